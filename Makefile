@@ -1,0 +1,50 @@
+# The project's entry points. Each one installs what is missing, configures and builds first.
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 30
+RUN_TARGET ?= lockstep_demo
+
+.PHONY: all deps test test-tsan bench run fuzz format clean
+
+all: test
+
+deps:
+	@bash scripts/install-deps
+
+build/dev/build.ninja: | deps
+	cmake --preset dev
+
+test: deps
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev -j $(JOBS)
+	ctest --preset dev -j $(JOBS)
+
+test-tsan: deps
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
+
+bench: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	@set -e; for b in build/release/bin/bench/*; do \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_counters_tabular=true; done
+
+run: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target $(RUN_TARGET)
+	./build/release/apps/$(RUN_TARGET)/$(RUN_TARGET) $(ARGS)
+
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	@set -e; for f in build/fuzz/bin/fuzz/*; do \
+	  case "$$f" in *.corpus) continue;; esac; [ -f "$$f" ] && [ -x "$$f" ] || continue; \
+	  corpus=$$(cat "$$f.corpus" 2>/dev/null || true); work=build/fuzz/corpus/$$(basename $$f); \
+	  mkdir -p "$$work"; echo "== $$f ($(FUZZ_SECONDS) s)"; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 "$$work" $$corpus; done
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

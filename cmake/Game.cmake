@@ -1,0 +1,65 @@
+# Helpers that give every folder of the tree the same shape: one target per folder, sources globbed
+# from the folder itself, includes from the repository root, the project's warning flags.
+
+add_library(game_flags INTERFACE)
+target_include_directories(game_flags INTERFACE ${CMAKE_SOURCE_DIR})
+target_compile_options(game_flags INTERFACE -Wall -Wextra -Wpedantic -Werror -ffp-contract=off)
+target_compile_features(game_flags INTERFACE cxx_std_20)
+
+function(_game_sources out)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
+# game_library(<name> [DEPS <targets...>])
+# A static library of the folder's sources; DEPS are public, since headers include each other.
+function(game_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  _game_sources(srcs)
+  add_library(${name} STATIC ${srcs})
+  target_link_libraries(${name} PUBLIC game_flags ${ARG_DEPS})
+endfunction()
+
+# game_executable(<name> [DEPS <targets...>])
+function(game_executable name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  _game_sources(srcs)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE game_flags ${ARG_DEPS})
+endfunction()
+
+# game_test(<name> [DEPS <targets...>])
+# One GoogleTest executable of the folder's sources, its cases registered with CTest.
+function(game_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  _game_sources(srcs)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE game_flags ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+                       PROPERTIES ENVIRONMENT "GAME_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# game_bench(<name> [DEPS <targets...>])
+# A Google Benchmark executable; `make bench` runs every executable in build/release/bin/bench.
+function(game_bench name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  _game_sources(srcs)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE game_flags ${ARG_DEPS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/bench)
+endfunction()
+
+# game_fuzz(<name> [DEPS <targets...>] [CORPUS <dir>])
+# A libFuzzer target; `make fuzz` runs each one for a bounded time on its seed corpus.
+function(game_fuzz name)
+  cmake_parse_arguments(ARG "" "CORPUS" "DEPS" ${ARGN})
+  _game_sources(srcs)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE game_flags ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/fuzz)
+  if(ARG_CORPUS)
+    file(WRITE ${CMAKE_BINARY_DIR}/bin/fuzz/${name}.corpus ${ARG_CORPUS})
+  endif()
+endfunction()
