@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::runtime_error&) {
         return 0;
     }
-    const std::uint32_t declared = size >= 8 ? data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::uint32_t>(data[3]) << 24 : 0;
-    const std::uint32_t stored = size >= 8 ? data[4] | data[5] << 8 | data[6] << 16 | static_cast<std::uint32_t>(data[7]) << 24 : 0;
+    const std::uint32_t declared =
+        size >= 8 ? data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::uint32_t>(data[3]) << 24 : 0;
+    const std::uint32_t stored =
+        size >= 8 ? data[4] | data[5] << 8 | data[6] << 16 | static_cast<std::uint32_t>(data[7]) << 24 : 0;
     if (stored < declared && plain.size() != declared) std::abort();
     if (CCompressor::Decompress(CCompressor::Compress(plain)) != plain) std::abort();
     return 0;
