@@ -4,6 +4,8 @@
 
 #include <openssl/asn1.h>
 
+#include <cstring>
+
 #include "net/engine/CCryptographicKey.h"
 #include "tests/net/engine/TestBytes.h"
 
@@ -65,6 +67,55 @@ TEST(CDiffieHellman, FixedVectorOfThe256BitGroup) {
     // The agreement value is 48b8...d204 (32 bytes); the 256-bit group keeps its first 24 (AES-192).
     EXPECT_EQ(LowerHex(client.SharedKey()), "48b8ceed4c859d2705105c315f4433c55e43bd19c8766665");
     EXPECT_EQ(server.SharedKey(), client.SharedKey());
+}
+
+TEST(CDiffieHellman, FixedVectorsOfEveryGroupMatchAnIndependentModExp) {
+    // Public values and keys for the private values 0x1f..1f and 0x2e..2e (16 bytes each), computed
+    // independently with arbitrary-precision pow(G, x, P).
+    struct Case {
+        int bits;
+        const char* clientY;
+        const char* serverY;
+        const char* sharedKey;
+    };
+    const Case cases[] = {
+        {256, "8b55eeec6c5744e1e109010fbb9c30aeb204030d240af2688a6d3fdb2edf14ec",
+         "049170a1523ccd3c134e58ec0b65962d038048f5ae7321045167ac661d8fe53c",
+         "48b8ceed4c859d2705105c315f4433c55e43bd19c8766665"},
+        {512,
+         "a9303a69271dba4eb7c7646fdfd793c71db7e3c710c1e32477bab562f32c3c45519aa7dcfc471186c9090d3affbfdb64cc4"
+         "898e9edd71fb5ff"
+         "a889ecbb955f75",
+         "cc0d08bfe028dfbdcbdd14b64f6185404fc35bc1833446c0c7dffb7dd1629edd423ddd395032ac7e8cb95d783ed726f7a4f"
+         "25c18389e56def0"
+         "d19af08ecd4905",
+         "d670392b5779a3d84a659c3203b8e84cf57f170ceae8ce70c5ab3a42fd395f82"},
+        {1024,
+         "81a020bb619a14fdf2457e01bc19d5bf55f49f574576203a6e440b5a3e85ba0e26d5ce042bf547b28b52abf773123f3307e"
+         "aa8c14747468a88"
+         "5ce8a1f750b9d01823b0e01a938859db87a57a187318453da595902d128d9bb91168fe49df0e3cb7e70e2a092e4bf662b1b"
+         "7cbfe84e5d81832"
+         "35c99c75b1aae146ddd8aa2c2234",
+         "494b7bfbd3939700a01227985415c12d9fdbded1b8036b720498201233c19c8a31dd7ce792f3f4d7d8866a1c77051ebf92e"
+         "8c703d454a70710"
+         "0a931a990a191db13265f32d7b4c2f5b244962fd05d86632873df8aa96e35f8286f659399d5cb2d04de8a271d5ae2f0b788"
+         "b5eaaee98519958"
+         "10739224b3fe316f639701f8a30e",
+         "9ac9d62c3170a172a90f6cfe81aefe0976ed077ed409ce5082a555ca0907e751"},
+    };
+    for (const Case& c : cases) {
+        CDiffieHellman client(c.bits, kClientX);
+        CDiffieHellman server(c.bits, kServerX);
+        const std::string clientKey = LowerHex(client.PublicKey());
+        const std::string serverKey = LowerHex(server.PublicKey());
+        // The public value is the last INTEGER of the key.
+        EXPECT_EQ(clientKey.substr(clientKey.size() - std::strlen(c.clientY)), c.clientY) << c.bits;
+        EXPECT_EQ(serverKey.substr(serverKey.size() - std::strlen(c.serverY)), c.serverY) << c.bits;
+        client._DeriveSharedKey(server.PublicKey());
+        server._DeriveSharedKey(client.PublicKey());
+        EXPECT_EQ(LowerHex(client.SharedKey()), c.sharedKey) << c.bits;
+        EXPECT_EQ(server.SharedKey(), client.SharedKey()) << c.bits;
+    }
 }
 
 TEST(CDiffieHellman, IndependentPairsAgreeInEveryGroup) {
