@@ -187,8 +187,7 @@ TEST(CDiffieHellman, RefusesDegenerateOrForeignPeerKeys) {
     const std::string p = "e08abc64c2f4d4e60fcdbc3aa0053836850621105698ff8c08269c6281ffef0f";
     auto trailing = valid;
     trailing.push_back(0);
-    auto cut = valid;
-    cut.pop_back();
+    const std::vector<std::uint8_t> cut(valid.begin(), valid.end() - 1);
     auto wrongOid = valid;
     wrongOid[12] ^= 0x01;
     auto otherGroup = valid;
