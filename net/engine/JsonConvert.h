@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "net/engine/TypeInfo.h"
+
 namespace VRAX::Engine::Utility {
 
 // A value that cannot be read as the requested type (a number out of range, text that is no number,
@@ -27,11 +29,6 @@ class CJsonError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// Names of an enumeration's members, so that JSON may name a member instead of giving its number.
-// Specialise with `static constexpr std::array<std::pair<std::string_view, E>, N> Members`.
-template <class E>
-struct JsonEnumMembers;
 
 // The engine's date-time: UTC, in the 100 ns ticks that its text form shows.
 using JsonDateTime = std::chrono::sys_time<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>;
@@ -94,9 +91,10 @@ concept MapLike = requires {
 template <class T>
 concept Integer = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char>;
 
+// An enumeration with member names (NetworkCommon::EnumInfo), which JSON may give instead of numbers.
 template <class E>
 concept NamedEnum = std::is_enum_v<E> && requires {
-    JsonEnumMembers<E>::Members;
+    NetworkCommon::EnumInfo<E>::Members;
 };
 
 // Out-of-line helpers of JsonConvert.cpp.
@@ -285,9 +283,9 @@ void JsonConvert::_Deserialize(const nlohmann::ordered_json& value, T& out) {
         if constexpr (NamedEnum<T>) {
             if (value.is_string()) {
                 const auto& name = value.get_ref<const std::string&>();
-                for (const auto& [memberName, member] : JsonEnumMembers<T>::Members) {
-                    if (memberName == name) {
-                        out = member;
+                for (const auto& member : NetworkCommon::EnumInfo<T>::Members) {
+                    if (member.Name == name) {
+                        out = member.Value;
                         return;
                     }
                 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "net/engine/EServerGroupType.h"
+
 namespace VRAX::Engine::NetworkCommon {
 
 enum class EResourceErrorCode : std::int32_t {
@@ -17,7 +19,7 @@ enum class EResourceErrorCode : std::int32_t {
 // update or a maintenance is due. Read from JSON by field name.
 struct CResultResourceServer {
     EResourceErrorCode ErrorCode = EResourceErrorCode::SUCCESS;
-    std::int32_t ServerGroupType = 0;  // EServerGroupType
+    EServerGroupType ServerGroupType = EServerGroupType::None;
     std::int32_t ResourceVersion = 0;
     std::string MarketURL;  // store page of a required update, when not empty
     bool IsRecommendUpdate = false;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "net/engine/EServerGroupType.h"
+
 namespace VRAX::Engine::NetworkCommon {
 
 // The game-server machines of a server group with their load, in the resource server's JSON family.
@@ -26,7 +28,7 @@ struct CServerConnectRefreshInfo {
         }
     };
 
-    std::int32_t ServerGroupType = 0;  // EServerGroupType
+    EServerGroupType ServerGroupType = EServerGroupType::None;
     std::int32_t ThreshouldUserCnt = 0;
     std::vector<CConnectInfo> ConnectInfos;
 

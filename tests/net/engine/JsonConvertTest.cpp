@@ -79,13 +79,14 @@ struct Holder {
 }  // namespace
 
 template <>
-struct VRAX::Engine::Utility::JsonEnumMembers<EGroup> {
-    static constexpr std::array<std::pair<std::string_view, EGroup>, 5> Members = {{
-        {"None", EGroup::None},
-        {"Dev", EGroup::Dev},
-        {"QA", EGroup::QA},
-        {"Review", EGroup::Review},
-        {"Release", EGroup::Release},
+struct VRAX::Engine::NetworkCommon::EnumInfo<EGroup> {
+    static constexpr std::string_view FullName = "Test.EGroup";
+    static constexpr std::array<EnumMember<EGroup>, 5> Members{{
+        {EGroup::None, "None"},
+        {EGroup::Dev, "Dev"},
+        {EGroup::QA, "QA"},
+        {EGroup::Review, "Review"},
+        {EGroup::Release, "Release"},
     }};
 };
 

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "net/engine/CBuildVersion.h"
 #include "net/engine/CEncryptor.h"
+#include "net/engine/EStoreType.h"
 
 using Osvek::NetworkCommon::CResourceRequestInfo;
 using VRAX::Engine::NetworkCommon::CEncryptor;
@@ -14,6 +16,7 @@ using VRAX::Engine::NetworkCommon::CResourceCheckSettings;
 using VRAX::Engine::NetworkCommon::CResourceServerCheck;
 using VRAX::Engine::NetworkCommon::CResultResourceServer;
 using VRAX::Engine::NetworkCommon::EResourceErrorCode;
+using VRAX::Engine::NetworkCommon::EServerGroupType;
 
 namespace {
 
@@ -71,6 +74,28 @@ TEST(CResourceServerCheck, RequestIsTheEncryptedJsonBehindMsgWithoutPercentEncod
         R"({"BuildVersionString":"1.02.03.000045","StoreType":1,"ResourceVersion":7,"ForcedServerGroupType":0})");
 }
 
+TEST(CResourceServerCheck, RequestOfABuildCarriesItsDetailTextInFieldOrder) {
+    using VRAX::Engine::NetworkCommon::CBuildVersion;
+    using VRAX::Engine::NetworkCommon::EStoreType;
+    const auto build = CBuildVersion::FromString("1.2.3.45");
+    ASSERT_TRUE(build.has_value());
+    const CResourceRequestInfo request{build->ToDetailString(), static_cast<std::int32_t>(EStoreType::AOS), 7,
+                                       0};
+    EXPECT_EQ(
+        CEncryptor::Decrypt(CResourceServerCheck::RequestBody(request, kPhrase).substr(4), kPhrase),
+        R"({"BuildVersionString":"1.02.03.000045","StoreType":1,"ResourceVersion":7,"ForcedServerGroupType":0})");
+}
+
+TEST(CResourceServerCheck, ServerGroupReadsFromNumberOrName) {
+    for (const char* json : {R"({"ServerGroupType":4})", R"({"ServerGroupType":"Release"})"}) {
+        EXPECT_EQ(CResourceServerCheck::ReadAnswer(Encrypted(json), kPhrase).ServerGroupType,
+                  EServerGroupType::Release)
+            << json;
+    }
+    EXPECT_THROW((void)CResourceServerCheck::ReadAnswer(Encrypted(R"({"ServerGroupType":"Live"})"), kPhrase),
+                 std::exception);
+}
+
 TEST(CResourceServerCheck, ReadsEveryFieldOfTheAnswer) {
     const auto result = CResourceServerCheck::ReadAnswer(
         Encrypted(
@@ -80,7 +105,7 @@ TEST(CResourceServerCheck, ReadsEveryFieldOfTheAnswer) {
             R"("MaintenanceURL":"","RemainMaintenanceSec":0,"Extra":1})"),
         kPhrase);
     EXPECT_EQ(result.ErrorCode, EResourceErrorCode::SUCCESS);
-    EXPECT_EQ(result.ServerGroupType, 4);
+    EXPECT_EQ(result.ServerGroupType, EServerGroupType::Release);
     EXPECT_EQ(result.ResourceVersion, 12);
     EXPECT_EQ(result.MarketURL, "market://x");
     EXPECT_TRUE(result.IsRecommendUpdate);

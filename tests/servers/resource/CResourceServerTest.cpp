@@ -14,13 +14,14 @@ using VRAX::Engine::NetworkCommon::CResourceCheckSettings;
 using VRAX::Engine::NetworkCommon::CResourceServerCheck;
 using VRAX::Engine::NetworkCommon::CResultResourceServer;
 using VRAX::Engine::NetworkCommon::EResourceErrorCode;
+using VRAX::Engine::NetworkCommon::EServerGroupType;
 
 namespace {
 
 CResultResourceServer SuccessAnswer() {
     CResultResourceServer answer;
     answer.ErrorCode = EResourceErrorCode::SUCCESS;
-    answer.ServerGroupType = 4;
+    answer.ServerGroupType = EServerGroupType::Release;
     answer.ResourceVersion = 21;
     answer.RefsFileName = "21.refs";
     answer.BaseAssetURL = "http://127.0.0.1:8080/bundles/";
@@ -72,7 +73,7 @@ TEST_F(ResourceServerFixture, SuccessCarriesTheConfiguredAnswer) {
     EXPECT_TRUE(outcome.exceptions.empty()) << outcome.exceptions.at(0);
     const CResultResourceServer& result = outcome.results.at(0);
     EXPECT_EQ(result.ErrorCode, EResourceErrorCode::SUCCESS);
-    EXPECT_EQ(result.ServerGroupType, 4);
+    EXPECT_EQ(result.ServerGroupType, EServerGroupType::Release);
     EXPECT_EQ(result.ResourceVersion, 21);
     EXPECT_EQ(result.RefsFileName, "21.refs");
     EXPECT_EQ(result.AvFileName, "5.av");
