@@ -1,0 +1,28 @@
+#pragma once
+// The number symbols of a culture, as the composite formatter uses them. The invariant culture is
+// the one the client formats with unless a caller passes the UI culture.
+
+#include <string>
+#include <vector>
+
+namespace client {
+
+struct Culture {
+    std::string name;  // "" for the invariant culture
+    std::string decimalSeparator = ".";
+    std::string groupSeparator = ",";
+    std::vector<int> groupSizes{3};
+    std::string negativeSign = "-";
+    std::string percentSymbol = "%";
+    std::string currencySymbol = "\xC2\xA4";  // ¤
+    std::string nanSymbol = "NaN";
+    std::string positiveInfinity = "Infinity";
+    std::string negativeInfinity = "-Infinity";
+    int numberDecimalDigits = 2;
+    int percentDecimalDigits = 2;
+    int currencyDecimalDigits = 2;
+
+    static const Culture& Invariant();
+};
+
+}  // namespace client

@@ -1,0 +1,481 @@
+#include "client/foundation/Utility.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "platform/engine/AndroidBridge.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/SettingsStore.h"
+#include "platform/engine/World.h"
+
+namespace client {
+
+namespace {
+
+constexpr int kReviewGroup = 3;
+
+std::function<int()>& GroupSource() {
+    static std::function<int()> source;
+    return source;
+}
+
+Culture& UICultureStorage() {
+    static Culture culture = Culture::Invariant();
+    return culture;
+}
+
+engine::SettingsStore& Store() {
+    engine::SettingsStore* store = engine::SettingsStore::Current();
+    if (!store) throw engine::SettingsStoreError("no settings store is open");
+    return *store;
+}
+
+// Reads never fail: a missing key or any error gives the caller's default.
+template <class T, class Read>
+T ReadOr(T fallback, Read read) {
+    try {
+        if (auto v = read(Store())) return *v;
+    } catch (...) {
+    }
+    return fallback;
+}
+
+// Writes ignore the store's own failures only.
+template <class Write>
+void WriteIgnoringStoreErrors(Write write) {
+    try {
+        write(Store());
+    } catch (const engine::SettingsStoreError&) {
+    }
+}
+
+// The key a per-server operation uses: the plain one once the store holds it.
+std::string KeyFor(std::string_view key) {
+    bool plain = false;
+    try {
+        plain = Store().HasKey(key);
+    } catch (const engine::SettingsStoreError&) {
+    }
+    return plain ? std::string(key) : Utility::PerServerKey(key);
+}
+
+std::string Converted(std::string_view s, StringConverts convert) {
+    std::string out(s);
+    if (convert == StringConverts::None) return out;
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80)
+            continue;  // the invariant culture changes letters beyond ASCII too; names here are ASCII
+        c = static_cast<char>(convert == StringConverts::Lower ? std::tolower(u) : std::toupper(u));
+    }
+    return out;
+}
+
+bool NameMatches(std::string_view candidate, const std::string& name, StringConverts convert,
+                 StringCompares compare) {
+    return Utility::CompareString(Converted(candidate, convert), name, compare);
+}
+
+engine::Transform* FindChild(engine::Transform* trans, const std::string& name, StringConverts convert,
+                             StringCompares compare) {
+    for (engine::Transform* child : trans->Children()) {
+        if (NameMatches(child->Name(), name, convert, compare)) return child;
+        if (engine::Transform* found = FindChild(child, name, convert, compare)) return found;
+    }
+    return nullptr;
+}
+
+float NextListValue() {
+    return Utility::GetRandomValue();
+}
+
+}  // namespace
+
+// ---- Settings store
+
+int Utility::TryGetInt(std::string_view key, int value) {
+    return ReadOr(value, [&](engine::SettingsStore& s) { return s.GetInt(key); });
+}
+float Utility::TryGetFloat(std::string_view key, float value) {
+    return ReadOr(value, [&](engine::SettingsStore& s) { return s.GetFloat(key); });
+}
+std::string Utility::TryGetString(std::string_view key, std::string_view value) {
+    return ReadOr(std::string(value), [&](engine::SettingsStore& s) { return s.GetString(key); });
+}
+void Utility::TrySetInt(std::string_view key, int value) {
+    WriteIgnoringStoreErrors([&](engine::SettingsStore& s) { s.SetInt(key, value); });
+}
+void Utility::TrySetFloat(std::string_view key, float value) {
+    WriteIgnoringStoreErrors([&](engine::SettingsStore& s) { s.SetFloat(key, value); });
+}
+void Utility::TrySetString(std::string_view key, std::string_view value) {
+    WriteIgnoringStoreErrors([&](engine::SettingsStore& s) { s.SetString(key, value); });
+}
+
+int Utility::TryGetInt_perServer(std::string_view key, int value) {
+    return TryGetInt(KeyFor(key), value);
+}
+float Utility::TryGetFloat_perServer(std::string_view key, float value) {
+    return TryGetFloat(KeyFor(key), value);
+}
+std::string Utility::TryGetString_perServer(std::string_view key, std::string_view value) {
+    return TryGetString(KeyFor(key), value);
+}
+void Utility::TrySetInt_perServer(std::string_view key, int value) {
+    TrySetInt(KeyFor(key), value);
+}
+void Utility::TrySetFloat_perServer(std::string_view key, float value) {
+    TrySetFloat(KeyFor(key), value);
+}
+void Utility::TrySetString_perServer(std::string_view key, std::string_view value) {
+    TrySetString(KeyFor(key), value);
+}
+
+std::string Utility::ServerGroupName(int group) {
+    static constexpr const char* kNames[] = {"None", "Dev", "QA", "Review", "Release", "LQA", "Max"};
+    if (group >= 0 && group < static_cast<int>(std::size(kNames))) return kNames[group];
+    return std::to_string(group);
+}
+
+void Utility::SetServerGroupSource(std::function<int()> source) {
+    GroupSource() = std::move(source);
+}
+
+int Utility::CurrentServerGroup() {
+    return GroupSource() ? GroupSource()() : kReviewGroup;
+}
+
+std::string Utility::PerServerKey(std::string_view key) {
+    return std::string(key) + "_" + ServerGroupName(CurrentServerGroup());
+}
+
+// ---- Formatting
+
+std::string Utility::SafeFormat(const Culture& culture, std::string_view msg,
+                                std::span<const FormatArg> args) noexcept {
+    try {
+        return CompositeFormat::Format(culture, msg, args).value_or(std::string());
+    } catch (...) {
+        return {};
+    }
+}
+
+const Culture& Utility::UICulture() {
+    return UICultureStorage();
+}
+void Utility::SetUICulture(Culture culture) {
+    UICultureStorage() = std::move(culture);
+}
+
+std::string Utility::ConvertString(std::string_view source, StringConverts convert) {
+    return Converted(source, convert);
+}
+
+bool Utility::CompareString(std::string_view source, std::string_view destination, StringCompares compare) {
+    return compare == StringCompares::Equals ? source == destination
+                                             : source.find(destination) != std::string_view::npos;
+}
+
+// ---- gzip
+
+std::vector<std::uint8_t> Utility::Compress(std::string_view str) {
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("gzip: cannot start");
+    std::vector<std::uint8_t> out(deflateBound(&zs, static_cast<uLong>(str.size())) + 32);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(str.data()));
+    zs.avail_in = static_cast<uInt>(str.size());
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END) throw std::runtime_error("gzip: cannot compress");
+    return out;
+}
+
+std::string Utility::Decompress(std::span<const std::uint8_t> array) {
+    z_stream zs{};
+    if (inflateInit2(&zs, 15 + 16) != Z_OK) throw std::runtime_error("gzip: cannot start");
+    zs.next_in = const_cast<Bytef*>(array.data());
+    zs.avail_in = static_cast<uInt>(array.size());
+    std::string out;
+    char buf[16384];
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        zs.next_out = reinterpret_cast<Bytef*>(buf);
+        zs.avail_out = sizeof buf;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) break;
+        out.append(buf, sizeof buf - zs.avail_out);
+        if (out.size() > kMaxDecompressedSize) {
+            rc = Z_MEM_ERROR;
+            break;
+        }
+        if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
+            rc = Z_DATA_ERROR;  // the stream ends early
+            break;
+        }
+    }
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END) throw std::runtime_error("gzip: damaged or oversized stream");
+    return out;
+}
+
+// ---- Objects
+
+engine::GameObject* Utility::InstantiatePanel(std::string_view path, engine::Transform* parent,
+                                              engine::Vector3 pos) {
+    auto tmpl = engine::Resources::Load(path);
+    if (!tmpl) return nullptr;
+    engine::GameObject* go = engine::World::Current().Instantiate(tmpl, parent, false);
+    if (!go) return nullptr;
+    go->GetTransform()->SetLocalPosition(pos);
+    go->GetTransform()->SetLocalScale(engine::Vector3::One());
+    return go;
+}
+
+engine::Transform* Utility::FindRootTransform(engine::Transform* trans) {
+    return trans ? trans->Root() : nullptr;
+}
+
+std::vector<engine::Transform*> Utility::Traverse(engine::Transform* trans) {
+    std::vector<engine::Transform*> out;
+    if (!trans) return out;
+    out.push_back(trans);
+    for (engine::Transform* child : trans->Children())
+        for (engine::Transform* t : Traverse(child))
+            out.push_back(t);
+    return out;
+}
+
+engine::Transform* Utility::FindChildByName(engine::Transform* trans, std::string_view name,
+                                            StringConverts convert, StringCompares compare) {
+    if (!trans) return nullptr;
+    if (name.empty()) return trans;
+    return FindChild(trans, Converted(name, convert), convert, compare);
+}
+
+engine::Transform* Utility::FindChildByNameRecursive(engine::Transform* trans, std::string_view name,
+                                                     StringConverts convert, StringCompares compare) {
+    if (!trans) return nullptr;
+    if (name.empty()) return trans;
+    const std::string wanted = Converted(name, convert);
+    if (NameMatches(trans->Name(), wanted, convert, compare)) return trans;
+    return FindChild(trans, wanted, convert, compare);
+}
+
+// ---- Application
+
+void Utility::OnAppQuit() {
+    IsApplicationQuit = true;
+    engine::Application::Quit();
+}
+
+void Utility::Share(std::string_view subject, std::string_view text) {
+    using engine::AndroidBridge;
+    AndroidBridge::Call("intent", "setAction", {std::string("android.intent.action.SEND")});
+    AndroidBridge::Call("intent", "setType", {std::string("text/plain")});
+    AndroidBridge::Call("intent", "putExtra",
+                        {std::string("android.intent.extra.SUBJECT"), std::string(subject)});
+    AndroidBridge::Call("intent", "putExtra", {std::string("android.intent.extra.TEXT"), std::string(text)});
+    AndroidBridge::CallStatic("android.content.Intent", "createChooser", {std::string("Share Via")});
+    AndroidBridge::Call("activity", "startActivity", {std::string("chooser")});
+}
+
+// ---- Routines
+
+engine::Routine Utility::CoDelay(float time, std::function<void()> onCallback) {
+    co_await engine::WaitForSeconds(time);
+    if (onCallback) onCallback();
+}
+
+engine::Routine Utility::CoWait(std::function<bool()> onWait, std::function<void()> onEnd) {
+    while (onWait && onWait())
+        co_await engine::NextFrame();
+    if (onEnd) onEnd();
+}
+
+// ---- Random list
+
+void Utility::SetRandValueInfo(const std::vector<int>* list) {
+    m_listRandomValueInfos.clear();
+    if (!list) return;
+    for (int v : *list)
+        m_listRandomValueInfos.push_back(static_cast<float>(v) / 10000.0f);
+    m_RandomIndex = 0;
+}
+
+void Utility::ClearRandomValue() {
+    m_RandomIndex = 0;
+    m_listRandomValueInfos.clear();
+}
+
+void Utility::SetRandomIndex(std::uint8_t index) {
+    m_RandomIndex = index < GetRandomCount() ? index : 0;
+}
+
+float Utility::GetRandomValue(int id) {
+    return IsOutOfArray(m_listRandomValueInfos, id) ? 0.0f
+                                                    : m_listRandomValueInfos[static_cast<std::size_t>(id)];
+}
+
+float Utility::GetRandomValue() {
+    const float v = GetRandomValue(m_RandomIndex);
+    ++m_RandomIndex;  // 8 bits: a list beyond 256 values cycles through its first 256
+    if (m_RandomIndex >= GetRandomCount()) m_RandomIndex = 0;
+    return v;
+}
+
+float Utility::RandomRange(float min, float max) {
+    if (m_listRandomValueInfos.empty()) return engine::Random::Range(min, max);
+    const float v = (max - min) * NextListValue() + min;
+    return std::clamp(v, std::min(min, max), std::max(min, max));
+}
+
+int Utility::RandomRange(int min, int max) {
+    if (m_listRandomValueInfos.empty()) return engine::Random::Range(min, max);
+    const int v = RoundToInt(NextListValue() * static_cast<float>(max - min - 1) + static_cast<float>(min));
+    // An empty range [min, max) keeps min instead of an inverted clamp.
+    if (max - 1 < min) return min;
+    return std::clamp(v, min, max - 1);
+}
+
+float Utility::GetRandomDonut(float min, float max, bool isMinusInclude) {
+    float v = RandomRange(min, max);
+    if (isMinusInclude && RandomRange(0, 2) == 0) v = -v;
+    return v;
+}
+
+// ---- Geometry and numbers
+
+bool Utility::V3ApproxiMateZero(engine::Vector3 v) {
+    return std::fabs(v.x) <= 0.001f && std::fabs(v.z) <= 0.001f;
+}
+
+bool Utility::V3Equal(engine::Vector3 a, engine::Vector3 b) {
+    return (a - b).SqrMagnitude() < 0.0001f;
+}
+
+int Utility::AngleDir(engine::Vector3 fwd, engine::Vector3 targetDir, engine::Vector3 up) {
+    const float dir = engine::Vector3::Dot(engine::Vector3::Cross(fwd, targetDir), up);
+    return dir > 0 ? 1 : dir < 0 ? -1 : 0;
+}
+
+float Utility::CalculateAngle(engine::Vector3 fwd, engine::Vector3 targetDir) {
+    float angle = 0;
+    const float denominator = std::sqrt(fwd.SqrMagnitude() * targetDir.SqrMagnitude());
+    if (denominator >= 1e-15f) {
+        const float cosine = std::clamp(engine::Vector3::Dot(fwd, targetDir) / denominator, -1.0f, 1.0f);
+        angle = std::acos(cosine) * 57.29578f;
+    }
+    if (AngleDir(fwd, targetDir, engine::Vector3::Up()) == -1) angle = 360.0f - angle;
+    if (angle > 359.9999f) angle -= 360.0f;
+    return angle;
+}
+
+float Utility::ClosestRot(float from, float to) {
+    const float minus = to - 360.0f, plus = to + 360.0f;
+    const float d = std::fabs(from - to), dMinus = std::fabs(from - minus), dPlus = std::fabs(from - plus);
+    if (d < dMinus && d < dPlus) return to;
+    if (dMinus < dPlus) return minus;
+    return plus;
+}
+
+engine::Vector3 Utility::ClosestRot(engine::Vector3 from, engine::Vector3 to) {
+    return {ClosestRot(from.x, to.x), ClosestRot(from.y, to.y), ClosestRot(from.z, to.z)};
+}
+
+int Utility::GetProbIndex(std::span<const float> values) {
+    const float r = engine::Random::Range(0.0f, Sum(values));
+    float running = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        running += values[i];
+        if (running >= r) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+float Utility::Sum(std::span<const float> array) {
+    float s = 0;
+    for (float v : array)
+        s += v;
+    return s;
+}
+
+float Utility::NormalizedToMixerVolume(float normalizedVolume) {
+    return 20.0f * std::log10(normalizedVolume);
+}
+
+int Utility::RoundToInt(float v) {
+    const float r = std::nearbyint(v);
+    if (!(r >= -2147483648.0f && r < 2147483648.0f)) return std::numeric_limits<int>::min();
+    return static_cast<int>(r);
+}
+
+float Utility::FloatToPoint2(float v) {
+    return static_cast<float>(RoundToInt(v * 100.0f)) / 100.0f;
+}
+float Utility::FloatToPoint1(float v) {
+    return static_cast<float>(RoundToInt(v * 10.0f)) / 10.0f;
+}
+float Utility::FloatToNoPoint(float v) {
+    return static_cast<float>(RoundToInt(v));
+}
+float Utility::FloatToPoint1Truncate(float v) {
+    return std::trunc(v * 10.0f) / 10.0f;
+}
+std::int16_t Utility::FloatToShort(float v) {
+    return static_cast<std::int16_t>(RoundToInt(v * 100.0f));
+}
+std::int16_t Utility::FloatToShortPoint1(float v) {
+    return static_cast<std::int16_t>(RoundToInt(v * 10.0f));
+}
+std::int16_t Utility::FloatToShotNoPoint(float v) {
+    const float t = std::trunc(v);
+    return static_cast<std::int16_t>(t >= -2147483648.0f && t < 2147483648.0f ? static_cast<int>(t) : 0);
+}
+int Utility::FloatToInt(float v) {
+    return RoundToInt(v * 100.0f);
+}
+int Utility::FloatToInt4(float v) {
+    return RoundToInt(v * 10000.0f);
+}
+
+std::string Utility::ToHexString(std::int32_t v) {
+    return ToHexString(static_cast<std::uint32_t>(v));
+}
+
+std::string Utility::ToHexString(std::uint32_t v) {
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, 16);
+    return std::string(buf, r.ptr);
+}
+
+std::string Utility::DeleteHexPrefix(std::string_view hexString) {
+    std::string out(hexString);
+    for (std::size_t p; (p = out.find("0x")) != std::string::npos;)
+        out.erase(p, 2);
+    return out;
+}
+
+std::uint32_t Utility::ToUInt(std::string_view hexString) {
+    const std::string digits = DeleteHexPrefix(hexString);
+    std::uint32_t v = 0;
+    auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v, 16);
+    if (digits.empty() || r.ec != std::errc() || r.ptr != digits.data() + digits.size())
+        throw std::invalid_argument("not a hexadecimal number: " + digits);
+    return v;
+}
+
+std::int32_t Utility::ToInt(std::string_view hexString) {
+    return static_cast<std::int32_t>(ToUInt(hexString));
+}
+
+}  // namespace client

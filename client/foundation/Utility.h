@@ -1,0 +1,235 @@
+#pragma once
+// The client's static toolbox: the settings store with its per-server keys, formatting that never
+// throws, JSON, gzip, panel instantiation, hierarchy searches, the replaceable random list, the
+// orderly quit and small conversions.
+
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/foundation/CompositeFormat.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/TypeName.h"
+
+namespace client {
+
+enum class StringConverts { None = 0, Lower = 1, Upper = 2 };
+enum class StringCompares { Equals = 0, Contains = 1 };
+
+class Utility {
+public:
+    // ---- Settings store. Getters give `value` on a missing key or any failure; setters ignore a
+    // failure of the store itself and pass every other error on.
+    static int TryGetInt(std::string_view key, int value);
+    static float TryGetFloat(std::string_view key, float value);
+    static std::string TryGetString(std::string_view key, std::string_view value);
+    static void TrySetInt(std::string_view key, int value);
+    static void TrySetFloat(std::string_view key, float value);
+    static void TrySetString(std::string_view key, std::string_view value);
+
+    // The per-server forms use the plain key once the store holds it, else the key followed by "_"
+    // and the current server group's name.
+    static int TryGetInt_perServer(std::string_view key, int value);
+    static float TryGetFloat_perServer(std::string_view key, float value);
+    static std::string TryGetString_perServer(std::string_view key, std::string_view value);
+    static void TrySetInt_perServer(std::string_view key, int value);
+    static void TrySetFloat_perServer(std::string_view key, float value);
+    static void TrySetString_perServer(std::string_view key, std::string_view value);
+
+    // `key` + "_" + the name of the current server group ("playerprefs_pid_Release").
+    static std::string PerServerKey(std::string_view key);
+    // The member name of a server group (None, Dev, QA, Review, Release, LQA, Max), else its decimal.
+    static std::string ServerGroupName(int group);
+    // Where the current server group comes from (the version state sets it after the resource-server
+    // check); without a source the group is Review (3).
+    static void SetServerGroupSource(std::function<int()> source);
+    static int CurrentServerGroup();
+
+    // ---- Formatting. "" whenever formatting fails.
+    template <class... A>
+    static std::string SafeStringFormat(std::string_view msg, const A&... objs) {
+        const FormatArg args[] = {FormatArg(objs)..., FormatArg()};
+        return SafeFormat(Culture::Invariant(), msg, std::span<const FormatArg>(args, sizeof...(A)));
+    }
+    // The same in the UI culture.
+    template <class... A>
+    static std::string SafeStringFormatCulture(std::string_view msg, const A&... objs) {
+        const FormatArg args[] = {FormatArg(objs)..., FormatArg()};
+        return SafeFormat(UICulture(), msg, std::span<const FormatArg>(args, sizeof...(A)));
+    }
+    static std::string SafeFormat(const Culture& culture, std::string_view msg,
+                                  std::span<const FormatArg> args) noexcept;
+    // The culture of the texts shown to the player; the invariant culture until one is set.
+    static const Culture& UICulture();
+    static void SetUICulture(Culture culture);
+
+    static std::string ConvertString(std::string_view source, StringConverts convert);
+    static bool CompareString(std::string_view source, std::string_view destination, StringCompares compare);
+
+    // ---- JSON, through the type's to_json and from_json. With `isTypeName` the top object carries
+    // its type name under "$type", and a read checks it.
+    template <class T>
+    static std::string SerializeObject(const T& obj, bool isTypeName = false) {
+        nlohmann::json j = obj;
+        if (isTypeName && j.is_object()) j["$type"] = std::string(engine::TypeName<T>());
+        return j.dump();
+    }
+    template <class T>
+    static bool TrySerializeObject(const T& obj, std::string& result, bool isTypeName = false) noexcept {
+        try {
+            result = SerializeObject(obj, isTypeName);
+            return true;
+        } catch (...) {
+            result.clear();
+            return false;
+        }
+    }
+    template <class T>
+    static T DeserializeObject(std::string_view data, bool isTypeName = false) {
+        nlohmann::json j = nlohmann::json::parse(data);
+        if (isTypeName && j.is_object() && j.contains("$type")) {
+            if (j["$type"] != std::string(engine::TypeName<T>()))
+                throw std::runtime_error("JSON holds a " + j["$type"].dump() + ", not a " +
+                                         std::string(engine::TypeName<T>()));
+            j.erase("$type");
+        }
+        return j.get<T>();
+    }
+    template <class T>
+    static bool TryDeserializeObject(std::string_view data, T& result, bool isTypeName = false) noexcept {
+        try {
+            result = DeserializeObject<T>(data, isTypeName);
+            return true;
+        } catch (...) {
+            result = T{};
+            return false;
+        }
+    }
+
+    // ---- gzip of text. Decompress throws std::runtime_error on a damaged stream or one that
+    // would unpack beyond kMaxDecompressedSize.
+    static constexpr std::size_t kMaxDecompressedSize = 64u << 20;
+    static std::vector<std::uint8_t> Compress(std::string_view str);
+    static std::string Decompress(std::span<const std::uint8_t> array);
+
+    // ---- Objects and panels.
+    // A copy of the template at `path`, under `parent` at local position `pos`, local scale 1, left
+    // inactive (its creation callbacks wait for its first activation); null when there is none.
+    static engine::GameObject* InstantiatePanel(std::string_view path, engine::Transform* parent,
+                                                engine::Vector3 pos);
+    template <class T>
+    static T* EditmodeCreateGameObject(std::string_view name) {
+        return engine::GameObject::Create("Editmode_" + std::string(name))->AddComponent<T>();
+    }
+    static engine::Transform* FindRootTransform(engine::Transform* trans);
+    // Every transform of the hierarchy, `trans` first, inactive ones included.
+    static std::vector<engine::Transform*> Traverse(engine::Transform* trans);
+    static engine::Transform* FindChildByName(engine::Transform* trans, std::string_view name,
+                                              StringConverts convert, StringCompares compare);
+    static engine::Transform* FindChildByNameRecursive(engine::Transform* trans, std::string_view name,
+                                                       StringConverts convert, StringCompares compare);
+    template <class T>
+    static void GetAllComponents(std::vector<T*>& components, engine::GameObject* go) {
+        if (!go || !go->IsAlive()) return;
+        if (T* t = go->GetComponent<T>()) components.push_back(t);
+        for (engine::Transform* child : go->GetTransform()->Children())
+            GetAllComponents(components, child->GetGameObject());
+    }
+    template <class T>
+    static T* FindInParents(engine::GameObject* go) {
+        return go && go->IsAlive() ? go->GetComponentInParent<T>(true) : nullptr;
+    }
+    template <class C>
+    static bool IsOutOfArray(const C& list, int index) {
+        return index < 0 || static_cast<std::size_t>(index) >= std::size(list);
+    }
+    template <class C>
+    static bool IsOutOfRange(const C& list, int index) {
+        return IsOutOfArray(list, index);
+    }
+
+    // The scene lookup of the scene singletons: the first T on an active object under the roots of
+    // the loaded scene `SceneName`, skipping roots whose names contain "UI"; null when none.
+    template <class T>
+    static T* FindObjectOfType(std::string_view SceneName) {
+        engine::Scene* scene = engine::SceneManager::GetSceneByName(SceneName);
+        if (!scene || !scene->IsLoaded()) return nullptr;
+        for (engine::GameObject* root : scene->GetRootGameObjects()) {
+            if (root->Name().find("UI") != std::string::npos) continue;
+            if (T* t = root->template GetComponentInChildren<T>(false)) return t;
+        }
+        return nullptr;
+    }
+
+    // ---- Application.
+    static inline bool IsApplicationQuit = false;
+    static void OnAppQuit();
+    // Opens the platform's share sheet for plain text.
+    static void Share(std::string_view subject, std::string_view text);
+
+    // ---- Routines.
+    static engine::Routine CoDelay(float time, std::function<void()> onCallback);
+    static engine::Routine CoWait(std::function<bool()> onWait, std::function<void()> onEnd);
+
+    // ---- The random list; with an empty list the engine's generator serves.
+    static void SetRandValueInfo(const std::vector<int>* list);
+    static void ClearRandomValue();
+    static void SetRandomIndex(std::uint8_t index);
+    static std::uint8_t GetRandomIndex() { return m_RandomIndex; }
+    static int GetRandomCount() { return static_cast<int>(m_listRandomValueInfos.size()); }
+    static float GetRandomValue(int id);
+    static float GetRandomValue();
+    static float RandomRange(float min, float max);
+    static int RandomRange(int min, int max);
+    static float GetRandomDonut(float min, float max, bool isMinusInclude);
+
+    // ---- Geometry and numbers.
+    static bool V3ApproxiMateZero(engine::Vector3 v);
+    static bool V3Equal(engine::Vector3 a, engine::Vector3 b);
+    static float CalculateAngle(engine::Vector3 fwd, engine::Vector3 targetDir);
+    static int AngleDir(engine::Vector3 fwd, engine::Vector3 targetDir, engine::Vector3 up);
+    static float ClosestRot(float from, float to);
+    static engine::Vector3 ClosestRot(engine::Vector3 from, engine::Vector3 to);
+    static int GetProbIndex(std::span<const float> values);
+    static float Sum(std::span<const float> array);
+    static float NormalizedToMixerVolume(float normalizedVolume);
+
+    // Fixed-decimal conversions: scaled in single precision, rounded half to even.
+    static float FloatToPoint2(float v);
+    static float FloatToPoint1(float v);
+    static float FloatToNoPoint(float v);
+    static float FloatToPoint1Truncate(float v);
+    static std::int16_t FloatToShort(float v);
+    static std::int16_t FloatToShortPoint1(float v);
+    static std::int16_t FloatToShotNoPoint(float v);
+    static float ShortToFloat(std::int16_t v) { return static_cast<float>(v) / 100.0f; }
+    static float ShortToFloatPoint1(std::int16_t v) { return static_cast<float>(v) / 10.0f; }
+    static float ShortToFloatNoPoint(std::int16_t v) { return static_cast<float>(v); }
+    static int FloatToInt(float v);
+    static int FloatToInt4(float v);
+    static float IntToFloat(int v) { return static_cast<float>(v) / 100.0f; }
+    static float IntToFloat4(int v) { return static_cast<float>(v) / 10000.0f; }
+    // Rounds half to even into a 32-bit integer; NaN and values outside the range give INT32_MIN.
+    static int RoundToInt(float v);
+
+    static std::string ToHexString(std::int32_t v);
+    static std::string ToHexString(std::uint32_t v);
+    static std::string DeleteHexPrefix(std::string_view hexString);
+    // Hexadecimal text (every "0x" removed) to a number; std::invalid_argument when it is not one.
+    static std::int32_t ToInt(std::string_view hexString);
+    static std::uint32_t ToUInt(std::string_view hexString);
+
+private:
+    static inline std::uint8_t m_RandomIndex = 0;
+    static inline std::vector<float> m_listRandomValueInfos;
+};
+
+}  // namespace client

@@ -1,0 +1,112 @@
+#include "net/engine/CBinaryConverter.h"
+
+#include <cstdio>
+#include <typeinfo>
+
+#include "net/engine/CPreparedType.h"
+#include "net/engine/CProtocolMethod.h"
+#include "net/engine/CProtocolMethodManager.h"
+
+namespace VRAX::Engine::NetworkCommon::CBinaryConverter {
+
+namespace detail {
+void ThrowLoneSurrogate() {
+    throw std::invalid_argument("Surrogate characters are not allowed.");
+}
+void ThrowTextTooLong() {
+    throw std::length_error("A text or collection is longer than a count can say.");
+}
+void ThrowNegativeArrayCount() {
+    throw std::overflow_error("Arithmetic operation resulted in an overflow.");
+}
+void ThrowCollectionTooLarge(int64_t count) {
+    throw std::length_error("Collection count " + std::to_string(count) + " exceeds the decoder's limit.");
+}
+void ThrowInvalidTicks() {
+    throw std::out_of_range(
+        "Ticks must be between DateTime.MinValue.Ticks and DateTime.MaxValue.Ticks. (Parameter 'ticks')");
+}
+void ThrowInvalidDecimal() {
+    throw std::invalid_argument(
+        "Decimal byte array constructor requires an array of length four containing valid decimal bytes.");
+}
+void ThrowNestingTooDeep() {
+    throw std::length_error("Records nest deeper than " + std::to_string(MaxNestingDepth) + " levels.");
+}
+}  // namespace detail
+
+namespace {
+
+// Our exceptions carry no stack trace; the texts keep their shape with an empty one.
+constexpr const char* kNoStackTrace = "";
+
+const CPreparedType* CheckedType(const CPreparedType* preparedType) {
+    if (preparedType == nullptr) throw std::invalid_argument("preparedType is null");
+    return preparedType;
+}
+
+}  // namespace
+
+void Write(CBinaryWriter& writer, const void* obj, const CPreparedType* preparedType) {
+    CheckedType(preparedType)->Writer()(writer, obj);
+}
+
+bool Read(CBinaryReader& reader, const CPreparedType* preparedType, void* out, bool& isDataMissing) {
+    return CheckedType(preparedType)->Reader()(reader, out, isDataMissing);
+}
+
+void Serialize(const IProtocolData& protocolData, CBinaryWriter& writer) {
+    try {
+        if (protocolData.IsProtoBuf()) throw std::logic_error("The Protocol Buffers form is not supported");
+        const CPreparedType* type = CheckedType(protocolData.PreparedType());
+        if (type->Type() != typeid(protocolData))
+            throw std::invalid_argument("preparedType " + type->FullName() + " does not describe the object");
+        Write(writer, dynamic_cast<const void*>(&protocolData), type);
+    } catch (const std::exception& e) {
+        std::printf("ProtocolID : %s Exception : %s\n", ToString(protocolData.ProtocolID()).c_str(),
+                    e.what());
+        const CPreparedType* type = protocolData.PreparedType();
+        std::string name = type != nullptr ? std::string(type->Name()) : typeid(protocolData).name();
+        throw std::runtime_error("Failed to serialize: " + name + ". exception: " + e.what() + "\r\n" +
+                                 kNoStackTrace);
+    }
+}
+
+std::vector<uint8_t> Serialize(const IProtocolData& protocolData) {
+    CBinaryWriter writer;
+    Serialize(protocolData, writer);
+    return writer.TakeBytes();
+}
+
+std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
+                                           const CPreparedType* preparedType) {
+    CheckedType(preparedType);
+    if (preparedType->Creator() == nullptr)
+        throw std::invalid_argument(preparedType->FullName() + " is not a message type");
+    std::unique_ptr<IProtocolData> result = preparedType->Creator()();
+    CBinaryReader reader(bytes);
+    bool isDataMissing = false;
+    bool present = Read(reader, preparedType, dynamic_cast<void*>(result.get()), isDataMissing);
+    if (!present && !isDataMissing) return nullptr;  // the null message
+    // Data without even the null flag is the shortest of short messages: a zeroed object, marked.
+    if (isDataMissing) result->DataMissing();
+    return result;
+}
+
+std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes, EProtocolID protocolID,
+                                           bool isProtoBuf) {
+    const CProtocolMethod* method = CProtocolMethodManager::FindProtocolMethod(protocolID);
+    if (method == nullptr) throw std::runtime_error("protocolMethod is null - " + ToString(protocolID));
+    const CPreparedType* type = method->ParameterPreparedType();
+    if (type == nullptr) return nullptr;
+    try {
+        if (isProtoBuf) throw std::logic_error("The Protocol Buffers form is not supported");
+        return Deserialize(bytes, type);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("Failed to deserialize: " + std::string(type->Name()) +
+                                 ". isProtoBuf : " + (isProtoBuf ? "True" : "False") +
+                                 " exception: " + e.what() + "\r\n" + kNoStackTrace);
+    }
+}
+
+}  // namespace VRAX::Engine::NetworkCommon::CBinaryConverter

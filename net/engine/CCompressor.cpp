@@ -1,0 +1,80 @@
+#include "net/engine/CCompressor.h"
+
+#include <lz4.h>
+
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace VRAX::Engine::NetworkCommon {
+
+namespace {
+
+void PutUInt32(std::uint8_t* out, std::uint32_t value) {
+    out[0] = static_cast<std::uint8_t>(value);
+    out[1] = static_cast<std::uint8_t>(value >> 8);
+    out[2] = static_cast<std::uint8_t>(value >> 16);
+    out[3] = static_cast<std::uint8_t>(value >> 24);
+}
+
+std::uint32_t GetUInt32(const std::uint8_t* in) {
+    return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
+           static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
+}
+
+std::vector<std::uint8_t> StoreRaw(std::span<const std::uint8_t> data) {
+    std::vector<std::uint8_t> out(CCompressor::HeaderSize + data.size());
+    const auto length = static_cast<std::uint32_t>(data.size());
+    PutUInt32(out.data(), length);
+    PutUInt32(out.data() + 4, length);
+    if (!data.empty()) std::memcpy(out.data() + CCompressor::HeaderSize, data.data(), data.size());
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> CCompressor::Compress(std::span<const std::uint8_t> data) {
+    if (data.size() > static_cast<std::size_t>(LZ4_MAX_INPUT_SIZE)) {
+        // Beyond LZ4's input limit the header's uint32 lengths can still describe raw bytes.
+        if (data.size() > std::numeric_limits<std::uint32_t>::max())
+            throw std::runtime_error("inputBuffer is too large to compress");
+        return StoreRaw(data);
+    }
+    if (data.empty()) return std::vector<std::uint8_t>(HeaderSize, 0);
+
+    const int sourceSize = static_cast<int>(data.size());
+    std::vector<std::uint8_t> out(HeaderSize + data.size());
+    // Room for at most the uncompressed length: LZ4 reports 0 when the block does not fit.
+    const int stored =
+        LZ4_compress_default(reinterpret_cast<const char*>(data.data()),
+                             reinterpret_cast<char*>(out.data() + HeaderSize), sourceSize, sourceSize);
+    if (stored <= 0 || stored >= sourceSize) return StoreRaw(data);
+
+    PutUInt32(out.data(), static_cast<std::uint32_t>(sourceSize));
+    PutUInt32(out.data() + 4, static_cast<std::uint32_t>(stored));
+    out.resize(HeaderSize + static_cast<std::size_t>(stored));
+    return out;
+}
+
+std::vector<std::uint8_t> CCompressor::Decompress(std::span<const std::uint8_t> data,
+                                                  std::uint32_t maxLength) {
+    if (data.size() < HeaderSize) throw std::runtime_error("inputBuffer size is invalid");
+    const std::uint32_t uncompressed = GetUInt32(data.data());
+    const std::uint32_t stored = GetUInt32(data.data() + 4);
+    const std::span<const std::uint8_t> payload = data.subspan(HeaderSize);
+    if (stored > payload.size())
+        throw std::runtime_error("inputBuffer size is invalid or has been corrupted");
+    if (stored >= uncompressed) return {payload.begin(), payload.begin() + stored};
+
+    if (uncompressed > maxLength || uncompressed > static_cast<std::uint32_t>(LZ4_MAX_INPUT_SIZE))
+        throw std::runtime_error("inputBuffer declares an uncompressed size above the limit");
+    std::vector<std::uint8_t> out(uncompressed);
+    const int decoded = LZ4_decompress_safe(reinterpret_cast<const char*>(payload.data()),
+                                            reinterpret_cast<char*>(out.data()), static_cast<int>(stored),
+                                            static_cast<int>(uncompressed));
+    if (decoded != static_cast<int>(uncompressed))
+        throw std::runtime_error("inputBuffer has been corrupted: the block does not decode to its length");
+    return out;
+}
+
+}  // namespace VRAX::Engine::NetworkCommon

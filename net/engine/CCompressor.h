@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace VRAX::Engine::NetworkCommon {
+
+// LZ4 block compression behind the engine's own 8-byte header:
+//   offset 0  uint32 LE  uncompressed length
+//   offset 4  uint32 LE  stored length
+//   offset 8  an LZ4 block when stored < uncompressed, else the uncompressed bytes themselves.
+// Stateless; failures are thrown as std::runtime_error with the engine's texts.
+class CCompressor {
+public:
+    static constexpr std::size_t HeaderSize = 8;
+    // Largest uncompressed length a received block may declare. The largest legal frame is a bulk
+    // message of at most 255 KiB, so this leaves ample room while refusing a 4 GiB allocation.
+    static constexpr std::uint32_t MaxDecompressedLength = 16u * 1024u * 1024u;
+
+    // Compresses in the fast mode; data that does not get shorter is stored raw.
+    static std::vector<std::uint8_t> Compress(std::span<const std::uint8_t> data);
+
+    // Undoes Compress. A block must decode to exactly its declared length, which may not exceed
+    // maxLength.
+    static std::vector<std::uint8_t> Decompress(std::span<const std::uint8_t> data,
+                                                std::uint32_t maxLength = MaxDecompressedLength);
+};
+
+}  // namespace VRAX::Engine::NetworkCommon

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <span>
+
+#include "net/engine/CDiffieHellman.h"
+
+namespace VRAX::Engine::NetworkCommon {
+
+// The key pair of one connection attempt, made from the handshake's size code.
+class CCryptographicKey : public CDiffieHellman {
+public:
+    // KS1024 -> 1024, KS512 -> 512, KS256 -> 256 bits; an undeclared code is passed on as its own
+    // number, which the group choice then rejects.
+    explicit CCryptographicKey(ECryptographicKeySize keySize);
+    CCryptographicKey(ECryptographicKeySize keySize, std::span<const std::uint8_t> privateValue);
+
+    // The same as _DeriveSharedKey.
+    void GenerateSharedKey(std::span<const std::uint8_t> clientPublicKey) {
+        _DeriveSharedKey(clientPublicKey);
+    }
+
+    static int BitsOf(ECryptographicKeySize keySize);
+};
+
+}  // namespace VRAX::Engine::NetworkCommon

@@ -1,0 +1,147 @@
+#include "net/engine/CEncryptor.h"
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+
+#include <memory>
+
+#include "net/engine/Base64.h"
+#include "net/engine/HexText.h"
+
+namespace VRAX::Engine::NetworkCommon {
+
+namespace {
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+const EVP_CIPHER* CipherFor(std::size_t keyLength) {
+    switch (keyLength) {
+        case 16:
+            return EVP_aes_128_cbc();
+        case 24:
+            return EVP_aes_192_cbc();
+        case 32:
+            return EVP_aes_256_cbc();
+        default:
+            throw std::invalid_argument("Specified key is not a valid size for this algorithm.");
+    }
+}
+
+std::string LastCipherError() {
+    const unsigned long code = ERR_get_error();
+    ERR_clear_error();
+    if (code == 0) return "cipher failure";
+    char text[256];
+    ERR_error_string_n(code, text, sizeof text);
+    return text;
+}
+
+// One whole-buffer pass of the cipher; `encrypt` picks the direction.
+std::vector<std::uint8_t> Transform(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data,
+                                    bool encrypt) {
+    const EVP_CIPHER* cipher = CipherFor(key.size());
+    if (data.size() > static_cast<std::size_t>(INT32_MAX - 32))
+        throw std::invalid_argument("data is too large for the cipher");
+    static constexpr unsigned char kZeroIv[16] = {};
+
+    CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    if (!context ||
+        EVP_CipherInit_ex(context.get(), cipher, nullptr, key.data(), kZeroIv, encrypt ? 1 : 0) != 1)
+        throw std::runtime_error("cipher initialisation failed: " + LastCipherError());
+
+    std::vector<std::uint8_t> out(data.size() + 16);
+    int written = 0;
+    int finalWritten = 0;
+    const bool ok = EVP_CipherUpdate(context.get(), out.data(), &written, data.data(),
+                                     static_cast<int>(data.size())) == 1 &&
+                    EVP_CipherFinal_ex(context.get(), out.data() + written, &finalWritten) == 1;
+    if (!ok) {
+        const std::string reason = LastCipherError();
+        if (encrypt) throw std::runtime_error("encryption failed: " + reason);
+        throw CDecryptionError(reason + " Data: " + ToHyphenHex(data));
+    }
+    out.resize(static_cast<std::size_t>(written + finalWritten));
+    return out;
+}
+
+// UTF-8 to UTF-16LE code units; malformed input throws.
+std::vector<std::uint8_t> Utf8ToUtf16Le(std::string_view text) {
+    std::vector<std::uint8_t> out;
+    auto put = [&out](std::uint32_t unit) {
+        out.push_back(static_cast<std::uint8_t>(unit));
+        out.push_back(static_cast<std::uint8_t>(unit >> 8));
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::uint32_t codePoint = 0;
+        std::size_t length = 0;
+        if (lead < 0x80) {
+            codePoint = lead;
+            length = 1;
+        } else if ((lead & 0xE0) == 0xC0) {
+            codePoint = lead & 0x1Fu;
+            length = 2;
+        } else if ((lead & 0xF0) == 0xE0) {
+            codePoint = lead & 0x0Fu;
+            length = 3;
+        } else if ((lead & 0xF8) == 0xF0) {
+            codePoint = lead & 0x07u;
+            length = 4;
+        } else {
+            throw std::invalid_argument("pass phrase is not valid UTF-8");
+        }
+        if (i + length > text.size()) throw std::invalid_argument("pass phrase is not valid UTF-8");
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) throw std::invalid_argument("pass phrase is not valid UTF-8");
+            codePoint = codePoint << 6 | (next & 0x3Fu);
+        }
+        i += length;
+        if (codePoint >= 0x10000) {
+            codePoint -= 0x10000;
+            put(0xD800 + (codePoint >> 10));
+            put(0xDC00 + (codePoint & 0x3FF));
+        } else {
+            put(codePoint);
+        }
+    }
+    return out;
+}
+
+std::span<const std::uint8_t> AsBytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> CEncryptor::Encrypt(std::span<const std::uint8_t> sharedKey,
+                                              std::span<const std::uint8_t> data) {
+    return Transform(sharedKey, data, true);
+}
+
+std::vector<std::uint8_t> CEncryptor::Decrypt(std::span<const std::uint8_t> sharedKey,
+                                              std::span<const std::uint8_t> data) {
+    return Transform(sharedKey, data, false);
+}
+
+std::vector<std::uint8_t> CEncryptor::TextKey(std::string_view passPhrase) {
+    std::vector<std::uint8_t> key = Utf8ToUtf16Le(passPhrase);
+    if (key.size() != 32) throw std::invalid_argument("the pass phrase must have exactly 16 characters");
+    return key;
+}
+
+std::string CEncryptor::Encrypt(std::string_view dataString, std::string_view passPhrase) {
+    if (dataString.empty()) return std::string(dataString);
+    return Base64::Encode(Encrypt(TextKey(passPhrase), AsBytes(dataString)));
+}
+
+std::string CEncryptor::Decrypt(std::string_view encrytString, std::string_view passPhrase) {
+    if (encrytString.empty()) return std::string(encrytString);
+    std::string text(encrytString);
+    for (char& c : text)
+        if (c == ' ') c = '+';
+    const std::vector<std::uint8_t> plain = Decrypt(TextKey(passPhrase), Base64::Decode(text));
+    return {plain.begin(), plain.end()};
+}
+
+}  // namespace VRAX::Engine::NetworkCommon

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace VRAX::Engine::NetworkCommon {
+
+// Raised when the cipher rejects the data being decrypted (bad padding, a length that is not a whole
+// number of blocks). Its text holds the cipher's message and the data as hexadecimal pairs.
+class CDecryptionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// AES-128/192/256 (chosen by the key length) in CBC mode with PKCS #7 padding and an all-zero IV, the
+// form the game server and the resource server speak. The IV is fixed by the peers' format: the cipher
+// text is deterministic and carries no integrity check, so confidentiality rests on TLS, not on this.
+class CEncryptor {
+public:
+    // Byte forms: the key is used as given (16, 24 or 32 bytes; any other length throws
+    // std::invalid_argument).
+    static std::vector<std::uint8_t> Encrypt(std::span<const std::uint8_t> sharedKey,
+                                             std::span<const std::uint8_t> data);
+    static std::vector<std::uint8_t> Decrypt(std::span<const std::uint8_t> sharedKey,
+                                             std::span<const std::uint8_t> data);
+
+    // Text forms of the resource-server exchange. The key is the UTF-16LE encoding of a 16-character
+    // pass phrase (32 bytes, AES-256). Empty text is returned unchanged.
+    // Encrypt: UTF-8 bytes of the text -> AES -> Base64.
+    static std::string Encrypt(std::string_view dataString, std::string_view passPhrase);
+    // Decrypt: spaces back to '+' (a form decoder may have turned them into spaces) -> Base64 -> AES
+    // -> UTF-8 text.
+    static std::string Decrypt(std::string_view encrytString, std::string_view passPhrase);
+
+    // The 32-byte key of a pass phrase given as UTF-8; throws std::invalid_argument unless it has
+    // exactly 16 UTF-16 code units. The phrase itself never appears in the error text.
+    static std::vector<std::uint8_t> TextKey(std::string_view passPhrase);
+};
+
+}  // namespace VRAX::Engine::NetworkCommon

@@ -1,0 +1,53 @@
+#pragma once
+// The tolerant primitive reads of the field decoder and the small helpers on types and protocol ids.
+// A tolerant read sets its value to zero (empty for a text) first and returns false, consuming nothing,
+// when too few bytes remain; only the text read may have consumed its 4 count bytes when it fails.
+
+#include <cstdint>
+#include <string>
+
+#include "net/engine/CBinaryReader.h"
+#include "net/engine/EProtocolID.h"
+#include "net/engine/TypeInfo.h"
+
+namespace VRAX::Engine::NetworkCommon::CExtensionMethod {
+
+bool Read(CBinaryReader& reader, bool& value) noexcept;
+bool Read(CBinaryReader& reader, char16_t& value);
+bool Read(CBinaryReader& reader, uint8_t& value) noexcept;
+bool Read(CBinaryReader& reader, int8_t& value) noexcept;
+bool Read(CBinaryReader& reader, int16_t& value) noexcept;
+bool Read(CBinaryReader& reader, uint16_t& value) noexcept;
+bool Read(CBinaryReader& reader, int32_t& value) noexcept;
+bool Read(CBinaryReader& reader, uint32_t& value) noexcept;
+bool Read(CBinaryReader& reader, int64_t& value) noexcept;
+bool Read(CBinaryReader& reader, uint64_t& value) noexcept;
+bool Read(CBinaryReader& reader, float& value) noexcept;
+bool Read(CBinaryReader& reader, double& value) noexcept;
+bool Read(CBinaryReader& reader, Decimal& value) noexcept;
+/// int32 byte count, then UTF-8; a count of 0 or less is the null (empty) text and a success.
+bool Read(CBinaryReader& reader, std::string& value);
+
+/// Bytes left in the reader.
+[[nodiscard]] inline int64_t GetRemainSize(const CBinaryReader& reader) noexcept {
+    return static_cast<int64_t>(reader.Remaining());
+}
+
+template <WireType T>
+[[nodiscard]] constexpr EDataType GetDataType() noexcept {
+    return TypeInfo<T>::DataType;
+}
+template <WireType T>
+[[nodiscard]] constexpr bool IsNullable() noexcept {
+    return TypeInfo<T>::IsNullable;
+}
+
+[[nodiscard]] constexpr bool IsSystemProtocol(EProtocolID id) noexcept {
+    return ToInt(id) < ToInt(EProtocolID::MaxSystemProtocolID);
+}
+/// The registered name of the id (CProtocolMethodManager), or the empty text.
+[[nodiscard]] std::string ToName(EProtocolID id);
+/// Whether frames of this id are never numbered nor resent (CProtocolMethodManager).
+[[nodiscard]] bool IsUnReSendableProtocol(EProtocolID id);
+
+}  // namespace VRAX::Engine::NetworkCommon::CExtensionMethod

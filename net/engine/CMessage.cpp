@@ -1,0 +1,134 @@
+#include "net/engine/CMessage.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "net/engine/CBinaryConverter.h"
+#include "net/engine/CCompressor.h"
+#include "net/engine/CEncryptor.h"
+#include "net/engine/CProtocolMethodManager.h"
+
+namespace VRAX::Engine::NetworkCommon {
+
+namespace {
+
+void PutLittleEndian(std::uint8_t* out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// Reads `bytes` little-endian bytes at `offset` when they are all there; a cut-off field reads as 0
+// and, since the fields after it are cut off too, ends the header.
+std::uint64_t TakeLittleEndian(std::span<const std::uint8_t> data, std::size_t& offset, int bytes) {
+    if (data.size() - offset < static_cast<std::size_t>(bytes)) {
+        offset = data.size();
+        return 0;
+    }
+    std::uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value |= static_cast<std::uint64_t>(data[offset + i]) << (8 * i);
+    offset += static_cast<std::size_t>(bytes);
+    return value;
+}
+
+bool IsUnsequencedId(EProtocolID id) {
+    return ToInt(id) < ToInt(EProtocolID::MaxSystemProtocolID) ||
+           CProtocolMethodManager::IsUnReSendableProtocol(id);
+}
+
+}  // namespace
+
+CMessage::CMessage(std::span<const std::uint8_t> data) {
+    if (data.empty()) throw std::invalid_argument("data is null or empty");
+    std::size_t offset = 0;
+    m_Header.SequenceNum = static_cast<std::int64_t>(TakeLittleEndian(data, offset, 8));
+    m_Header.ProtocolID =
+        static_cast<EProtocolID>(static_cast<std::int32_t>(TakeLittleEndian(data, offset, 4)));
+    m_Header.Option = static_cast<EOption>(TakeLittleEndian(data, offset, 1));
+    const auto length = static_cast<std::int32_t>(TakeLittleEndian(data, offset, 4));
+    if (length > 0) {
+        const std::size_t available = std::min(static_cast<std::size_t>(length), data.size() - offset);
+        m_Data.assign(data.begin() + static_cast<std::ptrdiff_t>(offset),
+                      data.begin() + static_cast<std::ptrdiff_t>(offset + available));
+    }
+}
+
+CMessage::CMessage(EProtocolID protocolID) {
+    m_Header.ProtocolID = protocolID;
+    m_Header.Option = EOption::NoData;
+    m_Header.SequenceNum = IsUnsequencedId(protocolID) ? UnsequencedNum : 0;
+}
+
+void CMessage::SetSequenceNum(std::int64_t sequenceNum) {
+    m_Header.SequenceNum = IsUnsequencedId(m_Header.ProtocolID) ? UnsequencedNum : sequenceNum;
+}
+
+void CMessage::FromProtocolData(const IProtocolData* protocolData, std::span<const std::uint8_t> sharedKey) {
+    if (protocolData == nullptr) return;
+    // Checked first so that a refused message leaves the frame as it was.
+    if (protocolData->IsEncrypt() && sharedKey.empty())
+        throw std::runtime_error("Failed ProtocolData to Message - Invalid SharedKey");
+
+    std::vector<std::uint8_t> data = CBinaryConverter::Serialize(*protocolData);
+    CHeader header = m_Header;
+    header.ProtocolID = protocolData->ProtocolID();
+    if (IsUnsequencedId(header.ProtocolID)) header.SequenceNum = UnsequencedNum;
+    if (protocolData->IsEncrypt()) header.AddOption(EOption::Encrypt);
+    if (protocolData->IsProtoBuf()) header.AddOption(EOption::ProtoBuf);
+    // The decision to compress is taken on the encoded size.
+    const std::uint32_t threshold = protocolData->CompressibleSize();
+    if (threshold != 0 && data.size() >= threshold) header.AddOption(EOption::Compress);
+
+    if (header.IsExistOption(EOption::Compress)) data = CCompressor::Compress(data);
+    if (header.IsExistOption(EOption::Encrypt)) data = CEncryptor::Encrypt(sharedKey, data);
+    if (data.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - FrameOverhead))
+        throw std::length_error("Failed ProtocolData to Message - data is too large for a frame");
+
+    m_Header = header;
+    m_Data = std::move(data);
+}
+
+std::vector<std::uint8_t> CMessage::PlainData(std::span<const std::uint8_t> sharedKey) const {
+    std::vector<std::uint8_t> data;
+    const bool encrypted = m_Header.IsExistOption(EOption::Encrypt);
+    if (encrypted) {
+        if (sharedKey.empty()) throw std::runtime_error("Failed Message to ProtocolData - Invalid SecretKey");
+        data = CEncryptor::Decrypt(sharedKey, m_Data);
+    }
+    if (m_Header.IsExistOption(EOption::Compress))
+        data = CCompressor::Decompress(encrypted ? data : m_Data);
+    else if (!encrypted)
+        data = m_Data;
+    return data;
+}
+
+std::unique_ptr<IProtocolData> CMessage::ToProtocolData(std::span<const std::uint8_t> sharedKey) const {
+    if (m_Data.empty()) return nullptr;
+    const std::vector<std::uint8_t> data = PlainData(sharedKey);
+    return CBinaryConverter::Deserialize(data, m_Header.ProtocolID,
+                                         m_Header.IsExistOption(EOption::ProtoBuf));
+}
+
+void CMessage::AppendTo(std::vector<std::uint8_t>& out) const {
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(FrameOverhead) + m_Data.size());
+    std::uint8_t* p = out.data() + start;
+    PutLittleEndian(p, static_cast<std::uint64_t>(m_Header.SequenceNum), 8);
+    PutLittleEndian(p + 8, static_cast<std::uint32_t>(ToInt(m_Header.ProtocolID)), 4);
+    p[12] = static_cast<std::uint8_t>(m_Header.Option);
+    PutLittleEndian(p + 13, static_cast<std::uint32_t>(m_Data.size()), 4);
+    if (!m_Data.empty()) std::memcpy(p + FrameOverhead, m_Data.data(), m_Data.size());
+}
+
+std::vector<std::uint8_t> CMessage::ToArray() const {
+    std::vector<std::uint8_t> out;
+    out.reserve(static_cast<std::size_t>(FrameOverhead) + m_Data.size());
+    AppendTo(out);
+    return out;
+}
+
+const std::string& CMessage::ProtocolName() const {
+    return CProtocolMethodManager::FindProtocolName(m_Header.ProtocolID);
+}
+
+}  // namespace VRAX::Engine::NetworkCommon

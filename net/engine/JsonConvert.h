@@ -1,0 +1,344 @@
+#pragma once
+
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "net/engine/TypeInfo.h"
+
+namespace VRAX::Engine::Utility {
+
+// A value that cannot be read as the requested type (a number out of range, text that is no number,
+// an unknown enumeration name, an array where an object is expected).
+class CJsonError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The engine's date-time: UTC, in the 100 ns ticks that its text form shows.
+using JsonDateTime = std::chrono::sys_time<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>;
+
+namespace json_detail {
+
+struct FieldProbe {
+    template <class F>
+    void operator()(std::string_view, F&) const {}
+};
+
+// A type that lists its instance fields in declaration order:
+//   template <class Self, class V> static void VisitFields(Self& self, V&& visit) {
+//       visit("Name", self.Name); ...
+//   }
+template <class T>
+concept Reflected = requires(T& t) {
+    T::VisitFields(t, FieldProbe{});
+};
+
+template <class T>
+concept Text = std::same_as<T, std::string> || std::same_as<T, std::string_view>;
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <class T>
+struct IsPair : std::false_type {};
+template <class K, class V>
+struct IsPair<std::pair<K, V>> : std::true_type {};
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+
+template <class T>
+struct IsArray : std::false_type {};
+template <class T, std::size_t N>
+struct IsArray<std::array<T, N>> : std::true_type {};
+
+template <class T>
+struct IsSmartPointer : std::false_type {};
+template <class T>
+struct IsSmartPointer<std::shared_ptr<T>> : std::true_type {};
+template <class T, class D>
+struct IsSmartPointer<std::unique_ptr<T, D>> : std::true_type {};
+
+template <class T>
+concept MapLike = requires {
+    typename T::key_type;
+    typename T::mapped_type;
+}
+&&requires(T& m, typename T::key_type k, typename T::mapped_type v) {
+    m.emplace(std::move(k), std::move(v));
+};
+
+template <class T>
+concept Integer = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char>;
+
+// An enumeration with member names (NetworkCommon::EnumInfo), which JSON may give instead of numbers.
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires {
+    NetworkCommon::EnumInfo<E>::Members;
+};
+
+// Out-of-line helpers of JsonConvert.cpp.
+void WriteString(std::string& out, std::string_view text);
+void WriteDouble(std::string& out, double value);
+void WriteDateTime(std::string& out, JsonDateTime value);
+std::int64_t ToInt64(const nlohmann::ordered_json& value, std::int64_t min, std::int64_t max);
+std::uint64_t ToUInt64(const nlohmann::ordered_json& value, std::uint64_t max);
+double ToDouble(const nlohmann::ordered_json& value);
+bool ToBool(const nlohmann::ordered_json& value);
+std::string ToText(const nlohmann::ordered_json& value);
+JsonDateTime ToDateTime(const nlohmann::ordered_json& value);
+[[noreturn]] void WrongShape(const char* expected);
+
+}  // namespace json_detail
+
+// The network engine's converter between objects and JSON text. It writes every listed field in
+// declaration order without white space (member order matters to the resource server), and maps
+// parsed JSON onto a type field by field: members are matched by exact name, missing members leave
+// the constructor's value, extra members are ignored.
+class JsonConvert {
+public:
+    // The JSON text of an object; no text (nullopt) for no object (a null pointer or empty optional).
+    template <class T>
+    static std::optional<std::string> Serialize(const T& obj) {
+        if constexpr (json_detail::IsOptional<T>::value || json_detail::IsSmartPointer<T>::value ||
+                      std::is_pointer_v<T>) {
+            if (!obj) return std::nullopt;
+            return Serialize(*obj);
+        } else {
+            std::string out;
+            _Serialize(out, obj);
+            return out;
+        }
+    }
+
+    // The parsed value of `json` mapped onto T, or nullopt for empty text or text that is not JSON.
+    // Throws CJsonError when the JSON does not fit T.
+    template <class T>
+    static std::optional<T> TryDeserialize(std::string_view json) {
+        if (json.empty()) return std::nullopt;
+        const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(json, nullptr, false);
+        if (parsed.is_discarded()) return std::nullopt;
+        T value{};
+        _Deserialize(parsed, value);
+        return value;
+    }
+
+    // As TryDeserialize, with T's default for empty or unparsable text.
+    template <class T>
+    static T Deserialize(std::string_view json) {
+        std::optional<T> value = TryDeserialize<T>(json);
+        return value ? std::move(*value) : T{};
+    }
+
+    // Appends the JSON text of one value.
+    template <class T>
+    static void _Serialize(std::string& out, const T& value);
+
+    // Reads one parsed value into `out`; JSON null gives the type's default (or an empty optional).
+    template <class T>
+    static void _Deserialize(const nlohmann::ordered_json& value, T& out);
+
+private:
+    template <class K>
+    static std::string KeyText(const K& key) {
+        if constexpr (json_detail::Text<K>) {
+            return std::string(key);
+        } else {
+            std::string text;
+            _Serialize(text, key);
+            return text;
+        }
+    }
+};
+
+template <class T>
+void JsonConvert::_Serialize(std::string& out, const T& value) {
+    using namespace json_detail;
+    if constexpr (std::same_as<T, std::nullptr_t>) {
+        out += "null";
+    } else if constexpr (IsOptional<T>::value || IsSmartPointer<T>::value ||
+                         (std::is_pointer_v<T> && !std::same_as<std::decay_t<T>, const char*>)) {
+        if (!value) {
+            out += "null";
+        } else {
+            _Serialize(out, *value);
+        }
+    } else if constexpr (std::same_as<T, bool>) {
+        out += value ? "true" : "false";
+    } else if constexpr (std::same_as<T, char>) {
+        WriteString(out, std::string_view(&value, 1));
+    } else if constexpr (Integer<T>) {
+        char digits[24];
+        const auto result = std::to_chars(digits, digits + sizeof digits, value);
+        out.append(digits, result.ptr);
+    } else if constexpr (std::floating_point<T>) {
+        WriteDouble(out, static_cast<double>(value));
+    } else if constexpr (std::is_enum_v<T>) {
+        _Serialize(out, static_cast<std::underlying_type_t<T>>(value));
+    } else if constexpr (std::same_as<T, JsonDateTime>) {
+        WriteDateTime(out, value);
+    } else if constexpr (Text<T> || std::same_as<std::decay_t<T>, const char*>) {
+        WriteString(out, value);
+    } else if constexpr (IsPair<T>::value) {
+        out += "{\"Key\":";
+        _Serialize(out, value.first);
+        out += ",\"Value\":";
+        _Serialize(out, value.second);
+        out += '}';
+    } else if constexpr (MapLike<T>) {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, item] : value) {
+            if (!first) out += ',';
+            first = false;
+            WriteString(out, KeyText(key));
+            out += ':';
+            _Serialize(out, item);
+        }
+        out += '}';
+    } else if constexpr (IsVector<T>::value || IsArray<T>::value) {
+        out += '[';
+        bool first = true;
+        for (const auto& item : value) {
+            if (!first) out += ',';
+            first = false;
+            _Serialize(out, static_cast<const typename T::value_type&>(item));
+        }
+        out += ']';
+    } else if constexpr (Reflected<T>) {
+        out += '{';
+        bool first = true;
+        T::VisitFields(value, [&out, &first](std::string_view name, const auto& field) {
+            if (!first) out += ',';
+            first = false;
+            WriteString(out, name);
+            out += ':';
+            _Serialize(out, field);
+        });
+        out += '}';
+    } else {
+        static_assert(sizeof(T) == 0, "JsonConvert: type has no JSON form (give it VisitFields)");
+    }
+}
+
+template <class T>
+void JsonConvert::_Deserialize(const nlohmann::ordered_json& value, T& out) {
+    using namespace json_detail;
+    if constexpr (IsOptional<T>::value) {
+        if (value.is_null()) {
+            out.reset();
+        } else {
+            typename T::value_type inner{};
+            _Deserialize(value, inner);
+            out = std::move(inner);
+        }
+    } else if constexpr (IsSmartPointer<T>::value) {
+        if (value.is_null()) {
+            out.reset();
+        } else {
+            auto inner = std::make_unique<typename T::element_type>();
+            _Deserialize(value, *inner);
+            out = std::move(inner);
+        }
+    } else if (value.is_null()) {
+        out = T{};
+    } else if constexpr (std::same_as<T, bool>) {
+        out = ToBool(value);
+    } else if constexpr (std::same_as<T, char>) {
+        if (value.is_string()) {
+            const auto& text = value.get_ref<const std::string&>();
+            if (text.size() != 1) throw CJsonError("String must be exactly one character long.");
+            out = text[0];
+        } else {
+            out = static_cast<char>(ToInt64(value, 0, 127));
+        }
+    } else if constexpr (Integer<T> && std::is_signed_v<T>) {
+        out = static_cast<T>(ToInt64(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+    } else if constexpr (Integer<T>) {
+        out = static_cast<T>(ToUInt64(value, std::numeric_limits<T>::max()));
+    } else if constexpr (std::floating_point<T>) {
+        out = static_cast<T>(ToDouble(value));
+    } else if constexpr (std::is_enum_v<T>) {
+        using U = std::underlying_type_t<T>;
+        if constexpr (NamedEnum<T>) {
+            if (value.is_string()) {
+                const auto& name = value.get_ref<const std::string&>();
+                for (const auto& member : NetworkCommon::EnumInfo<T>::Members) {
+                    if (member.Name == name) {
+                        out = member.Value;
+                        return;
+                    }
+                }
+            }
+        }
+        try {
+            U number{};
+            _Deserialize(value, number);
+            out = static_cast<T>(number);
+        } catch (const CJsonError&) {
+            throw CJsonError("Requested value '" + ToText(value) + "' was not found.");
+        }
+    } else if constexpr (std::same_as<T, JsonDateTime>) {
+        out = ToDateTime(value);
+    } else if constexpr (std::same_as<T, std::string>) {
+        out = ToText(value);
+    } else if constexpr (IsPair<T>::value) {
+        if (!value.is_object()) WrongShape("an object with Key and Value");
+        out = T{};
+        if (const auto key = value.find("Key"); key != value.end()) _Deserialize(*key, out.first);
+        if (const auto item = value.find("Value"); item != value.end()) _Deserialize(*item, out.second);
+    } else if constexpr (MapLike<T>) {
+        if (!value.is_object()) WrongShape("an object");
+        T result;
+        for (const auto& [name, item] : value.items()) {
+            typename T::key_type key{};
+            _Deserialize(nlohmann::ordered_json(name), key);
+            typename T::mapped_type mapped{};
+            _Deserialize(item, mapped);
+            if (!result.emplace(std::move(key), std::move(mapped)).second)
+                throw CJsonError("An item with the same key has already been added. Key: " + name);
+        }
+        out = std::move(result);
+    } else if constexpr (IsVector<T>::value) {
+        if (!value.is_array()) WrongShape("an array");
+        T result;
+        result.reserve(value.size());
+        for (const auto& item : value) {
+            typename T::value_type element{};
+            _Deserialize(item, element);
+            result.push_back(std::move(element));
+        }
+        out = std::move(result);
+    } else if constexpr (Reflected<T>) {
+        if (!value.is_object()) WrongShape("an object");
+        out = T{};
+        T::VisitFields(out, [&value](std::string_view name, auto& field) {
+            const auto member = value.find(std::string(name));
+            if (member != value.end()) _Deserialize(*member, field);
+        });
+    } else {
+        static_assert(sizeof(T) == 0, "JsonConvert: type cannot be read from JSON (give it VisitFields)");
+    }
+}
+
+}  // namespace VRAX::Engine::Utility

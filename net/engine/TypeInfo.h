@@ -1,0 +1,252 @@
+#pragma once
+// What the field encoding knows of a C++ type: its kind, its value code, its full name (the key of the
+// descriptor cache) and the fewest bytes one value takes on the wire. This stands in for the runtime
+// type information of the managed original: every wire type is one of the kinds below, and a record
+// lists its fields with `Fields()` (see CPreparedField.h).
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "net/engine/Array.h"
+#include "net/engine/DateTime.h"
+#include "net/engine/Decimal.h"
+#include "net/engine/OrderedDictionary.h"
+
+namespace VRAX::Engine::NetworkCommon {
+
+/// Kind of a described type.
+enum class EDataType : uint8_t {
+    None = 0,
+    Value = 1,
+    Enum = 2,
+    Class = 3,
+    String = 4,
+    Array = 5,
+    List = 6,
+    Dictionary = 7,
+    Max = 8
+};
+
+/// Value code of a described type (the numbering of the managed type codes).
+enum class ETypeCode : uint8_t {
+    Empty = 0,
+    Object = 1,
+    DBNull = 2,
+    Boolean = 3,
+    Char = 4,
+    SByte = 5,
+    Byte = 6,
+    Int16 = 7,
+    UInt16 = 8,
+    Int32 = 9,
+    UInt32 = 10,
+    Int64 = 11,
+    UInt64 = 12,
+    Single = 13,
+    Double = 14,
+    Decimal = 15,
+    DateTime = 16,
+    String = 18,
+};
+
+/// One named member of a wire enumeration.
+template <class E>
+struct EnumMember {
+    E Value;
+    std::string_view Name;
+};
+
+/// Specialised for every enumeration that travels: `FullName` and `Members` (in declaration order).
+template <class E>
+struct EnumInfo;
+
+template <class E>
+concept WireEnum = std::is_enum_v<E> && requires {
+    { EnumInfo<E>::FullName } -> std::convertible_to<std::string_view>;
+    EnumInfo<E>::Members;
+};
+
+/// A record or message: a class with a full name and an ordered field list.
+template <class T>
+concept WireClass = std::is_class_v<T> && requires {
+    { T::FullName } -> std::convertible_to<std::string_view>;
+    T::Fields();
+};
+
+/// The enumeration text of a value: the member name, or the decimal number for a value without one.
+template <WireEnum E>
+[[nodiscard]] std::string EnumToString(E value) {
+    for (const auto& member : EnumInfo<E>::Members)
+        if (member.Value == value) return std::string(member.Name);
+    using U = std::underlying_type_t<E>;
+    if constexpr (sizeof(U) == 1)
+        return std::to_string(static_cast<int>(static_cast<U>(value)));
+    else
+        return std::to_string(static_cast<U>(value));
+}
+
+/// The member of that name (exact, case-sensitive), if any.
+template <WireEnum E>
+[[nodiscard]] std::optional<E> EnumFromName(std::string_view name) {
+    for (const auto& member : EnumInfo<E>::Members)
+        if (member.Name == name) return member.Value;
+    return std::nullopt;
+}
+
+template <class T>
+struct TypeInfo;
+
+namespace detail {
+template <EDataType D, ETypeCode C, std::size_t MinSize>
+struct PrimitiveInfo {
+    static constexpr EDataType DataType = D;
+    static constexpr ETypeCode TypeCode = C;
+    static constexpr bool IsNullable = false;
+    static constexpr std::size_t MinWireSize = MinSize;
+};
+}  // namespace detail
+
+#define VRAX_PRIMITIVE_TYPE_INFO(T, Code, Size, Name)                                     \
+    template <>                                                                           \
+    struct TypeInfo<T> : detail::PrimitiveInfo<EDataType::Value, ETypeCode::Code, Size> { \
+        static const std::string& FullName() {                                            \
+            static const std::string name = Name;                                         \
+            return name;                                                                  \
+        }                                                                                 \
+    };
+VRAX_PRIMITIVE_TYPE_INFO(bool, Boolean, 1, "System.Boolean")
+VRAX_PRIMITIVE_TYPE_INFO(char16_t, Char, 1, "System.Char")
+VRAX_PRIMITIVE_TYPE_INFO(int8_t, SByte, 1, "System.SByte")
+VRAX_PRIMITIVE_TYPE_INFO(uint8_t, Byte, 1, "System.Byte")
+VRAX_PRIMITIVE_TYPE_INFO(int16_t, Int16, 2, "System.Int16")
+VRAX_PRIMITIVE_TYPE_INFO(uint16_t, UInt16, 2, "System.UInt16")
+VRAX_PRIMITIVE_TYPE_INFO(int32_t, Int32, 4, "System.Int32")
+VRAX_PRIMITIVE_TYPE_INFO(uint32_t, UInt32, 4, "System.UInt32")
+VRAX_PRIMITIVE_TYPE_INFO(int64_t, Int64, 8, "System.Int64")
+VRAX_PRIMITIVE_TYPE_INFO(uint64_t, UInt64, 8, "System.UInt64")
+VRAX_PRIMITIVE_TYPE_INFO(float, Single, 4, "System.Single")
+VRAX_PRIMITIVE_TYPE_INFO(double, Double, 8, "System.Double")
+VRAX_PRIMITIVE_TYPE_INFO(Decimal, Decimal, 16, "System.Decimal")
+VRAX_PRIMITIVE_TYPE_INFO(DateTime, DateTime, 8, "System.DateTime")
+#undef VRAX_PRIMITIVE_TYPE_INFO
+
+template <>
+struct TypeInfo<std::string> : detail::PrimitiveInfo<EDataType::String, ETypeCode::String, 4> {
+    static const std::string& FullName() {
+        static const std::string name = "System.String";
+        return name;
+    }
+};
+
+namespace detail {
+template <class U>
+constexpr ETypeCode UnderlyingTypeCode() {
+    using T = std::underlying_type_t<U>;
+    static_assert(std::is_same_v<T, int8_t> || std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t> ||
+                      std::is_same_v<T, uint16_t> || std::is_same_v<T, int32_t> ||
+                      std::is_same_v<T, uint32_t> || std::is_same_v<T, int64_t> ||
+                      std::is_same_v<T, uint64_t>,
+                  "Invalid Enum UnderlyingType: an enumeration travels over one of the eight integer types");
+    return TypeInfo<T>::TypeCode;
+}
+}  // namespace detail
+
+template <WireEnum E>
+struct TypeInfo<E> {
+    static constexpr EDataType DataType = EDataType::Enum;
+    static constexpr ETypeCode TypeCode = detail::UnderlyingTypeCode<E>();
+    static constexpr bool IsNullable = false;
+    static constexpr std::size_t MinWireSize = sizeof(std::underlying_type_t<E>);
+    static const std::string& FullName() {
+        static const std::string name(EnumInfo<E>::FullName);
+        return name;
+    }
+};
+
+template <WireClass T>
+struct TypeInfo<T> {
+    static constexpr EDataType DataType = EDataType::Class;
+    static constexpr ETypeCode TypeCode = ETypeCode::Object;
+    static constexpr bool IsNullable = false;
+    static constexpr std::size_t MinWireSize = 1;
+    static const std::string& FullName() {
+        static const std::string name(T::FullName);
+        return name;
+    }
+};
+
+/// A nullable value or enumeration; an optional record is the record itself (a class is always nullable).
+template <class U>
+struct TypeInfo<std::optional<U>> {
+    static constexpr bool IsRecord = TypeInfo<U>::DataType == EDataType::Class;
+    static_assert(TypeInfo<U>::DataType == EDataType::Value || TypeInfo<U>::DataType == EDataType::Enum ||
+                      IsRecord,
+                  "only values, enumerations and records are optional on the wire");
+    static constexpr EDataType DataType = TypeInfo<U>::DataType;
+    static constexpr ETypeCode TypeCode = TypeInfo<U>::TypeCode;
+    static constexpr bool IsNullable = !IsRecord;
+    static constexpr std::size_t MinWireSize = 1;
+    static const std::string& FullName() {
+        if constexpr (IsRecord) {
+            return TypeInfo<U>::FullName();
+        } else {
+            static const std::string name = "System.Nullable`1[[" + TypeInfo<U>::FullName() + "]]";
+            return name;
+        }
+    }
+};
+
+template <class U>
+struct TypeInfo<std::vector<U>> {
+    static constexpr EDataType DataType = EDataType::List;
+    static constexpr ETypeCode TypeCode = ETypeCode::Object;
+    static constexpr bool IsNullable = false;
+    static constexpr std::size_t MinWireSize = 4;
+    static const std::string& FullName() {
+        static const std::string name =
+            "System.Collections.Generic.List`1[[" + TypeInfo<U>::FullName() + "]]";
+        return name;
+    }
+};
+
+template <class U>
+struct TypeInfo<Array<U>> {
+    static constexpr EDataType DataType = EDataType::Array;
+    static constexpr ETypeCode TypeCode = ETypeCode::Object;
+    static constexpr bool IsNullable = false;
+    static constexpr std::size_t MinWireSize = 4;
+    static const std::string& FullName() {
+        static const std::string name = TypeInfo<U>::FullName() + "[]";
+        return name;
+    }
+};
+
+template <class K, class V>
+struct TypeInfo<OrderedDictionary<K, V>> {
+    static constexpr EDataType DataType = EDataType::Dictionary;
+    static constexpr ETypeCode TypeCode = ETypeCode::Object;
+    static constexpr bool IsNullable = false;
+    static constexpr std::size_t MinWireSize = 4;
+    static const std::string& FullName() {
+        static const std::string name = "System.Collections.Generic.Dictionary`2[[" +
+                                        TypeInfo<K>::FullName() + "],[" + TypeInfo<V>::FullName() + "]]";
+        return name;
+    }
+};
+
+/// A type that the field encoding can carry.
+template <class T>
+concept WireType = requires {
+    TypeInfo<T>::DataType;
+    TypeInfo<T>::FullName();
+};
+
+}  // namespace VRAX::Engine::NetworkCommon

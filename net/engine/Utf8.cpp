@@ -1,0 +1,83 @@
+#include "net/engine/Utf8.h"
+
+namespace VRAX::Engine::NetworkCommon::Utf8 {
+
+namespace {
+constexpr char kReplacement[] = "\xEF\xBF\xBD";
+
+bool InRange(uint8_t b, uint8_t lo, uint8_t hi) noexcept {
+    return b >= lo && b <= hi;
+}
+}  // namespace
+
+std::size_t SequenceLength(std::span<const uint8_t> bytes, std::size_t& subpart) noexcept {
+    subpart = 1;
+    const uint8_t lead = bytes[0];
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    uint8_t secondLo = 0x80, secondHi = 0xBF;
+    if (InRange(lead, 0xC2, 0xDF)) {
+        length = 2;
+    } else if (InRange(lead, 0xE0, 0xEF)) {
+        length = 3;
+        if (lead == 0xE0) secondLo = 0xA0;
+        if (lead == 0xED) secondHi = 0x9F;  // no surrogates
+    } else if (InRange(lead, 0xF0, 0xF4)) {
+        length = 4;
+        if (lead == 0xF0) secondLo = 0x90;
+        if (lead == 0xF4) secondHi = 0x8F;  // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i >= bytes.size()) return 0;
+        const uint8_t lo = i == 1 ? secondLo : 0x80;
+        const uint8_t hi = i == 1 ? secondHi : 0xBF;
+        if (!InRange(bytes[i], lo, hi)) return 0;
+        subpart = i + 1;
+    }
+    return length;
+}
+
+std::string Decode(std::span<const uint8_t> bytes) {
+    std::size_t i = 0;
+    // Most texts are ASCII or well-formed: find the first flaw before building anything.
+    while (i < bytes.size()) {
+        std::size_t subpart = 0;
+        std::size_t length = SequenceLength(bytes.subspan(i), subpart);
+        if (length == 0) break;
+        i += length;
+    }
+    std::string text(reinterpret_cast<const char*>(bytes.data()), i);
+    while (i < bytes.size()) {
+        std::size_t subpart = 0;
+        std::size_t length = SequenceLength(bytes.subspan(i), subpart);
+        if (length == 0) {
+            text += kReplacement;
+            i += subpart;
+        } else {
+            text.append(reinterpret_cast<const char*>(bytes.data() + i), length);
+            i += length;
+        }
+    }
+    return text;
+}
+
+std::size_t EncodeChar(char16_t c, uint8_t* out) noexcept {
+    if (c < 0x80) {
+        out[0] = static_cast<uint8_t>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
+        out[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) return 0;
+    out[0] = static_cast<uint8_t>(0xE0 | (c >> 12));
+    out[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+    return 3;
+}
+
+}  // namespace VRAX::Engine::NetworkCommon::Utf8

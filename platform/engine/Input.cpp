@@ -1,0 +1,85 @@
+#include "platform/engine/Input.h"
+
+#include "platform/engine/World.h"
+
+namespace engine {
+
+namespace {
+Input& Current() {
+    return World::Current().GetInput();
+}
+}  // namespace
+
+void Input::BeginFrame() {
+    m_down.clear();
+    m_up.clear();
+    for (KeyCode k : m_pendingDown) {
+        if (m_held.insert(k).second) m_down.insert(k);
+    }
+    for (KeyCode k : m_pendingUp) {
+        if (m_held.erase(k)) m_up.insert(k);
+    }
+    m_pendingDown.clear();
+    m_pendingUp.clear();
+    if (m_touchesPending) {
+        m_touches = std::move(m_pendingTouches);
+        m_pendingTouches.clear();
+        m_touchesPending = false;
+    } else {
+        m_touches.clear();
+    }
+}
+
+bool Input::GetKeyDown(KeyCode key) {
+    return Current().m_down.contains(key);
+}
+bool Input::GetKey(KeyCode key) {
+    return Current().m_held.contains(key);
+}
+bool Input::GetKeyUp(KeyCode key) {
+    return Current().m_up.contains(key);
+}
+float Input::GetAxis(std::string_view name) {
+    auto& axes = Current().m_axes;
+    auto it = axes.find(name);
+    return it == axes.end() ? 0.0f : it->second;
+}
+int Input::TouchCount() {
+    return static_cast<int>(Current().m_touches.size());
+}
+Touch Input::GetTouch(int index) {
+    auto& t = Current().m_touches;
+    return index >= 0 && index < static_cast<int>(t.size()) ? t[index] : Touch{};
+}
+bool Input::MultiTouchEnabled() {
+    return Current().m_multiTouch;
+}
+void Input::SetMultiTouchEnabled(bool enabled) {
+    Current().m_multiTouch = enabled;
+}
+const std::string& Input::CompositionString() {
+    return Current().m_composition;
+}
+Gyroscope& Input::Gyro() {
+    return Current().m_gyro;
+}
+
+void Input::InjectKeyDown(KeyCode key) {
+    Current().m_pendingDown.push_back(key);
+}
+void Input::InjectKeyUp(KeyCode key) {
+    Current().m_pendingUp.push_back(key);
+}
+void Input::InjectTouches(std::vector<Touch> touches) {
+    Input& in = Current();
+    in.m_pendingTouches = std::move(touches);
+    in.m_touchesPending = true;
+}
+void Input::SetAxis(std::string name, float value) {
+    Current().m_axes[std::move(name)] = value;
+}
+void Input::SetCompositionString(std::string text) {
+    Current().m_composition = std::move(text);
+}
+
+}  // namespace engine

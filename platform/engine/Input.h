@@ -1,0 +1,115 @@
+#pragma once
+// Input of the current world: keys, touches, axes, the gyroscope and the text-entry composition.
+// Everything is injected (by tests, the headless driver or a window backend) and takes effect at the
+// start of the next frame, so a key pressed "this frame" reads as down for exactly one frame.
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+enum class KeyCode {
+    None,
+    Escape,
+    Return,
+    Space,
+    Backspace,
+    Tab,
+    Delete,
+    UpArrow,
+    DownArrow,
+    LeftArrow,
+    RightArrow,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Menu
+};
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vector2 position;
+    Vector2 deltaPosition;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+struct Gyroscope {
+    bool supported = false;
+    bool enabled = false;
+    Quaternion attitude;
+};
+
+class Input {
+public:
+    static bool GetKeyDown(KeyCode key);          // pressed this frame
+    static bool GetKey(KeyCode key);              // held
+    static bool GetKeyUp(KeyCode key);            // released this frame
+    static float GetAxis(std::string_view name);  // 0 for an axis never set
+    static int TouchCount();
+    static Touch GetTouch(int index);  // a default touch outside [0, TouchCount())
+    static bool MultiTouchEnabled();
+    static void SetMultiTouchEnabled(bool enabled);
+    static const std::string& CompositionString();
+    static Gyroscope& Gyro();
+
+    // Injection, applied at the start of the next frame.
+    static void InjectKeyDown(KeyCode key);
+    static void InjectKeyUp(KeyCode key);
+    static void InjectTouches(std::vector<Touch> touches);  // the touches of the next frame
+    static void SetAxis(std::string name, float value);
+    static void SetCompositionString(std::string text);
+
+    void BeginFrame();
+
+private:
+    std::set<KeyCode> m_held, m_down, m_up;
+    std::vector<KeyCode> m_pendingDown, m_pendingUp;
+    std::vector<Touch> m_touches, m_pendingTouches;
+    bool m_touchesPending = false;
+    std::map<std::string, float, std::less<>> m_axes;
+    std::string m_composition;
+    Gyroscope m_gyro;
+    bool m_multiTouch = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,159 @@
+#include "servers/resource/CResourceServer.h"
+
+#include <httplib.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+
+#include <stdexcept>
+
+#include "net/engine/CEncryptor.h"
+#include "net/engine/JsonConvert.h"
+
+namespace servers::resource {
+
+namespace {
+
+using VRAX::Engine::NetworkCommon::CEncryptor;
+using VRAX::Engine::NetworkCommon::CResultResourceServer;
+using VRAX::Engine::NetworkCommon::EResourceErrorCode;
+using VRAX::Engine::Utility::JsonConvert;
+
+// The value of the form field MSG from a raw form body. The client sends the Base64 text without
+// percent-encoding, so '+' must not be turned into a space here; percent escapes from other clients
+// are decoded.
+std::optional<std::string> FormField(const std::string& body, std::string_view name) {
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        std::size_t end = body.find('&', start);
+        if (end == std::string::npos) end = body.size();
+        const std::string_view pair(body.data() + start, end - start);
+        if (pair.size() > name.size() && pair.substr(0, name.size()) == name && pair[name.size()] == '=') {
+            const std::string_view raw = pair.substr(name.size() + 1);
+            std::string value;
+            for (std::size_t i = 0; i < raw.size(); ++i) {
+                if (raw[i] == '%' && i + 2 < raw.size()) {
+                    const std::string hex(raw.substr(i + 1, 2));
+                    char* endPtr = nullptr;
+                    const long byte = std::strtol(hex.c_str(), &endPtr, 16);
+                    if (endPtr == hex.c_str() + 2) {
+                        value += static_cast<char>(byte);
+                        i += 2;
+                        continue;
+                    }
+                }
+                value += raw[i];
+            }
+            return value;
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+CResourceServer::CResourceServer(CResourceServerSettings settings) : m_Settings(std::move(settings)) {}
+
+CResourceServer::~CResourceServer() {
+    Stop();
+}
+
+void CResourceServer::Start() {
+    if (m_Server) return;
+    const std::string certificatePem = m_Settings.CertificatePem;
+    const std::string keyPem = m_Settings.PrivateKeyPem;
+    m_Server = std::make_unique<httplib::SSLServer>([certificatePem, keyPem](SSL_CTX& context) {
+        BIO* certificates = BIO_new_mem_buf(certificatePem.data(), static_cast<int>(certificatePem.size()));
+        BIO* key = BIO_new_mem_buf(keyPem.data(), static_cast<int>(keyPem.size()));
+        bool ok = certificates != nullptr && key != nullptr;
+        if (ok) {
+            X509* leaf = PEM_read_bio_X509(certificates, nullptr, nullptr, nullptr);
+            ok = leaf != nullptr && SSL_CTX_use_certificate(&context, leaf) == 1;
+            X509_free(leaf);
+            while (ok) {  // the rest of the chain, if any
+                X509* next = PEM_read_bio_X509(certificates, nullptr, nullptr, nullptr);
+                if (next == nullptr) break;
+                if (SSL_CTX_add0_chain_cert(&context, next) != 1) {
+                    X509_free(next);
+                    ok = false;
+                }
+            }
+            EVP_PKEY* privateKey = PEM_read_bio_PrivateKey(key, nullptr, nullptr, nullptr);
+            ok = ok && privateKey != nullptr && SSL_CTX_use_PrivateKey(&context, privateKey) == 1 &&
+                 SSL_CTX_check_private_key(&context) == 1;
+            EVP_PKEY_free(privateKey);
+            SSL_CTX_set_min_proto_version(&context, TLS1_2_VERSION);
+        }
+        BIO_free(certificates);
+        BIO_free(key);
+        return ok;
+    });
+    if (!m_Server->is_valid()) {
+        m_Server.reset();
+        throw std::runtime_error("resource server: the certificate or key is not usable");
+    }
+    // A check request is a few hundred bytes; refuse anything far larger before reading it.
+    m_Server->set_payload_max_length(64 * 1024);
+    m_Server->set_read_timeout(10, 0);
+    m_Server->set_write_timeout(10, 0);
+    m_Server->Post("/CheckClient.aspx", [this](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(Answer(request.body), "text/plain; charset=utf-8");
+    });
+
+    m_Port = m_Settings.Port == 0
+                 ? m_Server->bind_to_any_port(m_Settings.Host)
+                 : (m_Server->bind_to_port(m_Settings.Host, m_Settings.Port) ? m_Settings.Port : -1);
+    if (m_Port <= 0) {
+        m_Server.reset();
+        throw std::runtime_error("resource server: cannot bind " + m_Settings.Host);
+    }
+    m_Thread = std::thread([server = m_Server.get()] { server->listen_after_bind(); });
+}
+
+void CResourceServer::Stop() {
+    if (!m_Server) return;
+    m_Server->stop();
+    if (m_Thread.joinable()) m_Thread.join();
+    m_Server.reset();
+}
+
+std::string CResourceServer::CheckUrl(const std::string& host) const {
+    return "https://" + (host.empty() ? m_Settings.Host : host) + ":" + std::to_string(m_Port) +
+           "/CheckClient.aspx";
+}
+
+void CResourceServer::SetAnswer(const CResultResourceServer& answer) {
+    std::lock_guard lock(m_Mutex);
+    m_Settings.Answer = answer;
+}
+
+void CResourceServer::SetRawAnswerBody(std::optional<std::string> body) {
+    std::lock_guard lock(m_Mutex);
+    m_RawAnswerBody = std::move(body);
+}
+
+std::vector<std::string> CResourceServer::RequestTexts() const {
+    std::lock_guard lock(m_Mutex);
+    return m_RequestTexts;
+}
+
+std::string CResourceServer::Answer(const std::string& body) {
+    std::lock_guard lock(m_Mutex);
+    if (m_RawAnswerBody) return *m_RawAnswerBody;
+
+    CResultResourceServer answer = m_Settings.Answer;
+    try {
+        const std::optional<std::string> message = FormField(body, "MSG");
+        if (!message) throw std::runtime_error("no MSG field");
+        const std::string json = CEncryptor::Decrypt(*message, m_Settings.PassPhrase);
+        if (!JsonConvert::TryDeserialize<Osvek::NetworkCommon::CResourceRequestInfo>(json))
+            throw std::runtime_error("the request is not JSON");
+        m_RequestTexts.push_back(json);
+    } catch (const std::exception&) {
+        answer = CResultResourceServer{};
+        answer.ErrorCode = EResourceErrorCode::INVALID;
+    }
+    return CEncryptor::Encrypt(*JsonConvert::Serialize(answer), m_Settings.PassPhrase);
+}
+
+}  // namespace servers::resource

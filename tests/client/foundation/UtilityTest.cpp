@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "client/foundation/EnumBitUtility.h"
+#include "client/foundation/TimeHelper.h"
+#include "client/foundation/Utility.h"
+#include "platform/engine/HeadlessDriver.h"
+#include "platform/engine/SettingsStore.h"
+#include "tests/platform/engine/TempDir.h"
+
+namespace client {
+namespace {
+
+constexpr int kQA = 2, kReview = 3, kRelease = 4;
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { Open(); }
+    void TearDown() override {
+        engine::SettingsStore::SetCurrent(nullptr);
+        Utility::SetServerGroupSource(nullptr);
+    }
+    void Open() {
+        store.reset();
+        store = std::make_unique<engine::SettingsStore>(dir.Path() / "prefs.db");
+        engine::SettingsStore::SetCurrent(store.get());
+    }
+    void Group(int g) {
+        Utility::SetServerGroupSource([g] { return g; });
+    }
+    engine::testing::TempDir dir;
+    std::unique_ptr<engine::SettingsStore> store;
+};
+
+TEST_F(SettingsTest, PerServerKeyNamesTheGroup) {
+    EXPECT_EQ(Utility::PerServerKey("playerprefs_pid"), "playerprefs_pid_Review") << "Review until the check";
+    Group(kRelease);
+    EXPECT_EQ(Utility::PerServerKey("playerprefs_pid"), "playerprefs_pid_Release");
+    Group(9);
+    EXPECT_EQ(Utility::PerServerKey("k"), "k_9") << "a group without a name is written as its number";
+}
+
+struct PerServerCase {
+    const char* name;
+    bool plainStored;
+    int group;
+    std::string expected;
+};
+
+class PerServerRead : public SettingsTest, public ::testing::WithParamInterface<PerServerCase> {};
+
+TEST_P(PerServerRead, PlainKeyWinsElseTheGroupsOwn) {
+    store->SetString("playerprefs_pid_Release", "release-pid");
+    if (GetParam().plainStored) store->SetString("playerprefs_pid", "plain-pid");
+    Group(GetParam().group);
+    EXPECT_EQ(Utility::TryGetString_perServer("playerprefs_pid", ""), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PerServerRead,
+                         ::testing::Values(PerServerCase{"OwnGroup", false, kRelease, "release-pid"},
+                                           PerServerCase{"OtherGroup", false, kQA, ""},
+                                           PerServerCase{"PlainUnderRelease", true, kRelease, "plain-pid"},
+                                           PerServerCase{"PlainUnderQA", true, kQA, "plain-pid"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, PerServerWritesSplitOnlyKeysThatNeverExistedPlainly) {
+    Group(kReview);
+    Utility::TrySetInt_perServer("PLAYERPREFS_IS_TUTORIAL_FINISHED", 1);
+    EXPECT_EQ(Utility::TryGetInt("PLAYERPREFS_IS_TUTORIAL_FINISHED", 0), 0)
+        << "only the suffixed key is written";
+    EXPECT_EQ(store->GetInt("PLAYERPREFS_IS_TUTORIAL_FINISHED_Review"), 1);
+    EXPECT_EQ(Utility::TryGetInt_perServer("PLAYERPREFS_IS_TUTORIAL_FINISHED", 0), 1);
+
+    Utility::TrySetFloat("volume", 0.5f);
+    Utility::TrySetFloat_perServer("volume", 0.25f);
+    EXPECT_EQ(store->GetFloat("volume"), 0.25f) << "an existing plain key is written in place";
+    EXPECT_FALSE(store->HasKey("volume_Review"));
+}
+
+TEST_F(SettingsTest, ReadsGiveDefaultsAndSurviveAReopen) {
+    EXPECT_EQ(Utility::TryGetFloat("never", 0.5f), 0.5f);
+    EXPECT_EQ(Utility::TryGetString("never", "d"), "d");
+    Utility::TrySetInt("playerprefs_usegyrosensor", 1);
+    Utility::TrySetString("playerprefsfixedregion", "asia");
+    Open();
+    EXPECT_EQ(Utility::TryGetInt("playerprefs_usegyrosensor", 0), 1);
+    EXPECT_EQ(Utility::TryGetString("playerprefsfixedregion", ""), "asia");
+    EXPECT_EQ(Utility::TryGetInt("playerprefsfixedregion", -1), -1)
+        << "a value of another type reads as missing";
+}
+
+TEST_F(SettingsTest, DamagedOrMissingStoreGivesDefaultsAndSwallowsWrites) {
+    store.reset();
+    std::ofstream(dir.Path() / "prefs.db", std::ios::trunc | std::ios::binary) << std::string(2048, '\x7f');
+    Open();
+    EXPECT_EQ(Utility::TryGetInt("k", 4), 4);
+    EXPECT_EQ(Utility::TryGetString_perServer("playerprefs_pid", "none"), "none");
+    EXPECT_NO_THROW(Utility::TrySetInt("k", 1));
+    EXPECT_NO_THROW(Utility::TrySetString_perServer("playerprefs_pid", "x"));
+    engine::SettingsStore::SetCurrent(nullptr);
+    EXPECT_EQ(Utility::TryGetFloat("k", 2.0f), 2.0f);
+    EXPECT_NO_THROW(Utility::TrySetFloat("k", 1.0f));
+}
+
+TEST(SafeStringFormat, FormatsOrGivesEmpty) {
+    EXPECT_EQ(Utility::SafeStringFormat("{0}", 5), "5");
+    EXPECT_EQ(Utility::SafeStringFormat("{0:N0}", 1234567), "1,234,567");
+    EXPECT_EQ(Utility::SafeStringFormat("{0:00}:{1:00}", 3, 7), "03:07");
+    EXPECT_EQ(Utility::SafeStringFormat("{0}/{1}", 1), "") << "a second argument that is not given";
+    EXPECT_EQ(Utility::SafeStringFormat("{0"), "");
+    EXPECT_EQ(Utility::SafeStringFormat("Error_{0}", std::string("57")), "Error_57");
+    Culture comma;
+    comma.decimalSeparator = ",";
+    comma.groupSeparator = ".";
+    Utility::SetUICulture(comma);
+    EXPECT_EQ(Utility::SafeStringFormatCulture("{0:N2}", 1234.5), "1.234,50");
+    EXPECT_EQ(Utility::SafeStringFormat("{0:N2}", 1234.5), "1,234.50") << "the plain form stays invariant";
+    Utility::SetUICulture(Culture::Invariant());
+}
+
+struct Versions {
+    std::string name;
+    int version = 0;
+    friend void to_json(nlohmann::json& j, const Versions& v) {
+        j = {{"name", v.name}, {"version", v.version}};
+    }
+    friend void from_json(const nlohmann::json& j, Versions& v) {
+        j.at("name").get_to(v.name);
+        j.at("version").get_to(v.version);
+    }
+};
+
+TEST(Json, RoundTripsAndTryFormsNeverThrow) {
+    const Versions v{"quantum", 3};
+    EXPECT_EQ(Utility::SerializeObject(v), R"({"name":"quantum","version":3})");
+    const std::string typed = Utility::SerializeObject(v, true);
+    EXPECT_NE(typed.find(R"("$type":"Versions")"), std::string::npos);
+    EXPECT_EQ(Utility::DeserializeObject<Versions>(typed, true).version, 3);
+    EXPECT_THROW(Utility::DeserializeObject<Versions>("{"), nlohmann::json::exception);
+    Versions out{"x", 9};
+    EXPECT_FALSE(Utility::TryDeserializeObject("[1]", out));
+    EXPECT_EQ(out.version, 0) << "a failed read leaves the default";
+    EXPECT_FALSE(Utility::TryDeserializeObject(R"({"$type":"Other","name":"a","version":1})", out, true));
+    std::string text;
+    EXPECT_TRUE(Utility::TrySerializeObject(v, text));
+    EXPECT_EQ(Utility::DeserializeObject<Versions>(text).name, "quantum");
+}
+
+TEST(Gzip, RoundTripsAndRefusesDamage) {
+    const std::string text = "한글 text " + std::string(5000, 'a');
+    const auto packed = Utility::Compress(text);
+    ASSERT_GE(packed.size(), 2u);
+    EXPECT_EQ(packed[0], 0x1f);
+    EXPECT_EQ(packed[1], 0x8b);
+    EXPECT_EQ(Utility::Decompress(packed), text);
+    EXPECT_EQ(Utility::Decompress(Utility::Compress("")), "");
+    auto cut = packed;
+    cut.resize(cut.size() / 2);
+    EXPECT_THROW(Utility::Decompress(cut), std::runtime_error);
+    const std::vector<std::uint8_t> garbage{1, 2, 3, 4};
+    EXPECT_THROW(Utility::Decompress(garbage), std::runtime_error);
+}
+
+TEST(RandomList, ServesItsValuesElseTheEngine) {
+    engine::HeadlessDriver driver;
+    const std::vector<int> list{5000, 10000};
+    Utility::SetRandValueInfo(&list);
+    EXPECT_EQ(Utility::RandomRange(2, 5), 3);
+    EXPECT_EQ(Utility::RandomRange(2, 5), 4);
+    EXPECT_EQ(Utility::RandomRange(2, 5), 3);
+    EXPECT_EQ(Utility::RandomRange(5, 5), 5) << "an empty range keeps min";
+    Utility::SetRandomIndex(7);
+    EXPECT_EQ(Utility::GetRandomIndex(), 0);
+    EXPECT_EQ(Utility::GetRandomValue(9), 0.0f);
+
+    std::vector<int> big(300);
+    for (int i = 0; i < 300; ++i)
+        big[static_cast<std::size_t>(i)] = i;
+    Utility::SetRandValueInfo(&big);
+    for (int i = 0; i < 256; ++i)
+        Utility::GetRandomValue();
+    EXPECT_EQ(Utility::GetRandomIndex(), 0) << "the 8-bit index wraps before the list's end";
+
+    Utility::ClearRandomValue();
+    for (int i = 0; i < 50; ++i) {
+        const int r = Utility::RandomRange(2, 5);
+        EXPECT_TRUE(r >= 2 && r < 5);
+    }
+}
+
+TEST(Numbers, ConversionsAndAngles) {
+    engine::HeadlessDriver driver;
+    EXPECT_FLOAT_EQ(Utility::FloatToPoint1(0.25f), 0.2f);
+    EXPECT_FLOAT_EQ(Utility::FloatToPoint1(0.35f), 0.4f);
+    EXPECT_FLOAT_EQ(Utility::FloatToPoint2(1.005f), 1.0f);
+    EXPECT_EQ(Utility::FloatToShort(1.5f), 150);
+    EXPECT_EQ(Utility::FloatToInt(std::nanf("")), INT32_MIN);
+    EXPECT_FLOAT_EQ(Utility::ClosestRot(350, 10), 370);
+    EXPECT_FLOAT_EQ(Utility::ClosestRot(10, 190), -170);
+    EXPECT_NEAR(Utility::CalculateAngle(engine::Vector3::Forward(), engine::Vector3::Right()), 90, 1e-3);
+    EXPECT_NEAR(Utility::CalculateAngle(engine::Vector3::Forward(), {-1, 0, 0}), 270, 1e-3);
+    EXPECT_EQ(Utility::GetProbIndex({}), -1);
+    EXPECT_EQ(Utility::ToHexString(255), "ff");
+    EXPECT_EQ(Utility::ToInt("0xFFFFFFFF"), -1);
+    EXPECT_THROW(Utility::ToUInt("zz"), std::invalid_argument);
+}
+
+enum class Flags { None = 0, A = 2, AB = 3 };
+
+TEST(EnumBitUtility, EveryFlagBitMustBeSet) {
+    EXPECT_TRUE(EnumBitUtility::IsValidFlag(6, Flags::A));
+    EXPECT_FALSE(EnumBitUtility::IsValidFlag(6, Flags::AB));
+    EXPECT_TRUE(EnumBitUtility::IsValidFlag(6, Flags::None));
+}
+
+TEST(TimeHelper, ScalesAndFrameTimes) {
+    engine::HeadlessDriver driver;
+    TimeHelper::Reset();
+    TimeHelper::SlowTime(0.5f, 0.1f, 1.0f);
+    TimeHelper::Resume();
+    EXPECT_FLOAT_EQ(TimeHelper::timeScale(), 0.5f) << "Resume acts only at exactly 0";
+    TimeHelper::Pause();
+    TimeHelper::Resume();
+    EXPECT_FLOAT_EQ(TimeHelper::timeScale(), 1.0f);
+
+    struct Case {
+        float scale;
+        float expected;
+    };
+    for (const Case c : {Case{1.0f, 0.05f}, Case{2.0f, 0.1f}, Case{0.99f, 0.1f}, Case{0.0f, 0.1f}}) {
+        engine::Time::SetTimeScale(c.scale);
+        driver.Step(0.1f);
+        EXPECT_FLOAT_EQ(TimeHelper::CheckDeltaTime(), c.scale >= 1 ? 0.1f * c.scale : 0.1f) << c.scale;
+    }
+    TimeHelper::SlowTime(5, 0.1f, 2);
+    EXPECT_FLOAT_EQ(TimeHelper::timeScale(), 2);
+    TimeHelper::SlowTime(0, 0.1f, 2);
+    EXPECT_FLOAT_EQ(TimeHelper::timeScale(), 0.1f);
+    TimeHelper::Reset();
+    EXPECT_FLOAT_EQ(TimeHelper::timeScale(), 1);
+    EXPECT_FLOAT_EQ(TimeHelper::ConvertDaysToSeconds(2), 172800);
+}
+
+struct Probe : engine::Behaviour {
+    static inline int awakes = 0;
+    void Awake() override { ++awakes; }
+};
+
+TEST(InstantiatePanel, MissingGivesNullExistingIsInactiveUnderParent) {
+    engine::HeadlessDriver driver;
+    Probe::awakes = 0;
+    engine::Resources::Register("UI/Prefabs/PanelTest", [](engine::GameObject& root) {
+        root.AddComponent<Probe>();
+        root.GetTransform()->SetLocalScale({3, 3, 3});
+    });
+    engine::Transform* parent = engine::GameObject::Create("UI Root")->GetTransform();
+    EXPECT_EQ(Utility::InstantiatePanel("UI/Prefabs/Missing", parent, {}), nullptr);
+    engine::GameObject* panel = Utility::InstantiatePanel("UI/Prefabs/PanelTest", parent, {0, 5, 0});
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->ActiveSelf());
+    EXPECT_EQ(panel->GetTransform()->Parent(), parent);
+    EXPECT_EQ(panel->GetTransform()->LocalPosition(), engine::Vector3(0, 5, 0));
+    EXPECT_EQ(panel->GetTransform()->LocalScale(), engine::Vector3::One());
+    EXPECT_EQ(Probe::awakes, 0);
+    panel->SetActive(true);
+    EXPECT_EQ(Probe::awakes, 1);
+}
+
+}  // namespace
+}  // namespace client

@@ -1,0 +1,498 @@
+#include "net/engine/CBinaryConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+#include "net/engine/CPreparedType.h"
+#include "tests/net/engine/Hex.h"
+#include "tests/net/engine/TestProtocol.h"
+
+namespace test_protocol {
+namespace {
+
+namespace Converter = CBinaryConverter;
+
+template <class T>
+std::unique_ptr<T> DecodeAs(std::span<const uint8_t> bytes) {
+    auto decoded = Converter::Deserialize(bytes, CPreparedType::Prepare<T>());
+    return std::unique_ptr<T>(static_cast<T*>(decoded.release()));
+}
+
+template <class T>
+std::string EncodeHex(const T& value) {
+    return ToHex(Converter::Encode(value));
+}
+
+struct Defaults : CProtocolDataOf<Defaults> {
+    static constexpr std::string_view FullName = "Test.Messages+Defaults";
+    static constexpr ProtocolDataAttribute ProtocolData{EProtocolID{10099}};
+    int32_t A = 5;
+    std::string B = "default";
+    static constexpr auto Fields() { return std::tuple{Field("A", &Defaults::A), Field("B", &Defaults::B)}; }
+};
+
+class BinaryConverter : public ::testing::Test {
+protected:
+    void SetUp() override { InitializeTestRegistry(); }
+};
+
+TEST_F(BinaryConverter, GoldenMessageEncodesFieldsInDeclarationOrder) {
+    GoldenMessage message;
+    message.Level = 1;
+    message.Name = "hi";
+    message.Items = {7};
+    EXPECT_EQ(ToHex(Converter::Serialize(message)),
+              "00 01 00 00 00 02 00 00 00 68 69 01 00 00 00 07 00 00 00");
+
+    auto decoded = DecodeAs<GoldenMessage>(Hex("00 01 00 00 00 02 00 00 00 68 69 01 00 00 00 07 00 00 00"));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->Level, 1);
+    EXPECT_EQ(decoded->Name, "hi");
+    EXPECT_EQ(decoded->Items, std::vector<int32_t>{7});
+    EXPECT_FALSE(decoded->IsDataMissing());
+    EXPECT_EQ(decoded->ProtocolID(), TestDefiner::Golden);
+}
+
+TEST_F(BinaryConverter, MessageWithoutFieldsIsTheNullFlagAlone) {
+    EXPECT_EQ(ToHex(Converter::Serialize(EmptyMessage{})), "00");
+    auto decoded = DecodeAs<EmptyMessage>(Hex("00"));
+    ASSERT_TRUE(decoded);
+    EXPECT_FALSE(decoded->IsDataMissing());
+}
+
+TEST_F(BinaryConverter, NullMessageDecodesAsNone) {
+    EXPECT_EQ(DecodeAs<GoldenMessage>(Hex("01")), nullptr);
+}
+
+struct PrimitiveCase {
+    const char* Name;
+    std::vector<uint8_t> (*Encode)();
+    const char* Hex;
+};
+
+TEST_F(BinaryConverter, EveryValueKindHasItsWidthAndByteOrder) {
+    const PrimitiveCase cases[] = {
+        {"true", [] { return Converter::Encode(true); }, "01"},
+        {"false", [] { return Converter::Encode(false); }, "00"},
+        {"sbyte -2", [] { return Converter::Encode(int8_t{-2}); }, "FE"},
+        {"byte 200", [] { return Converter::Encode(uint8_t{200}); }, "C8"},
+        {"short -2", [] { return Converter::Encode(int16_t{-2}); }, "FE FF"},
+        {"ushort 0x1234", [] { return Converter::Encode(uint16_t{0x1234}); }, "34 12"},
+        {"int 0x01020304", [] { return Converter::Encode(int32_t{0x01020304}); }, "04 03 02 01"},
+        {"uint max", [] { return Converter::Encode(std::numeric_limits<uint32_t>::max()); }, "FF FF FF FF"},
+        {"long min", [] { return Converter::Encode(std::numeric_limits<int64_t>::min()); },
+         "00 00 00 00 00 00 00 80"},
+        {"ulong 1", [] { return Converter::Encode(uint64_t{1}); }, "01 00 00 00 00 00 00 00"},
+        {"float 1.5", [] { return Converter::Encode(1.5f); }, "00 00 C0 3F"},
+        {"double -2", [] { return Converter::Encode(-2.0); }, "00 00 00 00 00 00 00 C0"},
+        {"decimal -1.5",
+         [] {
+             return Converter::Encode(Decimal{15, 0, 0, Decimal::SignMask | (1 << 16)});
+         },
+         "0F 00 00 00 00 00 00 00 00 00 00 00 00 00 01 80"},
+        {"date-time epoch", [] { return Converter::Encode(DateTime{DateTime::UnixEpochTicks}); },
+         "00 80 B5 F7 F5 7F 9F 08"},
+        {"char A", [] { return Converter::Encode(u'A'); }, "41"},
+        {"char e-acute", [] { return Converter::Encode(u'\u00E9'); }, "C3 A9"},
+        {"char euro", [] { return Converter::Encode(u'\u20AC'); }, "E2 82 AC"},
+        {"enum over byte", [] { return Converter::Encode(EColour::Blue); }, "02"},
+        {"enum over short", [] { return Converter::Encode(EResult::FAIL); }, "FF FF"},
+        {"nullable int absent", [] { return Converter::Encode(std::optional<int32_t>{}); }, "01"},
+        {"nullable int 5", [] { return Converter::Encode(std::optional<int32_t>{5}); }, "00 05 00 00 00"},
+        {"nullable enum red", [] { return Converter::Encode(std::optional<EColour>{EColour::Red}); },
+         "00 01"},
+        {"empty text", [] { return Converter::Encode(std::string()); }, "00 00 00 00"},
+        {"text", [] { return Converter::Encode(std::string("\xC3\xA9t\xC3\xA9")); },
+         "05 00 00 00 C3 A9 74 C3 A9"},
+        {"null record", [] { return Converter::Encode(std::optional<Inner>{}); }, "01"},
+        {"record",
+         [] {
+             return Converter::Encode(std::optional<Inner>{Inner{3, "x"}});
+         },
+         "00 03 00 00 00 01 00 00 00 78"},
+        {"empty list", [] { return Converter::Encode(std::vector<int32_t>{}); }, "00 00 00 00"},
+        {"byte array",
+         [] {
+             return Converter::Encode(Array<uint8_t>{1, 2});
+         },
+         "02 00 00 00 01 02"},
+        {"list with a null record",
+         [] {
+             return Converter::Encode(std::vector<std::optional<Inner>>{std::nullopt, Inner{}});
+         },
+         "02 00 00 00 01 00 00 00 00 00 00 00 00 00"},
+        {"dictionary in insertion order",
+         [] {
+             return Converter::Encode(
+                 OrderedDictionary<EColour, std::string>{{EColour::Blue, "b"}, {EColour::Red, ""}});
+         },
+         "02 00 00 00 02 01 00 00 00 62 01 00 00 00 00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToHex(c.Encode()), c.Hex) << c.Name;
+}
+
+TEST_F(BinaryConverter, NullAndEmptyTextBothDecodeAsEmpty) {
+    for (const char* hex : {"00 00 00 00", "FF FF FF FF"}) {
+        const auto readerBytes = Hex(hex);
+        CBinaryReader reader(readerBytes);
+        std::string text = "stale";
+        bool missing = false;
+        Converter::ReadValue(reader, text, missing);
+        EXPECT_EQ(text, "") << hex;
+        EXPECT_FALSE(missing) << hex;
+    }
+}
+
+TEST_F(BinaryConverter, AllKindsRoundTrip) {
+    AllKinds m;
+    m.Flag = true;
+    m.S8 = -5;
+    m.U8 = 250;
+    m.S16 = -300;
+    m.U16 = 60000;
+    m.S32 = -70000;
+    m.U32 = 4000000000u;
+    m.S64 = -5000000000LL;
+    m.U64 = 18000000000000000000ull;
+    m.F32 = 0.25f;
+    m.F64 = -1e300;
+    m.Money = Decimal{1, 2, 3, 5 << 16};
+    m.When = DateTime{DateTime::MaxTicks};
+    m.Letter = u'\u20AC';
+    m.Colour = static_cast<EColour>(77);  // a value without a member survives
+    m.Result = EResult::FAIL;
+    m.MaybeInt = -1;
+    m.MaybeColour = std::nullopt;
+    m.Text = "text";
+    m.Bytes = {0, 255};
+    m.Numbers = {1, -1};
+    m.Inners = {Inner{1, "a"}, std::nullopt};
+    m.Names.Add(EColour::Red, "red");
+    m.Record = Inner{9, ""};
+
+    std::vector<uint8_t> bytes = Converter::Serialize(m);
+    auto d = DecodeAs<AllKinds>(bytes);
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d->IsDataMissing());
+    EXPECT_EQ(d->Flag, m.Flag);
+    EXPECT_EQ(d->S8, m.S8);
+    EXPECT_EQ(d->U8, m.U8);
+    EXPECT_EQ(d->S16, m.S16);
+    EXPECT_EQ(d->U16, m.U16);
+    EXPECT_EQ(d->S32, m.S32);
+    EXPECT_EQ(d->U32, m.U32);
+    EXPECT_EQ(d->S64, m.S64);
+    EXPECT_EQ(d->U64, m.U64);
+    EXPECT_EQ(d->F32, m.F32);
+    EXPECT_EQ(d->F64, m.F64);
+    EXPECT_EQ(d->Money, m.Money);
+    EXPECT_EQ(d->When, m.When);
+    EXPECT_EQ(d->Letter, m.Letter);
+    EXPECT_EQ(d->Colour, m.Colour);
+    EXPECT_EQ(d->Result, m.Result);
+    EXPECT_EQ(d->MaybeInt, m.MaybeInt);
+    EXPECT_EQ(d->MaybeColour, m.MaybeColour);
+    EXPECT_EQ(d->Text, m.Text);
+    EXPECT_EQ(d->Bytes, m.Bytes);
+    EXPECT_EQ(d->Numbers, m.Numbers);
+    EXPECT_EQ(d->Inners, m.Inners);
+    EXPECT_EQ(d->Names, m.Names);
+    EXPECT_EQ(d->Record, m.Record);
+    EXPECT_EQ(Converter::Serialize(*d), bytes);
+}
+
+TEST_F(BinaryConverter, DataCutAfterTwoOfFiveFieldsCompletesWithZerosAndMarks) {
+    FiveFields full;
+    full.First = 42;
+    full.Second = "ab";
+    full.Third = 7;
+    full.Fourth = Inner{1, "x"};
+    full.Fifth = {1, 2};
+    std::vector<uint8_t> bytes = Converter::Serialize(full);
+    bytes.resize(1 + 8 + 4 + 2);  // null flag, First, Second
+
+    auto d = DecodeAs<FiveFields>(bytes);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->First, 42);
+    EXPECT_EQ(d->Second, "ab");
+    EXPECT_EQ(d->Third, 0);
+    EXPECT_FALSE(d->Fourth.has_value());
+    EXPECT_TRUE(d->Fifth.empty());
+    EXPECT_TRUE(d->IsDataMissing());
+}
+
+TEST_F(BinaryConverter, FieldsThatRunShortAreStoredAsZeroNotAsTheirDefaults) {
+    auto d = DecodeAs<Defaults>(Hex("00 01 00"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->A, 0);
+    EXPECT_EQ(d->B, "");
+    EXPECT_TRUE(d->IsDataMissing());
+}
+
+TEST_F(BinaryConverter, TextLongerThanTheDataIsEmptyAndTheNextFieldFollowsTheCount) {
+    // Second claims 100 bytes; Third is then read from the bytes right after the count.
+    auto d = DecodeAs<FiveFields>(Hex("00  01 00 00 00 00 00 00 00  64 00 00 00  09 00 00 00"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->First, 1);
+    EXPECT_EQ(d->Second, "");
+    EXPECT_EQ(d->Third, 9);
+    EXPECT_TRUE(d->IsDataMissing());
+}
+
+TEST_F(BinaryConverter, BytesAfterTheLastFieldAreIgnored) {
+    auto d = DecodeAs<GoldenMessage>(Hex("00 01 00 00 00 00 00 00 00 00 00 00 00 DE AD BE EF"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Level, 1);
+    EXPECT_FALSE(d->IsDataMissing());
+}
+
+TEST_F(BinaryConverter, EmptyDataIsAZeroedMarkedMessage) {
+    auto d = DecodeAs<GoldenMessage>({});
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Level, 0);
+    EXPECT_TRUE(d->IsDataMissing());
+}
+
+TEST_F(BinaryConverter, CollectionCountsAreBoundedByTheRemainingBytes) {
+    // 0x7FFFFFFF list items with 4 bytes behind: one item, marked, no big allocation.
+    auto d = DecodeAs<GoldenMessage>(Hex("00 01 00 00 00 00 00 00 00 FF FF FF 7F 05 00 00 00"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Items, std::vector<int32_t>{5});
+    EXPECT_TRUE(d->IsDataMissing());
+
+    // An item cut off in the middle is still an item, completed with zeros.
+    auto e = DecodeAs<GoldenMessage>(Hex("00 01 00 00 00 00 00 00 00 02 00 00 00 05 00 00 00 06 00"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Items, (std::vector<int32_t>{5, 0}));
+    EXPECT_TRUE(e->IsDataMissing());
+}
+
+TEST_F(BinaryConverter, CountCutOffMarksTheMessage) {
+    auto d = DecodeAs<GoldenMessage>(Hex("00 01 00 00 00 00 00 00 00 01 00"));
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->Items.empty());
+    EXPECT_TRUE(d->IsDataMissing());
+}
+
+TEST_F(BinaryConverter, NegativeCounts) {
+    // A list or dictionary: empty. An array: a failure.
+    auto d = DecodeAs<GoldenMessage>(Hex("00 01 00 00 00 00 00 00 00 FF FF FF FF"));
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->Items.empty());
+    EXPECT_FALSE(d->IsDataMissing());
+
+    const auto readerBytes = Hex("FF FF FF FF");
+    CBinaryReader reader(readerBytes);
+    Array<int32_t> numbers;
+    bool missing = false;
+    EXPECT_THROW(Converter::ReadValue(reader, numbers, missing), std::overflow_error);
+
+    const auto dictReaderBytes = Hex("FE FF FF FF");
+    CBinaryReader dictReader(dictReaderBytes);
+    OrderedDictionary<EColour, std::string> names;
+    Converter::ReadValue(dictReader, names, missing);
+    EXPECT_TRUE(names.empty());
+}
+
+TEST_F(BinaryConverter, DecodeFailuresAreReportedWithTheTypeName) {
+    // A negative array count and a repeated dictionary key fail the whole message.
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+    };
+    // Build the prefix up to Bytes (an empty array), then a broken Numbers count.
+    CBinaryWriter w;
+    AllKinds prefix;
+    Converter::WriteObject(w, &prefix);
+    std::vector<uint8_t> all = w.TakeBytes();
+    // The encoding of an empty AllKinds ends with Bytes 0, Numbers 0, Inners 0, Names 0, Record 01.
+    const std::size_t numbersAt = all.size() - 1 - 4 - 4 - 4;
+    std::vector<uint8_t> negativeArray(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(numbersAt));
+    for (uint8_t b : Hex("FF FF FF FF 00 00 00 00 00 00 00 00 01"))
+        negativeArray.push_back(b);
+    std::vector<uint8_t> duplicateKey(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(numbersAt + 8));
+    for (uint8_t b : Hex("02 00 00 00 01 00 00 00 00 01 00 00 00 00 01"))
+        duplicateKey.push_back(b);
+
+    for (const Case& c : {Case{"negative array count", negativeArray}, Case{"repeated key", duplicateKey}}) {
+        try {
+            (void)Converter::Deserialize(c.Bytes, TestDefiner::Kinds, false);
+            ADD_FAILURE() << c.Name << " decoded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(
+                          "Failed to deserialize: AllKinds. isProtoBuf : False exception: ", 0),
+                      0u)
+                << c.Name << ": " << e.what();
+        }
+    }
+}
+
+TEST_F(BinaryConverter, DeserializeByIdFindsTheHandlersParameterType) {
+    auto decoded =
+        Converter::Deserialize(Hex("00 02 00 00 00 00 00 00 00 00 00 00 00"), TestDefiner::Golden, false);
+    auto* golden = dynamic_cast<GoldenMessage*>(decoded.get());
+    ASSERT_NE(golden, nullptr);
+    EXPECT_EQ(golden->Level, 2);
+
+    // A handler without parameter: nothing to decode into.
+    EXPECT_EQ(Converter::Deserialize(Hex("00"), TestDefiner::Empty, false), nullptr);
+
+    for (auto [id, text] : {std::pair{EProtocolID{12345}, "protocolMethod is null - 12345"},
+                            std::pair{EProtocolID::None, "protocolMethod is null - None"}}) {
+        try {
+            (void)Converter::Deserialize(Hex("00"), id, false);
+            ADD_FAILURE() << text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), text);
+        }
+    }
+}
+
+TEST_F(BinaryConverter, SerializeFailuresCarryTheMessageTypeName) {
+    AllKinds m;
+    m.Letter = u'\xD800';  // a lone surrogate has no UTF-8 form
+    testing::internal::CaptureStdout();
+    try {
+        (void)Converter::Serialize(m);
+        ADD_FAILURE() << "encoded a lone surrogate";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(),
+                     "Failed to serialize: AllKinds. exception: Surrogate characters are not allowed.\r\n");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ProtocolID : 10003 Exception : Surrogate characters are not allowed.\n");
+}
+
+TEST_F(BinaryConverter, RecursiveTypeIsPreparedOnceAndEncodesRecursively) {
+    const CPreparedType* node = CPreparedType::Prepare<TreeNode>();
+    ASSERT_EQ(node->PreparedFields().size(), 2u);
+    const CPreparedType* children = node->PreparedFields()[1].PreparedType();
+    ASSERT_EQ(children->ElementTypes().size(), 1u);
+    EXPECT_EQ(children->ElementTypes()[0], node);
+
+    TreeMessage m;
+    m.Root = TreeNode{1, {TreeNode{2, {}}, std::nullopt}};
+    std::vector<uint8_t> bytes = Converter::Serialize(m);
+    EXPECT_EQ(ToHex(bytes), "00 00 01 00 00 00 02 00 00 00 00 02 00 00 00 00 00 00 00 01");
+    auto d = DecodeAs<TreeMessage>(bytes);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Root, m.Root);
+}
+
+TEST_F(BinaryConverter, DeepNestingIsRefusedInsteadOfExhaustingTheStack) {
+    std::vector<uint8_t> bytes = {0};
+    for (int i = 0; i < 10000; ++i)
+        for (uint8_t b : Hex("00 00 00 00 00 01 00 00 00"))
+            bytes.push_back(b);
+    EXPECT_THROW((void)Converter::Deserialize(bytes, TestDefiner::Tree, false), std::runtime_error);
+}
+
+TEST_F(BinaryConverter, InvalidTicksAndDecimalFlagsFail) {
+    bool missing = false;
+    DateTime when;
+    const auto ticksBytes = Hex("FF FF FF FF FF FF FF FF");
+    CBinaryReader ticks(ticksBytes);
+    EXPECT_THROW(Converter::ReadValue(ticks, when, missing), std::out_of_range);
+    Decimal money;
+    const auto flagsBytes = Hex("00 00 00 00 00 00 00 00 00 00 00 00 01 00 1D 00");
+    CBinaryReader flags(flagsBytes);  // scale 29
+    EXPECT_THROW(Converter::ReadValue(flags, money, missing), std::invalid_argument);
+}
+
+TEST_F(BinaryConverter, TextDecodesIllFormedUtf8AsReplacementCharacters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"03 00 00 00 41 42 43", "ABC"},
+        {"02 00 00 00 C3 A9", "\xC3\xA9"},
+        {"01 00 00 00 FF", "\xEF\xBF\xBD"},
+        {"03 00 00 00 E2 82 41",
+         "\xEF\xBF\xBD"
+         "A"},  // cut sequence: one replacement, then A
+        {"03 00 00 00 ED A0 80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // encoded surrogate
+        {"04 00 00 00 F0 9F 98 80", "\xF0\x9F\x98\x80"},
+        {"02 00 00 00 C0 80", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong
+    };
+    for (auto [hex, text] : cases) {
+        const auto readerBytes = Hex(hex);
+        CBinaryReader reader(readerBytes);
+        std::string value;
+        bool missing = false;
+        Converter::ReadValue(reader, value, missing);
+        EXPECT_EQ(value, text) << hex;
+    }
+}
+
+TEST_F(BinaryConverter, CharReadNeedsTwoBytesThenDecodesOneCharacter) {
+    struct Case {
+        const char* Hex;
+        char16_t Value;
+        bool Ok;
+        std::size_t Consumed;
+    };
+    const Case cases[] = {
+        {"41", 0, false, 0},           {"41 42", u'A', true, 1},
+        {"C3 A9", u'\u00E9', true, 2}, {"E2 82 AC", u'\u20AC', true, 3},
+        {"E2 82", 0xFFFD, true, 2},    {"FF 41", 0xFFFD, true, 1},
+    };
+    for (const Case& c : cases) {
+        const auto readerBytes = Hex(c.Hex);
+        CBinaryReader reader(readerBytes);
+        char16_t value = 1;
+        EXPECT_EQ(CExtensionMethod::Read(reader, value), c.Ok) << c.Hex;
+        EXPECT_EQ(value, c.Value) << c.Hex;
+        EXPECT_EQ(reader.Position(), c.Consumed) << c.Hex;
+    }
+}
+
+TEST_F(BinaryConverter, TolerantReadsConsumeNothingWhenShort) {
+    const auto readerBytes = Hex("01 02 03");
+    CBinaryReader reader(readerBytes);
+    int32_t i = 9;
+    EXPECT_FALSE(CExtensionMethod::Read(reader, i));
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(CExtensionMethod::GetRemainSize(reader), 3);
+    int16_t s = 0;
+    EXPECT_TRUE(CExtensionMethod::Read(reader, s));
+    EXPECT_EQ(s, 0x0201);
+    std::string text = "x";
+    const auto shortTextBytes = Hex("05 00 00 00 41");
+    CBinaryReader shortText(shortTextBytes);
+    EXPECT_FALSE(CExtensionMethod::Read(shortText, text));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(shortText.Position(), 4u);  // the count stays consumed
+}
+
+TEST_F(BinaryConverter, TruncationAtEveryOffsetGivesMarkedCompletedMessages) {
+    AllKinds m;
+    m.Flag = true;
+    m.S64 = -1;
+    m.MaybeInt = 3;
+    m.Text = "abc";
+    m.Bytes = {1, 2, 3};
+    m.Numbers = {4, 5};
+    m.Inners = {Inner{1, "a"}, Inner{2, "b"}};
+    m.Names.Add(EColour::Red, "r");
+    m.Names.Add(EColour::Blue, "b");
+    m.Record = Inner{3, "c"};
+    const std::vector<uint8_t> bytes = Converter::Serialize(m);
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        std::span<const uint8_t> part(bytes.data(), cut);
+        auto d = DecodeAs<AllKinds>(part);
+        ASSERT_TRUE(d) << cut;
+        EXPECT_TRUE(d->IsDataMissing()) << cut;
+        // The completed message is a whole message again.
+        auto again = DecodeAs<AllKinds>(Converter::Serialize(*d));
+        ASSERT_TRUE(again) << cut;
+        EXPECT_FALSE(again->IsDataMissing()) << cut;
+        if (cut >= 2) {
+            EXPECT_TRUE(d->Flag) << cut;
+        }  // a field before the cut keeps its value
+    }
+    auto whole = DecodeAs<AllKinds>(bytes);
+    EXPECT_FALSE(whole->IsDataMissing());
+}
+
+}  // namespace
+}  // namespace test_protocol

@@ -1,0 +1,148 @@
+#include "net/engine/CEncryptor.h"
+
+#include <gtest/gtest.h>
+
+#include "net/engine/Base64.h"
+#include "tests/net/engine/TestBytes.h"
+
+using VRAX::Engine::NetworkCommon::Base64;
+using VRAX::Engine::NetworkCommon::CDecryptionError;
+using VRAX::Engine::NetworkCommon::CEncryptor;
+
+namespace {
+constexpr std::string_view kPassPhrase = "0123456789abcdef";
+}
+
+TEST(Base64, EncodesTheRfc4648Vectors) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+    };
+    for (const auto& [plain, encoded] : cases) {
+        EXPECT_EQ(Base64::Encode(Utf8Bytes(plain)), encoded);
+        EXPECT_EQ(Base64::Decode(encoded), Utf8Bytes(plain));
+    }
+    EXPECT_EQ(Base64::Encode(HexBytes("fbff fe")), "+//+");
+}
+
+TEST(Base64, RefusesMalformedText) {
+    for (const char* bad :
+         {"Zg=", "Zg", "Z===", "Zm9v YmFy", "Zm9v\nYmFy", "Zm=v", "Zm9*", "=Zm9", "Zg==Zg=="}) {
+        EXPECT_THROW((void)Base64::Decode(bad), std::invalid_argument) << bad;
+    }
+}
+
+TEST(CEncryptor, MatchesTheAesCbcZeroIvKnownAnswer) {
+    // NIST SP 800-38A F.2.1 first block is with a non-zero IV; with a zero IV the first cipher block
+    // of CBC equals the ECB encryption of the plain block (F.1.1, AES-128).
+    const auto key = HexBytes("2b7e151628aed2a6abf7158809cf4f3c");
+    const auto plain = HexBytes("6bc1bee22e409f96e93d7e117393172a");
+    const auto cipher = CEncryptor::Encrypt(key, plain);
+    ASSERT_EQ(cipher.size(), 32u);  // one block of data plus a whole block of padding
+    EXPECT_EQ(LowerHex({cipher.begin(), cipher.begin() + 16}), "3ad77bb40d7a3660a89ecaf32466ef97");
+}
+
+TEST(CEncryptor, RoundTripsForEveryKeyLengthAndSize) {
+    for (std::size_t keyLength : {16u, 24u, 32u}) {
+        const std::vector<std::uint8_t> key(keyLength, 0x5A);
+        for (std::size_t n : {0u, 1u, 15u, 16u, 17u, 1000u}) {
+            std::vector<std::uint8_t> data(n);
+            for (std::size_t i = 0; i < n; ++i)
+                data[i] = static_cast<std::uint8_t>(i * 7);
+            const auto cipher = CEncryptor::Encrypt(key, data);
+            EXPECT_EQ(cipher.size(), (n / 16 + 1) * 16);
+            EXPECT_EQ(CEncryptor::Decrypt(key, cipher), data) << keyLength << "/" << n;
+        }
+    }
+}
+
+TEST(CEncryptor, DecryptionFailuresNameTheDataInHex) {
+    const std::vector<std::uint8_t> key(24, 1);
+    try {
+        (void)CEncryptor::Decrypt(key, HexBytes("0a0b0c"));  // not a whole block
+        FAIL() << "no error";
+    } catch (const CDecryptionError& e) {
+        EXPECT_NE(std::string(e.what()).find("0A-0B-0C"), std::string::npos) << e.what();
+    }
+    // A whole block under the wrong key almost surely has bad padding.
+    const auto cipher = CEncryptor::Encrypt(std::vector<std::uint8_t>(24, 2), Utf8Bytes("secret data"));
+    EXPECT_THROW((void)CEncryptor::Decrypt(key, cipher), CDecryptionError);
+}
+
+TEST(CEncryptor, AKeyOfAWrongLengthIsNotADecryptionError) {
+    for (std::size_t keyLength : {0u, 8u, 20u, 33u}) {
+        const std::vector<std::uint8_t> key(keyLength, 1);
+        EXPECT_THROW((void)CEncryptor::Encrypt(key, Utf8Bytes("x")), std::invalid_argument) << keyLength;
+        EXPECT_THROW((void)CEncryptor::Decrypt(key, std::vector<std::uint8_t>(16)), std::invalid_argument);
+    }
+}
+
+TEST(CEncryptor, TextKeyIsTheUtf16LeOfSixteenCharacters) {
+    const auto key = CEncryptor::TextKey("AbCdEfGh12345678");
+    ASSERT_EQ(key.size(), 32u);
+    EXPECT_EQ(key[0], 'A');
+    EXPECT_EQ(key[1], 0);
+    EXPECT_EQ(key[30], '8');
+    // Non-ASCII characters count as UTF-16 units: 15 ASCII + "é" is 16 characters.
+    EXPECT_EQ(CEncryptor::TextKey("0123456789abcde\xc3\xa9").size(), 32u);
+    for (const char* bad : {"", "short", "0123456789abcdef0", "0123456789abcde\xff"}) {
+        try {
+            (void)CEncryptor::TextKey(bad);
+            ADD_FAILURE() << "accepted a phrase of " << std::string_view(bad).size() << " bytes";
+        } catch (const std::invalid_argument& e) {
+            // The phrase must never be echoed in an error.
+            if (*bad != 0) {
+                EXPECT_EQ(std::string(e.what()).find(bad), std::string::npos);
+            }
+        }
+    }
+}
+
+TEST(CEncryptor, TextFormsRoundTripAndLeaveEmptyTextAlone) {
+    EXPECT_EQ(CEncryptor::Encrypt("", kPassPhrase), "");
+    EXPECT_EQ(CEncryptor::Decrypt("", kPassPhrase), "");
+    for (const char* text : {"a", "{\"ErrorCode\":0}", "h\xc3\xa9llo w\xc3\xb6rld, 16 bytes!!"}) {
+        const std::string encrypted = CEncryptor::Encrypt(text, kPassPhrase);
+        EXPECT_NE(encrypted, text);
+        EXPECT_EQ(encrypted.size() % 4, 0u);
+        EXPECT_EQ(CEncryptor::Decrypt(encrypted, kPassPhrase), text);
+    }
+}
+
+TEST(CEncryptor, TextFormIsAes256OverTheUtf8Bytes) {
+    const std::string text = "{\"StoreType\":1}";
+    const auto cipher = CEncryptor::Encrypt(CEncryptor::TextKey(kPassPhrase), Utf8Bytes(text));
+    EXPECT_EQ(CEncryptor::Encrypt(text, kPassPhrase), Base64::Encode(cipher));
+}
+
+TEST(CEncryptor, PlusSignsThatArrivedAsSpacesDecrypt) {
+    // Find a text whose Base64 form holds a '+', then hand it over with spaces instead.
+    for (int i = 0; i < 1000; ++i) {
+        const std::string text = "message " + std::to_string(i);
+        const std::string encrypted = CEncryptor::Encrypt(text, kPassPhrase);
+        if (encrypted.find('+') == std::string::npos) continue;
+        std::string spaced = encrypted;
+        for (char& c : spaced)
+            if (c == '+') c = ' ';
+        EXPECT_EQ(CEncryptor::Decrypt(spaced, kPassPhrase), text);
+        return;
+    }
+    FAIL() << "no Base64 text with '+' found";
+}
+
+TEST(CEncryptor, BadTextFailsAndAWrongPassPhraseDoesNotReadBack) {
+    EXPECT_THROW((void)CEncryptor::Decrypt("not base64!", kPassPhrase), std::invalid_argument);
+    const std::string encrypted =
+        CEncryptor::Encrypt("{\"ErrorCode\":0,\"ServerURL\":\"wss://x\"}", kPassPhrase);
+    try {
+        EXPECT_NE(CEncryptor::Decrypt(encrypted, "fedcba9876543210"),
+                  "{\"ErrorCode\":0,\"ServerURL\":\"wss://x\"}");
+    } catch (const CDecryptionError&) {
+        SUCCEED();  // the usual outcome: bad padding
+    }
+}

@@ -1,0 +1,272 @@
+#include "net/engine/CMessage.h"
+
+#include <gtest/gtest.h>
+
+#include "net/engine/CCompressor.h"
+#include "net/engine/CEncryptor.h"
+#include "tests/net/engine/FrameTestProtocol.h"
+#include "tests/net/engine/TestBytes.h"
+
+using namespace frame_test;
+using VRAX::Engine::NetworkCommon::CCompressor;
+using VRAX::Engine::NetworkCommon::CEncryptor;
+using VRAX::Engine::NetworkCommon::CMessage;
+using EOption = CMessage::EOption;
+
+namespace {
+
+const std::vector<std::uint8_t> kKey(24, 0x33);
+const std::vector<std::uint8_t> kNoKey;
+
+class CMessageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitializeFrameTestRegistry(); }
+
+    template <class M>
+    static std::unique_ptr<M> Decode(const CMessage& message, std::span<const std::uint8_t> key = {}) {
+        std::unique_ptr<IProtocolData> data = message.ToProtocolData(key);
+        auto* typed = dynamic_cast<M*>(data.get());
+        if (typed == nullptr) return nullptr;
+        (void)data.release();
+        return std::unique_ptr<M>(typed);
+    }
+
+    static std::string ErrorOf(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return {};
+    }
+};
+
+BlobMessage BlobOfEncodedSize(std::size_t encodedSize) {
+    BlobMessage blob;
+    blob.Bytes.assign(encodedSize - 5, 0xAB);  // null flag + int32 count + the bytes
+    return blob;
+}
+
+}  // namespace
+
+TEST_F(CMessageTest, FrameImageOfANumberedMessage) {
+    SmallMessage small;
+    small.Value = 1;
+    CMessage message;
+    message.FromProtocolData(&small, kNoKey);
+    message.SetSequenceNum(5);
+    EXPECT_EQ(message.ToArray(), HexBytes("05 00 00 00 00 00 00 00 10 27 00 00 00 02 00 00 00 00 01"));
+    EXPECT_EQ(message.Size(), 19);
+    EXPECT_EQ(message.ProtocolName(), "FrameTest.Small");
+
+    const CMessage parsed(message.ToArray());
+    EXPECT_EQ(parsed.SequenceNum(), 5);
+    EXPECT_EQ(parsed.ProtocolID(), FrameDefiner::Small);
+    EXPECT_EQ(parsed.Option(), EOption::None);
+    EXPECT_EQ(parsed.Data(), HexBytes("00 01"));
+    const auto decoded = Decode<SmallMessage>(parsed);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->Value, 1);
+    EXPECT_FALSE(decoded->IsDataMissing());
+}
+
+TEST_F(CMessageTest, FrameImageOfAFrameWithoutData) {
+    const CMessage message(EProtocolID{101});
+    EXPECT_EQ(message.ToArray(), HexBytes("00 00 00 00 00 00 00 80 65 00 00 00 04 00 00 00 00"));
+    EXPECT_EQ(message.SequenceNum(), CMessage::UnsequencedNum);
+    EXPECT_EQ(message.Size(), 17);
+    EXPECT_EQ(message.ToProtocolData(kNoKey), nullptr);
+    // A numbered id waits for the reliability layer with 0.
+    EXPECT_EQ(CMessage(FrameDefiner::Numbered).SequenceNum(), 0);
+}
+
+TEST_F(CMessageTest, EmptyFrameHasAZeroHeader) {
+    const CMessage message;
+    EXPECT_EQ(message.ToArray(), std::vector<std::uint8_t>(17, 0));
+    EXPECT_EQ(message.Option(), EOption::None);
+    EXPECT_EQ(message.ProtocolName(), "");
+}
+
+TEST_F(CMessageTest, OnlyResendableIdsTakeASequenceNumber) {
+    struct Case {
+        EProtocolID id;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {EProtocolID{202}, CMessage::UnsequencedNum},     // system
+        {EProtocolID{101}, CMessage::UnsequencedNum},     // system
+        {FrameDefiner::Quiet, CMessage::UnsequencedNum},  // contents, marked never to be resent
+        {FrameDefiner::Numbered, 7},
+        {EProtocolID{1000000}, 7},  // the bulk message is numbered as a whole
+    };
+    for (const Case& c : cases) {
+        CMessage message(c.id);
+        message.SetSequenceNum(7);
+        EXPECT_EQ(message.SequenceNum(), c.expected) << ToInt(c.id);
+    }
+    QuietMessage quiet;
+    CMessage fromObject;
+    fromObject.FromProtocolData(&quiet, kNoKey);
+    EXPECT_EQ(fromObject.SequenceNum(), CMessage::UnsequencedNum);
+}
+
+TEST_F(CMessageTest, CompressionStartsAtTheEncodedThreshold) {
+    struct Case {
+        std::size_t encodedSize;
+        bool compressed;
+    };
+    for (const Case c : {Case{9999, false}, Case{10000, true}, Case{30000, true}}) {
+        const BlobMessage blob = BlobOfEncodedSize(c.encodedSize);
+        CMessage message;
+        message.FromProtocolData(&blob, kNoKey);
+        EXPECT_EQ(message.Header().IsExistOption(EOption::Compress), c.compressed) << c.encodedSize;
+        if (c.compressed) {
+            EXPECT_LT(message.Data().size(), c.encodedSize);
+        } else {
+            EXPECT_EQ(message.Data().size(), c.encodedSize);
+        }
+        const auto back = Decode<BlobMessage>(CMessage(message.ToArray()));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->Bytes, blob.Bytes) << c.encodedSize;
+    }
+}
+
+TEST_F(CMessageTest, EncryptedMessagesNeedTheSharedKeyBothWays) {
+    SecretMessage secret;
+    secret.Text = "access";
+    secret.Number = -42;
+
+    CMessage refused;
+    EXPECT_EQ(ErrorOf([&] { refused.FromProtocolData(&secret, kNoKey); }),
+              "Failed ProtocolData to Message - Invalid SharedKey");
+    EXPECT_EQ(refused.ToArray(), CMessage().ToArray()) << "a refused message must leave the frame alone";
+
+    CMessage message;
+    message.FromProtocolData(&secret, kKey);
+    EXPECT_TRUE(message.Header().IsExistOption(EOption::Encrypt));
+    EXPECT_EQ(message.Data().size() % 16, 0u);
+    const CMessage received(message.ToArray());
+    EXPECT_EQ(ErrorOf([&] { (void)received.ToProtocolData(kNoKey); }),
+              "Failed Message to ProtocolData - Invalid SecretKey");
+    const auto back = Decode<SecretMessage>(received, kKey);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Text, "access");
+    EXPECT_EQ(back->Number, -42);
+    // Decoding leaves the frame as it was: it decodes again to the same object.
+    EXPECT_EQ(Decode<SecretMessage>(received, kKey)->Text, "access");
+
+    // A frame without the bit needs no key.
+    SmallMessage small;
+    CMessage plain;
+    plain.FromProtocolData(&small, kNoKey);
+    EXPECT_NE(Decode<SmallMessage>(CMessage(plain.ToArray()), kNoKey), nullptr);
+}
+
+TEST_F(CMessageTest, ServerFramesMayBeCompressedAndEncrypted) {
+    // The server may set both bits on any message: compressed first, then encrypted.
+    SmallMessage small;
+    small.Value = 9;
+    CMessage encoded;
+    encoded.FromProtocolData(&small, kNoKey);
+    const auto data = CEncryptor::Encrypt(kKey, CCompressor::Compress(encoded.Data()));
+    std::vector<std::uint8_t> frame = HexBytes("01 00 00 00 00 00 00 00 10 27 00 00 03");
+    const auto length = static_cast<std::uint32_t>(data.size());
+    for (int i = 0; i < 4; ++i)
+        frame.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+    frame.insert(frame.end(), data.begin(), data.end());
+    const auto back = Decode<SmallMessage>(CMessage(frame), kKey);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Value, 9);
+
+    // A corrupt compressed block is refused with the compressor's error.
+    const CMessage corrupt(
+        HexBytes("01 00 00 00 00 00 00 00 10 27 00 00 02 0a 00 00 00 ff ff 00 00 09 00 00 00 00 01"));
+    EXPECT_EQ(ErrorOf([&] { (void)corrupt.ToProtocolData(kNoKey); }),
+              "inputBuffer size is invalid or has been corrupted");
+}
+
+TEST_F(CMessageTest, ParsingToleratesCutAndOverlongFrames) {
+    EXPECT_EQ(ErrorOf([] { CMessage message(std::span<const std::uint8_t>{}); }), "data is null or empty");
+
+    struct Case {
+        const char* name;
+        const char* bytes;
+        std::int64_t sequence;
+        std::int32_t id;
+        std::uint8_t option;
+        const char* data;
+    };
+    const Case cases[] = {
+        {"one byte", "05", 0, 0, 0, ""},
+        {"cut in the id", "05 00 00 00 00 00 00 00 10 27", 5, 0, 0, ""},
+        {"cut in the length", "05 00 00 00 00 00 00 00 10 27 00 00 02 05 00", 5, 10000, 2, ""},
+        {"no data", "05 00 00 00 00 00 00 00 10 27 00 00 00 00 00 00 00", 5, 10000, 0, ""},
+        {"negative length", "05 00 00 00 00 00 00 00 10 27 00 00 00 ff ff ff ff 00 01", 5, 10000, 0, ""},
+        {"length past the end", "05 00 00 00 00 00 00 00 10 27 00 00 00 ff ff ff 7f 00 01", 5, 10000, 0,
+         "00 01"},
+        {"trailing bytes", "05 00 00 00 00 00 00 00 10 27 00 00 00 01 00 00 00 00 01 02", 5, 10000, 0, "00"},
+    };
+    for (const Case& c : cases) {
+        const CMessage message(HexBytes(c.bytes));
+        EXPECT_EQ(message.SequenceNum(), c.sequence) << c.name;
+        EXPECT_EQ(ToInt(message.ProtocolID()), c.id) << c.name;
+        EXPECT_EQ(static_cast<int>(message.Option()), c.option) << c.name;
+        EXPECT_EQ(message.Data(), HexBytes(c.data)) << c.name;
+    }
+}
+
+TEST_F(CMessageTest, DataCutShortDecodesAsAMessageMarkedMissing) {
+    NumberedMessage numbered;
+    numbered.A = 1;
+    numbered.B = 2;
+    numbered.C = "three";
+    CMessage message;
+    message.FromProtocolData(&numbered, kNoKey);
+    std::vector<std::uint8_t> frame = message.ToArray();
+    frame.resize(frame.size() - 7);  // ends inside B's successor, the text
+
+    const auto back = Decode<NumberedMessage>(CMessage(frame));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->IsDataMissing());
+    EXPECT_EQ(back->A, 1);
+    EXPECT_EQ(back->B, 2);
+    EXPECT_EQ(back->C, "");
+}
+
+TEST_F(CMessageTest, HeaderOptionBits) {
+    CMessage::CHeader header;
+    header.AddOption(EOption::Encrypt);
+    header.AddOption(EOption::Compress);
+    EXPECT_EQ(static_cast<int>(header.Option), 3);
+    EXPECT_TRUE(header.IsExistOption(EOption::Encrypt));
+    EXPECT_TRUE(header.IsExistOption(static_cast<EOption>(3)));
+    EXPECT_FALSE(header.IsExistOption(static_cast<EOption>(7)));  // every bit must be set
+    EXPECT_FALSE(header.IsExistOption(EOption::All));
+    EXPECT_TRUE(header.IsExistOption(EOption::None));
+    header.RemoveOption(EOption::Encrypt);
+    EXPECT_EQ(header.Option, EOption::Compress);
+    header.AddOption(EOption::All);
+    EXPECT_TRUE(header.IsExistOption(EOption::All));
+    header.RemoveOption(EOption::All);
+    EXPECT_EQ(header.Option, EOption::None);
+    EXPECT_EQ(CMessage::CHeader::Size, 13);
+}
+
+TEST_F(CMessageTest, FramesPackBackToBackIntoOneBuffer) {
+    SmallMessage first;
+    first.Value = 1;
+    QuietMessage second;
+    second.Value = 0x01020304;
+    CMessage a;
+    a.FromProtocolData(&first, kNoKey);
+    a.SetSequenceNum(1);
+    CMessage b;
+    b.FromProtocolData(&second, kNoKey);
+    std::vector<std::uint8_t> buffer;
+    a.AppendTo(buffer);
+    b.AppendTo(buffer);
+    std::vector<std::uint8_t> expected = a.ToArray();
+    const auto tail = b.ToArray();
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(buffer, expected);
+}

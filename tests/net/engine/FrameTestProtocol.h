@@ -1,0 +1,130 @@
+#pragma once
+
+// A small protocol module for the frame tests: a numbered message, an encrypted one, one that is never
+// resent and one compressed from 10000 encoded bytes, with the handlers the registry requires.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "net/engine/CPData_NotifyMessages.h"
+#include "net/engine/CProtocolAssembly.h"
+#include "net/engine/CProtocolData.h"
+#include "net/engine/CProtocolMethodManager.h"
+#include "net/engine/S2CSystemProtocol.h"
+
+namespace frame_test {
+
+using namespace VRAX::Engine::NetworkCommon;
+
+struct FrameDefiner {
+    static constexpr std::string_view Name = "FrameTest";
+    static constexpr EProtocolID Small{10000};
+    static constexpr EProtocolID Secret{10001};
+    static constexpr EProtocolID Quiet{10002};
+    static constexpr EProtocolID Blob{10003};
+    static constexpr EProtocolID Numbered{10008};
+    static constexpr std::array Constants{
+        CProtocolConstant{"Small", Small},       CProtocolConstant{"Secret", Secret},
+        CProtocolConstant{"Quiet", Quiet, true}, CProtocolConstant{"Blob", Blob},
+        CProtocolConstant{"Numbered", Numbered},
+    };
+};
+
+// Encodes as 00 (present) and the one byte.
+struct SmallMessage : CProtocolDataOf<SmallMessage> {
+    static constexpr std::string_view FullName = "FrameTest.Messages+SmallMessage";
+    static constexpr ProtocolDataAttribute ProtocolData{FrameDefiner::Small};
+    std::uint8_t Value = 0;
+    static constexpr auto Fields() { return std::tuple{Field("Value", &SmallMessage::Value)}; }
+};
+
+struct SecretMessage : CProtocolDataOf<SecretMessage> {
+    static constexpr std::string_view FullName = "FrameTest.Messages+SecretMessage";
+    static constexpr ProtocolDataAttribute ProtocolData{FrameDefiner::Secret, true};
+    std::string Text;
+    std::int64_t Number = 0;
+    static constexpr auto Fields() {
+        return std::tuple{Field("Text", &SecretMessage::Text), Field("Number", &SecretMessage::Number)};
+    }
+};
+
+struct QuietMessage : CProtocolDataOf<QuietMessage> {
+    static constexpr std::string_view FullName = "FrameTest.Messages+QuietMessage";
+    static constexpr ProtocolDataAttribute ProtocolData{FrameDefiner::Quiet};
+    std::int32_t Value = 0;
+    static constexpr auto Fields() { return std::tuple{Field("Value", &QuietMessage::Value)}; }
+};
+
+// 00, the int32 count, then the bytes: 5 + n encoded bytes; compressed from 10000.
+struct BlobMessage : CProtocolDataOf<BlobMessage> {
+    static constexpr std::string_view FullName = "FrameTest.Messages+BlobMessage";
+    static constexpr ProtocolDataAttribute ProtocolData{FrameDefiner::Blob, false, 10000};
+    std::vector<std::uint8_t> Bytes;
+    static constexpr auto Fields() { return std::tuple{Field("Bytes", &BlobMessage::Bytes)}; }
+};
+
+struct NumberedMessage : CProtocolDataOf<NumberedMessage> {
+    static constexpr std::string_view FullName = "FrameTest.Messages+NumberedMessage";
+    static constexpr ProtocolDataAttribute ProtocolData{FrameDefiner::Numbered};
+    std::int32_t A = 0;
+    std::int32_t B = 0;
+    std::string C;
+    static constexpr auto Fields() {
+        return std::tuple{Field("A", &NumberedMessage::A), Field("B", &NumberedMessage::B),
+                          Field("C", &NumberedMessage::C)};
+    }
+};
+
+struct FrameSystemHandler : ISystemProtocolHandler {
+    void OnPong() {}
+    static std::vector<CMethodInfo> ProtocolMethods() {
+        return {ProtocolMethod(S2CSystemProtocol::NotifyPongInfo, "OnPong", &FrameSystemHandler::OnPong)};
+    }
+};
+
+struct FrameContentsHandler : IContentsProtocolHandler {
+    void OnSmall(std::unique_ptr<SmallMessage>) {}
+    void OnSecret(std::unique_ptr<SecretMessage>) {}
+    void OnQuiet(std::unique_ptr<QuietMessage>) {}
+    void OnBlob(std::unique_ptr<BlobMessage>) {}
+    void OnNumbered(std::unique_ptr<NumberedMessage>) {}
+    static std::vector<CMethodInfo> ProtocolMethods() {
+        return {
+            ProtocolMethod(FrameDefiner::Small, "OnSmall", &FrameContentsHandler::OnSmall),
+            ProtocolMethod(FrameDefiner::Secret, "OnSecret", &FrameContentsHandler::OnSecret),
+            ProtocolMethod(FrameDefiner::Quiet, "OnQuiet", &FrameContentsHandler::OnQuiet),
+            ProtocolMethod(FrameDefiner::Blob, "OnBlob", &FrameContentsHandler::OnBlob),
+            ProtocolMethod(FrameDefiner::Numbered, "OnNumbered", &FrameContentsHandler::OnNumbered),
+        };
+    }
+};
+
+inline const CProtocolAssembly& FrameTestAssembly() {
+    static const CProtocolAssembly assembly{
+        "FrameTest",
+        {
+            CProtocolClass::Definer<FrameDefiner>(),
+            CProtocolClass::Message<SmallMessage>(),
+            CProtocolClass::Message<SecretMessage>(),
+            CProtocolClass::Message<QuietMessage>(),
+            CProtocolClass::Message<BlobMessage>(),
+            CProtocolClass::Message<NumberedMessage>(),
+            CProtocolClass::SystemHandler<FrameSystemHandler>("FrameSystemHandler"),
+            CProtocolClass::ContentsHandler<FrameContentsHandler>("FrameContentsHandler"),
+        },
+        {}};
+    return assembly;
+}
+
+// Builds the registry from the test module and the network engine's own declarations.
+inline void InitializeFrameTestRegistry() {
+    std::string error;
+    if (!CProtocolMethodManager::Initialize(&FrameTestAssembly(), error))
+        throw std::runtime_error("frame test registry: " + error);
+}
+
+}  // namespace frame_test
