@@ -364,9 +364,11 @@ void Frame::SerializeEntities(FrameSerializer& s) {
     }
     for (int32_t i = 0; i < used && !st.Error(); ++i) {
         EntityHeader& h = Headers()[i];
-        bool alive = (h.Flags & kAlive) != 0;
+        // A whole byte rather than a bit keeps the stream byte-aligned, which is much faster to write.
+        uint8_t alive = (h.Flags & kAlive) != 0 ? 1 : 0;
         st.Serialize(h.Version);
         st.Serialize(alive);
+        if (alive > 1) st.SetError();
         if (s.IsReading()) {
             h.Flags = alive ? kAlive : 0;
             if (alive) {
