@@ -278,6 +278,24 @@ TEST_F(BinaryConverter, CollectionCountsAreBoundedByTheRemainingBytes) {
     EXPECT_TRUE(e->IsDataMissing());
 }
 
+TEST_F(BinaryConverter, CollectionsOfOneMessageShareAMemoryLimit) {
+    // Two million null children take two million bytes of data but far more memory once decoded.
+    std::vector<uint8_t> bytes = Hex("00 00 00 00 00 00 80 84 1E 00");
+    bytes.resize(bytes.size() + 2000000, 0x01);
+    try {
+        (void)Converter::Deserialize(bytes, TestDefiner::Tree, false);
+        ADD_FAILURE() << "decoded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Collection count 2000000 exceeds the decoder's limit"),
+                  std::string::npos)
+            << e.what();
+    }
+    // The limit is per message: the next message starts afresh.
+    auto small = Converter::Deserialize(Hex("00 00 05 00 00 00 00 00 00 00"), TestDefiner::Tree, false);
+    ASSERT_NE(small, nullptr);
+    EXPECT_FALSE(small->IsDataMissing());
+}
+
 TEST_F(BinaryConverter, CountCutOffMarksTheMessage) {
     auto d = DecodeAs<GoldenMessage>(Hex("00 01 00 00 00 00 00 00 00 01 00"));
     ASSERT_TRUE(d);
