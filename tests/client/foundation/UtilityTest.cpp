@@ -110,6 +110,8 @@ TEST(SafeStringFormat, FormatsOrGivesEmpty) {
     EXPECT_EQ(Utility::SafeStringFormat("{0}/{1}", 1), "") << "a second argument that is not given";
     EXPECT_EQ(Utility::SafeStringFormat("{0"), "");
     EXPECT_EQ(Utility::SafeStringFormat("Error_{0}", std::string("57")), "Error_57");
+    EXPECT_EQ(Utility::SafeStringFormat("{0}{1}{2}", "lit", 'c', std::string_view("sv")), "litcsv");
+    EXPECT_EQ(Utility::SafeStringFormat("{0:N0}", std::int64_t{-9000000000}), "-9,000,000,000");
     Culture comma;
     comma.decimalSeparator = ",";
     comma.groupSeparator = ".";
