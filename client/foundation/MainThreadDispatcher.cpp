@@ -55,7 +55,7 @@ void MainThreadDispatcher::OnApplicationFocus(bool hasFocus) {
 
 void MainThreadDispatcher::OnDestroy() {
     // A duplicate that removed itself at its creation leaves the registered dispatcher's queue alone.
-    if (_instance.Get() != this) return;
+    if (Instance_noneCreate() != this) return;
     std::deque<std::function<void()>> dropped;
     {
         std::lock_guard lock(s_lock);
