@@ -50,8 +50,8 @@ TEST_F(PlatformHelpersTest, ShareSheetAndInstalledAppQuestion) {
     EXPECT_EQ(calls[4].arguments[0], AndroidValue(std::string("Share Via")));
     EXPECT_FALSE(AppUtility::IsAppInstalled("com.example")) << "no answer is no";
     AndroidBridge::SetResponder([](const engine::AndroidCall& c) -> AndroidValue {
-        return c.target == "zid.ariruzodo.doradur.Odivudi" &&
-               c.arguments.at(1) == AndroidValue(std::string("com.example"));
+        const auto* package = std::get_if<std::string>(&c.arguments.at(1));
+        return c.target == "zid.ariruzodo.doradur.Odivudi" && package && *package == "com.example";
     });
     EXPECT_TRUE(AppUtility::IsAppInstalled("com.example"));
     EXPECT_EQ(AppUtility::GetSystemLanguage(), "English");
