@@ -104,9 +104,12 @@ std::vector<std::uint8_t> CMessage::PlainData(std::span<const std::uint8_t> shar
 
 std::unique_ptr<IProtocolData> CMessage::ToProtocolData(std::span<const std::uint8_t> sharedKey) const {
     if (m_Data.empty()) return nullptr;
+    const bool isProtoBuf = m_Header.IsExistOption(EOption::ProtoBuf);
+    // A plain frame decodes from its own bytes, without a copy.
+    if (!m_Header.IsExistOption(EOption::Encrypt) && !m_Header.IsExistOption(EOption::Compress))
+        return CBinaryConverter::Deserialize(m_Data, m_Header.ProtocolID, isProtoBuf);
     const std::vector<std::uint8_t> data = PlainData(sharedKey);
-    return CBinaryConverter::Deserialize(data, m_Header.ProtocolID,
-                                         m_Header.IsExistOption(EOption::ProtoBuf));
+    return CBinaryConverter::Deserialize(data, m_Header.ProtocolID, isProtoBuf);
 }
 
 void CMessage::AppendTo(std::vector<std::uint8_t>& out) const {
