@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "net/engine/Array.h"
+#include "net/engine/OrderedDictionary.h"
 #include "net/engine/TypeInfo.h"
 
 namespace VRAX::Engine::Utility {
@@ -66,6 +68,15 @@ template <class T>
 struct IsVector : std::false_type {};
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
+
+template <class T>
+struct IsVector<NetworkCommon::Array<T>> : std::true_type {};
+
+// The engine's insertion-ordered dictionary: written in insertion order, read in member order.
+template <class T>
+struct IsOrderedDictionary : std::false_type {};
+template <class K, class V>
+struct IsOrderedDictionary<NetworkCommon::OrderedDictionary<K, V>> : std::true_type {};
 
 template <class T>
 struct IsArray : std::false_type {};
@@ -205,7 +216,7 @@ void JsonConvert::_Serialize(std::string& out, const T& value) {
         out += ",\"Value\":";
         _Serialize(out, value.second);
         out += '}';
-    } else if constexpr (MapLike<T>) {
+    } else if constexpr (MapLike<T> || IsOrderedDictionary<T>::value) {
         out += '{';
         bool first = true;
         for (const auto& [key, item] : value) {
@@ -307,16 +318,23 @@ void JsonConvert::_Deserialize(const nlohmann::ordered_json& value, T& out) {
         out = T{};
         if (const auto key = value.find("Key"); key != value.end()) _Deserialize(*key, out.first);
         if (const auto item = value.find("Value"); item != value.end()) _Deserialize(*item, out.second);
-    } else if constexpr (MapLike<T>) {
+    } else if constexpr (MapLike<T> || IsOrderedDictionary<T>::value) {
         if (!value.is_object()) WrongShape("an object");
+        using Key = std::remove_const_t<typename T::value_type::first_type>;
+        using Mapped = typename T::value_type::second_type;
         T result;
         for (const auto& [name, item] : value.items()) {
-            typename T::key_type key{};
+            Key key{};
             _Deserialize(nlohmann::ordered_json(name), key);
-            typename T::mapped_type mapped{};
+            Mapped mapped{};
             _Deserialize(item, mapped);
-            if (!result.emplace(std::move(key), std::move(mapped)).second)
-                throw CJsonError("An item with the same key has already been added. Key: " + name);
+            bool added = false;
+            if constexpr (IsOrderedDictionary<T>::value) {
+                added = result.TryAdd(std::move(key), std::move(mapped));
+            } else {
+                added = result.emplace(std::move(key), std::move(mapped)).second;
+            }
+            if (!added) throw CJsonError("An item with the same key has already been added. Key: " + name);
         }
         out = std::move(result);
     } else if constexpr (IsVector<T>::value) {

@@ -229,6 +229,24 @@ TEST(JsonConvert, DictionaryKeysAreWrittenAsTextAndReadBack) {
                  CJsonError);
 }
 
+TEST(JsonConvert, EngineCollectionsKeepTheirOrder) {
+    using VRAX::Engine::NetworkCommon::Array;
+    using VRAX::Engine::NetworkCommon::OrderedDictionary;
+    OrderedDictionary<std::int32_t, std::string> ordered;
+    ordered.Add(2, "b");
+    ordered.Add(1, "a");
+    EXPECT_EQ(JsonConvert::Serialize(ordered), R"({"2":"b","1":"a"})");
+    const auto back =
+        JsonConvert::Deserialize<OrderedDictionary<std::int32_t, std::string>>(R"({"2":"b","1":"a"})");
+    EXPECT_EQ(back, ordered);
+    EXPECT_THROW((void)(JsonConvert::Deserialize<OrderedDictionary<std::int32_t, int>>(R"({"1":1,"+1":2})")),
+                 CJsonError);
+
+    const Array<std::int16_t> array{3, -1};
+    EXPECT_EQ(JsonConvert::Serialize(array), "[3,-1]");
+    EXPECT_EQ(JsonConvert::Deserialize<Array<std::int16_t>>("[3,-1]"), array);
+}
+
 TEST(JsonConvert, EmptyOrInvalidTextGivesTheDefaultWithoutError) {
     for (const char* text : {"", "not json", "{\"Small\":", "{\"Name\":\"\xff\"}"}) {
         EXPECT_EQ(JsonConvert::TryDeserialize<Everything>(text), std::nullopt) << text;
