@@ -10,9 +10,10 @@
 //   array, list: int32 count (0 for none), the elements | dictionary: int32 count, key and value pairs
 //   record or message: flag byte 1 (null, nothing follows) or 0, then every field in order
 //
-// Decoding is tolerant: when the data ends early, the remaining fields get zero, empty or absent values
-// and the message is marked (IProtocolData::IsDataMissing). A count from the wire never drives an
-// allocation beyond what the remaining bytes can hold; such a count also marks the message.
+// Decoding is tolerant: when the data ends early, the field that ran short and every field after it get
+// zero, empty or absent values, and the message is marked (IProtocolData::IsDataMissing). A count from
+// the wire never drives an allocation beyond what the remaining bytes can hold; such a count also marks
+// the message.
 
 #include <algorithm>
 #include <cstddef>
@@ -90,6 +91,13 @@ struct IsDictionary<OrderedDictionary<K, V>> : std::true_type {};
 template <class T>
 inline constexpr bool IsPlainNumber =
     std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char16_t>;
+
+/// A read ran short: the data has ended, so nothing after this point is a field. The rest of the
+/// reader is dropped, and every later field completes as zero, empty or absent.
+inline void DataEnded(CBinaryReader& reader, bool& isDataMissing) noexcept {
+    isDataMissing = true;
+    reader.Skip(reader.Remaining());
+}
 
 inline void WriteCount(CBinaryWriter& writer, std::size_t count) {
     if (count > static_cast<std::size_t>(INT32_MAX)) ThrowTextTooLong();
@@ -224,18 +232,18 @@ template <WireType T>
 void ReadValue(CBinaryReader& reader, T& value, bool& isDataMissing) {
     using namespace detail;
     if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, Decimal>) {
-        if (!CExtensionMethod::Read(reader, value)) isDataMissing = true;
+        if (!CExtensionMethod::Read(reader, value)) DataEnded(reader, isDataMissing);
         if constexpr (std::is_same_v<T, Decimal>)
             if (!value.HasValidFlags()) ThrowInvalidDecimal();
     } else if constexpr (std::is_same_v<T, DateTime>) {
-        if (!CExtensionMethod::Read(reader, value.Ticks)) isDataMissing = true;
+        if (!CExtensionMethod::Read(reader, value.Ticks)) DataEnded(reader, isDataMissing);
         if (!DateTime::IsValidTicks(value.Ticks)) ThrowInvalidTicks();
     } else if constexpr (std::is_enum_v<T>) {
         std::underlying_type_t<T> raw{};
-        if (!CExtensionMethod::Read(reader, raw)) isDataMissing = true;
+        if (!CExtensionMethod::Read(reader, raw)) DataEnded(reader, isDataMissing);
         value = static_cast<T>(raw);
     } else if constexpr (std::is_same_v<T, std::string>) {
-        if (!CExtensionMethod::Read(reader, value)) isDataMissing = true;
+        if (!CExtensionMethod::Read(reader, value)) DataEnded(reader, isDataMissing);
     } else if constexpr (IsOptional<T>::value) {
         using U = typename T::value_type;
         uint8_t isNull = 0;
@@ -256,7 +264,7 @@ void ReadValue(CBinaryReader& reader, T& value, bool& isDataMissing) {
         value.clear();
         int32_t count = 0;
         if (!CExtensionMethod::Read(reader, count)) {
-            isDataMissing = true;  // the count itself is cut off: the message is shorter than its fields
+            DataEnded(reader, isDataMissing);  // the count itself is cut off: a short message too
             return;
         }
         if (count < 0) {
@@ -278,7 +286,7 @@ void ReadValue(CBinaryReader& reader, T& value, bool& isDataMissing) {
         value.clear();
         int32_t count = 0;
         if (!CExtensionMethod::Read(reader, count)) {
-            isDataMissing = true;
+            DataEnded(reader, isDataMissing);
             return;
         }
         if (count < 0) return;

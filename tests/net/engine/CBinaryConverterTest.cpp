@@ -232,14 +232,22 @@ TEST_F(BinaryConverter, FieldsThatRunShortAreStoredAsZeroNotAsTheirDefaults) {
     EXPECT_TRUE(d->IsDataMissing());
 }
 
-TEST_F(BinaryConverter, TextLongerThanTheDataIsEmptyAndTheNextFieldFollowsTheCount) {
-    // Second claims 100 bytes; Third is then read from the bytes right after the count.
+TEST_F(BinaryConverter, ShortReadEndsTheDataSoLaterFieldsAreZero) {
+    // Second claims 100 bytes: it decodes empty, and Third is not read from the bytes of the text.
     auto d = DecodeAs<FiveFields>(Hex("00  01 00 00 00 00 00 00 00  64 00 00 00  09 00 00 00"));
     ASSERT_TRUE(d);
     EXPECT_EQ(d->First, 1);
     EXPECT_EQ(d->Second, "");
-    EXPECT_EQ(d->Third, 9);
+    EXPECT_EQ(d->Third, 0);
     EXPECT_TRUE(d->IsDataMissing());
+
+    // First needs 8 bytes and finds 3: Third (4 bytes) and the null flag of Fourth get none of them.
+    auto e = DecodeAs<FiveFields>(Hex("00  01 02 03"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->First, 0);
+    EXPECT_EQ(e->Third, 0);
+    EXPECT_FALSE(e->Fourth.has_value());
+    EXPECT_TRUE(e->IsDataMissing());
 }
 
 TEST_F(BinaryConverter, BytesAfterTheLastFieldAreIgnored) {
