@@ -131,6 +131,22 @@ TEST_F(CMessageTest, CompressionStartsAtTheEncodedThreshold) {
     }
 }
 
+TEST_F(CMessageTest, TheBulkMessageCompressesFromTenThousandEncodedBytes) {
+    for (const auto& [encodedSize, compressed] : {std::pair{9999u, false}, std::pair{10000u, true}}) {
+        // Null flag, list count, then one entry: its count and its bytes.
+        CPData_NotifyMessages bulk;
+        bulk.Datas.push_back(Array<std::uint8_t>(std::vector<std::uint8_t>(encodedSize - 9, 0x11)));
+        CMessage message;
+        message.FromProtocolData(&bulk, kNoKey);
+        EXPECT_EQ(message.ProtocolID(), EProtocolID{1000000});
+        EXPECT_EQ(message.Header().IsExistOption(EOption::Compress), compressed) << encodedSize;
+        EXPECT_EQ(message.Data().size() == encodedSize, !compressed) << encodedSize;
+        const auto back = Decode<CPData_NotifyMessages>(CMessage(message.ToArray()));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->Datas, bulk.Datas);
+    }
+}
+
 TEST_F(CMessageTest, EncryptedMessagesNeedTheSharedKeyBothWays) {
     SecretMessage secret;
     secret.Text = "access";
