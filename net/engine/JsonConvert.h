@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "net/engine/Array.h"
+#include "net/engine/DateTime.h"
 #include "net/engine/OrderedDictionary.h"
 #include "net/engine/TypeInfo.h"
 
@@ -31,9 +32,6 @@ class CJsonError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// The engine's date-time: UTC, in the 100 ns ticks that its text form shows.
-using JsonDateTime = std::chrono::sys_time<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>;
 
 namespace json_detail {
 
@@ -111,13 +109,13 @@ concept NamedEnum = std::is_enum_v<E> && requires {
 // Out-of-line helpers of JsonConvert.cpp.
 void WriteString(std::string& out, std::string_view text);
 void WriteDouble(std::string& out, double value);
-void WriteDateTime(std::string& out, JsonDateTime value);
+void WriteDateTime(std::string& out, NetworkCommon::DateTime value);
 std::int64_t ToInt64(const nlohmann::ordered_json& value, std::int64_t min, std::int64_t max);
 std::uint64_t ToUInt64(const nlohmann::ordered_json& value, std::uint64_t max);
 double ToDouble(const nlohmann::ordered_json& value);
 bool ToBool(const nlohmann::ordered_json& value);
 std::string ToText(const nlohmann::ordered_json& value);
-JsonDateTime ToDateTime(const nlohmann::ordered_json& value);
+NetworkCommon::DateTime ToDateTime(const nlohmann::ordered_json& value);
 [[noreturn]] void WrongShape(const char* expected);
 
 }  // namespace json_detail
@@ -206,7 +204,7 @@ void JsonConvert::_Serialize(std::string& out, const T& value) {
         WriteDouble(out, static_cast<double>(value));
     } else if constexpr (std::is_enum_v<T>) {
         _Serialize(out, static_cast<std::underlying_type_t<T>>(value));
-    } else if constexpr (std::same_as<T, JsonDateTime>) {
+    } else if constexpr (std::same_as<T, NetworkCommon::DateTime>) {
         WriteDateTime(out, value);
     } else if constexpr (Text<T> || std::same_as<std::decay_t<T>, const char*>) {
         WriteString(out, value);
@@ -309,7 +307,7 @@ void JsonConvert::_Deserialize(const nlohmann::ordered_json& value, T& out) {
         } catch (const CJsonError&) {
             throw CJsonError("Requested value '" + ToText(value) + "' was not found.");
         }
-    } else if constexpr (std::same_as<T, JsonDateTime>) {
+    } else if constexpr (std::same_as<T, NetworkCommon::DateTime>) {
         out = ToDateTime(value);
     } else if constexpr (std::same_as<T, std::string>) {
         out = ToText(value);

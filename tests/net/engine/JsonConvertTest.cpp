@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using VRAX::Engine::NetworkCommon::DateTime;
 using VRAX::Engine::Utility::CJsonError;
 using VRAX::Engine::Utility::JsonConvert;
-using VRAX::Engine::Utility::JsonDateTime;
 
 namespace {
 
@@ -258,12 +258,17 @@ TEST(JsonConvert, EmptyOrInvalidTextGivesTheDefaultWithoutError) {
 }
 
 TEST(JsonConvert, DateTimesUseTheRoundTripTextForm) {
-    using namespace std::chrono;
-    const JsonDateTime time = JsonDateTime(sys_days(2024y / 2 / 29)) + hours(13) + minutes(5) + seconds(9) +
-                              JsonDateTime::duration(1234567);
+    // 2024-02-29 13:05:09.1234567 UTC: whole days since 0001-01-01 (738944) in ticks, plus the time.
+    const DateTime time{738944LL * 864000000000LL + (13 * 3600 + 5 * 60 + 9) * 10000000LL + 1234567};
     EXPECT_EQ(JsonConvert::Serialize(time), "\"2024-02-29T13:05:09.1234567Z\"");
-    EXPECT_EQ(JsonConvert::Deserialize<std::optional<JsonDateTime>>("\"2024-02-29T13:05:09.1234567Z\""),
-              time);
-    EXPECT_EQ(JsonConvert::Deserialize<JsonDateTime>("\"2024-02-29T15:05:09.1234567+02:00\""), time);
-    EXPECT_THROW((void)JsonConvert::Deserialize<JsonDateTime>("\"2024-02-30T00:00:00Z\""), CJsonError);
+    EXPECT_EQ(JsonConvert::Deserialize<std::optional<DateTime>>("\"2024-02-29T13:05:09.1234567Z\""), time);
+    EXPECT_EQ(JsonConvert::Deserialize<DateTime>("\"2024-02-29T15:05:09.1234567+02:00\""), time);
+    EXPECT_EQ(JsonConvert::Serialize(DateTime{0}), "\"0001-01-01T00:00:00.0000000Z\"");
+    EXPECT_EQ(JsonConvert::Serialize(DateTime{DateTime::UnixEpochTicks}), "\"1970-01-01T00:00:00.0000000Z\"");
+    EXPECT_EQ(JsonConvert::Deserialize<DateTime>("\"9999-12-31T23:59:59.9999999Z\"").Ticks,
+              DateTime::MaxTicks);
+    for (const char* bad :
+         {"\"2024-02-30T00:00:00Z\"", "\"0001-01-01T00:00:00+01:00\"", "\"2024-02-29 13:05:09\"", "5"}) {
+        EXPECT_THROW((void)JsonConvert::Deserialize<DateTime>(bad), CJsonError) << bad;
+    }
 }
