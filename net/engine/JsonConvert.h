@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -44,10 +45,29 @@ struct FieldProbe {
 //   template <class Self, class V> static void VisitFields(Self& self, V&& visit) {
 //       visit("Name", self.Name); ...
 //   }
+// or a wire type of the engine, whose `Fields()` lists them as Field(name, member pointer) entries.
 template <class T>
-concept Reflected = requires(T& t) {
+concept Visited = requires(T& t) {
     T::VisitFields(t, FieldProbe{});
 };
+template <class T>
+concept Listed = requires {
+    T::Fields();
+};
+template <class T>
+concept Reflected = Visited<T> || Listed<T>;
+
+// Calls visit(name, field) for every listed field of `self` (const or not), in declaration order.
+template <class Self, class V>
+void ForEachField(Self& self, V&& visit) {
+    using T = std::remove_const_t<Self>;
+    if constexpr (Visited<T>) {
+        T::VisitFields(self, visit);
+    } else {
+        std::apply([&](const auto&... field) { (visit(field.Name, self.*(field.Member)), ...); },
+                   T::Fields());
+    }
+}
 
 template <class T>
 concept Text = std::same_as<T, std::string> || std::same_as<T, std::string_view>;
@@ -237,7 +257,7 @@ void JsonConvert::_Serialize(std::string& out, const T& value) {
     } else if constexpr (Reflected<T>) {
         out += '{';
         bool first = true;
-        T::VisitFields(value, [&out, &first](std::string_view name, const auto& field) {
+        ForEachField(value, [&out, &first](std::string_view name, const auto& field) {
             if (!first) out += ',';
             first = false;
             WriteString(out, name);
@@ -348,7 +368,7 @@ void JsonConvert::_Deserialize(const nlohmann::ordered_json& value, T& out) {
     } else if constexpr (Reflected<T>) {
         if (!value.is_object()) WrongShape("an object");
         out = T{};
-        T::VisitFields(out, [&value](std::string_view name, auto& field) {
+        ForEachField(out, [&value](std::string_view name, auto& field) {
             const auto member = value.find(std::string(name));
             if (member != value.end()) _Deserialize(*member, field);
         });

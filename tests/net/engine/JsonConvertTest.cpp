@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "net/engine/CPreparedField.h"
+
 using VRAX::Engine::NetworkCommon::DateTime;
 using VRAX::Engine::Utility::CJsonError;
 using VRAX::Engine::Utility::JsonConvert;
@@ -65,6 +67,19 @@ struct Everything {
         visit("Pair", self.Pair);
         visit("Child", self.Child);
         visit("Children", self.Children);
+    }
+};
+
+// A type of the field encoding: it lists its fields once, for the wire and for JSON alike.
+struct Record {
+    static constexpr std::string_view FullName = "Test.Record";
+    std::int32_t Level = 0;
+    std::string Name;
+    std::optional<Inner> Child;
+    static constexpr auto Fields() {
+        using VRAX::Engine::NetworkCommon::Field;
+        return std::tuple{Field("Level", &Record::Level), Field("Name", &Record::Name),
+                          Field("Child", &Record::Child)};
     }
 };
 
@@ -245,6 +260,17 @@ TEST(JsonConvert, EngineCollectionsKeepTheirOrder) {
     const Array<std::int16_t> array{3, -1};
     EXPECT_EQ(JsonConvert::Serialize(array), "[3,-1]");
     EXPECT_EQ(JsonConvert::Deserialize<Array<std::int16_t>>("[3,-1]"), array);
+}
+
+TEST(JsonConvert, WireTypesUseTheirFieldList) {
+    Record record;
+    record.Level = 3;
+    record.Name = "n";
+    EXPECT_EQ(JsonConvert::Serialize(record), R"({"Level":3,"Name":"n","Child":null})");
+    const auto back = JsonConvert::Deserialize<Record>(R"({"Level":4,"Child":{"Level":5}})");
+    EXPECT_EQ(back.Level, 4);
+    ASSERT_TRUE(back.Child.has_value());
+    EXPECT_EQ(back.Child->Level, 5);
 }
 
 TEST(JsonConvert, EmptyOrInvalidTextGivesTheDefaultWithoutError) {
