@@ -36,37 +36,18 @@ public:
 
 namespace json_detail {
 
-struct FieldProbe {
-    template <class F>
-    void operator()(std::string_view, F&) const {}
-};
-
-// A type that lists its instance fields in declaration order:
-//   template <class Self, class V> static void VisitFields(Self& self, V&& visit) {
-//       visit("Name", self.Name); ...
-//   }
-// or a wire type of the engine, whose `Fields()` lists them as Field(name, member pointer) entries.
+// A type that lists its instance fields in declaration order, as the field encoding does:
+//   static constexpr auto Fields() { return std::tuple{Field("Name", &T::Name), ...}; }
 template <class T>
-concept Visited = requires(T& t) {
-    T::VisitFields(t, FieldProbe{});
-};
-template <class T>
-concept Listed = requires {
+concept Reflected = requires {
     T::Fields();
 };
-template <class T>
-concept Reflected = Visited<T> || Listed<T>;
 
 // Calls visit(name, field) for every listed field of `self` (const or not), in declaration order.
 template <class Self, class V>
 void ForEachField(Self& self, V&& visit) {
     using T = std::remove_const_t<Self>;
-    if constexpr (Visited<T>) {
-        T::VisitFields(self, visit);
-    } else {
-        std::apply([&](const auto&... field) { (visit(field.Name, self.*(field.Member)), ...); },
-                   T::Fields());
-    }
+    std::apply([&](const auto&... field) { (visit(field.Name, self.*(field.Member)), ...); }, T::Fields());
 }
 
 template <class T>
@@ -266,7 +247,7 @@ void JsonConvert::_Serialize(std::string& out, const T& value) {
         });
         out += '}';
     } else {
-        static_assert(sizeof(T) == 0, "JsonConvert: type has no JSON form (give it VisitFields)");
+        static_assert(sizeof(T) == 0, "JsonConvert: type has no JSON form (give it Fields())");
     }
 }
 
@@ -373,7 +354,7 @@ void JsonConvert::_Deserialize(const nlohmann::ordered_json& value, T& out) {
             if (member != value.end()) _Deserialize(*member, field);
         });
     } else {
-        static_assert(sizeof(T) == 0, "JsonConvert: type cannot be read from JSON (give it VisitFields)");
+        static_assert(sizeof(T) == 0, "JsonConvert: type cannot be read from JSON (give it Fields())");
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
+
+#include "net/engine/CPreparedField.h"
 
 namespace Osvek::NetworkCommon {
 
@@ -12,12 +15,14 @@ struct CResourceRequestInfo {
     std::int32_t ResourceVersion = 0;        // the reference-data version held now
     std::int32_t ForcedServerGroupType = 0;  // EServerGroupType asked for, 0 to let the server decide
 
-    template <class Self, class V>
-    static void VisitFields(Self& self, V&& visit) {
-        visit("BuildVersionString", self.BuildVersionString);
-        visit("StoreType", self.StoreType);
-        visit("ResourceVersion", self.ResourceVersion);
-        visit("ForcedServerGroupType", self.ForcedServerGroupType);
+    static constexpr auto Fields() {
+        return std::tuple{
+            VRAX::Engine::NetworkCommon::Field("BuildVersionString",
+                                               &CResourceRequestInfo::BuildVersionString),
+            VRAX::Engine::NetworkCommon::Field("StoreType", &CResourceRequestInfo::StoreType),
+            VRAX::Engine::NetworkCommon::Field("ResourceVersion", &CResourceRequestInfo::ResourceVersion),
+            VRAX::Engine::NetworkCommon::Field("ForcedServerGroupType",
+                                               &CResourceRequestInfo::ForcedServerGroupType)};
     }
 };
 

@@ -5,6 +5,7 @@
 #include "net/engine/CPreparedField.h"
 
 using VRAX::Engine::NetworkCommon::DateTime;
+using VRAX::Engine::NetworkCommon::Field;
 using VRAX::Engine::Utility::CJsonError;
 using VRAX::Engine::Utility::JsonConvert;
 
@@ -18,21 +19,17 @@ struct Request {
     std::int32_t ResourceVersion = 0;
     std::int32_t ForcedServerGroupType = 0;
 
-    template <class Self, class V>
-    static void VisitFields(Self& self, V&& visit) {
-        visit("BuildVersionString", self.BuildVersionString);
-        visit("StoreType", self.StoreType);
-        visit("ResourceVersion", self.ResourceVersion);
-        visit("ForcedServerGroupType", self.ForcedServerGroupType);
+    static constexpr auto Fields() {
+        return std::tuple{Field("BuildVersionString", &Request::BuildVersionString),
+                          Field("StoreType", &Request::StoreType),
+                          Field("ResourceVersion", &Request::ResourceVersion),
+                          Field("ForcedServerGroupType", &Request::ForcedServerGroupType)};
     }
 };
 
 struct Inner {
     std::int16_t Level = 0;
-    template <class Self, class V>
-    static void VisitFields(Self& self, V&& visit) {
-        visit("Level", self.Level);
-    }
+    static constexpr auto Fields() { return std::tuple{Field("Level", &Inner::Level)}; }
 };
 
 struct Everything {
@@ -51,22 +48,14 @@ struct Everything {
     Inner Child;
     std::vector<Inner> Children;
 
-    template <class Self, class V>
-    static void VisitFields(Self& self, V&& visit) {
-        visit("Flag", self.Flag);
-        visit("Small", self.Small);
-        visit("Big", self.Big);
-        visit("Ratio", self.Ratio);
-        visit("Letter", self.Letter);
-        visit("Group", self.Group);
-        visit("Name", self.Name);
-        visit("Nick", self.Nick);
-        visit("Count", self.Count);
-        visit("Ids", self.Ids);
-        visit("ByKey", self.ByKey);
-        visit("Pair", self.Pair);
-        visit("Child", self.Child);
-        visit("Children", self.Children);
+    static constexpr auto Fields() {
+        return std::tuple{Field("Flag", &Everything::Flag),     Field("Small", &Everything::Small),
+                          Field("Big", &Everything::Big),       Field("Ratio", &Everything::Ratio),
+                          Field("Letter", &Everything::Letter), Field("Group", &Everything::Group),
+                          Field("Name", &Everything::Name),     Field("Nick", &Everything::Nick),
+                          Field("Count", &Everything::Count),   Field("Ids", &Everything::Ids),
+                          Field("ByKey", &Everything::ByKey),   Field("Pair", &Everything::Pair),
+                          Field("Child", &Everything::Child),   Field("Children", &Everything::Children)};
     }
 };
 
@@ -77,7 +66,6 @@ struct Record {
     std::string Name;
     std::optional<Inner> Child;
     static constexpr auto Fields() {
-        using VRAX::Engine::NetworkCommon::Field;
         return std::tuple{Field("Level", &Record::Level), Field("Name", &Record::Name),
                           Field("Child", &Record::Child)};
     }
@@ -85,10 +73,7 @@ struct Record {
 
 struct Holder {
     EGroup Group = EGroup::None;
-    template <class Self, class V>
-    static void VisitFields(Self& self, V&& visit) {
-        visit("Group", self.Group);
-    }
+    static constexpr auto Fields() { return std::tuple{Field("Group", &Holder::Group)}; }
 };
 
 }  // namespace
