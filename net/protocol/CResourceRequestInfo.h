@@ -16,13 +16,11 @@ struct CResourceRequestInfo {
     std::int32_t ForcedServerGroupType = 0;  // EServerGroupType asked for, 0 to let the server decide
 
     static constexpr auto Fields() {
-        return std::tuple{
-            VRAX::Engine::NetworkCommon::Field("BuildVersionString",
-                                               &CResourceRequestInfo::BuildVersionString),
-            VRAX::Engine::NetworkCommon::Field("StoreType", &CResourceRequestInfo::StoreType),
-            VRAX::Engine::NetworkCommon::Field("ResourceVersion", &CResourceRequestInfo::ResourceVersion),
-            VRAX::Engine::NetworkCommon::Field("ForcedServerGroupType",
-                                               &CResourceRequestInfo::ForcedServerGroupType)};
+        using VRAX::Engine::NetworkCommon::Field;
+        return std::tuple{Field("BuildVersionString", &CResourceRequestInfo::BuildVersionString),
+                          Field("StoreType", &CResourceRequestInfo::StoreType),
+                          Field("ResourceVersion", &CResourceRequestInfo::ResourceVersion),
+                          Field("ForcedServerGroupType", &CResourceRequestInfo::ForcedServerGroupType)};
     }
 };
 
