@@ -72,6 +72,10 @@ void CMessage::FromProtocolData(const IProtocolData* protocolData, std::span<con
     std::vector<std::uint8_t> data = CBinaryConverter::Serialize(*protocolData);
     CHeader header = m_Header;
     header.ProtocolID = protocolData->ProtocolID();
+    // The data bits describe the new data only; bits left from earlier data would corrupt it.
+    header.RemoveOption(static_cast<EOption>(static_cast<std::uint8_t>(EOption::Encrypt) |
+                                             static_cast<std::uint8_t>(EOption::Compress) |
+                                             static_cast<std::uint8_t>(EOption::ProtoBuf)));
     if (IsUnsequencedId(header.ProtocolID)) header.SequenceNum = UnsequencedNum;
     if (protocolData->IsEncrypt()) header.AddOption(EOption::Encrypt);
     if (protocolData->IsProtoBuf()) header.AddOption(EOption::ProtoBuf);

@@ -147,6 +147,19 @@ TEST_F(CMessageTest, TheBulkMessageCompressesFromTenThousandEncodedBytes) {
     }
 }
 
+TEST_F(CMessageTest, AFrameFilledAgainDescribesOnlyItsNewData) {
+    CMessage message;
+    const BlobMessage big = BlobOfEncodedSize(20000);
+    message.FromProtocolData(&big, kNoKey);
+    ASSERT_TRUE(message.Header().IsExistOption(EOption::Compress));
+    const BlobMessage small = BlobOfEncodedSize(100);
+    message.FromProtocolData(&small, kNoKey);
+    EXPECT_FALSE(message.Header().IsExistOption(EOption::Compress));
+    const auto back = Decode<BlobMessage>(CMessage(message.ToArray()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Bytes, small.Bytes);
+}
+
 TEST_F(CMessageTest, EncryptedMessagesNeedTheSharedKeyBothWays) {
     SecretMessage secret;
     secret.Text = "access";
