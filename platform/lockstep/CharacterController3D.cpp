@@ -2,6 +2,11 @@
 
 #include <array>
 
+#include "platform/lockstep/Frame.h"
+#include "platform/lockstep/Physics3D.h"
+#include "platform/lockstep/PhysicsSignals3D.h"
+#include "platform/lockstep/Transform3D.h"
+
 namespace lockstep {
 
 using namespace physics;
@@ -41,6 +46,23 @@ void MoveTowards(FP& x, FP& z, FP targetX, FP targetZ, FP maxDelta) noexcept {
 bool IsSelf(const SceneCollider3D& c, EntityRef self) noexcept {
     return c.StaticIndex < 0 && c.Entity == self;
 }
+
+// Hands the contacts of a move on a frame to the frame's callback object.
+class FrameContacts final : public ICharacterContacts3D {
+public:
+    FrameContacts(Frame& frame, ICharacterController3DCallbacks& callbacks)
+        : m_frame(frame), m_callbacks(callbacks) {}
+    bool OnCharacterCollision3D(EntityRef character, const Hit3D& hit) override {
+        return m_callbacks.OnCharacterCollision3D(m_frame, character, hit);
+    }
+    void OnCharacterTrigger3D(EntityRef character, const Hit3D& hit) override {
+        m_callbacks.OnCharacterTrigger3D(m_frame, character, hit);
+    }
+
+private:
+    Frame& m_frame;
+    ICharacterController3DCallbacks& m_callbacks;
+};
 
 }  // namespace
 
@@ -145,6 +167,39 @@ void CharacterController3D::Move(const PhysicsScene3D& scene, EntityRef self,
     Velocity = v;
     Grounded = grounded;
     position = Sub(centre, config.Offset);
+}
+
+void CharacterController3D::Move(Frame& frame, EntityRef self, FPVector3 direction,
+                                 ICharacterController3DCallbacks* callbacks) {
+    const auto* config = frame.FindAsset<CharacterController3DConfig>(Config.Id);
+    if (config == nullptr || !frame.Has<Transform3D>(self)) return;
+    const PhysicsScene3D& scene = Physics3D::Scene(frame);
+    // The scene gathering never moves components, so the transform stays where it is.
+    Transform3D* transform = frame.GetPointer<Transform3D>(self);
+    FPVector3 position = transform->Position;
+    if (callbacks != nullptr) {
+        FrameContacts contacts(frame, *callbacks);
+        Move(scene, self, *config, position, direction, frame.DeltaTime(), &contacts);
+    } else {
+        Move(scene, self, *config, position, direction, frame.DeltaTime(), nullptr);
+    }
+    transform->Position = position;
+}
+
+void CharacterController3D::Jump(Frame& frame, bool ignoreGrounded, std::optional<FP> impulse) {
+    if (const auto* config = frame.FindAsset<CharacterController3DConfig>(Config.Id)) {
+        Jump(*config, ignoreGrounded, impulse);
+    } else if (impulse && (ignoreGrounded || Grounded)) {
+        Velocity.Y = *impulse;
+        Grounded = false;
+    }
+}
+
+bool CharacterController3D::SetConfig(Frame& frame, AssetRef config) {
+    const auto* asset = frame.FindAsset<CharacterController3DConfig>(config.Id);
+    if (asset == nullptr) return false;
+    SetConfig(*asset);
+    return true;
 }
 
 }  // namespace lockstep

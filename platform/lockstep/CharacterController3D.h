@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/lockstep/Asset.h"
 #include "platform/lockstep/EntityRef.h"
 #include "platform/lockstep/FP.h"
 #include "platform/lockstep/PhysicsMath.h"
@@ -15,10 +16,12 @@
 
 namespace lockstep {
 
+class Frame;
+class FrameSerializer;
+class ICharacterController3DCallbacks;
+
 // Settings of a controller, an asset shared by every character that uses it.
-struct CharacterController3DConfig {
-    AssetRef Id{};
-    std::string Name;
+struct CharacterController3DConfig : Asset {
     // Centre of the controller's sphere relative to the entity's position.
     FPVector3 Offset = physics::Vec(physics::FromRaw(0), physics::FromRaw(32768), physics::FromRaw(0));
     FP Radius = physics::FromRaw(32768);
@@ -65,6 +68,17 @@ struct CharacterController3D {
     // scene, updating Velocity and Grounded and the entity position. contacts may be null.
     void Move(const PhysicsScene3D& scene, EntityRef self, const CharacterController3DConfig& config,
               FPVector3& position, FPVector3 direction, FP dt, ICharacterContacts3D* contacts);
+
+    // The same on a frame: this controller belongs to self; its config comes from the run's assets
+    // and its position from the entity's transform, which the move writes. Nothing happens without
+    // a config or a transform.
+    void Move(Frame& frame, EntityRef self, FPVector3 direction,
+              ICharacterController3DCallbacks* callbacks = nullptr);
+    void Jump(Frame& frame, bool ignoreGrounded = false, std::optional<FP> impulse = std::nullopt);
+    // Switches to the config asset; false (nothing changed) when the run has no such config.
+    bool SetConfig(Frame& frame, AssetRef config);
+
+    static void Serialize(void* value, FrameSerializer& s);
 };
 
 }  // namespace lockstep

@@ -10,6 +10,8 @@
 
 namespace lockstep {
 
+class FrameSerializer;
+
 enum class PhysicsBodyStatus : uint8_t { None = 0, Active = 1, Asleep = 2 };
 
 struct PhysicsBody3D {
@@ -18,6 +20,8 @@ struct PhysicsBody3D {
     PhysicsBodyStatus Status = PhysicsBodyStatus::None;
     bool IsKinematic = false;
     FP GravityScale = physics::FromRaw(0);
+
+    static void Serialize(void* value, FrameSerializer& s);
 
     // An asleep body becomes active; a disabled one (status None) stays disabled.
     void WakeUp() noexcept {

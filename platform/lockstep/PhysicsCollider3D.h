@@ -8,12 +8,16 @@
 
 namespace lockstep {
 
+class FrameSerializer;
+
 struct PhysicsCollider3D {
     Shape3D Shape;
     int32_t Layer = 0;
     bool IsTrigger = false;
     // Disabled colliders are left out of queries and contacts, and their contacts end.
     bool Disabled = false;
+
+    static void Serialize(void* value, FrameSerializer& s);
 
     [[nodiscard]] bool Enabled() const noexcept { return !Disabled; }
     void SetEnabled(bool enabled) noexcept { Disabled = !enabled; }

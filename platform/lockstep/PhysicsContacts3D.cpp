@@ -95,8 +95,8 @@ void EmitContact(const ContactPair3D& pair, ContactSignal3D signal, bool sideA, 
         e.Info.Other = pair.B;
         e.Info.IsStatic = isStatic;
         e.Info.StaticIndex = pair.StaticIndex;
-        e.Info.EntityShapeTag = pair.TagA;
-        e.Info.OtherShapeTag = pair.TagB;
+        e.Info.ShapeUserTag = pair.TagA;
+        e.Info.OtherShapeUserTag = pair.TagB;
         e.Info.OtherLayer = pair.LayerB;
         events.push_back(e);
     }
@@ -105,8 +105,8 @@ void EmitContact(const ContactPair3D& pair, ContactSignal3D signal, bool sideA, 
         e.Signal = signal;
         e.Info.Entity = pair.B;
         e.Info.Other = pair.A;
-        e.Info.EntityShapeTag = pair.TagB;
-        e.Info.OtherShapeTag = pair.TagA;
+        e.Info.ShapeUserTag = pair.TagB;
+        e.Info.OtherShapeUserTag = pair.TagA;
         e.Info.OtherLayer = pair.LayerA;
         events.push_back(e);
     }

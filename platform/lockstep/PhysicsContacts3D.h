@@ -44,8 +44,8 @@ struct ContactInfo3D {
     EntityRef Other{};
     bool IsStatic = false;
     int32_t StaticIndex = -1;
-    int16_t EntityShapeTag = 0;
-    int16_t OtherShapeTag = 0;
+    int32_t ShapeUserTag = 0;  // tag of the entity's own collider
+    int32_t OtherShapeUserTag = 0;
     int32_t OtherLayer = 0;
 };
 

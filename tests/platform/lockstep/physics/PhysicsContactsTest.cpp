@@ -119,8 +119,8 @@ TEST(PhysicsContacts, TriggerEntersStaysAndExits) {
     player.position = V(0.8, 5, 0);
     EXPECT_EQ(w.Step({ball, player}), (Events{"TriggerEnter 1<-2", "TriggerEnter 2<-1"}));
     const ContactEvent3D& heard = w.lastEvents[1];
-    EXPECT_EQ(heard.Info.EntityShapeTag, 7);
-    EXPECT_EQ(heard.Info.OtherShapeTag, 2);
+    EXPECT_EQ(heard.Info.ShapeUserTag, 7);
+    EXPECT_EQ(heard.Info.OtherShapeUserTag, 2);
     EXPECT_FALSE(heard.Info.IsStatic);
     EXPECT_EQ(w.Step({ball, player}), (Events{"TriggerStay 1<-2", "TriggerStay 2<-1"}));
     player.position = V(1.2, 5, 0);
@@ -148,7 +148,7 @@ TEST(PhysicsContacts, StaticTriggerReportsItsLayerAndTagToTheEntityOnly) {
     EXPECT_TRUE(info.IsStatic);
     EXPECT_EQ(info.Other, EntityRef{});
     EXPECT_EQ(info.OtherLayer, 5);
-    EXPECT_EQ(info.OtherShapeTag, 4);
+    EXPECT_EQ(info.OtherShapeUserTag, 4);
 }
 
 TEST(PhysicsContacts, DisabledRemovedOrDestroyedCollidersEndTheirContacts) {
