@@ -172,6 +172,21 @@ TEST(PhysicsFrame, DisablingAColliderEndsItsContactsAndReenablingEntersAgain) {
     EXPECT_EQ(pairs.Count(), 0);
 }
 
+TEST(PhysicsFrame, QueriesFromAContactCallbackLeaveTheMoveAlone) {
+    auto run = [](bool query) {
+        PhysicsWorld world;
+        world.Recorder->QueryInCallback = query;
+        auto f = world.Start();
+        for (int i = 0; i < 4; ++i)
+            PhysicsWorld::Spawn(*f, i, V(i * 2, 0, -3));
+        for (int tick = 1; tick <= 90; ++tick)
+            f->Simulate(PhysicsWorld::Input(tick, {kRight, 4, 8, kRight | 4}));
+        EXPECT_EQ(world.Recorder->QueryHits > 0, query);
+        return f->CalculateChecksum();
+    };
+    EXPECT_EQ(run(true), run(false));
+}
+
 TEST(PhysicsFrame, QueriesSeeTheFrameAsItIsNow) {
     PhysicsWorld world;
     auto f = world.Start();

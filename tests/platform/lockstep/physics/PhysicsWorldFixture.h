@@ -114,14 +114,22 @@ public:
     void OnTriggerEnter3D(Frame& f, const TriggerInfo3D& i) override { Note(f, "TriggerEnter", i); }
     void OnTrigger3D(Frame& f, const TriggerInfo3D& i) override { Note(f, "TriggerStay", i); }
     void OnTriggerExit3D(Frame& f, const TriggerInfo3D& i) override { Note(f, "TriggerExit", i); }
-    bool OnCharacterCollision3D(Frame&, EntityRef, const Hit3D&) override {
+    bool OnCharacterCollision3D(Frame& frame, EntityRef, const Hit3D&) override {
         ++CharacterContacts;
+        if (QueryInCallback) {
+            // What a game handler may do: ask the physics again in the middle of the move.
+            std::vector<Hit3D> hits;
+            Physics3D::RaycastAll(frame, V(0, 10, 0), V(0, -1, 0), F(20), -1, HitAll, hits);
+            QueryHits += static_cast<int>(hits.size());
+        }
         return true;
     }
     void OnCharacterTrigger3D(Frame&, EntityRef, const Hit3D&) override {}
 
     std::vector<SignalRecord> Records;
     int CharacterContacts = 0;
+    bool QueryInCallback = false;
+    int QueryHits = 0;
 
 private:
     void Note(Frame& f, const char* what, const ContactInfo3D& i) {
