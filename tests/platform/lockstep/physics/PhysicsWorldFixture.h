@@ -129,15 +129,27 @@ public:
     std::vector<SignalRecord> Records;
     int CharacterContacts = 0;
     bool QueryInCallback = false;
+    bool VerifiedOnly = false;
     int QueryHits = 0;
 
 private:
     void Note(Frame& f, const char* what, const ContactInfo3D& i) {
+        if (VerifiedOnly && !f.IsVerified()) return;
         const std::string other =
             i.IsStatic ? "s" + std::to_string(i.StaticIndex) : "e" + std::to_string(i.Other.Index);
         Records.push_back(
             {f.Number(), std::string(what) + " e" + std::to_string(i.Entity.Index) + "<-" + other});
     }
+};
+
+// Spawns one character per player slot on the first frame, in a row along z = -3.
+class SpawnSystem final : public SystemMainThread {
+public:
+    explicit SpawnSystem(int32_t count) : SystemMainThread("Spawn"), m_count(count) {}
+    void OnInit(Frame& frame) override;
+
+private:
+    int32_t m_count;
 };
 
 inline constexpr int64_t kMapId = 500;
@@ -212,7 +224,8 @@ struct PhysicsWorld {
     std::unique_ptr<FrameContext> Context;
     DriveAndRecordSystem* Recorder = nullptr;
 
-    explicit PhysicsWorld(int32_t players = 4) {
+    // With spawnOnInit, a character per player slot is made on the first frame.
+    explicit PhysicsWorld(int32_t players = 4, bool spawnOnInit = false) {
         FrameConfig config;
         config.EntityCapacity = 256;
         config.HeapBytes = 1 << 18;
@@ -230,6 +243,7 @@ struct PhysicsWorld {
         auto recorder = std::make_unique<DriveAndRecordSystem>();
         Recorder = recorder.get();
         systems.push_back(std::move(recorder));
+        if (spawnOnInit) systems.push_back(std::make_unique<SpawnSystem>(players));
         Context->SetSystems(std::move(systems));
         Context->Assets().Add<Map>(kMapId, MakeMap());
         Context->Assets().Add<CharacterController3DConfig>(kConfigId, MakeConfig());
@@ -258,5 +272,10 @@ struct PhysicsWorld {
         return t;
     }
 };
+
+inline void SpawnSystem::OnInit(Frame& frame) {
+    for (int32_t p = 0; p < m_count; ++p)
+        PhysicsWorld::Spawn(frame, p, V(p * 3 - 3, 0, -3));
+}
 
 }  // namespace lockstep::testing
