@@ -102,6 +102,41 @@ CharacterController3DConfig ReadControllerConfig(const Json& v, PrototypeReader&
     return c;
 }
 
+PhysicsLayers ReadLayers(const Json& v, PrototypeReader& r) {
+    r.RequireObject(v);
+    r.CheckKeys(v, {"Layers", "IgnoredPairs"});
+    PhysicsLayers layers;
+    {
+        auto it = v.find("Layers");
+        Scope s(r, "Layers");
+        if (it == v.end()) r.Fail("missing");
+        r.RequireArray(*it, PhysicsLayers::kMaxLayers);
+        for (size_t i = 0; i < it->size(); ++i) {
+            Scope si(r, Index(i));
+            const Json& name = (*it)[i];
+            if (!name.is_string() || name.get<std::string>().empty()) r.Fail("expected a layer name");
+            if (layers.AddLayer(name.get<std::string>()) < 0)
+                r.Fail("layer \"" + name.get<std::string>() + "\" is named twice");
+        }
+    }
+    if (auto it = v.find("IgnoredPairs"); it != v.end()) {
+        Scope s(r, "IgnoredPairs");
+        r.RequireArray(*it, PhysicsLayers::kMaxLayers * PhysicsLayers::kMaxLayers);
+        for (size_t i = 0; i < it->size(); ++i) {
+            Scope si(r, Index(i));
+            const Json& pair = (*it)[i];
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
+                r.Fail("expected two layer names");
+            }
+            const int a = layers.GetLayerIndex(pair[0].get<std::string>());
+            const int b = layers.GetLayerIndex(pair[1].get<std::string>());
+            if (a < 0 || b < 0) r.Fail("unknown layer \"" + pair[a < 0 ? 0 : 1].get<std::string>() + "\"");
+            layers.SetLayersCollide(a, b, false);
+        }
+    }
+    return layers;
+}
+
 }  // namespace
 
 MapLoadResult MapLoader::LoadMap(std::string_view text) const {
@@ -163,11 +198,24 @@ MapLoadResult MapLoader::LoadMapFile(const std::filesystem::path& path) const {
 }
 
 AssetLoadResult MapLoader::LoadAssets(std::string_view text) const {
-    PrototypeReader r(m_layers, false);
     AssetLoadResult result;
+    Json doc;
+    {
+        PrototypeReader header(m_layers, false);
+        try {
+            doc = ParseDocument(text, header, "lockstep-assets");
+            header.CheckKeys(doc, {"format", "version", "physicsLayers", "characterControllerConfigs",
+                                   "entityPrototypes"});
+            if (auto it = doc.find("physicsLayers"); it != doc.end()) {
+                Scope s(header, "physicsLayers");
+                result.Assets.Layers = ReadLayers(*it, header);
+            }
+        } catch (const MapFormatError& e) {
+            return AssetLoadResult{{}, e.what()};
+        }
+    }
+    PrototypeReader r(result.Assets.Layers ? *result.Assets.Layers : m_layers, false);
     try {
-        const Json doc = ParseDocument(text, r, "lockstep-assets");
-        r.CheckKeys(doc, {"format", "version", "characterControllerConfigs", "entityPrototypes"});
         std::set<int64_t> ids;
         auto claim = [&](AssetRef id) {
             if (!ids.insert(id.Id).second) {

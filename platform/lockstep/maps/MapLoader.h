@@ -11,6 +11,7 @@
 //                            "Layer": "<layer>", "IsTrigger": false, "UserTag": 0, "Shape": {...} } ] }
 // Asset file:
 //   { "format": "lockstep-assets", "version": 1,
+//     "physicsLayers": { "Layers": [ "Default", ... ], "IgnoredPairs": [ [ "Player", "Player" ] ] },
 //     "characterControllerConfigs": [ { "id": ..., "name": ..., "Radius": ..., ... } ],
 //     "entityPrototypes": [ { "id": ..., "name": ..., "components": { ... } } ] }
 // Shapes: { "Type": "Sphere", "Radius": r, "Center": [..] }, { "Type": "Box", "Extents": [..],
@@ -19,6 +20,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,9 @@ struct MapLoadResult {
 };
 
 struct AssetFileContents {
+    // The file's layer table, when it gives one; its layer names are then the ones the rest of the
+    // file uses.
+    std::optional<PhysicsLayers> Layers;
     std::vector<std::shared_ptr<EntityPrototype>> EntityPrototypes;
     std::vector<std::shared_ptr<CharacterController3DConfig>> CharacterControllerConfigs;
 };
