@@ -1,0 +1,67 @@
+#pragma once
+// The frame heap: an arena of bytes inside the frame, addressed by 32-bit offsets (0 is none), so that
+// a frame copy is a plain copy of the used bytes and every reference stays valid in the copy. The arena
+// is never relocated. Blocks come in power-of-two size classes with a free list per class; all
+// bookkeeping lives inside the arena, so it is copied and rolled back with the frame.
+//
+// Allocation never throws: a full heap answers 0 and logs. Offsets are checked before use, so a stale
+// or corrupt reference resolves to nothing instead of touching memory outside the arena.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace lockstep {
+
+/// A reference into the frame heap (a list or dictionary block); 0 is none.
+struct Ptr {
+    uint32_t Offset = 0;
+
+    [[nodiscard]] constexpr bool IsNone() const noexcept { return Offset == 0; }
+    friend constexpr bool operator==(Ptr a, Ptr b) noexcept = default;
+};
+
+class FrameHeap {
+public:
+    static constexpr uint32_t kAlignment = 8;
+    static constexpr int kClasses = 32;
+
+    /// An arena of `capacityBytes` (at least a few hundred bytes, at most 2^31).
+    explicit FrameHeap(size_t capacityBytes);
+    FrameHeap(const FrameHeap&) = delete;
+    FrameHeap& operator=(const FrameHeap&) = delete;
+
+    /// A zero-filled block of at least `bytes`; 0 when the heap is full.
+    [[nodiscard]] uint32_t Allocate(size_t bytes) noexcept;
+    /// Returns a block to its free list; 0 and invalid offsets are ignored (invalid ones are logged).
+    void Free(uint32_t offset) noexcept;
+    /// The block's memory, or null for 0 or an offset that is not a live block.
+    [[nodiscard]] uint8_t* Resolve(uint32_t offset) noexcept;
+    [[nodiscard]] const uint8_t* Resolve(uint32_t offset) const noexcept;
+    /// Usable bytes of the live block at `offset` (0 when it is not one).
+    [[nodiscard]] size_t BlockSize(uint32_t offset) const noexcept;
+
+    /// Empties the heap.
+    void Clear() noexcept;
+    /// Makes this heap an exact copy of `source` (same capacity), copying only the used bytes.
+    void CopyFrom(const FrameHeap& source) noexcept;
+
+    [[nodiscard]] size_t Capacity() const noexcept { return m_capacity; }
+    /// Bytes from the start of the arena to its high-water mark (what a copy moves).
+    [[nodiscard]] size_t UsedBytes() const noexcept;
+    /// Bytes in live blocks, headers included.
+    [[nodiscard]] size_t LiveBytes() const noexcept;
+    [[nodiscard]] uint32_t LiveBlocks() const noexcept;
+
+private:
+    struct Header;
+    struct BlockHeader;
+    Header& Head() noexcept;
+    const Header& Head() const noexcept;
+    const BlockHeader* Block(uint32_t offset) const noexcept;
+
+    std::unique_ptr<uint8_t[]> m_bytes;
+    size_t m_capacity;
+};
+
+}  // namespace lockstep

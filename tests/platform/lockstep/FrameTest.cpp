@@ -1,0 +1,301 @@
+#include "platform/lockstep/Frame.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/platform/lockstep/TestWorld.h"
+
+namespace lockstep {
+namespace {
+
+using test::Health;
+using test::Manager;
+using test::Marker;
+using test::Position;
+
+FPVector3 P(int x) {
+    return {FP::FromInt(x), FP::Zero, FP::Zero};
+}
+
+class FrameTest : public ::testing::Test {
+protected:
+    std::unique_ptr<FrameContext> ctx = test::MakeContext();
+    std::unique_ptr<Frame> f = ctx->CreateFrame();
+};
+
+TEST_F(FrameTest, DestroyIsDeferredToTheEndOfTheTick) {
+    EntityRef e = f->Create();
+    f->Add<Position>(e, {P(3)});
+    f->Destroy(e);
+    EXPECT_TRUE(f->Exists(e));
+    EXPECT_TRUE(f->IsDestroyPending(e));
+    ASSERT_NE(f->GetPointer<Position>(e), nullptr);
+    f->GetPointer<Position>(e)->Value = P(4);  // writing a dying entity is allowed
+    EXPECT_EQ(f->EntityCount(), 1);
+    f->CommitDestroys();
+    EXPECT_FALSE(f->Exists(e));
+    EXPECT_FALSE(f->IsDestroyPending(e));
+    EXPECT_FALSE(f->Has<Position>(e));
+    EXPECT_EQ(f->EntityCount(), 0);
+    EXPECT_EQ(f->ComponentCount<Position>(), 0);
+    EntityRef again = f->Create();
+    EXPECT_EQ(again.Index, e.Index);  // lowest free slot
+    EXPECT_NE(again.Version, e.Version);
+    EXPECT_FALSE(f->Exists(e));  // the stale handle stays stale
+    EXPECT_FALSE(f->Has<Position>(again));
+}
+
+TEST_F(FrameTest, ComponentAddressesStayStableWhileOthersComeAndGoInTheTick) {
+    EntityRef keep = f->Create();
+    f->Add<Position>(keep, {P(7)});
+    f->Add<Health>(keep, {50, {}});
+    Position* pos = f->GetPointer<Position>(keep);
+    Health* hp = f->GetPointer<Health>(keep);
+    std::vector<EntityRef> others;
+    for (int i = 0; i < 150; ++i) {
+        EntityRef e = f->Create();
+        f->Add<Position>(e, {P(i)});
+        f->Add<Health>(e, {i, {}});
+        f->ResolveList<int32_t>(f->GetPointer<Health>(e)->HitsPtr).Add(i);
+        others.push_back(e);
+    }
+    for (size_t i = 0; i < others.size(); i += 3)
+        f->Destroy(others[i]);
+    for (size_t i = 1; i < others.size(); i += 3)
+        f->Remove<Position>(others[i]);
+    f->CommitDestroys();
+    for (int i = 0; i < 40; ++i)
+        f->Add<Position>(f->Create(), {P(1000 + i)});
+    EXPECT_EQ(f->GetPointer<Position>(keep), pos);
+    EXPECT_EQ(f->GetPointer<Health>(keep), hp);
+    EXPECT_EQ(pos->Value, P(7));
+    EXPECT_EQ(hp->HP, 50);
+}
+
+TEST_F(FrameTest, AddAnswersNewlyAddedAndKeepsAnExistingValue) {
+    EntityRef e = f->Create();
+    EXPECT_TRUE(f->Add<Position>(e, {P(1)}));
+    EXPECT_FALSE(f->Add<Position>(e, {P(2)}));
+    EXPECT_EQ(f->Get<Position>(e).Value, P(1));
+    EXPECT_FALSE(f->Set<Position>(e, {P(3)}));
+    EXPECT_EQ(f->Get<Position>(e).Value, P(3));
+    EXPECT_FALSE(f->Add<Position>(EntityRef{e.Index, e.Version + 1}, {}));  // stale or foreign handle
+    EXPECT_FALSE(f->Add<Position>(EntityRef::None, {}));
+    Position out{P(9)};
+    EXPECT_FALSE(f->TryGet<Health>(e, nullptr));
+    EXPECT_TRUE(f->TryGet<Position>(e, &out));
+    EXPECT_EQ(out.Value, P(3));
+    EXPECT_EQ(f->Get<Health>(e).HP, 0);
+    EXPECT_TRUE(f->Remove<Position>(e));
+    EXPECT_FALSE(f->Remove<Position>(e));
+}
+
+TEST_F(FrameTest, LimitedPoolRefusesBeyondCapacityAndReusesLowestSlot) {
+    std::vector<EntityRef> es;
+    for (int i = 0; i < 9; ++i)
+        es.push_back(f->Create());
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(f->Add<Marker>(es[static_cast<size_t>(i)], {i}));
+    EXPECT_FALSE(f->Add<Marker>(es[8], {8}));
+    f->Remove<Marker>(es[5]);
+    f->Remove<Marker>(es[2]);
+    EXPECT_TRUE(f->Add<Marker>(es[8], {8}));
+    // Storage order: es[8] took slot 2.
+    std::vector<int32_t> kinds;
+    f->ForEach<Marker>([&](EntityRef, Marker& m) { kinds.push_back(m.Kind); });
+    EXPECT_EQ(kinds, (std::vector<int32_t>{0, 1, 8, 3, 4, 6, 7}));
+}
+
+TEST_F(FrameTest, FilterVisitsInSlotOrderAndIgnoresComponentsAddedDuringIt) {
+    std::vector<EntityRef> es;
+    for (int i = 0; i < 10; ++i) {
+        EntityRef e = f->Create();
+        f->Add<Position>(e, {P(i)});
+        if (i % 2 == 0) f->Add<Health>(e, {i, {}});
+        es.push_back(e);
+    }
+    std::vector<int> seen;
+    auto filter = f->Filter<Position, Health>();
+    EntityRef e;
+    Position* p = nullptr;
+    Health* h = nullptr;
+    while (filter.Next(&e, &p, &h)) {
+        seen.push_back(p->Value.X.AsInt());
+        EXPECT_EQ(h->HP, p->Value.X.AsInt());
+        // Created and added during the iteration: not visited.
+        EntityRef n = f->Create();
+        f->Add<Position>(n, {P(100)});
+        f->Add<Health>(n, {100, {}});
+        // Removed ahead of the cursor: not visited.
+        if (e == es[2]) f->Remove<Health>(es[4]);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 2, 6, 8}));
+}
+
+TEST_F(FrameTest, FilterWithAndWithoutSets) {
+    for (int i = 0; i < 6; ++i) {
+        EntityRef e = f->Create();
+        f->Add<Position>(e, {P(i)});
+        if (i < 3) f->Add<Health>(e, {i, {}});
+        if (i % 2 == 1) f->Add<Marker>(e, {i});
+    }
+    auto collect = [&](ComponentSet without, ComponentSet with) {
+        std::vector<int> xs;
+        auto filter = f->Filter<Position>(without, with);
+        EntityRef e;
+        Position* p = nullptr;
+        while (filter.Next(&e, &p))
+            xs.push_back(p->Value.X.AsInt());
+        return xs;
+    };
+    EXPECT_EQ(collect({}, {}), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(collect(f->MakeComponentSet<Marker>(), {}), (std::vector<int>{0, 2, 4}));
+    EXPECT_EQ(collect({}, f->MakeComponentSet<Health, Marker>()), (std::vector<int>{1}));
+    EXPECT_EQ(collect(f->MakeComponentSet<Health>(), f->MakeComponentSet<Marker>()),
+              (std::vector<int>{3, 5}));
+}
+
+TEST_F(FrameTest, SingletonIsUniqueAndMadeOnDemand) {
+    EXPECT_EQ(f->GetSingletonPointer<Manager>(), nullptr);
+    EXPECT_FALSE(f->TryGetSingleton<Manager>(nullptr));
+    EntityRef owner;
+    Manager* m = f->GetOrAddSingleton<Manager>(&owner);
+    ASSERT_NE(m, nullptr);
+    m->Ticks = 5;
+    EXPECT_EQ(f->GetOrAddSingleton<Manager>(), m);
+    EXPECT_EQ(f->GetSingletonEntityRef<Manager>(), owner);
+    EXPECT_FALSE(f->Add<Manager>(f->Create(), {1}));
+    Manager copy{};
+    EXPECT_TRUE(f->TryGetSingleton<Manager>(&copy));
+    EXPECT_EQ(copy.Ticks, 5);
+}
+
+TEST_F(FrameTest, RemovalHookFreesHeapListsOnDestroy) {
+    EntityRef e = f->Create();
+    f->Add<Health>(e, {1, f->AllocateList<int32_t>(8)});
+    EXPECT_EQ(f->Heap().LiveBlocks(), 1u);
+    f->Destroy(e);
+    f->CommitDestroys();
+    EXPECT_EQ(f->Heap().LiveBlocks(), 0u);
+}
+
+TEST_F(FrameTest, ChecksumFollowsContentNotHeapLayoutAndIsSeededWithTheNumber) {
+    auto other = ctx->CreateFrame();
+    // Same content, different allocation history.
+    Ptr junk = other->AllocateList<int32_t>(64);
+    for (Frame* fr : {f.get(), other.get()}) {
+        EntityRef e = fr->Create();
+        fr->Add<Position>(e, {P(2)});
+        fr->Add<Health>(e, {3, fr->AllocateList<int32_t>(2)});
+        auto list = fr->ResolveList<int32_t>(fr->GetPointer<Health>(e)->HitsPtr);
+        for (int i = 0; i < 5; ++i)
+            list.Add(i);
+    }
+    other->FreeCollection(junk);
+    EXPECT_EQ(f->CalculateChecksum(), other->CalculateChecksum());
+    uint64_t before = f->CalculateChecksum();
+    f->SetNumber(1);
+    EXPECT_NE(f->CalculateChecksum(), before);
+    f->SetNumber(0);
+    f->GetPointer<Position>(EntityRef{0, 1})->Value.Z = FP::FromRaw(1);
+    EXPECT_NE(f->CalculateChecksum(), before);
+}
+
+TEST_F(FrameTest, CopyIsExactAndSnapshotRoundTrips) {
+    f->SetNumber(17);
+    f->RNG().Seed(4);
+    auto* g = f->Global<test::TestGlobals>();
+    g->Counter = 12;
+    g->ListPtr = f->AllocateList<int32_t>();
+    f->ResolveList<int32_t>(g->ListPtr).Add(77);
+    for (int i = 0; i < 20; ++i) {
+        EntityRef e = f->Create();
+        f->Add<Position>(e, {P(i)});
+        if (i % 3 == 0) f->Add<Marker>(e, {i});
+        if (i % 4 == 0) f->Destroy(e);
+    }
+    f->CommitDestroys();
+    f->GetOrAddSingleton<Manager>()->Ticks = 3;
+
+    auto copy = ctx->CreateFrame();
+    copy->CopyFrom(*f);
+    EXPECT_EQ(copy->Number(), 17);
+    EXPECT_EQ(copy->CalculateChecksum(), f->CalculateChecksum());
+
+    BitStream out;
+    f->Serialize(out);
+    ASSERT_FALSE(out.Error());
+    auto bytes = out.ToArray();
+    auto loaded = ctx->CreateFrame();
+    BitStream in(bytes);
+    ASSERT_TRUE(loaded->Deserialize(in));
+    EXPECT_EQ(loaded->Number(), 17);
+    EXPECT_EQ(loaded->CalculateChecksum(), f->CalculateChecksum());
+    EXPECT_EQ(loaded->EntityCount(), f->EntityCount());
+    EXPECT_EQ(loaded->ResolveList<int32_t>(loaded->Global<test::TestGlobals>()->ListPtr).Get(0), 77);
+    // New entities get the same handles on both.
+    EXPECT_EQ(loaded->Create(), f->Create());
+}
+
+TEST_F(FrameTest, MalformedSnapshotIsRefusedAndLeavesTheFrameUnchanged) {
+    EntityRef e = f->Create();
+    f->Add<Position>(e, {P(5)});
+    BitStream out;
+    f->Serialize(out);
+    auto bytes = out.ToArray();
+    auto target = ctx->CreateFrame();
+    target->Add<Marker>(target->Create(), {42});
+    uint64_t before = target->CalculateChecksum();
+    for (size_t cut : {size_t{0}, size_t{3}, bytes.size() / 2, bytes.size() - 1}) {
+        BitStream in(std::span<const uint8_t>(bytes.data(), cut));
+        EXPECT_FALSE(target->Deserialize(in)) << cut;
+        EXPECT_EQ(target->CalculateChecksum(), before) << cut;
+    }
+    // A component count beyond the pool's capacity, and an owner that is not alive.
+    for (int32_t count : {500, 1}) {
+        BitStream crafted;
+        int32_t number = 1, used = 1, version = 1, positions = count, owner = 3;
+        bool alive = true;
+        crafted.Serialize(number);
+        crafted.Serialize(used);
+        crafted.Serialize(version);
+        crafted.Serialize(alive);
+        crafted.Serialize(positions);
+        crafted.Serialize(owner);
+        for (int i = 0; i < 64; ++i)
+            crafted.WriteBits(0, 32);
+        auto craftedBytes = crafted.ToArray();
+        BitStream in(craftedBytes);
+        EXPECT_FALSE(target->Deserialize(in)) << count;
+        EXPECT_EQ(target->CalculateChecksum(), before) << count;
+    }
+    BitStream good(bytes);
+    EXPECT_TRUE(target->Deserialize(good));
+    EXPECT_EQ(target->CalculateChecksum(), f->CalculateChecksum());
+}
+
+TEST_F(FrameTest, DumpNamesTheFrameEntitiesAndComponents) {
+    EntityRef e = f->Create();
+    f->Add<Position>(e, {P(1)});
+    f->SetNumber(9);
+    f->SetVerified(true);
+    std::string dump = f->DumpFrame();
+    EXPECT_NE(dump.find("#### FRAME DUMP FOR 9 IsVerified=True ####"), std::string::npos);
+    EXPECT_NE(dump.find("# GLOBALS"), std::string::npos);
+    EXPECT_NE(dump.find("Entity 0:1"), std::string::npos);
+    EXPECT_NE(dump.find("  Position: "), std::string::npos);
+    EXPECT_NE(dump.find("# HEAP"), std::string::npos);
+    std::string bare = f->DumpFrame(DumpFlags::NoIsVerified | DumpFlags::NoHeap);
+    EXPECT_NE(bare.find("#### FRAME DUMP FOR 9 ####"), std::string::npos);
+    EXPECT_EQ(bare.find("# HEAP"), std::string::npos);
+}
+
+TEST_F(FrameTest, EntityCapacityIsAHardLimit) {
+    int made = 0;
+    while (f->Create().IsValid())
+        ++made;
+    EXPECT_EQ(made, 200);
+    EXPECT_EQ(f->EntityCount(), 200);
+}
+
+}  // namespace
+}  // namespace lockstep
