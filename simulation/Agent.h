@@ -100,6 +100,9 @@ struct Agent {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<Agent*>(p), s);
+    }
 
     bool IsSuccess() const { return AgentState == QAgentState::Success; }
     bool IsFailed() const { return AgentState == QAgentState::Failed; }

@@ -2,17 +2,17 @@
 // Position 9: signals only. Routes the physics contacts of characters to the agent and the character
 // controller's contacts to the movement.
 
+#include "platform/lockstep/SystemBase.h"
 #include "simulation/Fields.h"
-#include "simulation/SystemBase.h"
 
 namespace sim {
 
 class Frame;
 struct ContactInfo3D;
 
-class CollisionSystem final : public SystemBase {
+class CollisionSystem final : public lockstep::SystemSignalsOnly {
 public:
-    CollisionSystem() : SystemBase("CollisionSystem") {}
+    CollisionSystem() : SystemSignalsOnly("CollisionSystem") {}
 
     // The shape user tag of a character's own collider.
     static constexpr int32_t PlayerShapeTag = 7;

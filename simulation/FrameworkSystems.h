@@ -3,37 +3,37 @@
 // prototypes belong to the physics layer; until it is wired in they hold their places in the order,
 // doing nothing. The player-connection system keeps each slot's connection bit.
 
-#include "simulation/SystemBase.h"
+#include "platform/lockstep/SystemBase.h"
 
 namespace sim {
 
-class Culling3DSystem final : public SystemBase {
+class Culling3DSystem final : public lockstep::SystemMainThread {
 public:
-    Culling3DSystem() : SystemBase("Culling3DSystem") {}
+    Culling3DSystem() : SystemMainThread("Culling3DSystem") {}
 };
 
-class PhysicsSystem3D final : public SystemBase {
+class PhysicsSystem3D final : public lockstep::SystemMainThread {
 public:
-    PhysicsSystem3D() : SystemBase("PhysicsSystem3D") {}
+    PhysicsSystem3D() : SystemMainThread("PhysicsSystem3D") {}
 };
 
 // Debug commands are disabled.
-class DebugCommandSystem final : public SystemBase {
+class DebugCommandSystem final : public lockstep::SystemMainThread {
 public:
-    DebugCommandSystem() : SystemBase("DebugCommandSystem") {}
+    DebugCommandSystem() : SystemMainThread("DebugCommandSystem") {}
 };
 
-class EntityPrototypeSystem final : public SystemBase {
+class EntityPrototypeSystem final : public lockstep::SystemMainThread {
 public:
-    EntityPrototypeSystem() : SystemBase("EntityPrototypeSystem") {}
+    EntityPrototypeSystem() : SystemMainThread("EntityPrototypeSystem") {}
 };
 
 // On verified frames only: keeps each slot's connection bit in step with the player-not-present
 // input flag and raises the connected or disconnected signal when the bit changes.
-class PlayerConnectedSystem final : public SystemBase {
+class PlayerConnectedSystem final : public lockstep::SystemMainThread {
 public:
-    PlayerConnectedSystem() : SystemBase("PlayerConnectedSystem") {}
-    void Update(Frame& f) override;
+    PlayerConnectedSystem() : SystemMainThread("PlayerConnectedSystem") {}
+    void Update(lockstep::Frame& f) override;
 };
 
 }  // namespace sim

@@ -51,7 +51,7 @@ struct _globals_ {
     EntityRef RestrictedAreaEntity{};
     FP DeltaTime{};
     FP InGameTime{};
-    std::array<Input, Input::MAX_COUNT> input{};
+    Input input[Input::MAX_COUNT]{};
     uint64_t NavMeshRegions{};
     HeapPtr PhysicsState2D{};
     HeapPtr PhysicsState3D{};
@@ -84,6 +84,9 @@ struct _globals_ {
         v("FrameMetaData", self.FrameMeta);
         v("Systems", self.Systems);
         v("PhysicsSettings", self.PhysicsSettings);
+    }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<_globals_*>(p), s);
     }
 };
 

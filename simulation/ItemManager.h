@@ -24,6 +24,9 @@ struct ItemManager {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<ItemManager*>(p), s);
+    }
 
     void Initialize(Frame& f);
     void Update(Frame& f);

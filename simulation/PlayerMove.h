@@ -79,6 +79,9 @@ struct PlayerMove {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<PlayerMove*>(p), s);
+    }
 
     // Entering Active: the character may move.
     void SetMatchStart(Frame& f, EntityRef entity);

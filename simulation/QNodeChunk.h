@@ -34,6 +34,9 @@ struct QNodeChunk {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<QNodeChunk*>(p), s);
+    }
 };
 
 }  // namespace sim

@@ -53,6 +53,9 @@ struct RestrictedArea {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<RestrictedArea*>(p), s);
+    }
 
     void Update(Frame& f, EntityRef entity);
     void Deinitialize(Frame& f, EntityRef entity);

@@ -10,9 +10,10 @@
 
 namespace sim {
 
-std::vector<std::unique_ptr<SystemBase>> SystemSetup::CreateSystems(const RuntimeConfig& runtimeConfig) {
+std::vector<std::unique_ptr<lockstep::SystemBase>> SystemSetup::CreateSystems(
+    const RuntimeConfig& runtimeConfig) {
     (void)runtimeConfig;
-    std::vector<std::unique_ptr<SystemBase>> systems;
+    std::vector<std::unique_ptr<lockstep::SystemBase>> systems;
     systems.push_back(std::make_unique<PlayerSystem>());
     systems.push_back(std::make_unique<Culling3DSystem>());
     systems.push_back(std::make_unique<PhysicsSystem3D>());

@@ -20,6 +20,9 @@ struct Transform3D {
         v("Position", self.Position);
         v("Rotation", self.Rotation);
     }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<Transform3D*>(p), s);
+    }
 };
 
 }  // namespace sim
