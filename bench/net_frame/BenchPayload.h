@@ -37,6 +37,11 @@ inline const std::vector<std::uint8_t>& BenchKey() {
 // Engine benchmark -> the bare benchmark it is compared with.
 inline const std::vector<std::pair<std::string, std::string>>& BenchPairs() {
     static const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"SendPlain", "BareCopy"},
+        {"SendCompressed", "BareCompress"},
+        {"SendEncrypted", "BareEncrypt"},
+        {"ReceivePlain", "BareCopy"},
+        {"ReceiveCompressed", "BareDecompress"},
         {"EngineCompress", "BareCompress"},
         {"EngineDecompress", "BareDecompress"},
         {"EngineEncrypt", "BareEncrypt"},

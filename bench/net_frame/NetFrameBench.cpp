@@ -1,6 +1,7 @@
-// Cost of the frame's compression and encryption steps against the bare library calls on the same
-// bytes, on a 1 KiB and a 64 KiB payload. After the table, every engine benchmark is printed as a
-// ratio of its time over the bare call it wraps, measured in the same run.
+// Cost of framing a 1 KiB and a 64 KiB message (encode, then compress or encrypt, then the wire form;
+// and back) and of the frame's compression and encryption steps, beside the bare liblz4 and OpenSSL
+// calls on the same bytes. After the table, every engine benchmark is printed as a ratio of its time
+// over the bare call it builds on, measured in the same run.
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 #include <openssl/evp.h>
@@ -12,11 +13,15 @@
 #include <vector>
 
 #include "bench/net_frame/BenchPayload.h"
+#include "bench/net_frame/BenchProtocol.h"
+#include "net/engine/CBinaryConverter.h"
 #include "net/engine/CCompressor.h"
 #include "net/engine/CEncryptor.h"
+#include "net/engine/CMessage.h"
 
 using VRAX::Engine::NetworkCommon::CCompressor;
 using VRAX::Engine::NetworkCommon::CEncryptor;
+using VRAX::Engine::NetworkCommon::CMessage;
 
 namespace {
 
@@ -91,6 +96,60 @@ void BareCopy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
+// A blob message whose encoded form has exactly `size` bytes (null flag, count, bytes).
+template <class M>
+M BlobOf(std::int64_t size) {
+    M message;
+    message.Bytes = BenchPayload(static_cast<std::size_t>(size) - 5);
+    return message;
+}
+
+// Send path: message object to wire bytes.
+template <class M>
+void SendFrame(benchmark::State& state) {
+    const M message = BlobOf<M>(state.range(0));
+    for (auto _ : state) {
+        CMessage frame;
+        frame.FromProtocolData(&message, BenchKey());
+        frame.SetSequenceNum(1);
+        benchmark::DoNotOptimize(frame.ToArray());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+// Receive path: wire bytes to message object.
+template <class M>
+void ReceiveFrame(benchmark::State& state) {
+    const M message = BlobOf<M>(state.range(0));
+    CMessage sent;
+    sent.FromProtocolData(&message, BenchKey());
+    const std::vector<std::uint8_t> wire = sent.ToArray();
+    for (auto _ : state) {
+        const CMessage frame(wire);
+        benchmark::DoNotOptimize(frame.ToProtocolData(BenchKey()));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+void SendPlain(benchmark::State& state) {
+    SendFrame<bench_protocol::PlainBlob>(state);
+}
+void SendCompressed(benchmark::State& state) {
+    SendFrame<bench_protocol::CompressedBlob>(state);
+}
+void SendEncrypted(benchmark::State& state) {
+    SendFrame<bench_protocol::EncryptedBlob>(state);
+}
+void ReceivePlain(benchmark::State& state) {
+    ReceiveFrame<bench_protocol::PlainBlob>(state);
+}
+void ReceiveCompressed(benchmark::State& state) {
+    ReceiveFrame<bench_protocol::CompressedBlob>(state);
+}
+void ReceiveEncrypted(benchmark::State& state) {
+    ReceiveFrame<bench_protocol::EncryptedBlob>(state);
+}
+
 // Collects the time per iteration of every run, then prints each engine/bare pair as a ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -122,6 +181,12 @@ private:
 }  // namespace
 
 BENCHMARK(BareCopy)->Arg(1024)->Arg(65536);
+BENCHMARK(SendPlain)->Arg(1024)->Arg(65536);
+BENCHMARK(SendCompressed)->Arg(1024)->Arg(65536);
+BENCHMARK(SendEncrypted)->Arg(1024)->Arg(65536);
+BENCHMARK(ReceivePlain)->Arg(1024)->Arg(65536);
+BENCHMARK(ReceiveCompressed)->Arg(1024)->Arg(65536);
+BENCHMARK(ReceiveEncrypted)->Arg(1024)->Arg(65536);
 BENCHMARK(BareCompress)->Arg(1024)->Arg(65536);
 BENCHMARK(EngineCompress)->Arg(1024)->Arg(65536);
 BENCHMARK(BareDecompress)->Arg(1024)->Arg(65536);
@@ -130,6 +195,7 @@ BENCHMARK(BareEncrypt)->Arg(1024)->Arg(65536);
 BENCHMARK(EngineEncrypt)->Arg(1024)->Arg(65536);
 
 int main(int argc, char** argv) {
+    bench_protocol::InitializeBenchRegistry();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

@@ -47,14 +47,10 @@ Decimal FromInteger(const FormatArg& a) {
     return FromUnsigned(mag, v < 0);
 }
 
-// The exact decimal value of a finite double.
-Decimal FromDoubleExact(double v) {
+// Digits and exponent of a magnitude printed by to_chars in scientific form ("d.ddde+XX").
+Decimal FromScientific(std::string_view s, bool negative) {
     Decimal d;
-    d.negative = std::signbit(v);
-    if (v == 0) return d;
-    char buf[1100];
-    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 767);
-    std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
+    d.negative = negative;
     const std::size_t e = s.find('e');
     int exp = 0;
     std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exp);
@@ -65,24 +61,22 @@ Decimal FromDoubleExact(double v) {
     return d;
 }
 
+// The exact decimal value of a finite double (767 digits hold any double exactly).
+Decimal FromDoubleExact(double v) {
+    if (v == 0) return Decimal{std::signbit(v), {}, 0};
+    char buf[1100];
+    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 767);
+    return FromScientific(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)), std::signbit(v));
+}
+
 // The shortest digits that read back to the same value.
 Decimal FromShortest(double v, bool isFloat) {
-    Decimal d;
-    d.negative = std::signbit(v);
-    if (v == 0) return d;
+    if (v == 0) return Decimal{std::signbit(v), {}, 0};
     char buf[64];
     auto r = isFloat ? std::to_chars(buf, buf + sizeof buf, std::fabs(static_cast<float>(v)),
                                      std::chars_format::scientific)
                      : std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
-    std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
-    const std::size_t e = s.find('e');
-    int exp = 0;
-    std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exp);
-    for (char c : s.substr(0, e))
-        if (c != '.') d.digits += c;
-    d.scale = exp + 1;
-    Trim(d);
-    return d;
+    return FromScientific(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)), std::signbit(v));
 }
 
 // Keeps `keep` leading digits. Exact floating values break ties to the even digit; digit strings
@@ -554,25 +548,25 @@ std::optional<std::string> CompositeFormat::Format(const Culture& culture, std::
             while (i < f.size() && f[i] == ' ')
                 ++i;
         }
-        std::string spec;
+        std::string itemFormat;
         if (i < f.size() && f[i] == ':') {
             ++i;
             while (i < f.size() && f[i] != '}') {
                 if (f[i] == '{') {
                     if (i + 1 < f.size() && f[i + 1] == '{') {
-                        spec += '{';
+                        itemFormat += '{';
                         i += 2;
                         continue;
                     }
                     return std::nullopt;
                 }
-                spec += f[i++];
+                itemFormat += f[i++];
             }
         }
         if (i >= f.size() || f[i] != '}') return std::nullopt;
         ++i;
         if (index >= static_cast<int>(args.size())) return std::nullopt;
-        auto text = FormatValue(culture, args[static_cast<std::size_t>(index)], spec);
+        auto text = FormatValue(culture, args[static_cast<std::size_t>(index)], itemFormat);
         if (!text) return std::nullopt;
         const std::size_t width = static_cast<std::size_t>(std::abs(alignment));
         // Alignment counts UTF-8 code points, as a reader of the text would count characters.

@@ -13,74 +13,57 @@ namespace client {
 
 namespace detail {
 
-// The shared steps of the persistent templates, for the instance field `instance` of type T.
-template <class T>
-struct PersistentSingleton {
-    static T* Find(engine::Ref<T>& instance) {
-        if (!instance) {
-            if (engine::World* world = engine::World::CurrentOrNull())
-                instance = world->FindObjectOfType<T>();
-        }
-        return instance.Get();
-    }
-    static T* FindOrCreate(engine::Ref<T>& instance) {
-        if (T* found = Find(instance)) return found;
-        engine::GameObject* go = engine::GameObject::Create("_" + std::string(engine::TypeName<T>()));
-        // The creation callback registers the new instance before AddComponent returns.
-        T* created = go->AddComponent<T>();
-        if (!instance) instance = created;
-        return instance.Get();
-    }
-    // Returns whether `self` is the registered instance and may go on with its creation.
-    static bool Register(engine::Ref<T>& instance, T* self) {
-        if (!instance) {
-            instance = self;
-        } else if (instance.Get() != self) {
-            engine::Object::DestroyImmediate(self->GetGameObject());
-            return false;
-        }
-        engine::Object::DontDestroyOnLoad(self->GetGameObject());
-        return true;
-    }
-};
-
-}  // namespace detail
-
-template <class T>
-class MonoSingleton : public engine::Behaviour {
+// The persistent lifetime over a component base `Base` (the engine's script base, or the client's
+// component base), for the deriving manager type T.
+template <class T, class Base>
+class PersistentSingleton : public Base {
 public:
     // The registered instance, else the first loaded active T, else a new object "_<TypeName>"
     // holding a new T. Never null while a world exists.
-    static T* Instance() { return detail::PersistentSingleton<T>::FindOrCreate(_instance); }
+    static T* Instance() {
+        if (T* found = Instance_noneCreate()) return found;
+        engine::GameObject* go = engine::GameObject::Create("_" + std::string(engine::TypeName<T>()));
+        // The creation callback registers the new instance before AddComponent returns.
+        T* created = go->AddComponent<T>();
+        if (!_instance) _instance = created;
+        return _instance.Get();
+    }
     // The same search without creating; may be null.
-    static T* Instance_noneCreate() { return detail::PersistentSingleton<T>::Find(_instance); }
+    static T* Instance_noneCreate() {
+        if (!_instance)
+            if (engine::World* world = engine::World::CurrentOrNull())
+                _instance = world->FindObjectOfType<T>();
+        return _instance.Get();
+    }
 
     // The manager's own initialisation, once the instance is registered.
     virtual void OnAwake() {}
 
     // Registration happens here; a manager that overrides Awake without calling this one neither
-    // registers nor survives scene loads.
+    // registers nor survives scene loads. A later instance destroys its whole object at once.
     void Awake() override {
-        if (detail::PersistentSingleton<T>::Register(_instance, static_cast<T*>(this))) OnAwake();
+        T* self = static_cast<T*>(this);
+        if (!_instance) {
+            _instance = self;
+        } else if (_instance.Get() != self) {
+            engine::Object::DestroyImmediate(this->GetGameObject());
+            return;
+        }
+        engine::Object::DontDestroyOnLoad(this->GetGameObject());
+        OnAwake();
     }
 
 protected:
     static inline engine::Ref<T> _instance;
 };
+
+}  // namespace detail
+
+template <class T>
+class MonoSingleton : public detail::PersistentSingleton<T, engine::Behaviour> {};
 
 // The same lifetime on the component base; no manager of the game derives from it.
 template <class T>
-class MonoObjectSingleton : public MonoBehaviourObject {
-public:
-    static T* Instance() { return detail::PersistentSingleton<T>::FindOrCreate(_instance); }
-    static T* Instance_noneCreate() { return detail::PersistentSingleton<T>::Find(_instance); }
-    virtual void OnAwake() {}
-    void Awake() override {
-        if (detail::PersistentSingleton<T>::Register(_instance, static_cast<T*>(this))) OnAwake();
-    }
-
-protected:
-    static inline engine::Ref<T> _instance;
-};
+class MonoObjectSingleton : public detail::PersistentSingleton<T, MonoBehaviourObject> {};
 
 }  // namespace client

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "platform/engine/AndroidBridge.h"
@@ -269,6 +270,77 @@ engine::Transform* Utility::FindChildByNameRecursive(engine::Transform* trans, s
     const std::string wanted = Converted(name, convert);
     if (NameMatches(trans->Name(), wanted, convert, compare)) return trans;
     return FindChild(trans, wanted, convert, compare);
+}
+
+// ---- Files
+
+namespace {
+
+std::function<void()>& BundleCacheClearer() {
+    static std::function<void()> clearer;
+    return clearer;
+}
+
+void DeleteFilesIn(const std::filesystem::path& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (!entry.is_directory()) std::filesystem::remove(entry.path());
+}
+
+}  // namespace
+
+void Utility::SetAssetBundleCacheClearer(std::function<void()> clearer) {
+    BundleCacheClearer() = std::move(clearer);
+}
+
+void Utility::DeleteAll() {
+    WriteIgnoringStoreErrors([](engine::SettingsStore& s) { s.DeleteAll(); });
+    const std::filesystem::path folder = engine::Application::TemporaryCachePath();
+    // The folder must be the application's own: never a root or the shared temporary folder itself.
+    std::error_code ec;
+    const auto canonical = std::filesystem::weakly_canonical(folder, ec);
+    const auto sharedTemp = std::filesystem::weakly_canonical(std::filesystem::temp_directory_path(), ec);
+    const bool own = !folder.empty() && canonical.has_relative_path() && canonical != sharedTemp;
+    if (own && std::filesystem::is_directory(folder)) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (!entry.is_regular_file()) continue;
+            if ((entry.status().permissions() & std::filesystem::perms::owner_write) ==
+                std::filesystem::perms::none)
+                continue;  // read-only files stay
+            std::filesystem::remove(entry.path());
+        }
+    }
+    if (BundleCacheClearer()) BundleCacheClearer()();
+}
+
+void Utility::DeleteFolderOpt(std::string_view path) {
+    if (path.empty() || !std::filesystem::exists(path)) return;
+    std::filesystem::remove_all(path);
+}
+
+void Utility::DeleteFolderFile(std::string_view path) {
+    if (!std::filesystem::is_directory(path)) return;
+    DeleteFilesIn(path);
+    std::filesystem::remove(path);
+}
+
+void Utility::DeleteFolder(std::string_view path) {
+    if (!std::filesystem::is_directory(path)) return;
+    std::vector<std::filesystem::path> subfolders;
+    for (const auto& entry : std::filesystem::directory_iterator(path))
+        if (entry.is_directory()) subfolders.push_back(entry.path());
+    if (!subfolders.empty()) {
+        for (const auto& sub : subfolders)
+            DeleteFolder(sub.string());
+        return;
+    }
+    DeleteFilesIn(path);
+    std::filesystem::remove(path);
+}
+
+void Utility::DeleteFolderAndFilesOpt(std::string_view path) {
+    if (!std::filesystem::is_directory(path)) return;
+    DeleteFilesIn(path);
+    std::filesystem::remove(path);
 }
 
 // ---- Application

@@ -169,6 +169,21 @@ public:
         return nullptr;
     }
 
+    // ---- Files. Errors of the file system pass on (std::filesystem::filesystem_error).
+    // Deletes every setting, every writable file directly in the downloaded-version folder (the
+    // temporary cache folder) and, through the hook, the asset-bundle cache.
+    static void DeleteAll();
+    static void SetAssetBundleCacheClearer(std::function<void()> clearer);
+    // Removes the whole tree; nothing for an empty or missing path.
+    static void DeleteFolderOpt(std::string_view path);
+    // Deletes the folder's files, then the folder, which must then be empty.
+    static void DeleteFolderFile(std::string_view path);
+    // A folder with subfolders: applies itself to each and leaves this folder and its files;
+    // else deletes its files and the folder.
+    static void DeleteFolder(std::string_view path);
+    // Deletes the files directly in the folder, then the folder.
+    static void DeleteFolderAndFilesOpt(std::string_view path);
+
     // ---- Application.
     static inline bool IsApplicationQuit = false;
     static void OnAppQuit();

@@ -10,9 +10,10 @@
 //   array, list: int32 count (0 for none), the elements | dictionary: int32 count, key and value pairs
 //   record or message: flag byte 1 (null, nothing follows) or 0, then every field in order
 //
-// Decoding is tolerant: when the data ends early, the remaining fields get zero, empty or absent values
-// and the message is marked (IProtocolData::IsDataMissing). A count from the wire never drives an
-// allocation beyond what the remaining bytes can hold; such a count also marks the message.
+// Decoding is tolerant: when the data ends early, the field that ran short and every field after it get
+// zero, empty or absent values, and the message is marked (IProtocolData::IsDataMissing). A count from
+// the wire never drives an allocation beyond what the remaining bytes can hold; such a count also marks
+// the message.
 
 #include <algorithm>
 #include <cstddef>
@@ -37,8 +38,9 @@ namespace VRAX::Engine::NetworkCommon::CBinaryConverter {
 
 /// Deepest nesting of records that the decoder follows (the game's messages nest four deep).
 inline constexpr int MaxNestingDepth = 64;
-/// Most memory that one decoded collection may take; far above any message of the game.
-inline constexpr std::size_t MaxCollectionBytes = std::size_t{32} << 20;
+/// Most memory that the collections of one decoded message may take together; far above any message of
+/// the game. Every element takes at least one byte of data, but may take much more memory than that.
+inline constexpr std::size_t MaxCollectionBytes = std::size_t{64} << 20;
 
 /// The encoded data of one message object (its descriptor drives the encoding).
 [[nodiscard]] std::vector<uint8_t> Serialize(const IProtocolData& protocolData);
@@ -91,10 +93,21 @@ template <class T>
 inline constexpr bool IsPlainNumber =
     std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char16_t>;
 
+/// A read ran short: the data has ended, so nothing after this point is a field. The rest of the
+/// reader is dropped, and every later field completes as zero, empty or absent.
+inline void DataEnded(CBinaryReader& reader, bool& isDataMissing) noexcept {
+    isDataMissing = true;
+    reader.Skip(reader.Remaining());
+}
+
 inline void WriteCount(CBinaryWriter& writer, std::size_t count) {
     if (count > static_cast<std::size_t>(INT32_MAX)) ThrowTextTooLong();
     writer.Write(static_cast<int32_t>(count));
 }
+
+inline thread_local int t_NestingDepth = 0;
+/// Memory taken by the collections of the message being decoded on this thread.
+inline thread_local std::size_t t_CollectionBytes = 0;
 
 /// The number of elements to read for a count from the wire: never more than the remaining bytes can
 /// begin (an element cut off in the middle still counts, and is completed with zeros). A count beyond
@@ -108,7 +121,8 @@ std::size_t BoundedCount(const CBinaryReader& reader, int32_t count, std::size_t
         wanted = possible;
         isDataMissing = true;
     }
-    if (wanted > MaxCollectionBytes / sizeof(Element)) ThrowCollectionTooLarge(count);
+    if (wanted > (MaxCollectionBytes - t_CollectionBytes) / sizeof(Element)) ThrowCollectionTooLarge(count);
+    t_CollectionBytes += wanted * sizeof(Element);
     return wanted;
 }
 
@@ -124,8 +138,6 @@ struct NestingGuard {
     NestingGuard& operator=(const NestingGuard&) = delete;
     int& m_Depth;
 };
-
-inline thread_local int t_NestingDepth = 0;
 
 }  // namespace detail
 
@@ -148,6 +160,7 @@ void WriteObject(CBinaryWriter& writer, const T* obj) {
 /// Reads every field of `obj` in order; each field is stored, so a short field becomes zero.
 template <WireClass T>
 void ReadFields(CBinaryReader& reader, T& obj, bool& isDataMissing) {
+    if (detail::t_NestingDepth == 0) detail::t_CollectionBytes = 0;  // a new message begins
     detail::NestingGuard guard(detail::t_NestingDepth);
     std::apply([&](const auto&... field) { (ReadValue(reader, obj.*(field.Member), isDataMissing), ...); },
                T::Fields());
@@ -224,18 +237,18 @@ template <WireType T>
 void ReadValue(CBinaryReader& reader, T& value, bool& isDataMissing) {
     using namespace detail;
     if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, Decimal>) {
-        if (!CExtensionMethod::Read(reader, value)) isDataMissing = true;
+        if (!CExtensionMethod::Read(reader, value)) DataEnded(reader, isDataMissing);
         if constexpr (std::is_same_v<T, Decimal>)
             if (!value.HasValidFlags()) ThrowInvalidDecimal();
     } else if constexpr (std::is_same_v<T, DateTime>) {
-        if (!CExtensionMethod::Read(reader, value.Ticks)) isDataMissing = true;
+        if (!CExtensionMethod::Read(reader, value.Ticks)) DataEnded(reader, isDataMissing);
         if (!DateTime::IsValidTicks(value.Ticks)) ThrowInvalidTicks();
     } else if constexpr (std::is_enum_v<T>) {
         std::underlying_type_t<T> raw{};
-        if (!CExtensionMethod::Read(reader, raw)) isDataMissing = true;
+        if (!CExtensionMethod::Read(reader, raw)) DataEnded(reader, isDataMissing);
         value = static_cast<T>(raw);
     } else if constexpr (std::is_same_v<T, std::string>) {
-        if (!CExtensionMethod::Read(reader, value)) isDataMissing = true;
+        if (!CExtensionMethod::Read(reader, value)) DataEnded(reader, isDataMissing);
     } else if constexpr (IsOptional<T>::value) {
         using U = typename T::value_type;
         uint8_t isNull = 0;
@@ -256,7 +269,7 @@ void ReadValue(CBinaryReader& reader, T& value, bool& isDataMissing) {
         value.clear();
         int32_t count = 0;
         if (!CExtensionMethod::Read(reader, count)) {
-            isDataMissing = true;  // the count itself is cut off: the message is shorter than its fields
+            DataEnded(reader, isDataMissing);  // the count itself is cut off: a short message too
             return;
         }
         if (count < 0) {
@@ -278,7 +291,7 @@ void ReadValue(CBinaryReader& reader, T& value, bool& isDataMissing) {
         value.clear();
         int32_t count = 0;
         if (!CExtensionMethod::Read(reader, count)) {
-            isDataMissing = true;
+            DataEnded(reader, isDataMissing);
             return;
         }
         if (count < 0) return;

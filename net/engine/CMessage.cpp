@@ -72,6 +72,10 @@ void CMessage::FromProtocolData(const IProtocolData* protocolData, std::span<con
     std::vector<std::uint8_t> data = CBinaryConverter::Serialize(*protocolData);
     CHeader header = m_Header;
     header.ProtocolID = protocolData->ProtocolID();
+    // The data bits describe the new data only; bits left from earlier data would corrupt it.
+    header.RemoveOption(static_cast<EOption>(static_cast<std::uint8_t>(EOption::Encrypt) |
+                                             static_cast<std::uint8_t>(EOption::Compress) |
+                                             static_cast<std::uint8_t>(EOption::ProtoBuf)));
     if (IsUnsequencedId(header.ProtocolID)) header.SequenceNum = UnsequencedNum;
     if (protocolData->IsEncrypt()) header.AddOption(EOption::Encrypt);
     if (protocolData->IsProtoBuf()) header.AddOption(EOption::ProtoBuf);
@@ -104,9 +108,12 @@ std::vector<std::uint8_t> CMessage::PlainData(std::span<const std::uint8_t> shar
 
 std::unique_ptr<IProtocolData> CMessage::ToProtocolData(std::span<const std::uint8_t> sharedKey) const {
     if (m_Data.empty()) return nullptr;
+    const bool isProtoBuf = m_Header.IsExistOption(EOption::ProtoBuf);
+    // A plain frame decodes from its own bytes, without a copy.
+    if (!m_Header.IsExistOption(EOption::Encrypt) && !m_Header.IsExistOption(EOption::Compress))
+        return CBinaryConverter::Deserialize(m_Data, m_Header.ProtocolID, isProtoBuf);
     const std::vector<std::uint8_t> data = PlainData(sharedKey);
-    return CBinaryConverter::Deserialize(data, m_Header.ProtocolID,
-                                         m_Header.IsExistOption(EOption::ProtoBuf));
+    return CBinaryConverter::Deserialize(data, m_Header.ProtocolID, isProtoBuf);
 }
 
 void CMessage::AppendTo(std::vector<std::uint8_t>& out) const {

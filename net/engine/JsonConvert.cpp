@@ -102,8 +102,16 @@ void WriteDouble(std::string& out, double value) {
         out += *p == 'e' ? 'E' : *p;
 }
 
-void WriteDateTime(std::string& out, JsonDateTime value) {
+namespace {
+
+using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
+using TickTime = std::chrono::sys_time<Ticks>;
+
+}  // namespace
+
+void WriteDateTime(std::string& out, NetworkCommon::DateTime dateTime) {
     using namespace std::chrono;
+    const TickTime value{Ticks(dateTime.Ticks - NetworkCommon::DateTime::UnixEpochTicks)};
     const auto day = floor<days>(value);
     const year_month_day date{day};
     const hh_mm_ss time{value - day};
@@ -234,7 +242,7 @@ std::string ToText(const Json& value) {
     WrongShape("a text");
 }
 
-JsonDateTime ToDateTime(const Json& value) {
+NetworkCommon::DateTime ToDateTime(const Json& value) {
     using namespace std::chrono;
     if (!value.is_string()) WrongShape("a date-time text");
     const std::string& text = value.get_ref<const std::string&>();
@@ -255,17 +263,21 @@ JsonDateTime ToDateTime(const Json& value) {
         for (; digits < 7; ++digits)
             ticks *= 10;
     }
-    JsonDateTime result =
-        JsonDateTime(sys_days(date)) + hours(h) + minutes(mi) + seconds(s) + JsonDateTime::duration(ticks);
+    TickTime result = TickTime(sys_days(date)) + hours(h) + minutes(mi) + seconds(s) + Ticks(ticks);
     const std::string_view zone = std::string_view(text).substr(i);
-    if (zone == "Z" || zone.empty()) return result;
     int zh = 0, zm = 0;
     if (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && zone[3] == ':' &&
         std::sscanf(text.c_str() + i + 1, "%2d:%2d", &zh, &zm) == 2) {
         const auto offset = hours(zh) + minutes(zm);
-        return zone[0] == '+' ? result - offset : result + offset;
+        result = zone[0] == '+' ? result - offset : result + offset;
+    } else if (zone != "Z" && !zone.empty()) {
+        throw CJsonError("String '" + text + "' was not recognized as a valid DateTime.");
     }
-    throw CJsonError("String '" + text + "' was not recognized as a valid DateTime.");
+    const std::int64_t wireTicks =
+        result.time_since_epoch().count() + NetworkCommon::DateTime::UnixEpochTicks;
+    if (!NetworkCommon::DateTime::IsValidTicks(wireTicks))
+        throw CJsonError("String '" + text + "' was not recognized as a valid DateTime.");
+    return NetworkCommon::DateTime{wireTicks};
 }
 
 void WrongShape(const char* expected) {

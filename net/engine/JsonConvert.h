@@ -14,11 +14,15 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "net/engine/Array.h"
+#include "net/engine/DateTime.h"
+#include "net/engine/OrderedDictionary.h"
 #include "net/engine/TypeInfo.h"
 
 namespace VRAX::Engine::Utility {
@@ -30,24 +34,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The engine's date-time: UTC, in the 100 ns ticks that its text form shows.
-using JsonDateTime = std::chrono::sys_time<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>;
-
 namespace json_detail {
 
-struct FieldProbe {
-    template <class F>
-    void operator()(std::string_view, F&) const {}
+// A type that lists its instance fields in declaration order, as the field encoding does:
+//   static constexpr auto Fields() { return std::tuple{Field("Name", &T::Name), ...}; }
+template <class T>
+concept Reflected = requires {
+    T::Fields();
 };
 
-// A type that lists its instance fields in declaration order:
-//   template <class Self, class V> static void VisitFields(Self& self, V&& visit) {
-//       visit("Name", self.Name); ...
-//   }
-template <class T>
-concept Reflected = requires(T& t) {
-    T::VisitFields(t, FieldProbe{});
-};
+// Calls visit(name, field) for every listed field of `self` (const or not), in declaration order.
+template <class Self, class V>
+void ForEachField(Self& self, V&& visit) {
+    using T = std::remove_const_t<Self>;
+    std::apply([&](const auto&... field) { (visit(field.Name, self.*(field.Member)), ...); }, T::Fields());
+}
 
 template <class T>
 concept Text = std::same_as<T, std::string> || std::same_as<T, std::string_view>;
@@ -66,6 +67,15 @@ template <class T>
 struct IsVector : std::false_type {};
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
+
+template <class T>
+struct IsVector<NetworkCommon::Array<T>> : std::true_type {};
+
+// The engine's insertion-ordered dictionary: written in insertion order, read in member order.
+template <class T>
+struct IsOrderedDictionary : std::false_type {};
+template <class K, class V>
+struct IsOrderedDictionary<NetworkCommon::OrderedDictionary<K, V>> : std::true_type {};
 
 template <class T>
 struct IsArray : std::false_type {};
@@ -100,13 +110,13 @@ concept NamedEnum = std::is_enum_v<E> && requires {
 // Out-of-line helpers of JsonConvert.cpp.
 void WriteString(std::string& out, std::string_view text);
 void WriteDouble(std::string& out, double value);
-void WriteDateTime(std::string& out, JsonDateTime value);
+void WriteDateTime(std::string& out, NetworkCommon::DateTime value);
 std::int64_t ToInt64(const nlohmann::ordered_json& value, std::int64_t min, std::int64_t max);
 std::uint64_t ToUInt64(const nlohmann::ordered_json& value, std::uint64_t max);
 double ToDouble(const nlohmann::ordered_json& value);
 bool ToBool(const nlohmann::ordered_json& value);
 std::string ToText(const nlohmann::ordered_json& value);
-JsonDateTime ToDateTime(const nlohmann::ordered_json& value);
+NetworkCommon::DateTime ToDateTime(const nlohmann::ordered_json& value);
 [[noreturn]] void WrongShape(const char* expected);
 
 }  // namespace json_detail
@@ -195,7 +205,7 @@ void JsonConvert::_Serialize(std::string& out, const T& value) {
         WriteDouble(out, static_cast<double>(value));
     } else if constexpr (std::is_enum_v<T>) {
         _Serialize(out, static_cast<std::underlying_type_t<T>>(value));
-    } else if constexpr (std::same_as<T, JsonDateTime>) {
+    } else if constexpr (std::same_as<T, NetworkCommon::DateTime>) {
         WriteDateTime(out, value);
     } else if constexpr (Text<T> || std::same_as<std::decay_t<T>, const char*>) {
         WriteString(out, value);
@@ -205,7 +215,7 @@ void JsonConvert::_Serialize(std::string& out, const T& value) {
         out += ",\"Value\":";
         _Serialize(out, value.second);
         out += '}';
-    } else if constexpr (MapLike<T>) {
+    } else if constexpr (MapLike<T> || IsOrderedDictionary<T>::value) {
         out += '{';
         bool first = true;
         for (const auto& [key, item] : value) {
@@ -228,7 +238,7 @@ void JsonConvert::_Serialize(std::string& out, const T& value) {
     } else if constexpr (Reflected<T>) {
         out += '{';
         bool first = true;
-        T::VisitFields(value, [&out, &first](std::string_view name, const auto& field) {
+        ForEachField(value, [&out, &first](std::string_view name, const auto& field) {
             if (!first) out += ',';
             first = false;
             WriteString(out, name);
@@ -237,7 +247,7 @@ void JsonConvert::_Serialize(std::string& out, const T& value) {
         });
         out += '}';
     } else {
-        static_assert(sizeof(T) == 0, "JsonConvert: type has no JSON form (give it VisitFields)");
+        static_assert(sizeof(T) == 0, "JsonConvert: type has no JSON form (give it Fields())");
     }
 }
 
@@ -298,7 +308,7 @@ void JsonConvert::_Deserialize(const nlohmann::ordered_json& value, T& out) {
         } catch (const CJsonError&) {
             throw CJsonError("Requested value '" + ToText(value) + "' was not found.");
         }
-    } else if constexpr (std::same_as<T, JsonDateTime>) {
+    } else if constexpr (std::same_as<T, NetworkCommon::DateTime>) {
         out = ToDateTime(value);
     } else if constexpr (std::same_as<T, std::string>) {
         out = ToText(value);
@@ -307,16 +317,23 @@ void JsonConvert::_Deserialize(const nlohmann::ordered_json& value, T& out) {
         out = T{};
         if (const auto key = value.find("Key"); key != value.end()) _Deserialize(*key, out.first);
         if (const auto item = value.find("Value"); item != value.end()) _Deserialize(*item, out.second);
-    } else if constexpr (MapLike<T>) {
+    } else if constexpr (MapLike<T> || IsOrderedDictionary<T>::value) {
         if (!value.is_object()) WrongShape("an object");
+        using Key = std::remove_const_t<typename T::value_type::first_type>;
+        using Mapped = typename T::value_type::second_type;
         T result;
         for (const auto& [name, item] : value.items()) {
-            typename T::key_type key{};
+            Key key{};
             _Deserialize(nlohmann::ordered_json(name), key);
-            typename T::mapped_type mapped{};
+            Mapped mapped{};
             _Deserialize(item, mapped);
-            if (!result.emplace(std::move(key), std::move(mapped)).second)
-                throw CJsonError("An item with the same key has already been added. Key: " + name);
+            bool added = false;
+            if constexpr (IsOrderedDictionary<T>::value) {
+                added = result.TryAdd(std::move(key), std::move(mapped));
+            } else {
+                added = result.emplace(std::move(key), std::move(mapped)).second;
+            }
+            if (!added) throw CJsonError("An item with the same key has already been added. Key: " + name);
         }
         out = std::move(result);
     } else if constexpr (IsVector<T>::value) {
@@ -332,12 +349,12 @@ void JsonConvert::_Deserialize(const nlohmann::ordered_json& value, T& out) {
     } else if constexpr (Reflected<T>) {
         if (!value.is_object()) WrongShape("an object");
         out = T{};
-        T::VisitFields(out, [&value](std::string_view name, auto& field) {
+        ForEachField(out, [&value](std::string_view name, auto& field) {
             const auto member = value.find(std::string(name));
             if (member != value.end()) _Deserialize(*member, field);
         });
     } else {
-        static_assert(sizeof(T) == 0, "JsonConvert: type cannot be read from JSON (give it VisitFields)");
+        static_assert(sizeof(T) == 0, "JsonConvert: type cannot be read from JSON (give it Fields())");
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
+
+#include "net/engine/CPreparedField.h"
 
 namespace Osvek::NetworkCommon {
 
@@ -12,12 +15,12 @@ struct CResourceRequestInfo {
     std::int32_t ResourceVersion = 0;        // the reference-data version held now
     std::int32_t ForcedServerGroupType = 0;  // EServerGroupType asked for, 0 to let the server decide
 
-    template <class Self, class V>
-    static void VisitFields(Self& self, V&& visit) {
-        visit("BuildVersionString", self.BuildVersionString);
-        visit("StoreType", self.StoreType);
-        visit("ResourceVersion", self.ResourceVersion);
-        visit("ForcedServerGroupType", self.ForcedServerGroupType);
+    static constexpr auto Fields() {
+        using VRAX::Engine::NetworkCommon::Field;
+        return std::tuple{Field("BuildVersionString", &CResourceRequestInfo::BuildVersionString),
+                          Field("StoreType", &CResourceRequestInfo::StoreType),
+                          Field("ResourceVersion", &CResourceRequestInfo::ResourceVersion),
+                          Field("ForcedServerGroupType", &CResourceRequestInfo::ForcedServerGroupType)};
     }
 };
 

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 
+#include "net/engine/CPreparedField.h"
 #include "net/engine/EServerGroupType.h"
 
 namespace VRAX::Engine::NetworkCommon {
@@ -31,20 +33,19 @@ struct CResultResourceServer {
     std::string MaintenanceURL;
     std::int32_t RemainMaintenanceSec = 0;  // 0 or less: no maintenance running
 
-    template <class Self, class V>
-    static void VisitFields(Self& self, V&& visit) {
-        visit("ErrorCode", self.ErrorCode);
-        visit("ServerGroupType", self.ServerGroupType);
-        visit("ResourceVersion", self.ResourceVersion);
-        visit("MarketURL", self.MarketURL);
-        visit("IsRecommendUpdate", self.IsRecommendUpdate);
-        visit("RefsFileName", self.RefsFileName);
-        visit("BaseAssetURL", self.BaseAssetURL);
-        visit("AvFileName", self.AvFileName);
-        visit("LocalFileName", self.LocalFileName);
-        visit("ServerURL", self.ServerURL);
-        visit("MaintenanceURL", self.MaintenanceURL);
-        visit("RemainMaintenanceSec", self.RemainMaintenanceSec);
+    static constexpr auto Fields() {
+        return std::tuple{Field("ErrorCode", &CResultResourceServer::ErrorCode),
+                          Field("ServerGroupType", &CResultResourceServer::ServerGroupType),
+                          Field("ResourceVersion", &CResultResourceServer::ResourceVersion),
+                          Field("MarketURL", &CResultResourceServer::MarketURL),
+                          Field("IsRecommendUpdate", &CResultResourceServer::IsRecommendUpdate),
+                          Field("RefsFileName", &CResultResourceServer::RefsFileName),
+                          Field("BaseAssetURL", &CResultResourceServer::BaseAssetURL),
+                          Field("AvFileName", &CResultResourceServer::AvFileName),
+                          Field("LocalFileName", &CResultResourceServer::LocalFileName),
+                          Field("ServerURL", &CResultResourceServer::ServerURL),
+                          Field("MaintenanceURL", &CResultResourceServer::MaintenanceURL),
+                          Field("RemainMaintenanceSec", &CResultResourceServer::RemainMaintenanceSec)};
     }
 };
 

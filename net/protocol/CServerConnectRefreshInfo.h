@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "net/engine/CPreparedField.h"
 #include "net/engine/EServerGroupType.h"
 
 namespace VRAX::Engine::NetworkCommon {
@@ -18,13 +20,11 @@ struct CServerConnectRefreshInfo {
         std::string BuildVersion;
         std::int32_t UserCnt = 0;
 
-        template <class Self, class V>
-        static void VisitFields(Self& self, V&& visit) {
-            visit("MachineID", self.MachineID);
-            visit("ServerIP", self.ServerIP);
-            visit("ServerPort", self.ServerPort);
-            visit("BuildVersion", self.BuildVersion);
-            visit("UserCnt", self.UserCnt);
+        static constexpr auto Fields() {
+            return std::tuple{
+                Field("MachineID", &CConnectInfo::MachineID), Field("ServerIP", &CConnectInfo::ServerIP),
+                Field("ServerPort", &CConnectInfo::ServerPort),
+                Field("BuildVersion", &CConnectInfo::BuildVersion), Field("UserCnt", &CConnectInfo::UserCnt)};
         }
     };
 
@@ -32,11 +32,10 @@ struct CServerConnectRefreshInfo {
     std::int32_t ThreshouldUserCnt = 0;
     std::vector<CConnectInfo> ConnectInfos;
 
-    template <class Self, class V>
-    static void VisitFields(Self& self, V&& visit) {
-        visit("ServerGroupType", self.ServerGroupType);
-        visit("ThreshouldUserCnt", self.ThreshouldUserCnt);
-        visit("ConnectInfos", self.ConnectInfos);
+    static constexpr auto Fields() {
+        return std::tuple{Field("ServerGroupType", &CServerConnectRefreshInfo::ServerGroupType),
+                          Field("ThreshouldUserCnt", &CServerConnectRefreshInfo::ThreshouldUserCnt),
+                          Field("ConnectInfos", &CServerConnectRefreshInfo::ConnectInfos)};
     }
 };
 

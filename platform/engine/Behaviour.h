@@ -57,6 +57,7 @@ private:
     bool m_awoken = false;
     bool m_live = false;  // OnEnable ran and OnDisable has not yet
     bool m_started = false;
+    std::size_t m_slot = 0;  // index in the world's behaviour list
 };
 
 }  // namespace engine

@@ -51,6 +51,17 @@ void LogCurrentException(std::string_view where) {
     }
 }
 
+// Runs one callback of a behaviour. As in the engine, an exception in a callback is logged and the
+// frame goes on; the callback's own work simply ends there.
+template <class F>
+void Guarded(const char* what, F&& callback) {
+    try {
+        callback();
+    } catch (...) {
+        LogCurrentException(what);
+    }
+}
+
 template <class T>
 std::vector<Ref<T>> Snapshot(const std::vector<T*>& items) {
     return {items.begin(), items.end()};
@@ -161,37 +172,43 @@ bool World::IsBuilding(const GameObject& go) const {
     return go.m_building;
 }
 
-void World::FinishBuild() {
+void World::FinishBuild(Scene* scene) {
     std::vector<Ref<GameObject>> built = std::move(m_built);
     m_built.clear();
-    for (auto& r : built)
-        if (r) r->m_building = false;
+    // The tops of the built hierarchies, found while the flags still tell built objects apart.
+    std::vector<Ref<GameObject>> tops;
     for (auto& r : built) {
         if (!r) continue;
         Transform* parent = r->GetTransform()->Parent();
-        const bool top = !parent || std::none_of(built.begin(), built.end(), [&](const Ref<GameObject>& o) {
-            return o.Get() == parent->GetGameObject();
-        });
-        if (top && r->ActiveInHierarchy()) ActivateSubtree(*r);
+        if (!parent || !parent->GetGameObject()->m_building) tops.push_back(r);
     }
+    for (auto& r : built)
+        if (r) r->m_building = false;
+    // A loaded scene wakes in its root order, depth first; then anything built elsewhere.
+    if (scene)
+        for (auto& root : Snapshot(scene->m_roots))
+            if (root && root->ActiveInHierarchy()) ActivateSubtree(*root);
+    for (auto& r : tops)
+        if (r && r->ActiveInHierarchy()) ActivateSubtree(*r);
 }
 
 void World::OnAttached(Component& component) {
     GameObject& go = *component.GetGameObject();
     auto* b = dynamic_cast<Behaviour*>(&component);
     if (!b) return;
+    b->m_slot = m_behaviours.size();
     m_behaviours.push_back(b);
     if (IsBuilding(go) || !go.ActiveInHierarchy()) return;
     Ref<Behaviour> self(b);
     b->m_awoken = true;
-    b->Awake();
+    Guarded("Awake", [&] { b->Awake(); });
     if (self) EnableBehaviour(*b);
 }
 
 void World::EnableBehaviour(Behaviour& b) {
     if (b.m_live || !b.m_enabled || !b.GetGameObject()->ActiveInHierarchy()) return;
     b.m_live = true;
-    b.OnEnable();
+    Guarded("OnEnable", [&] { b.OnEnable(); });
 }
 
 void World::ActivateSubtree(GameObject& go) {
@@ -200,7 +217,7 @@ void World::ActivateSubtree(GameObject& go) {
         if (!b) continue;
         if (!b->m_awoken) {
             b->m_awoken = true;
-            b->Awake();
+            Guarded("Awake", [&] { b->Awake(); });
             if (!self) return;
         }
         if (b) EnableBehaviour(*b);
@@ -215,7 +232,7 @@ void World::DeactivateSubtree(GameObject& go) {
         if (!b) continue;
         if (b->m_live) {
             b->m_live = false;
-            b->OnDisable();
+            Guarded("OnDisable", [&] { b->OnDisable(); });
         }
         if (b) StopRoutines(*b);
     }
@@ -238,7 +255,7 @@ void World::OnEnabledChanged(Behaviour& b) {
         EnableBehaviour(b);
     } else if (b.m_live) {
         b.m_live = false;
-        b.OnDisable();
+        Guarded("OnDisable", [&] { b.OnDisable(); });
     }
 }
 
@@ -272,11 +289,7 @@ void World::DestroyObjectNow(GameObject& go) {
         for (auto& b : BehavioursOf(*o)) {
             if (b && b->m_awoken) {
                 b->m_awoken = false;
-                try {
-                    b->OnDestroy();
-                } catch (...) {
-                    LogCurrentException("OnDestroy");
-                }
+                Guarded("OnDestroy", [&] { b->OnDestroy(); });
             }
         }
     }
@@ -299,7 +312,7 @@ void World::Bury(GameObject& go) {
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
             StopRoutines(*b);
             CancelInvokes(*b, std::nullopt);
-            std::replace(m_behaviours.begin(), m_behaviours.end(), b, static_cast<Behaviour*>(nullptr));
+            m_behaviours[b->m_slot] = nullptr;
         }
         c->Kill();
     }
@@ -317,16 +330,16 @@ void World::DestroyComponentNow(Component& c) {
         Ref<Behaviour> self(b);
         if (b->m_live) {
             b->m_live = false;
-            b->OnDisable();
+            Guarded("OnDisable", [&] { b->OnDisable(); });
         }
         if (self && b->m_awoken) {
             b->m_awoken = false;
-            b->OnDestroy();
+            Guarded("OnDestroy", [&] { b->OnDestroy(); });
         }
         if (!self) return;
         StopRoutines(*b);
         CancelInvokes(*b, std::nullopt);
-        std::replace(m_behaviours.begin(), m_behaviours.end(), b, static_cast<Behaviour*>(nullptr));
+        m_behaviours[b->m_slot] = nullptr;
     }
     c.Kill();
     auto& list = go.m_components;
@@ -436,17 +449,7 @@ bool World::LoadScene(std::string_view name, LoadSceneMode mode) {
     }
     m_buildScene = previousBuild;
     --m_buildDepth;
-    if (m_buildDepth == 0) {
-        // The scene's creation callbacks run in root order, depth first.
-        std::vector<Ref<GameObject>> built = m_built;
-        for (auto& r : built)
-            if (r) r->m_building = false;
-        m_built.clear();
-        for (auto& root : Snapshot(scene->m_roots))
-            if (root && root->ActiveInHierarchy()) ActivateSubtree(*root);
-        for (auto& r : built)
-            if (r && r->ActiveInHierarchy()) ActivateSubtree(*r->GetTransform()->Root()->GetGameObject());
-    }
+    if (m_buildDepth == 0) FinishBuild(scene);
     return true;
 }
 
@@ -688,6 +691,8 @@ void World::Reclaim() {
         if (r) DestroyImmediate(r.Get());
     CompactRoutines();
     std::erase(m_behaviours, nullptr);
+    for (std::size_t i = 0; i < m_behaviours.size(); ++i)
+        m_behaviours[i]->m_slot = i;
     m_deadComponents.clear();
     m_deadObjects.clear();
     m_deadScenes.clear();
@@ -696,12 +701,12 @@ void World::Reclaim() {
 void World::SetApplicationFocus(bool hasFocus) {
     m_application.m_focused = hasFocus;
     for (auto& b : Snapshot(m_behaviours))
-        if (b && b->m_live) b->OnApplicationFocus(hasFocus);
+        if (b && b->m_live) Guarded("OnApplicationFocus", [&] { b->OnApplicationFocus(hasFocus); });
 }
 
 void World::SetApplicationPause(bool paused) {
     for (auto& b : Snapshot(m_behaviours))
-        if (b && b->m_live) b->OnApplicationPause(paused);
+        if (b && b->m_live) Guarded("OnApplicationPause", [&] { b->OnApplicationPause(paused); });
 }
 
 }  // namespace engine

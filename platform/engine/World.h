@@ -123,7 +123,7 @@ private:
     void ActivateSubtree(GameObject& go);
     void DeactivateSubtree(GameObject& go);
     void EnableBehaviour(Behaviour& b);
-    void FinishBuild();
+    void FinishBuild(Scene* scene = nullptr);
     bool IsBuilding(const GameObject& go) const;
 
     void DestroyObjectNow(GameObject& go);

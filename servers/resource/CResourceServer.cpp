@@ -18,36 +18,38 @@ using VRAX::Engine::NetworkCommon::CResultResourceServer;
 using VRAX::Engine::NetworkCommon::EResourceErrorCode;
 using VRAX::Engine::Utility::JsonConvert;
 
-// The value of the form field MSG from a raw form body. The client sends the Base64 text without
-// percent-encoding, so '+' must not be turned into a space here; percent escapes from other clients
-// are decoded.
-std::optional<std::string> FormField(const std::string& body, std::string_view name) {
-    std::size_t start = 0;
-    while (start <= body.size()) {
-        std::size_t end = body.find('&', start);
-        if (end == std::string::npos) end = body.size();
-        const std::string_view pair(body.data() + start, end - start);
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The value of a form field from a raw form body. The client sends its Base64 text without
+// percent-encoding, so '+' must stay a '+' here (a standard form decoder would make it a space);
+// percent escapes, as a standard encoder writes them, are decoded.
+std::optional<std::string> FormField(std::string_view body, std::string_view name) {
+    while (true) {
+        const std::size_t end = std::min(body.find('&'), body.size());
+        const std::string_view pair = body.substr(0, end);
         if (pair.size() > name.size() && pair.substr(0, name.size()) == name && pair[name.size()] == '=') {
             const std::string_view raw = pair.substr(name.size() + 1);
             std::string value;
+            value.reserve(raw.size());
             for (std::size_t i = 0; i < raw.size(); ++i) {
-                if (raw[i] == '%' && i + 2 < raw.size()) {
-                    const std::string hex(raw.substr(i + 1, 2));
-                    char* endPtr = nullptr;
-                    const long byte = std::strtol(hex.c_str(), &endPtr, 16);
-                    if (endPtr == hex.c_str() + 2) {
-                        value += static_cast<char>(byte);
-                        i += 2;
-                        continue;
-                    }
+                if (raw[i] == '%' && i + 2 < raw.size() && HexDigit(raw[i + 1]) >= 0 &&
+                    HexDigit(raw[i + 2]) >= 0) {
+                    value += static_cast<char>(HexDigit(raw[i + 1]) * 16 + HexDigit(raw[i + 2]));
+                    i += 2;
+                } else {
+                    value += raw[i];
                 }
-                value += raw[i];
             }
             return value;
         }
-        start = end + 1;
+        if (end == body.size()) return std::nullopt;
+        body.remove_prefix(end + 1);
     }
-    return std::nullopt;
 }
 
 }  // namespace

@@ -92,3 +92,33 @@ INSTANTIATE_TEST_SUITE_P(BadFormats, CompositeFormatCases,
 
 }  // namespace
 }  // namespace client
+
+namespace client {
+namespace {
+
+// Translations from the downloaded localisation file are used as formats, so any text must be safe:
+// a sweep over short texts made of the format syntax never crashes, and a text without braces
+// comes back unchanged.
+TEST(CompositeFormatSweep, AnyTextIsSafe) {
+    const std::string alphabet = "{}0123,:-#.;%'\\ ENDXFGPCRx9";
+    const std::vector<FormatArg> args{FormatArg(-12345), FormatArg(2.5), FormatArg("s"), FormatArg(1e300)};
+    std::uint32_t state = 12345;
+    int formatted = 0;
+    for (int n = 0; n < 20000; ++n) {
+        std::string f;
+        const int length = 1 + n % 9;
+        for (int i = 0; i < length; ++i) {
+            state = state * 1664525u + 1013904223u;
+            f += alphabet[(state >> 16) % alphabet.size()];
+        }
+        const auto out = CompositeFormat::Format(Culture::Invariant(), f, args);
+        if (out) ++formatted;
+        if (f.find_first_of("{}") == std::string::npos) {
+            EXPECT_EQ(out, f);
+        }
+    }
+    EXPECT_GT(formatted, 0);
+}
+
+}  // namespace
+}  // namespace client

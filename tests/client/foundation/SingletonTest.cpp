@@ -16,6 +16,12 @@ public:
 
 class Companion : public engine::Behaviour {};
 
+class EffectPool : public MonoObjectSingleton<EffectPool> {
+public:
+    static inline int awakes = 0;
+    void OnAwake() override { ++awakes; }
+};
+
 class PhaseManager : public MonoObjectSingletonInScene<PhaseManager> {
 public:
     static inline int awakes = 0;
@@ -56,6 +62,19 @@ TEST_F(SingletonTest, LaterDuplicateDestroysItsWholeObjectWithoutOnAwake) {
         << "the copy's object went at once";
     EXPECT_EQ(driver.GetWorld().FindObjectOfType<Companion>(), nullptr);
     EXPECT_TRUE(first->IsAlive()) << "the first instance survives the single load";
+}
+
+TEST_F(SingletonTest, ObjectSingletonHasThePersistentLifetime) {
+    EffectPool::awakes = 0;
+    EffectPool* pool = EffectPool::Instance();
+    EXPECT_EQ(pool->Name(), "_EffectPool");
+    engine::GameObject* copy = engine::GameObject::Create("copy");
+    engine::Ref<engine::GameObject> copyRef = copy;
+    EXPECT_EQ(copy->AddComponent<EffectPool>(), nullptr)
+        << "the copy's object is gone before AddComponent returns";
+    EXPECT_FALSE(copyRef);
+    EXPECT_EQ(EffectPool::awakes, 1);
+    EXPECT_EQ(pool->_transform(), pool->GetTransform()) << "it has the component base's caches";
 }
 
 TEST_F(SingletonTest, PersistentInstanceFoundInAScene) {

@@ -110,6 +110,8 @@ TEST(SafeStringFormat, FormatsOrGivesEmpty) {
     EXPECT_EQ(Utility::SafeStringFormat("{0}/{1}", 1), "") << "a second argument that is not given";
     EXPECT_EQ(Utility::SafeStringFormat("{0"), "");
     EXPECT_EQ(Utility::SafeStringFormat("Error_{0}", std::string("57")), "Error_57");
+    EXPECT_EQ(Utility::SafeStringFormat("{0}{1}{2}", "lit", 'c', std::string_view("sv")), "litcsv");
+    EXPECT_EQ(Utility::SafeStringFormat("{0:N0}", std::int64_t{-9000000000}), "-9,000,000,000");
     Culture comma;
     comma.decimalSeparator = ",";
     comma.groupSeparator = ".";
@@ -265,6 +267,61 @@ TEST(InstantiatePanel, MissingGivesNullExistingIsInactiveUnderParent) {
     EXPECT_EQ(Probe::awakes, 0);
     panel->SetActive(true);
     EXPECT_EQ(Probe::awakes, 1);
+}
+
+}  // namespace
+}  // namespace client
+
+namespace client {
+namespace {
+
+void Touch(const std::filesystem::path& p) {
+    std::ofstream(p) << "x";
+}
+
+TEST(Folders, DeleteFolderLeavesAParentWithSubfoldersAndOptRemovesAll) {
+    engine::testing::TempDir dir;
+    const auto top = dir.Path() / "top";
+    std::filesystem::create_directories(top / "sub");
+    Touch(top / "keep.txt");
+    Touch(top / "sub" / "a.txt");
+    Utility::DeleteFolder(top.string());
+    EXPECT_TRUE(std::filesystem::exists(top / "keep.txt"));
+    EXPECT_FALSE(std::filesystem::exists(top / "sub"));
+    std::filesystem::create_directories(top / "sub");
+    Utility::DeleteFolderOpt(top.string());
+    EXPECT_FALSE(std::filesystem::exists(top));
+    Utility::DeleteFolderOpt("");
+    Utility::DeleteFolderOpt((dir.Path() / "missing").string());
+    std::filesystem::create_directories(top);
+    Touch(top / "f");
+    Utility::DeleteFolderFile(top.string());
+    EXPECT_FALSE(std::filesystem::exists(top));
+}
+
+TEST(Folders, DeleteAllClearsSettingsAndWritableCacheFilesOnly) {
+    engine::HeadlessDriver driver;
+    engine::testing::TempDir dir;
+    const auto cache = dir.Path() / "cache";
+    std::filesystem::create_directories(cache / "bundles");
+    engine::Application::Device().temporaryCachePath = cache.string();
+    Touch(cache / "17.zip");
+    Touch(cache / "locked.txt");
+    std::filesystem::permissions(cache / "locked.txt", std::filesystem::perms::owner_read);
+    engine::SettingsStore store(dir.Path() / "prefs.db");
+    engine::SettingsStore::SetCurrent(&store);
+    Utility::TrySetInt("k", 1);
+    bool bundlesCleared = false;
+    Utility::SetAssetBundleCacheClearer([&] { bundlesCleared = true; });
+    Utility::DeleteAll();
+    EXPECT_FALSE(store.HasKey("k"));
+    EXPECT_FALSE(std::filesystem::exists(cache / "17.zip"));
+    EXPECT_TRUE(std::filesystem::exists(cache / "locked.txt"));
+    EXPECT_TRUE(std::filesystem::exists(cache / "bundles"));
+    EXPECT_TRUE(bundlesCleared);
+    Utility::SetAssetBundleCacheClearer(nullptr);
+    engine::SettingsStore::SetCurrent(nullptr);
+    std::filesystem::permissions(cache / "locked.txt", std::filesystem::perms::owner_all);
 }
 
 }  // namespace

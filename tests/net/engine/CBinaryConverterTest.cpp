@@ -232,14 +232,22 @@ TEST_F(BinaryConverter, FieldsThatRunShortAreStoredAsZeroNotAsTheirDefaults) {
     EXPECT_TRUE(d->IsDataMissing());
 }
 
-TEST_F(BinaryConverter, TextLongerThanTheDataIsEmptyAndTheNextFieldFollowsTheCount) {
-    // Second claims 100 bytes; Third is then read from the bytes right after the count.
+TEST_F(BinaryConverter, ShortReadEndsTheDataSoLaterFieldsAreZero) {
+    // Second claims 100 bytes: it decodes empty, and Third is not read from the bytes of the text.
     auto d = DecodeAs<FiveFields>(Hex("00  01 00 00 00 00 00 00 00  64 00 00 00  09 00 00 00"));
     ASSERT_TRUE(d);
     EXPECT_EQ(d->First, 1);
     EXPECT_EQ(d->Second, "");
-    EXPECT_EQ(d->Third, 9);
+    EXPECT_EQ(d->Third, 0);
     EXPECT_TRUE(d->IsDataMissing());
+
+    // First needs 8 bytes and finds 3: Third (4 bytes) and the null flag of Fourth get none of them.
+    auto e = DecodeAs<FiveFields>(Hex("00  01 02 03"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->First, 0);
+    EXPECT_EQ(e->Third, 0);
+    EXPECT_FALSE(e->Fourth.has_value());
+    EXPECT_TRUE(e->IsDataMissing());
 }
 
 TEST_F(BinaryConverter, BytesAfterTheLastFieldAreIgnored) {
@@ -268,6 +276,24 @@ TEST_F(BinaryConverter, CollectionCountsAreBoundedByTheRemainingBytes) {
     ASSERT_TRUE(e);
     EXPECT_EQ(e->Items, (std::vector<int32_t>{5, 0}));
     EXPECT_TRUE(e->IsDataMissing());
+}
+
+TEST_F(BinaryConverter, CollectionsOfOneMessageShareAMemoryLimit) {
+    // Two million null children take two million bytes of data but far more memory once decoded.
+    std::vector<uint8_t> bytes = Hex("00 00 00 00 00 00 80 84 1E 00");
+    bytes.resize(bytes.size() + 2000000, 0x01);
+    try {
+        (void)Converter::Deserialize(bytes, TestDefiner::Tree, false);
+        ADD_FAILURE() << "decoded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Collection count 2000000 exceeds the decoder's limit"),
+                  std::string::npos)
+            << e.what();
+    }
+    // The limit is per message: the next message starts afresh.
+    auto small = Converter::Deserialize(Hex("00 00 05 00 00 00 00 00 00 00"), TestDefiner::Tree, false);
+    ASSERT_NE(small, nullptr);
+    EXPECT_FALSE(small->IsDataMissing());
 }
 
 TEST_F(BinaryConverter, CountCutOffMarksTheMessage) {

@@ -131,6 +131,35 @@ TEST_F(CMessageTest, CompressionStartsAtTheEncodedThreshold) {
     }
 }
 
+TEST_F(CMessageTest, TheBulkMessageCompressesFromTenThousandEncodedBytes) {
+    for (const auto& [encodedSize, compressed] : {std::pair{9999u, false}, std::pair{10000u, true}}) {
+        // Null flag, list count, then one entry: its count and its bytes.
+        CPData_NotifyMessages bulk;
+        bulk.Datas.push_back(Array<std::uint8_t>(std::vector<std::uint8_t>(encodedSize - 9, 0x11)));
+        CMessage message;
+        message.FromProtocolData(&bulk, kNoKey);
+        EXPECT_EQ(message.ProtocolID(), EProtocolID{1000000});
+        EXPECT_EQ(message.Header().IsExistOption(EOption::Compress), compressed) << encodedSize;
+        EXPECT_EQ(message.Data().size() == encodedSize, !compressed) << encodedSize;
+        const auto back = Decode<CPData_NotifyMessages>(CMessage(message.ToArray()));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->Datas, bulk.Datas);
+    }
+}
+
+TEST_F(CMessageTest, AFrameFilledAgainDescribesOnlyItsNewData) {
+    CMessage message;
+    const BlobMessage big = BlobOfEncodedSize(20000);
+    message.FromProtocolData(&big, kNoKey);
+    ASSERT_TRUE(message.Header().IsExistOption(EOption::Compress));
+    const BlobMessage small = BlobOfEncodedSize(100);
+    message.FromProtocolData(&small, kNoKey);
+    EXPECT_FALSE(message.Header().IsExistOption(EOption::Compress));
+    const auto back = Decode<BlobMessage>(CMessage(message.ToArray()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Bytes, small.Bytes);
+}
+
 TEST_F(CMessageTest, EncryptedMessagesNeedTheSharedKeyBothWays) {
     SecretMessage secret;
     secret.Text = "access";

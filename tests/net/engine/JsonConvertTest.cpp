@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "net/engine/CPreparedField.h"
+
+using VRAX::Engine::NetworkCommon::DateTime;
+using VRAX::Engine::NetworkCommon::Field;
 using VRAX::Engine::Utility::CJsonError;
 using VRAX::Engine::Utility::JsonConvert;
-using VRAX::Engine::Utility::JsonDateTime;
 
 namespace {
 
@@ -16,21 +19,17 @@ struct Request {
     std::int32_t ResourceVersion = 0;
     std::int32_t ForcedServerGroupType = 0;
 
-    template <class Self, class V>
-    static void VisitFields(Self& self, V&& visit) {
-        visit("BuildVersionString", self.BuildVersionString);
-        visit("StoreType", self.StoreType);
-        visit("ResourceVersion", self.ResourceVersion);
-        visit("ForcedServerGroupType", self.ForcedServerGroupType);
+    static constexpr auto Fields() {
+        return std::tuple{Field("BuildVersionString", &Request::BuildVersionString),
+                          Field("StoreType", &Request::StoreType),
+                          Field("ResourceVersion", &Request::ResourceVersion),
+                          Field("ForcedServerGroupType", &Request::ForcedServerGroupType)};
     }
 };
 
 struct Inner {
     std::int16_t Level = 0;
-    template <class Self, class V>
-    static void VisitFields(Self& self, V&& visit) {
-        visit("Level", self.Level);
-    }
+    static constexpr auto Fields() { return std::tuple{Field("Level", &Inner::Level)}; }
 };
 
 struct Everything {
@@ -49,31 +48,32 @@ struct Everything {
     Inner Child;
     std::vector<Inner> Children;
 
-    template <class Self, class V>
-    static void VisitFields(Self& self, V&& visit) {
-        visit("Flag", self.Flag);
-        visit("Small", self.Small);
-        visit("Big", self.Big);
-        visit("Ratio", self.Ratio);
-        visit("Letter", self.Letter);
-        visit("Group", self.Group);
-        visit("Name", self.Name);
-        visit("Nick", self.Nick);
-        visit("Count", self.Count);
-        visit("Ids", self.Ids);
-        visit("ByKey", self.ByKey);
-        visit("Pair", self.Pair);
-        visit("Child", self.Child);
-        visit("Children", self.Children);
+    static constexpr auto Fields() {
+        return std::tuple{Field("Flag", &Everything::Flag),     Field("Small", &Everything::Small),
+                          Field("Big", &Everything::Big),       Field("Ratio", &Everything::Ratio),
+                          Field("Letter", &Everything::Letter), Field("Group", &Everything::Group),
+                          Field("Name", &Everything::Name),     Field("Nick", &Everything::Nick),
+                          Field("Count", &Everything::Count),   Field("Ids", &Everything::Ids),
+                          Field("ByKey", &Everything::ByKey),   Field("Pair", &Everything::Pair),
+                          Field("Child", &Everything::Child),   Field("Children", &Everything::Children)};
+    }
+};
+
+// A type of the field encoding: it lists its fields once, for the wire and for JSON alike.
+struct Record {
+    static constexpr std::string_view FullName = "Test.Record";
+    std::int32_t Level = 0;
+    std::string Name;
+    std::optional<Inner> Child;
+    static constexpr auto Fields() {
+        return std::tuple{Field("Level", &Record::Level), Field("Name", &Record::Name),
+                          Field("Child", &Record::Child)};
     }
 };
 
 struct Holder {
     EGroup Group = EGroup::None;
-    template <class Self, class V>
-    static void VisitFields(Self& self, V&& visit) {
-        visit("Group", self.Group);
-    }
+    static constexpr auto Fields() { return std::tuple{Field("Group", &Holder::Group)}; }
 };
 
 }  // namespace
@@ -229,6 +229,35 @@ TEST(JsonConvert, DictionaryKeysAreWrittenAsTextAndReadBack) {
                  CJsonError);
 }
 
+TEST(JsonConvert, EngineCollectionsKeepTheirOrder) {
+    using VRAX::Engine::NetworkCommon::Array;
+    using VRAX::Engine::NetworkCommon::OrderedDictionary;
+    OrderedDictionary<std::int32_t, std::string> ordered;
+    ordered.Add(2, "b");
+    ordered.Add(1, "a");
+    EXPECT_EQ(JsonConvert::Serialize(ordered), R"({"2":"b","1":"a"})");
+    const auto back =
+        JsonConvert::Deserialize<OrderedDictionary<std::int32_t, std::string>>(R"({"2":"b","1":"a"})");
+    EXPECT_EQ(back, ordered);
+    EXPECT_THROW((void)(JsonConvert::Deserialize<OrderedDictionary<std::int32_t, int>>(R"({"1":1,"+1":2})")),
+                 CJsonError);
+
+    const Array<std::int16_t> array{3, -1};
+    EXPECT_EQ(JsonConvert::Serialize(array), "[3,-1]");
+    EXPECT_EQ(JsonConvert::Deserialize<Array<std::int16_t>>("[3,-1]"), array);
+}
+
+TEST(JsonConvert, WireTypesUseTheirFieldList) {
+    Record record;
+    record.Level = 3;
+    record.Name = "n";
+    EXPECT_EQ(JsonConvert::Serialize(record), R"({"Level":3,"Name":"n","Child":null})");
+    const auto back = JsonConvert::Deserialize<Record>(R"({"Level":4,"Child":{"Level":5}})");
+    EXPECT_EQ(back.Level, 4);
+    ASSERT_TRUE(back.Child.has_value());
+    EXPECT_EQ(back.Child->Level, 5);
+}
+
 TEST(JsonConvert, EmptyOrInvalidTextGivesTheDefaultWithoutError) {
     for (const char* text : {"", "not json", "{\"Small\":", "{\"Name\":\"\xff\"}"}) {
         EXPECT_EQ(JsonConvert::TryDeserialize<Everything>(text), std::nullopt) << text;
@@ -240,12 +269,17 @@ TEST(JsonConvert, EmptyOrInvalidTextGivesTheDefaultWithoutError) {
 }
 
 TEST(JsonConvert, DateTimesUseTheRoundTripTextForm) {
-    using namespace std::chrono;
-    const JsonDateTime time = JsonDateTime(sys_days(2024y / 2 / 29)) + hours(13) + minutes(5) + seconds(9) +
-                              JsonDateTime::duration(1234567);
+    // 2024-02-29 13:05:09.1234567 UTC: whole days since 0001-01-01 (738944) in ticks, plus the time.
+    const DateTime time{738944LL * 864000000000LL + (13 * 3600 + 5 * 60 + 9) * 10000000LL + 1234567};
     EXPECT_EQ(JsonConvert::Serialize(time), "\"2024-02-29T13:05:09.1234567Z\"");
-    EXPECT_EQ(JsonConvert::Deserialize<std::optional<JsonDateTime>>("\"2024-02-29T13:05:09.1234567Z\""),
-              time);
-    EXPECT_EQ(JsonConvert::Deserialize<JsonDateTime>("\"2024-02-29T15:05:09.1234567+02:00\""), time);
-    EXPECT_THROW((void)JsonConvert::Deserialize<JsonDateTime>("\"2024-02-30T00:00:00Z\""), CJsonError);
+    EXPECT_EQ(JsonConvert::Deserialize<std::optional<DateTime>>("\"2024-02-29T13:05:09.1234567Z\""), time);
+    EXPECT_EQ(JsonConvert::Deserialize<DateTime>("\"2024-02-29T15:05:09.1234567+02:00\""), time);
+    EXPECT_EQ(JsonConvert::Serialize(DateTime{0}), "\"0001-01-01T00:00:00.0000000Z\"");
+    EXPECT_EQ(JsonConvert::Serialize(DateTime{DateTime::UnixEpochTicks}), "\"1970-01-01T00:00:00.0000000Z\"");
+    EXPECT_EQ(JsonConvert::Deserialize<DateTime>("\"9999-12-31T23:59:59.9999999Z\"").Ticks,
+              DateTime::MaxTicks);
+    for (const char* bad :
+         {"\"2024-02-30T00:00:00Z\"", "\"0001-01-01T00:00:00+01:00\"", "\"2024-02-29 13:05:09\"", "5"}) {
+        EXPECT_THROW((void)JsonConvert::Deserialize<DateTime>(bad), CJsonError) << bad;
+    }
 }

@@ -162,6 +162,27 @@ TEST(CResourceServerCheck, UnreachableServerReportsOnceThenAnswersInvalid) {
     EXPECT_EQ(outcome.results[0].ServerURL, "");
 }
 
+TEST(CResourceServerCheck, AServerThatNeverAnswersTimesOut) {
+    // A listening socket that is never served: the TCP handshake completes, the TLS one never does.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+
+    CResourceCheckSettings settings;
+    settings.Url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/CheckClient.aspx";
+    settings.TimeoutMs = 200;
+    const Outcome outcome = RunCheck(settings);
+    ::close(fd);
+    ASSERT_EQ(outcome.exceptions.size(), 1u);
+    EXPECT_NE(outcome.exceptions[0].find("Timeout"), std::string::npos) << outcome.exceptions[0];
+    EXPECT_EQ(outcome.results.at(0).ErrorCode, EResourceErrorCode::INVALID);
+}
+
 TEST(CResourceServerCheck, OnlyHttpsIsSpoken) {
     CResourceCheckSettings settings;
     settings.Url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/CheckClient.aspx";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,29 @@ TEST_F(LifecycleTest, FocusReachesLiveBehavioursOnly) {
     EXPECT_EQ(live->seen, std::vector<bool>{false});
     EXPECT_TRUE(sleeping->seen.empty());
     EXPECT_FALSE(Application::IsFocused());
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+class ThrowsOnAwake : public Behaviour {
+public:
+    void Awake() override { throw std::runtime_error("broken template"); }
+    void Update() override { ++updates; }
+    int updates = 0;
+};
+
+TEST(LifecycleFailures, ACallbackThatThrowsIsLoggedAndTheFrameGoesOn) {
+    HeadlessDriver driver;
+    GameObject* go = GameObject::Create("a");
+    ThrowsOnAwake* b = go->AddComponent<ThrowsOnAwake>();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(driver.GetWorld().GetLog().m_entries.back().type, LogType::Exception);
+    driver.Step();
+    EXPECT_EQ(b->updates, 1) << "as in the engine, the behaviour still runs after a failed Awake";
 }
 
 }  // namespace

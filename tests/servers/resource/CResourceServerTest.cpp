@@ -1,6 +1,8 @@
 #include "servers/resource/CResourceServer.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/pem.h>
 
 #include "net/engine/CEncryptor.h"
 #include "servers/resource/CTestCertificateAuthority.h"
@@ -59,6 +61,18 @@ protected:
             [&outcome](const CResultResourceServer& result) { outcome.results.push_back(result); });
         EXPECT_EQ(outcome.results.size(), 1u);
         return outcome;
+    }
+
+    // A certificate store trusting the test CA, for clients other than the check.
+    X509_STORE* TrustStore() const {
+        const std::string& pemText = m_Authority.CertificatePem();
+        BIO* pem = BIO_new_mem_buf(pemText.data(), static_cast<int>(pemText.size()));
+        X509* ca = PEM_read_bio_X509(pem, nullptr, nullptr, nullptr);
+        BIO_free(pem);
+        X509_STORE* store = X509_STORE_new();
+        X509_STORE_add_cert(store, ca);
+        X509_free(ca);
+        return store;
     }
 
     CTestCertificateAuthority m_Authority;
@@ -170,5 +184,51 @@ TEST_F(ResourceServerFixture, AMismatchedPassPhraseGivesNoUsableAnswer) {
     const Outcome outcome = Check(m_Settings);
     // The server cannot read the request and answers INVALID, which the client cannot read either.
     EXPECT_EQ(outcome.results.at(0).ErrorCode, EResourceErrorCode::INVALID);
+    EXPECT_TRUE(m_Server->RequestTexts().empty());
+}
+
+TEST_F(ResourceServerFixture, PercentEncodedFormsFromOtherClientsAreReadToo) {
+    // A standard form encoder writes '+', '/' and '=' as percent escapes, and may send other fields.
+    const std::string body = CResourceServerCheck::RequestBody(
+        CResourceRequestInfo{"0.01.01.000001", 2, 0, 3}, CResourceCheckSettings::DefaultPassPhrase);
+    std::string encoded = "lang=en&MSG=";
+    for (const char c : body.substr(4)) {
+        if (c == '+') {
+            encoded += "%2B";
+        } else if (c == '/') {
+            encoded += "%2f";
+        } else if (c == '=') {
+            encoded += "%3D";
+        } else {
+            encoded += c;
+        }
+    }
+
+    httplib::SSLClient client("127.0.0.1", m_Server->Port());
+    client.set_ca_cert_store(TrustStore());  // the client owns the store from here
+    client.enable_server_certificate_verification(true);
+    const auto response = client.Post("/CheckClient.aspx", encoded, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(response) << httplib::to_string(response.error());
+    EXPECT_EQ(response->status, 200);
+    EXPECT_EQ(
+        CResourceServerCheck::ReadAnswer(response->body, CResourceCheckSettings::DefaultPassPhrase).ServerURL,
+        "wss://127.0.0.1:9000/");
+    EXPECT_EQ(
+        m_Server->RequestTexts(),
+        std::vector<std::string>{
+            R"({"BuildVersionString":"0.01.01.000001","StoreType":2,"ResourceVersion":0,"ForcedServerGroupType":3})"});
+}
+
+TEST_F(ResourceServerFixture, ARequestWithoutTheFieldIsAnsweredInvalid) {
+    httplib::SSLClient client("127.0.0.1", m_Server->Port());
+    client.set_ca_cert_store(TrustStore());
+    for (const char* body : {"", "MSX=abcd", "MSG=", "MSG=not*base64"}) {
+        const auto response = client.Post("/CheckClient.aspx", body, "application/x-www-form-urlencoded");
+        ASSERT_TRUE(response) << body;
+        EXPECT_EQ(CResourceServerCheck::ReadAnswer(response->body, CResourceCheckSettings::DefaultPassPhrase)
+                      .ErrorCode,
+                  EResourceErrorCode::INVALID)
+            << body;
+    }
     EXPECT_TRUE(m_Server->RequestTexts().empty());
 }

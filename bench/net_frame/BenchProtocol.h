@@ -1,0 +1,89 @@
+#pragma once
+
+// The benchmark's messages: one blob of bytes sent plain, compressed from its first byte, or encrypted.
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "net/engine/CProtocolAssembly.h"
+#include "net/engine/CProtocolData.h"
+#include "net/engine/CProtocolMethodManager.h"
+#include "net/engine/S2CSystemProtocol.h"
+
+namespace bench_protocol {
+
+using namespace VRAX::Engine::NetworkCommon;
+
+struct BenchDefiner {
+    static constexpr std::string_view Name = "Bench";
+    static constexpr EProtocolID Plain{10000};
+    static constexpr EProtocolID Compressed{10001};
+    static constexpr EProtocolID Encrypted{10002};
+    static constexpr std::array Constants{
+        CProtocolConstant{"Plain", Plain},
+        CProtocolConstant{"Compressed", Compressed},
+        CProtocolConstant{"Encrypted", Encrypted},
+    };
+};
+
+template <class Self>
+struct Blob : CProtocolDataOf<Self> {
+    std::vector<std::uint8_t> Bytes;
+    static constexpr auto Fields() { return std::tuple{Field("Bytes", &Self::Bytes)}; }
+};
+
+struct PlainBlob : Blob<PlainBlob> {
+    static constexpr std::string_view FullName = "Bench+PlainBlob";
+    static constexpr ProtocolDataAttribute ProtocolData{BenchDefiner::Plain};
+};
+struct CompressedBlob : Blob<CompressedBlob> {
+    static constexpr std::string_view FullName = "Bench+CompressedBlob";
+    static constexpr ProtocolDataAttribute ProtocolData{BenchDefiner::Compressed, false, 1};
+};
+struct EncryptedBlob : Blob<EncryptedBlob> {
+    static constexpr std::string_view FullName = "Bench+EncryptedBlob";
+    static constexpr ProtocolDataAttribute ProtocolData{BenchDefiner::Encrypted, true};
+};
+
+struct BenchSystemHandler : ISystemProtocolHandler {
+    void OnPong() {}
+    static std::vector<CMethodInfo> ProtocolMethods() {
+        return {ProtocolMethod(S2CSystemProtocol::NotifyPongInfo, "OnPong", &BenchSystemHandler::OnPong)};
+    }
+};
+
+struct BenchContentsHandler : IContentsProtocolHandler {
+    void OnPlain(std::unique_ptr<PlainBlob>) {}
+    void OnCompressed(std::unique_ptr<CompressedBlob>) {}
+    void OnEncrypted(std::unique_ptr<EncryptedBlob>) {}
+    static std::vector<CMethodInfo> ProtocolMethods() {
+        return {
+            ProtocolMethod(BenchDefiner::Plain, "OnPlain", &BenchContentsHandler::OnPlain),
+            ProtocolMethod(BenchDefiner::Compressed, "OnCompressed", &BenchContentsHandler::OnCompressed),
+            ProtocolMethod(BenchDefiner::Encrypted, "OnEncrypted", &BenchContentsHandler::OnEncrypted),
+        };
+    }
+};
+
+inline void InitializeBenchRegistry() {
+    static const CProtocolAssembly assembly{
+        "Bench",
+        {
+            CProtocolClass::Definer<BenchDefiner>(),
+            CProtocolClass::Message<PlainBlob>(),
+            CProtocolClass::Message<CompressedBlob>(),
+            CProtocolClass::Message<EncryptedBlob>(),
+            CProtocolClass::SystemHandler<BenchSystemHandler>("BenchSystemHandler"),
+            CProtocolClass::ContentsHandler<BenchContentsHandler>("BenchContentsHandler"),
+        },
+        {}};
+    std::string error;
+    if (!CProtocolMethodManager::Initialize(&assembly, error))
+        throw std::runtime_error("bench registry: " + error);
+}
+
+}  // namespace bench_protocol

@@ -1,0 +1,58 @@
+#pragma once
+// The localisation helpers through which every text shown to the player is looked up, and the
+// per-component registry of language-change callbacks.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/foundation/FormatArg.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Delegate.h"
+#include "platform/engine/Ref.h"
+
+namespace client {
+
+class LocalizeUtility {
+public:
+    using Callback = engine::Delegate<void()>;
+
+    // "" for an empty term; else the term's translation in the current language with right-to-left
+    // fixing (no line limit, digits kept in order); a known term without a translation in the
+    // current language gives "", an unknown term gives the term itself.
+    static std::string Localize(std::string_view term);
+    // The translation used as a composite format in the UI culture; "" for an empty term, an empty
+    // translation or a format that does not fit the arguments.
+    template <class... A>
+    static std::string LocalizeFormat(std::string_view term, const A&... objs) {
+        const FormatArg args[] = {FormatArg(objs)..., FormatArg()};
+        return LocalizeFormatArgs(term, std::span<const FormatArg>(args, sizeof...(A)));
+    }
+    static std::string LocalizeFormatArgs(std::string_view term, std::span<const FormatArg> args) noexcept;
+
+    // Per component: on add, calls `callback` at once and keeps it (once) for every language change;
+    // on remove, empties the component's whole list, whichever callback is passed.
+    static void ObserveLocalizeEvent(engine::Behaviour* script, bool is_add, const Callback& callback);
+    // Without a component: on add, calls `callback` once and subscribes it to the change event (at
+    // most once); on remove, unsubscribes it.
+    static void ObserveLocalizeEvent(const Callback& callback, bool is_add);
+    // Runs on each language change: every registered component's callbacks, in registration order.
+    static void OnLocalized();
+
+    static std::size_t RegisteredCallbackCount(const engine::Behaviour* script);
+    // Empties the registry (tests).
+    static void Reset();
+
+private:
+    struct Entry {
+        engine::Ref<engine::Behaviour> script;
+        std::vector<Callback> callbacks;
+    };
+    static Entry* Find(const engine::Behaviour* script);
+    static void PurgeDestroyed();
+
+    static inline std::vector<Entry> s_dicEventCallbacks;
+};
+
+}  // namespace client

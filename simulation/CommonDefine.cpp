@@ -1,0 +1,31 @@
+// The set-up operations of CommonDefine, filled in with the settings and rule constants; the match
+// spine calls them in the order of the rule set-up.
+#include "simulation/CommonDefine.h"
+
+#include "simulation/Frame.h"
+#include "simulation/GamePlaySettings.h"
+
+namespace sim {
+
+void CommonDefine::Initialize(Frame& f) {
+    (void)f;
+}
+
+void CommonDefine::SetRule(const GamePlaySettings& settings) {
+    IsLocalClientGame = settings.IsLocalClientGame;
+}
+
+void CommonDefine::SetCheckPlayerShape(Frame& f, const CharacterController3DConfig* defaultConfig,
+                                       const CharacterController3DConfig* doubleJumpConfig) {
+    (void)f, (void)defaultConfig, (void)doubleJumpConfig;
+}
+
+void CommonDefine::SetAttackInfo(const GamePlaySettings& settings) {
+    PlayerAttackRange = settings.DefenseRange;
+}
+
+void CommonDefine::SetBallInfo(const GamePlaySettings& settings) {
+    (void)settings;
+}
+
+}  // namespace sim

@@ -1,0 +1,20 @@
+// The rules of PlayerMove that the topic of this component fills in; the match spine calls them where
+// the tick needs them.
+#include "simulation/PlayerMove.h"
+
+#include "simulation/Frame.h"
+
+namespace sim {
+
+void PlayerMove::SetMatchStart(Frame& f, EntityRef entity) {
+    (void)f, (void)entity;
+}
+bool PlayerMove::OnCharacterCollision3D(Frame& f, EntityRef entity, const ContactInfo3D& hit) {
+    (void)f, (void)entity, (void)hit;
+    return true;
+}
+void PlayerMove::Deinitialize(Frame& f, EntityRef entity) {
+    (void)f, (void)entity;
+}
+
+}  // namespace sim

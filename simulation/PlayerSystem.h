@@ -1,0 +1,26 @@
+#pragma once
+// Position 1 of the tick: the player slots (creation on the first frame, presence every tick, and the
+// removal hooks of slots, agents and movement). Filled in with the player slots.
+
+#include "platform/lockstep/SystemBase.h"
+#include "simulation/Agent.h"
+#include "simulation/PlayerData.h"
+#include "simulation/PlayerMove.h"
+
+namespace sim {
+
+class PlayerSystem final : public lockstep::SystemMainThread,
+                           public lockstep::ISignalOnComponentRemoved<PlayerData>,
+                           public lockstep::ISignalOnComponentRemoved<Agent>,
+                           public lockstep::ISignalOnComponentRemoved<PlayerMove> {
+public:
+    PlayerSystem() : SystemMainThread("PlayerSystem") {}
+
+    void OnInit(lockstep::Frame& f) override;
+    void Update(lockstep::Frame& f) override;
+    void OnRemoved(lockstep::Frame& f, EntityRef entity, PlayerData* component) override;
+    void OnRemoved(lockstep::Frame& f, EntityRef entity, Agent* component) override;
+    void OnRemoved(lockstep::Frame& f, EntityRef entity, PlayerMove* component) override;
+};
+
+}  // namespace sim

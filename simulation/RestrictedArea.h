@@ -1,0 +1,64 @@
+#pragma once
+// The restricted area that closes in over the map in phases.
+
+#include <cstdint>
+
+#include "simulation/Enums.h"
+#include "simulation/Fields.h"
+#include "simulation/RestrictedAreaPlayerInfo.h"
+#include "simulation/RestrictionData.h"
+
+namespace sim {
+
+class Frame;
+
+struct RestrictedArea {
+    static constexpr int32_t HASH_START = 293;
+
+    uint8_t CurrIndex{};
+    QRestrictedAreaState AreaState{};
+    ListPtr<RestrictedAreaPlayerInfo> ListPlayerInfosPtr{};
+    ListPtr<RestrictionData> ListRestrictionDatasPtr{};
+    FP CurrTime{};
+    FP DoTDamageAmount{};
+    FP DoTIntervalTime{};
+    FP DurationTime{};
+    FP SafeAreaCurrRaidus{};
+    FP SafeAreaEndRadius{};
+    FP SafeAreaStartRadius{};
+    FP SpawnTime{};
+    FP WaitingTime{};
+    FPVector3 CurrPos{};
+    FPVector3 DestPos{};
+    FPVector3 StartPos{};
+
+    template <class Self, class V>
+    static void Fields(Self& self, V&& v) {
+        v("CurrIndex", self.CurrIndex);
+        v("AreaState", self.AreaState);
+        v("ListPlayerInfosPtr", self.ListPlayerInfosPtr);
+        v("ListRestrictionDatasPtr", self.ListRestrictionDatasPtr);
+        v("CurrTime", self.CurrTime);
+        v("DoTDamageAmount", self.DoTDamageAmount);
+        v("DoTIntervalTime", self.DoTIntervalTime);
+        v("DurationTime", self.DurationTime);
+        v("SafeAreaCurrRaidus", self.SafeAreaCurrRaidus);
+        v("SafeAreaEndRadius", self.SafeAreaEndRadius);
+        v("SafeAreaStartRadius", self.SafeAreaStartRadius);
+        v("SpawnTime", self.SpawnTime);
+        v("WaitingTime", self.WaitingTime);
+        v("CurrPos", self.CurrPos);
+        v("DestPos", self.DestPos);
+        v("StartPos", self.StartPos);
+    }
+
+    int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<RestrictedArea*>(p), s);
+    }
+
+    void Update(Frame& f, EntityRef entity);
+    void Deinitialize(Frame& f, EntityRef entity);
+};
+
+}  // namespace sim

@@ -1,0 +1,19 @@
+// The ball rules of RoomManager, filled in with the balls; the match spine calls them where the tick
+// needs them.
+#include "simulation/RoomManager.h"
+
+#include "simulation/Frame.h"
+
+namespace sim {
+
+void RoomManager::Initialize(Frame& f) {
+    (void)f;
+}
+void RoomManager::Update(Frame& f) {
+    (void)f;
+}
+void RoomManager::Deinitialize(Frame& f) {
+    (void)f;
+}
+
+}  // namespace sim
