@@ -38,8 +38,9 @@ namespace VRAX::Engine::NetworkCommon::CBinaryConverter {
 
 /// Deepest nesting of records that the decoder follows (the game's messages nest four deep).
 inline constexpr int MaxNestingDepth = 64;
-/// Most memory that one decoded collection may take; far above any message of the game.
-inline constexpr std::size_t MaxCollectionBytes = std::size_t{32} << 20;
+/// Most memory that the collections of one decoded message may take together; far above any message of
+/// the game. Every element takes at least one byte of data, but may take much more memory than that.
+inline constexpr std::size_t MaxCollectionBytes = std::size_t{64} << 20;
 
 /// The encoded data of one message object (its descriptor drives the encoding).
 [[nodiscard]] std::vector<uint8_t> Serialize(const IProtocolData& protocolData);
@@ -104,6 +105,10 @@ inline void WriteCount(CBinaryWriter& writer, std::size_t count) {
     writer.Write(static_cast<int32_t>(count));
 }
 
+inline thread_local int t_NestingDepth = 0;
+/// Memory taken by the collections of the message being decoded on this thread.
+inline thread_local std::size_t t_CollectionBytes = 0;
+
 /// The number of elements to read for a count from the wire: never more than the remaining bytes can
 /// begin (an element cut off in the middle still counts, and is completed with zeros). A count beyond
 /// that means the data was cut short, which marks the message.
@@ -116,7 +121,8 @@ std::size_t BoundedCount(const CBinaryReader& reader, int32_t count, std::size_t
         wanted = possible;
         isDataMissing = true;
     }
-    if (wanted > MaxCollectionBytes / sizeof(Element)) ThrowCollectionTooLarge(count);
+    if (wanted > (MaxCollectionBytes - t_CollectionBytes) / sizeof(Element)) ThrowCollectionTooLarge(count);
+    t_CollectionBytes += wanted * sizeof(Element);
     return wanted;
 }
 
@@ -132,8 +138,6 @@ struct NestingGuard {
     NestingGuard& operator=(const NestingGuard&) = delete;
     int& m_Depth;
 };
-
-inline thread_local int t_NestingDepth = 0;
 
 }  // namespace detail
 
@@ -156,6 +160,7 @@ void WriteObject(CBinaryWriter& writer, const T* obj) {
 /// Reads every field of `obj` in order; each field is stored, so a short field becomes zero.
 template <WireClass T>
 void ReadFields(CBinaryReader& reader, T& obj, bool& isDataMissing) {
+    if (detail::t_NestingDepth == 0) detail::t_CollectionBytes = 0;  // a new message begins
     detail::NestingGuard guard(detail::t_NestingDepth);
     std::apply([&](const auto&... field) { (ReadValue(reader, obj.*(field.Member), isDataMissing), ...); },
                T::Fields());

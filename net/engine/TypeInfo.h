@@ -105,46 +105,47 @@ template <class T>
 struct TypeInfo;
 
 namespace detail {
-template <EDataType D, ETypeCode C, std::size_t MinSize>
+/// A type name usable as a template argument.
+template <std::size_t N>
+struct FixedName {
+    char Text[N];
+    constexpr FixedName(const char (&text)[N]) {  // NOLINT: implicit by design
+        for (std::size_t i = 0; i < N; ++i)
+            Text[i] = text[i];
+    }
+};
+
+template <ETypeCode C, std::size_t MinSize, FixedName Name, EDataType D = EDataType::Value>
 struct PrimitiveInfo {
     static constexpr EDataType DataType = D;
     static constexpr ETypeCode TypeCode = C;
     static constexpr bool IsNullable = false;
     static constexpr std::size_t MinWireSize = MinSize;
-};
-}  // namespace detail
-
-#define VRAX_PRIMITIVE_TYPE_INFO(T, Code, Size, Name)                                     \
-    template <>                                                                           \
-    struct TypeInfo<T> : detail::PrimitiveInfo<EDataType::Value, ETypeCode::Code, Size> { \
-        static const std::string& FullName() {                                            \
-            static const std::string name = Name;                                         \
-            return name;                                                                  \
-        }                                                                                 \
-    };
-VRAX_PRIMITIVE_TYPE_INFO(bool, Boolean, 1, "System.Boolean")
-VRAX_PRIMITIVE_TYPE_INFO(char16_t, Char, 1, "System.Char")
-VRAX_PRIMITIVE_TYPE_INFO(int8_t, SByte, 1, "System.SByte")
-VRAX_PRIMITIVE_TYPE_INFO(uint8_t, Byte, 1, "System.Byte")
-VRAX_PRIMITIVE_TYPE_INFO(int16_t, Int16, 2, "System.Int16")
-VRAX_PRIMITIVE_TYPE_INFO(uint16_t, UInt16, 2, "System.UInt16")
-VRAX_PRIMITIVE_TYPE_INFO(int32_t, Int32, 4, "System.Int32")
-VRAX_PRIMITIVE_TYPE_INFO(uint32_t, UInt32, 4, "System.UInt32")
-VRAX_PRIMITIVE_TYPE_INFO(int64_t, Int64, 8, "System.Int64")
-VRAX_PRIMITIVE_TYPE_INFO(uint64_t, UInt64, 8, "System.UInt64")
-VRAX_PRIMITIVE_TYPE_INFO(float, Single, 4, "System.Single")
-VRAX_PRIMITIVE_TYPE_INFO(double, Double, 8, "System.Double")
-VRAX_PRIMITIVE_TYPE_INFO(Decimal, Decimal, 16, "System.Decimal")
-VRAX_PRIMITIVE_TYPE_INFO(DateTime, DateTime, 8, "System.DateTime")
-#undef VRAX_PRIMITIVE_TYPE_INFO
-
-template <>
-struct TypeInfo<std::string> : detail::PrimitiveInfo<EDataType::String, ETypeCode::String, 4> {
     static const std::string& FullName() {
-        static const std::string name = "System.String";
+        static const std::string name = Name.Text;
         return name;
     }
 };
+}  // namespace detail
+
+// clang-format off
+template <> struct TypeInfo<bool> : detail::PrimitiveInfo<ETypeCode::Boolean, 1, "System.Boolean"> {};
+template <> struct TypeInfo<char16_t> : detail::PrimitiveInfo<ETypeCode::Char, 1, "System.Char"> {};
+template <> struct TypeInfo<int8_t> : detail::PrimitiveInfo<ETypeCode::SByte, 1, "System.SByte"> {};
+template <> struct TypeInfo<uint8_t> : detail::PrimitiveInfo<ETypeCode::Byte, 1, "System.Byte"> {};
+template <> struct TypeInfo<int16_t> : detail::PrimitiveInfo<ETypeCode::Int16, 2, "System.Int16"> {};
+template <> struct TypeInfo<uint16_t> : detail::PrimitiveInfo<ETypeCode::UInt16, 2, "System.UInt16"> {};
+template <> struct TypeInfo<int32_t> : detail::PrimitiveInfo<ETypeCode::Int32, 4, "System.Int32"> {};
+template <> struct TypeInfo<uint32_t> : detail::PrimitiveInfo<ETypeCode::UInt32, 4, "System.UInt32"> {};
+template <> struct TypeInfo<int64_t> : detail::PrimitiveInfo<ETypeCode::Int64, 8, "System.Int64"> {};
+template <> struct TypeInfo<uint64_t> : detail::PrimitiveInfo<ETypeCode::UInt64, 8, "System.UInt64"> {};
+template <> struct TypeInfo<float> : detail::PrimitiveInfo<ETypeCode::Single, 4, "System.Single"> {};
+template <> struct TypeInfo<double> : detail::PrimitiveInfo<ETypeCode::Double, 8, "System.Double"> {};
+template <> struct TypeInfo<Decimal> : detail::PrimitiveInfo<ETypeCode::Decimal, 16, "System.Decimal"> {};
+template <> struct TypeInfo<DateTime> : detail::PrimitiveInfo<ETypeCode::DateTime, 8, "System.DateTime"> {};
+template <> struct TypeInfo<std::string>
+    : detail::PrimitiveInfo<ETypeCode::String, 4, "System.String", EDataType::String> {};
+// clang-format on
 
 namespace detail {
 template <class U>

@@ -1,5 +1,7 @@
 #include "net/engine/Utf8.h"
 
+#include <cstring>
+
 namespace VRAX::Engine::NetworkCommon::Utf8 {
 
 namespace {
@@ -41,8 +43,20 @@ std::size_t SequenceLength(std::span<const uint8_t> bytes, std::size_t& subpart)
 
 std::string Decode(std::span<const uint8_t> bytes) {
     std::size_t i = 0;
-    // Most texts are ASCII or well-formed: find the first flaw before building anything.
+    // Most texts are ASCII or well-formed: find the first flaw before building anything, eight ASCII
+    // bytes at a time.
     while (i < bytes.size()) {
+        while (i + 8 <= bytes.size()) {
+            uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            if ((word & 0x8080808080808080ull) != 0) break;
+            i += 8;
+        }
+        if (i < bytes.size() && bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        if (i >= bytes.size()) break;
         std::size_t subpart = 0;
         std::size_t length = SequenceLength(bytes.subspan(i), subpart);
         if (length == 0) break;
