@@ -1,5 +1,6 @@
 #include "net/engine/CMessage.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "net/engine/CBinaryConverter.h"
