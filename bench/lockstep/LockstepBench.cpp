@@ -26,7 +26,9 @@ struct World {
 
     World() {
         F->InitializeRun();
-        Step();  // the avatars appear on the first tick
+        // Let the avatars appear and the pickups reach their usual number, then fill up with particles.
+        for (int i = 0; i < 300; ++i)
+            Step();
         demo::SpawnParticles(*F, kEntities - F->EntityCount());
     }
     TickInput Input(int32_t tick) const {

@@ -1,6 +1,6 @@
 #include "net/engine/CMessage.h"
 
-#include <cstring>
+#include <algorithm>
 #include <stdexcept>
 
 #include "net/engine/CBinaryConverter.h"
@@ -117,14 +117,13 @@ std::unique_ptr<IProtocolData> CMessage::ToProtocolData(std::span<const std::uin
 }
 
 void CMessage::AppendTo(std::vector<std::uint8_t>& out) const {
-    const std::size_t start = out.size();
-    out.resize(start + static_cast<std::size_t>(FrameOverhead) + m_Data.size());
-    std::uint8_t* p = out.data() + start;
-    PutLittleEndian(p, static_cast<std::uint64_t>(m_Header.SequenceNum), 8);
-    PutLittleEndian(p + 8, static_cast<std::uint32_t>(ToInt(m_Header.ProtocolID)), 4);
-    p[12] = static_cast<std::uint8_t>(m_Header.Option);
-    PutLittleEndian(p + 13, static_cast<std::uint32_t>(m_Data.size()), 4);
-    if (!m_Data.empty()) std::memcpy(p + FrameOverhead, m_Data.data(), m_Data.size());
+    std::uint8_t header[FrameOverhead];
+    PutLittleEndian(header, static_cast<std::uint64_t>(m_Header.SequenceNum), 8);
+    PutLittleEndian(header + 8, static_cast<std::uint32_t>(ToInt(m_Header.ProtocolID)), 4);
+    header[12] = static_cast<std::uint8_t>(m_Header.Option);
+    PutLittleEndian(header + 13, static_cast<std::uint32_t>(m_Data.size()), 4);
+    out.insert(out.end(), header, header + FrameOverhead);
+    out.insert(out.end(), m_Data.begin(), m_Data.end());
 }
 
 std::vector<std::uint8_t> CMessage::ToArray() const {

@@ -2,6 +2,11 @@
 
 namespace VRAX::Engine::NetworkCommon {
 
+std::recursive_mutex& CPreparedType::PreparationLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 std::string_view CPreparedType::Name() const noexcept {
     std::string_view name = m_FullName;
     name = name.substr(0, name.find("[["));  // generic arguments are not part of the own name

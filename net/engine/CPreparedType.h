@@ -4,7 +4,9 @@
 // order or element types, the send options of a message type, and carries the compiled encoder and
 // decoder of the type, so that encoding and decoding only follow descriptors.
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +39,9 @@ public:
 
     /// The cached descriptor of T, prepared now when the cache has none. A descriptor is registered before
     /// its fields and elements are prepared, so a type that contains itself finds its own descriptor.
+    ///
+    /// Preparation is serialised: a thread that meets a descriptor still being completed by another
+    /// waits for it. The encoder and decoder of a descriptor are set before it enters the cache.
     template <WireType T>
     static const CPreparedType* Prepare();
 
@@ -83,6 +88,8 @@ private:
     CPreparedType(std::type_index type, std::string fullName)
         : m_Type(type), m_FullName(std::move(fullName)) {}
 
+    static std::recursive_mutex& PreparationLock();
+
     template <class T, std::size_t... I>
     void PrepareFields(std::index_sequence<I...>);
     template <class T, std::size_t I>
@@ -106,6 +113,7 @@ private:
     WriteFunction m_Write = nullptr;
     ReadFunction m_Read = nullptr;
     CreateFunction m_Create = nullptr;
+    std::atomic<bool> m_IsComplete{false};
 };
 
 namespace detail {
@@ -181,7 +189,12 @@ const CPreparedType* CPreparedType::Prepare() {
         return Prepare<typename T::value_type>();
     } else {
         const std::string& fullName = TypeInfo<T>::FullName();
-        if (const CPreparedType* cached = CProtocolMethodManager::FindPreparedType(fullName)) return cached;
+        const CPreparedType* cached = CProtocolMethodManager::FindPreparedType(fullName);
+        if (cached != nullptr && cached->m_IsComplete.load(std::memory_order_acquire)) return cached;
+
+        std::lock_guard lock(PreparationLock());
+        // Complete now, or a type that contains itself and is being completed by this very thread.
+        if ((cached = CProtocolMethodManager::FindPreparedType(fullName)) != nullptr) return cached;
 
         std::unique_ptr<CPreparedType> created(new CPreparedType(typeid(T), fullName));
         CPreparedType* type = created.get();
@@ -196,12 +209,13 @@ const CPreparedType* CPreparedType::Prepare() {
             type->m_Create = []() -> std::unique_ptr<IProtocolData> { return std::make_unique<T>(); };
         }
         (void)CProtocolMethodManager::AddPreparedType(std::move(created));
-        if (created) return CProtocolMethodManager::FindPreparedType(fullName);  // another thread was first
+        if (created) return CProtocolMethodManager::FindPreparedType(fullName);  // added directly meanwhile
 
         if constexpr (WireClass<T>)
             type->PrepareFields<T>(std::make_index_sequence<std::tuple_size_v<decltype(T::Fields())>>{});
         else
             detail::ElementTypesOf<T>::Add(type->m_ElementTypes);
+        type->m_IsComplete.store(true, std::memory_order_release);
         return type;
     }
 }

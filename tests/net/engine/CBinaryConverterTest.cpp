@@ -66,72 +66,55 @@ TEST_F(BinaryConverter, NullMessageDecodesAsNone) {
     EXPECT_EQ(DecodeAs<GoldenMessage>(Hex("01")), nullptr);
 }
 
-struct PrimitiveCase {
-    const char* Name;
-    std::vector<uint8_t> (*Encode)();
-    const char* Hex;
-};
+/// The value encodes as `hex`, and `hex` decodes back to the value, whole.
+template <class T>
+void ExpectGolden(const char* name, const T& value, const char* hex) {
+    EXPECT_EQ(ToHex(Converter::Encode(value)), hex) << name;
+    const std::vector<uint8_t> bytes = Hex(hex);
+    CBinaryReader reader(bytes);
+    T decoded{};
+    bool missing = false;
+    Converter::ReadValue(reader, decoded, missing);
+    EXPECT_TRUE(decoded == value) << name;
+    EXPECT_FALSE(missing) << name;
+    EXPECT_EQ(reader.Remaining(), 0u) << name;
+}
 
 TEST_F(BinaryConverter, EveryValueKindHasItsWidthAndByteOrder) {
-    const PrimitiveCase cases[] = {
-        {"true", [] { return Converter::Encode(true); }, "01"},
-        {"false", [] { return Converter::Encode(false); }, "00"},
-        {"sbyte -2", [] { return Converter::Encode(int8_t{-2}); }, "FE"},
-        {"byte 200", [] { return Converter::Encode(uint8_t{200}); }, "C8"},
-        {"short -2", [] { return Converter::Encode(int16_t{-2}); }, "FE FF"},
-        {"ushort 0x1234", [] { return Converter::Encode(uint16_t{0x1234}); }, "34 12"},
-        {"int 0x01020304", [] { return Converter::Encode(int32_t{0x01020304}); }, "04 03 02 01"},
-        {"uint max", [] { return Converter::Encode(std::numeric_limits<uint32_t>::max()); }, "FF FF FF FF"},
-        {"long min", [] { return Converter::Encode(std::numeric_limits<int64_t>::min()); },
-         "00 00 00 00 00 00 00 80"},
-        {"ulong 1", [] { return Converter::Encode(uint64_t{1}); }, "01 00 00 00 00 00 00 00"},
-        {"float 1.5", [] { return Converter::Encode(1.5f); }, "00 00 C0 3F"},
-        {"double -2", [] { return Converter::Encode(-2.0); }, "00 00 00 00 00 00 00 C0"},
-        {"decimal -1.5",
-         [] {
-             return Converter::Encode(Decimal{15, 0, 0, Decimal::SignMask | (1 << 16)});
-         },
-         "0F 00 00 00 00 00 00 00 00 00 00 00 00 00 01 80"},
-        {"date-time epoch", [] { return Converter::Encode(DateTime{DateTime::UnixEpochTicks}); },
-         "00 80 B5 F7 F5 7F 9F 08"},
-        {"char A", [] { return Converter::Encode(u'A'); }, "41"},
-        {"char e-acute", [] { return Converter::Encode(u'\u00E9'); }, "C3 A9"},
-        {"char euro", [] { return Converter::Encode(u'\u20AC'); }, "E2 82 AC"},
-        {"enum over byte", [] { return Converter::Encode(EColour::Blue); }, "02"},
-        {"enum over short", [] { return Converter::Encode(EResult::FAIL); }, "FF FF"},
-        {"nullable int absent", [] { return Converter::Encode(std::optional<int32_t>{}); }, "01"},
-        {"nullable int 5", [] { return Converter::Encode(std::optional<int32_t>{5}); }, "00 05 00 00 00"},
-        {"nullable enum red", [] { return Converter::Encode(std::optional<EColour>{EColour::Red}); },
-         "00 01"},
-        {"empty text", [] { return Converter::Encode(std::string()); }, "00 00 00 00"},
-        {"text", [] { return Converter::Encode(std::string("\xC3\xA9t\xC3\xA9")); },
-         "05 00 00 00 C3 A9 74 C3 A9"},
-        {"null record", [] { return Converter::Encode(std::optional<Inner>{}); }, "01"},
-        {"record",
-         [] {
-             return Converter::Encode(std::optional<Inner>{Inner{3, "x"}});
-         },
-         "00 03 00 00 00 01 00 00 00 78"},
-        {"empty list", [] { return Converter::Encode(std::vector<int32_t>{}); }, "00 00 00 00"},
-        {"byte array",
-         [] {
-             return Converter::Encode(Array<uint8_t>{1, 2});
-         },
-         "02 00 00 00 01 02"},
-        {"list with a null record",
-         [] {
-             return Converter::Encode(std::vector<std::optional<Inner>>{std::nullopt, Inner{}});
-         },
-         "02 00 00 00 01 00 00 00 00 00 00 00 00 00"},
-        {"dictionary in insertion order",
-         [] {
-             return Converter::Encode(
-                 OrderedDictionary<EColour, std::string>{{EColour::Blue, "b"}, {EColour::Red, ""}});
-         },
-         "02 00 00 00 02 01 00 00 00 62 01 00 00 00 00"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ToHex(c.Encode()), c.Hex) << c.Name;
+    ExpectGolden("true", true, "01");
+    ExpectGolden("false", false, "00");
+    ExpectGolden("sbyte -2", int8_t{-2}, "FE");
+    ExpectGolden("byte 200", uint8_t{200}, "C8");
+    ExpectGolden("short -2", int16_t{-2}, "FE FF");
+    ExpectGolden("ushort 0x1234", uint16_t{0x1234}, "34 12");
+    ExpectGolden("int 0x01020304", int32_t{0x01020304}, "04 03 02 01");
+    ExpectGolden("uint max", std::numeric_limits<uint32_t>::max(), "FF FF FF FF");
+    ExpectGolden("long min", std::numeric_limits<int64_t>::min(), "00 00 00 00 00 00 00 80");
+    ExpectGolden("ulong 1", uint64_t{1}, "01 00 00 00 00 00 00 00");
+    ExpectGolden("float 1.5", 1.5f, "00 00 C0 3F");
+    ExpectGolden("double -2", -2.0, "00 00 00 00 00 00 00 C0");
+    ExpectGolden("decimal -1.5", Decimal{15, 0, 0, Decimal::SignMask | (1 << 16)},
+                 "0F 00 00 00 00 00 00 00 00 00 00 00 00 00 01 80");
+    ExpectGolden("date-time epoch", DateTime{DateTime::UnixEpochTicks}, "00 80 B5 F7 F5 7F 9F 08");
+    EXPECT_EQ(ToHex(Converter::Encode(u'A')), "41");  // its read wants two bytes (CharReadNeedsTwoBytes...)
+    ExpectGolden("char e-acute", u'\u00E9', "C3 A9");
+    ExpectGolden("char euro", u'\u20AC', "E2 82 AC");
+    ExpectGolden("enum over byte", EColour::Blue, "02");
+    ExpectGolden("enum over short", EResult::FAIL, "FF FF");
+    ExpectGolden("nullable int absent", std::optional<int32_t>{}, "01");
+    ExpectGolden("nullable int 5", std::optional<int32_t>{5}, "00 05 00 00 00");
+    ExpectGolden("nullable enum red", std::optional<EColour>{EColour::Red}, "00 01");
+    ExpectGolden("empty text", std::string(), "00 00 00 00");
+    ExpectGolden("text", std::string("\xC3\xA9t\xC3\xA9"), "05 00 00 00 C3 A9 74 C3 A9");
+    ExpectGolden("null record", std::optional<Inner>{}, "01");
+    ExpectGolden("record", std::optional<Inner>{Inner{3, "x"}}, "00 03 00 00 00 01 00 00 00 78");
+    ExpectGolden("empty list", std::vector<int32_t>{}, "00 00 00 00");
+    ExpectGolden("byte array", Array<uint8_t>{1, 2}, "02 00 00 00 01 02");
+    ExpectGolden("list with a null record", std::vector<std::optional<Inner>>{std::nullopt, Inner{}},
+                 "02 00 00 00 01 00 00 00 00 00 00 00 00 00");
+    ExpectGolden("dictionary in insertion order",
+                 OrderedDictionary<EColour, std::string>{{EColour::Blue, "b"}, {EColour::Red, ""}},
+                 "02 00 00 00 02 01 00 00 00 62 01 00 00 00 00");
 }
 
 TEST_F(BinaryConverter, NullAndEmptyTextBothDecodeAsEmpty) {

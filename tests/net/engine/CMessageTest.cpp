@@ -244,6 +244,12 @@ TEST_F(CMessageTest, ParsingToleratesCutAndOverlongFrames) {
     }
 }
 
+TEST_F(CMessageTest, AProtocolBuffersFrameIsRefused) {
+    const CMessage frame(HexBytes("01 00 00 00 00 00 00 00 10 27 00 00 08 02 00 00 00 00 01"));
+    const std::string error = ErrorOf([&] { (void)frame.ToProtocolData(kNoKey); });
+    EXPECT_NE(error.find("Failed to deserialize"), std::string::npos) << error;
+}
+
 TEST_F(CMessageTest, DataCutShortDecodesAsAMessageMarkedMissing) {
     NumberedMessage numbered;
     numbered.A = 1;

@@ -232,3 +232,12 @@ TEST_F(ResourceServerFixture, ARequestWithoutTheFieldIsAnsweredInvalid) {
     }
     EXPECT_TRUE(m_Server->RequestTexts().empty());
 }
+
+TEST_F(ResourceServerFixture, AnAnswerAboveTheSizeLimitIsRefused) {
+    m_Server->SetRawAnswerBody(std::string(5000, 'A'));
+    m_Settings.MaxAnswerBytes = 4096;
+    const Outcome outcome = Check(m_Settings);
+    ASSERT_EQ(outcome.exceptions.size(), 1u);
+    EXPECT_NE(outcome.exceptions[0].find("size limit"), std::string::npos) << outcome.exceptions[0];
+    EXPECT_EQ(outcome.results.at(0).ErrorCode, EResourceErrorCode::INVALID);
+}
