@@ -26,14 +26,18 @@ using VRAX::Engine::NetworkCommon::ProtocolDataAttribute;
 struct LoginReq : CProtocolDataOf<LoginReq> {
     static constexpr std::string_view FullName = "Osvek.NetworkCommon.C2GSProtocolData+LoginReq";
     static constexpr ProtocolDataAttribute ProtocolData{C2GSProtocol::LoginReq, false, 0};
+    /// The account identity stored on the device: 0 and empty when it has none yet.
     int64_t PID = 0;
     std::string AccessKey;
+    /// The client build in its detailed text form ("1.02.03.000004").
     std::string BuildVersion;
     EStoreType StoreType{};
     std::string DeviceModel;
     std::string OSVersion;
     std::string LanguageCode;
+    /// The simulation version text that the client's relay rooms require.
     std::string QuantumVersion;
+    /// The device's reachability: 0 none, 1 mobile data, 2 local network.
     uint8_t NetworkType = 0;
     static constexpr auto Fields() {
         return std::tuple{Field("PID", &LoginReq::PID),
@@ -110,6 +114,7 @@ struct NotifyReadyOK : CProtocolDataOf<NotifyReadyOK> {
 struct PlayerActionReq : CProtocolDataOf<PlayerActionReq> {
     static constexpr std::string_view FullName = "Osvek.NetworkCommon.C2GSProtocolData+PlayerActionReq";
     static constexpr ProtocolDataAttribute ProtocolData{C2GSProtocol::PlayerActionReq, false, 0};
+    /// The simulation's growing index of the action, echoed in PlayerActionAck.
     int32_t SeqNum = 0;
     int64_t PID = 0;
     EActionType Type{};
@@ -123,6 +128,7 @@ struct PlayerActionReq : CProtocolDataOf<PlayerActionReq> {
 struct NotifyActivePlayer : CProtocolDataOf<NotifyActivePlayer> {
     static constexpr std::string_view FullName = "Osvek.NetworkCommon.C2GSProtocolData+NotifyActivePlayer";
     static constexpr ProtocolDataAttribute ProtocolData{C2GSProtocol::NotifyActivePlayer, false, 0};
+    /// The client's current relay ping in milliseconds.
     int32_t PingMs = 0;
     static constexpr auto Fields() { return std::tuple{Field("PingMs", &NotifyActivePlayer::PingMs)}; }
 };
@@ -186,6 +192,7 @@ struct BuyCustomizeSetReq : CProtocolDataOf<BuyCustomizeSetReq> {
 struct EquipCustomizeSetReq : CProtocolDataOf<EquipCustomizeSetReq> {
     static constexpr std::string_view FullName = "Osvek.NetworkCommon.C2GSProtocolData+EquipCustomizeSetReq";
     static constexpr ProtocolDataAttribute ProtocolData{C2GSProtocol::EquipCustomizeSetReq, false, 0};
+    /// True puts the set on, false takes it off.
     bool IsEquip = false;
     int32_t SetID = 0;
     static constexpr auto Fields() {
@@ -213,6 +220,7 @@ struct NotifyWriteTenminRetention : CProtocolDataOf<NotifyWriteTenminRetention> 
     static constexpr std::string_view FullName =
         "Osvek.NetworkCommon.C2GSProtocolData+NotifyWriteTenminRetention";
     static constexpr ProtocolDataAttribute ProtocolData{C2GSProtocol::NotifyWriteTenminRetention, false, 0};
+    /// Minutes played, for the server's play-time statistics.
     int32_t PlayMinute = 0;
     static constexpr auto Fields() {
         return std::tuple{Field("PlayMinute", &NotifyWriteTenminRetention::PlayMinute)};

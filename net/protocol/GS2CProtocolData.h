@@ -26,6 +26,7 @@ using VRAX::Engine::NetworkCommon::ProtocolDataAttribute;
 struct LoginAck : CProtocolDataOf<LoginAck> {
     static constexpr std::string_view FullName = "Osvek.NetworkCommon.GS2CProtocolData+LoginAck";
     static constexpr ProtocolDataAttribute ProtocolData{GS2CProtocol::LoginAck, false, 0};
+    /// SUCCESS (0) when the request succeeded; the other fields are meaningful only then.
     EErrorCode ErrorCode{};
     int64_t PID = 0;
     std::string AccessKey;
@@ -42,6 +43,7 @@ struct CreateRoomAck : CProtocolDataOf<CreateRoomAck> {
     static constexpr ProtocolDataAttribute ProtocolData{GS2CProtocol::CreateRoomAck, false, 0};
     EErrorCode ErrorCode{};
     int64_t RoomID = 0;
+    /// The WebSocket address of the game server that hosts the room.
     std::string ServerUrl;
     std::optional<CRoomOptionsInfo> RoomOptionsInfo;
     static constexpr auto Fields() {
@@ -135,6 +137,7 @@ struct NotifyReadyToStart : CProtocolDataOf<NotifyReadyToStart> {
     std::vector<std::optional<CPlayerInfo>> PlayerInfos;
     std::vector<std::optional<CAIPlayerInfo>> AIPlayerInfos;
     std::vector<std::optional<CAIMonsterInfo>> AIMonsterInfos;
+    /// The per-match reference data, as texts.
     std::vector<std::string> SerializedInGameData;
     static constexpr auto Fields() {
         return std::tuple{Field("RandomSeed", &NotifyReadyToStart::RandomSeed),
@@ -170,6 +173,7 @@ struct NotifyRoomPropertyChanged : CProtocolDataOf<NotifyRoomPropertyChanged> {
         "Osvek.NetworkCommon.GS2CProtocolData+NotifyRoomPropertyChanged";
     static constexpr ProtocolDataAttribute ProtocolData{GS2CProtocol::NotifyRoomPropertyChanged, false, 0};
     int64_t RoomID = 0;
+    /// Present only when the room master changed.
     std::optional<int64_t> RoomMasterPID;
     std::optional<CRoomOptionsInfo> RoomOptionsInfo;
     static constexpr auto Fields() {
@@ -245,6 +249,7 @@ struct NotifyGiftBoxInfo : CProtocolDataOf<NotifyGiftBoxInfo> {
 struct PlayerActionAck : CProtocolDataOf<PlayerActionAck> {
     static constexpr std::string_view FullName = "Osvek.NetworkCommon.GS2CProtocolData+PlayerActionAck";
     static constexpr ProtocolDataAttribute ProtocolData{GS2CProtocol::PlayerActionAck, false, 0};
+    /// The ruling on the action with that SeqNum: 0 approves it.
     EErrorCode ErrorCode{};
     int32_t SeqNum = 0;
     static constexpr auto Fields() {

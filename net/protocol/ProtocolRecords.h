@@ -27,13 +27,16 @@ using VRAX::Engine::NetworkCommon::OrderedDictionary;
 struct CRoomOptionsInfo {
     static constexpr std::string_view FullName = "Osvek.NetworkCommon.CRoomOptionsInfo";
     ERoomType RoomType{};
+    /// The relay region.
     std::string RegionCode;
+    /// The simulation version.
     std::string PhotonVersion;
     std::optional<uint8_t> MaxUserCnt;
     std::optional<bool> IsOpen;
     std::optional<bool> IsIncludeAI;
     std::optional<bool> IsCustom;
     int32_t MapID = 0;
+    /// The maps the client can load.
     std::vector<int32_t> UsableMapIDList;
     OrderedDictionary<ERoomAddOptionKey, std::string> DictAddOption;
     static constexpr auto Fields() {
@@ -148,6 +151,7 @@ struct CInGameItemInfo {
 struct CInstanceRoomInfo {
     static constexpr std::string_view FullName = "Osvek.NetworkCommon.CInstanceRoomInfo";
     uint8_t RoomIndex = 0;
+    /// The room's cell in the map grid.
     uint8_t X = 0;
     uint8_t Y = 0;
     static constexpr auto Fields() {
@@ -175,6 +179,7 @@ struct CInGameChestInfo {
     int32_t ID = 0;
     uint8_t ChestIndex = 0;
     uint8_t RoomIndex = 0;
+    /// The chest's content.
     std::optional<CInGameItemInfo> InGameItemInfo;
     static constexpr auto Fields() {
         return std::tuple{Field("ID", &CInGameChestInfo::ID),
@@ -201,6 +206,7 @@ struct CPlayerInfo {
     EPlayerType Type{};
     int64_t PID = 0;
     std::string Name;
+    /// The start room.
     uint8_t RoomIndex = 0;
     std::optional<CInGameSkillInfo> InGameSkillInfo;
     std::vector<std::optional<CInGameItemInfo>> InGameItemInfos;
