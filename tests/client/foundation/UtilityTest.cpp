@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "client/foundation/EnumBitUtility.h"
@@ -322,6 +323,28 @@ TEST(Folders, DeleteAllClearsSettingsAndWritableCacheFilesOnly) {
     Utility::SetAssetBundleCacheClearer(nullptr);
     engine::SettingsStore::SetCurrent(nullptr);
     std::filesystem::permissions(cache / "locked.txt", std::filesystem::perms::owner_all);
+}
+
+}  // namespace
+}  // namespace client
+
+namespace client {
+namespace {
+
+TEST(Folders, DeleteAllLeavesTheSharedTemporaryFolderAlone) {
+    engine::HeadlessDriver driver;
+    engine::testing::TempDir dir;
+    const char* previous = std::getenv("TMPDIR");
+    const std::string saved = previous ? previous : "";
+    ::setenv("TMPDIR", dir.Path().c_str(), 1);
+    engine::Application::Device().temporaryCachePath = dir.Path().string();
+    Touch(dir.Path() / "someone-elses.txt");
+    Utility::DeleteAll();
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "someone-elses.txt"));
+    if (previous)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 }  // namespace
