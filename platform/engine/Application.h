@@ -17,6 +17,9 @@ struct DeviceFacts {
     std::string systemLanguage = "English";
     std::string temporaryCachePath = "/tmp/partygame/cache";
     std::string persistentDataPath = "/tmp/partygame/data";
+    // The screen in pixels; headless it keeps a phone's landscape size, never 0.
+    int screenWidth = 1920;
+    int screenHeight = 1080;
 };
 
 class Application {
