@@ -520,6 +520,55 @@ int Utility::FloatToInt4(float v) {
     return RoundToInt(v * 10000.0f);
 }
 
+std::vector<std::uint8_t> Utility::ToByteArray(std::u16string_view str) {
+    std::vector<std::uint8_t> out;
+    out.reserve(str.size());
+    for (char16_t u : str) {
+        if (u > 0xFF) throw std::overflow_error("a character does not fit in a byte");
+        out.push_back(static_cast<std::uint8_t>(u));
+    }
+    return out;
+}
+
+std::string Utility::ToString(std::span<const std::uint8_t> bytes) {
+    // Decodes UTF-8, replacing each malformed or truncated sequence with U+FFFD.
+    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+    std::string out;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::uint8_t b = bytes[i];
+        int length = b < 0x80                   ? 1
+                     : (b >= 0xC2 && b <= 0xDF) ? 2
+                     : (b >= 0xE0 && b <= 0xEF) ? 3
+                     : (b >= 0xF0 && b <= 0xF4) ? 4
+                                                : 0;
+        bool ok = length > 0 && i + static_cast<std::size_t>(length) <= bytes.size();
+        for (int k = 1; ok && k < length; ++k)
+            ok = (bytes[i + static_cast<std::size_t>(k)] & 0xC0) == 0x80;
+        if (ok && length >= 3) {
+            const std::uint8_t second = bytes[i + 1];
+            if ((b == 0xE0 && second < 0xA0) || (b == 0xED && second > 0x9F) ||
+                (b == 0xF0 && second < 0x90) || (b == 0xF4 && second > 0x8F))
+                ok = false;  // overlong forms, surrogates and values beyond U+10FFFF
+        }
+        if (ok) {
+            out.append(reinterpret_cast<const char*>(bytes.data() + i), static_cast<std::size_t>(length));
+            i += static_cast<std::size_t>(length);
+        } else {
+            out += kReplacement;
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::u16string Utility::XOR_EncryptDecrypt(std::u16string_view str, std::uint32_t key) {
+    std::u16string out(str);
+    for (char16_t& u : out)
+        u = static_cast<char16_t>(u ^ (key & 0xFFFF));
+    return out;
+}
+
 std::string Utility::ToHexString(std::int32_t v) {
     return ToHexString(static_cast<std::uint32_t>(v));
 }
