@@ -531,32 +531,33 @@ std::vector<std::uint8_t> Utility::ToByteArray(std::u16string_view str) {
 }
 
 std::string Utility::ToString(std::span<const std::uint8_t> bytes) {
-    // Decodes UTF-8, replacing each malformed or truncated sequence with U+FFFD.
+    // Decodes UTF-8; each maximal part of a bad sequence becomes one U+FFFD, as the platform does.
     static constexpr char kReplacement[] = "\xEF\xBF\xBD";
     std::string out;
     std::size_t i = 0;
     while (i < bytes.size()) {
         const std::uint8_t b = bytes[i];
-        int length = b < 0x80                   ? 1
-                     : (b >= 0xC2 && b <= 0xDF) ? 2
-                     : (b >= 0xE0 && b <= 0xEF) ? 3
-                     : (b >= 0xF0 && b <= 0xF4) ? 4
-                                                : 0;
-        bool ok = length > 0 && i + static_cast<std::size_t>(length) <= bytes.size();
-        for (int k = 1; ok && k < length; ++k)
-            ok = (bytes[i + static_cast<std::size_t>(k)] & 0xC0) == 0x80;
-        if (ok && length >= 3) {
-            const std::uint8_t second = bytes[i + 1];
-            if ((b == 0xE0 && second < 0xA0) || (b == 0xED && second > 0x9F) ||
-                (b == 0xF0 && second < 0x90) || (b == 0xF4 && second > 0x8F))
-                ok = false;  // overlong forms, surrogates and values beyond U+10FFFF
+        const int length = b < 0x80                   ? 1
+                           : (b >= 0xC2 && b <= 0xDF) ? 2
+                           : (b >= 0xE0 && b <= 0xEF) ? 3
+                           : (b >= 0xF0 && b <= 0xF4) ? 4
+                                                      : 0;
+        // The bounds of the second byte exclude overlong forms, surrogates and values past U+10FFFF.
+        const std::uint8_t low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+        const std::uint8_t high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+        int valid = length > 0 ? 1 : 0;
+        while (valid > 0 && valid < length && i + static_cast<std::size_t>(valid) < bytes.size()) {
+            const std::uint8_t c = bytes[i + static_cast<std::size_t>(valid)];
+            const bool fits = valid == 1 ? (c >= low && c <= high) : (c & 0xC0) == 0x80;
+            if (!fits) break;
+            ++valid;
         }
-        if (ok) {
+        if (length > 0 && valid == length) {
             out.append(reinterpret_cast<const char*>(bytes.data() + i), static_cast<std::size_t>(length));
             i += static_cast<std::size_t>(length);
         } else {
             out += kReplacement;
-            ++i;
+            i += static_cast<std::size_t>(std::max(valid, 1));
         }
     }
     return out;

@@ -359,9 +359,9 @@ TEST(Texts, ByteAndUtf16Conversions) {
     const std::uint8_t valid[] = {'o', 'k', 0xED, 0x95, 0x9C};
     EXPECT_EQ(Utility::ToString(valid), "ok\xED\x95\x9C");
     const std::uint8_t broken[] = {'a', 0xC0, 0xAF, 0xED, 0xA0, 0x80, 0xE2, 0x82};
-    // Each byte of a bad sequence is replaced: C0 AF (overlong), ED A0 80 (a surrogate), E2 82 (cut).
+    // One replacement per maximal bad part: C0, AF (overlong), ED, A0, 80 (a surrogate), E2 82 (cut).
     std::string expected = "a";
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 6; ++i)
         expected += "\xEF\xBF\xBD";
     EXPECT_EQ(Utility::ToString(broken), expected);
     const std::u16string secret = u"access 키";
