@@ -44,7 +44,8 @@ public:
     DeviceFacts m_device;
     bool m_focused = true;
     bool m_quitRequested = false;
-    std::vector<std::string> m_openedUrls;
+    std::vector<std::string> m_openedUrls;  // the latest few
+    static constexpr std::size_t kMaxOpenedUrls = 64;
     int m_targetFrameRate = -1;
     bool m_runInBackground = false;
 };
