@@ -324,6 +324,33 @@ std::vector<std::string_view> Sections(std::string_view f) {
     return out;
 }
 
+// One element of a custom form: a placeholder or sign of its syntax, or literal text (quoted or
+// escaped text, and every other character).
+struct Token {
+    char kind;  // '0', '#', '.', ',', '%', or 'L' for literal text
+    std::string text;
+};
+
+std::vector<Token> Tokens(std::string_view section) {
+    std::vector<Token> out;
+    for (std::size_t i = 0; i < section.size(); ++i) {
+        const char ch = section[i];
+        if (ch == '\\') {
+            if (i + 1 < section.size()) out.push_back({'L', std::string(1, section[++i])});
+        } else if (ch == '\'' || ch == '"') {
+            const std::size_t close = section.find(ch, i + 1);
+            const std::size_t stop = close == std::string_view::npos ? section.size() : close;
+            out.push_back({'L', std::string(section.substr(i + 1, stop - i - 1))});
+            i = stop;
+        } else if (ch == '0' || ch == '#' || ch == '.' || ch == ',' || ch == '%') {
+            out.push_back({ch, {}});
+        } else {
+            out.push_back({'L', std::string(1, ch)});
+        }
+    }
+    return out;
+}
+
 std::string Custom(const Culture& c, const FormatArg& a, std::string_view format) {
     const bool integer = IsInteger(a);
     Decimal d = integer ? FromInteger(a) : FromDoubleExact(a.Floating());
@@ -337,57 +364,43 @@ std::string Custom(const Culture& c, const FormatArg& a, std::string_view format
         section = sections[1];
         explicitNegative = true;
     }
+    const std::vector<Token> tokens = Tokens(section);
 
-    // First pass: placeholders, grouping, scaling and percent.
+    // First pass: placeholders, grouping (a comma between integer placeholders), scaling (commas
+    // right before the point or the end) and percent signs.
     int intPlaceholders = 0, firstZero = -1, fracZeros = 0, fracPlaceholders = 0;
     bool seenPoint = false, group = false;
-    int scaleCommas = 0, percents = 0;
-    {
-        char quote = 0;
-        int pendingCommas = 0;
-        for (std::size_t i = 0; i < section.size(); ++i) {
-            const char ch = section[i];
-            if (quote) {
-                if (ch == quote) quote = 0;
-                continue;
-            }
-            switch (ch) {
-                case '\\':
-                    ++i;
-                    break;
-                case '\'':
-                case '"':
-                    quote = ch;
-                    break;
-                case '0':
-                case '#':
-                    if (pendingCommas > 0 && !seenPoint && intPlaceholders > 0) group = true;
-                    pendingCommas = 0;
-                    if (seenPoint) {
-                        ++fracPlaceholders;
-                        if (ch == '0') fracZeros = fracPlaceholders;
-                    } else {
-                        if (ch == '0' && firstZero < 0) firstZero = intPlaceholders;
-                        ++intPlaceholders;
-                    }
-                    break;
-                case ',':
-                    if (!seenPoint) ++pendingCommas;
-                    break;
-                case '.':
-                    if (!seenPoint) scaleCommas += pendingCommas;
-                    pendingCommas = 0;
-                    seenPoint = true;
-                    break;
-                case '%':
-                    ++percents;
-                    break;
-                default:
-                    break;
-            }
+    int scaleCommas = 0, percents = 0, pendingCommas = 0;
+    for (const Token& t : tokens) {
+        switch (t.kind) {
+            case '0':
+            case '#':
+                if (pendingCommas > 0 && !seenPoint && intPlaceholders > 0) group = true;
+                pendingCommas = 0;
+                if (seenPoint) {
+                    ++fracPlaceholders;
+                    if (t.kind == '0') fracZeros = fracPlaceholders;
+                } else {
+                    if (t.kind == '0' && firstZero < 0) firstZero = intPlaceholders;
+                    ++intPlaceholders;
+                }
+                break;
+            case ',':
+                if (!seenPoint) ++pendingCommas;
+                break;
+            case '.':
+                if (!seenPoint) scaleCommas += pendingCommas;
+                pendingCommas = 0;
+                seenPoint = true;
+                break;
+            case '%':
+                ++percents;
+                break;
+            default:
+                break;
         }
-        if (!seenPoint) scaleCommas += pendingCommas;
     }
+    if (!seenPoint) scaleCommas += pendingCommas;
     if (!d.digits.empty()) d.scale += 2 * percents - 3 * scaleCommas;
     Round(d, d.scale + fracPlaceholders, false);
 
@@ -412,36 +425,18 @@ std::string Custom(const Culture& c, const FormatArg& a, std::string_view format
         intText = Fixed(whole, 0, true, c);
     }
 
-    // Second pass: write the section with the digits in place of its placeholders.
+    // Second pass: the section with the digits in place of its placeholders; all integer digits
+    // go where the first integer placeholder stands.
     std::string out;
-    bool intWritten = false;
+    bool intWritten = false, pointWritten = false;
     std::size_t fracPos = 0;
-    bool pointSeen = false;
-    char quote = 0;
-    for (std::size_t i = 0; i < section.size(); ++i) {
-        const char ch = section[i];
-        if (quote) {
-            if (ch == quote)
-                quote = 0;
-            else
-                out += ch;
-            continue;
-        }
-        switch (ch) {
-            case '\\':
-                if (i + 1 < section.size()) out += section[++i];
-                break;
-            case '\'':
-            case '"':
-                quote = ch;
-                break;
+    for (const Token& t : tokens) {
+        switch (t.kind) {
             case '0':
             case '#':
-                if (!pointSeen) {
-                    if (!intWritten) {
-                        out += intText;
-                        intWritten = true;
-                    }
+                if (!pointWritten) {
+                    if (!intWritten) out += intText;
+                    intWritten = true;
                 } else if (fracPos < fracText.size()) {
                     out += fracText[fracPos++];
                 }
@@ -449,14 +444,14 @@ std::string Custom(const Culture& c, const FormatArg& a, std::string_view format
             case ',':
                 break;
             case '.':
-                if (!pointSeen && !fracText.empty()) out += c.decimalSeparator;
-                pointSeen = true;
+                if (!pointWritten && !fracText.empty()) out += c.decimalSeparator;
+                pointWritten = true;
                 break;
             case '%':
                 out += c.percentSymbol;
                 break;
             default:
-                out += ch;
+                out += t.text;
                 break;
         }
     }

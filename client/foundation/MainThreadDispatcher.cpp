@@ -49,8 +49,10 @@ void MainThreadDispatcher::Update() {
 
 void MainThreadDispatcher::OnApplicationFocus(bool hasFocus) {
     if (hasFocus) return;
+    // The dropped actions are destroyed outside the lock: what they hold may post again.
+    std::deque<std::function<void()>> dropped;
     std::lock_guard lock(s_lock);
-    s_dispatchQueue.clear();
+    dropped.swap(s_dispatchQueue);
 }
 
 void MainThreadDispatcher::OnDestroy() {

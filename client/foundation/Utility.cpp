@@ -520,6 +520,56 @@ int Utility::FloatToInt4(float v) {
     return RoundToInt(v * 10000.0f);
 }
 
+std::vector<std::uint8_t> Utility::ToByteArray(std::u16string_view str) {
+    std::vector<std::uint8_t> out;
+    out.reserve(str.size());
+    for (char16_t u : str) {
+        if (u > 0xFF) throw std::overflow_error("a character does not fit in a byte");
+        out.push_back(static_cast<std::uint8_t>(u));
+    }
+    return out;
+}
+
+std::string Utility::ToString(std::span<const std::uint8_t> bytes) {
+    // Decodes UTF-8; each maximal part of a bad sequence becomes one U+FFFD, as the platform does.
+    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+    std::string out;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::uint8_t b = bytes[i];
+        const int length = b < 0x80                   ? 1
+                           : (b >= 0xC2 && b <= 0xDF) ? 2
+                           : (b >= 0xE0 && b <= 0xEF) ? 3
+                           : (b >= 0xF0 && b <= 0xF4) ? 4
+                                                      : 0;
+        // The bounds of the second byte exclude overlong forms, surrogates and values past U+10FFFF.
+        const std::uint8_t low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+        const std::uint8_t high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+        int valid = length > 0 ? 1 : 0;
+        while (valid > 0 && valid < length && i + static_cast<std::size_t>(valid) < bytes.size()) {
+            const std::uint8_t c = bytes[i + static_cast<std::size_t>(valid)];
+            const bool fits = valid == 1 ? (c >= low && c <= high) : (c & 0xC0) == 0x80;
+            if (!fits) break;
+            ++valid;
+        }
+        if (length > 0 && valid == length) {
+            out.append(reinterpret_cast<const char*>(bytes.data() + i), static_cast<std::size_t>(length));
+            i += static_cast<std::size_t>(length);
+        } else {
+            out += kReplacement;
+            i += static_cast<std::size_t>(std::max(valid, 1));
+        }
+    }
+    return out;
+}
+
+std::u16string Utility::XOR_EncryptDecrypt(std::u16string_view str, std::uint32_t key) {
+    std::u16string out(str);
+    for (char16_t& u : out)
+        u = static_cast<char16_t>(u ^ (key & 0xFFFF));
+    return out;
+}
+
 std::string Utility::ToHexString(std::int32_t v) {
     return ToHexString(static_cast<std::uint32_t>(v));
 }

@@ -235,6 +235,13 @@ public:
     // Rounds half to even into a 32-bit integer; NaN and values outside the range give INT32_MIN.
     static int RoundToInt(float v);
 
+    // One byte per UTF-16 unit; a unit above 255 throws std::overflow_error.
+    static std::vector<std::uint8_t> ToByteArray(std::u16string_view str);
+    // The bytes read as UTF-8 (invalid sequences become U+FFFD).
+    static std::string ToString(std::span<const std::uint8_t> byteArray);
+    // Each UTF-16 unit combined by exclusive or with the low 16 bits of `key`; twice restores it.
+    static std::u16string XOR_EncryptDecrypt(std::u16string_view str, std::uint32_t key);
+
     static std::string ToHexString(std::int32_t v);
     static std::string ToHexString(std::uint32_t v);
     static std::string DeleteHexPrefix(std::string_view hexString);

@@ -13,6 +13,8 @@ AndroidBridge& Current() {
 
 AndroidValue Record(AndroidCall call) {
     AndroidBridge& bridge = Current();
+    if (bridge.m_calls.size() >= AndroidBridge::kMaxCalls)
+        bridge.m_calls.erase(bridge.m_calls.begin(), bridge.m_calls.begin() + AndroidBridge::kMaxCalls / 2);
     bridge.m_calls.push_back(std::move(call));
     return bridge.m_responder ? bridge.m_responder(bridge.m_calls.back()) : AndroidValue{};
 }

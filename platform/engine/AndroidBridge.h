@@ -37,6 +37,8 @@ public:
     static void SetResponder(Responder responder);
     static void SetSystemServices(std::vector<std::string> names);
 
+    // The latest calls; the oldest half goes once kMaxCalls are kept.
+    static constexpr std::size_t kMaxCalls = 1024;
     std::vector<AndroidCall> m_calls;
     Responder m_responder;
     std::vector<std::string> m_services{"vibrator"};

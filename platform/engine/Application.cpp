@@ -32,7 +32,9 @@ bool Application::QuitRequested() {
     return Current().m_quitRequested;
 }
 void Application::OpenURL(std::string url) {
-    Current().m_openedUrls.push_back(std::move(url));
+    auto& urls = Current().m_openedUrls;
+    if (urls.size() >= kMaxOpenedUrls) urls.erase(urls.begin());
+    urls.push_back(std::move(url));
 }
 const std::vector<std::string>& Application::OpenedURLs() {
     return Current().m_openedUrls;

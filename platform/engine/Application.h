@@ -17,6 +17,9 @@ struct DeviceFacts {
     std::string systemLanguage = "English";
     std::string temporaryCachePath = "/tmp/partygame/cache";
     std::string persistentDataPath = "/tmp/partygame/data";
+    // The screen in pixels; headless it keeps a phone's landscape size, never 0.
+    int screenWidth = 1920;
+    int screenHeight = 1080;
 };
 
 class Application {
@@ -41,7 +44,8 @@ public:
     DeviceFacts m_device;
     bool m_focused = true;
     bool m_quitRequested = false;
-    std::vector<std::string> m_openedUrls;
+    std::vector<std::string> m_openedUrls;  // the latest few
+    static constexpr std::size_t kMaxOpenedUrls = 64;
     int m_targetFrameRate = -1;
     bool m_runInBackground = false;
 };

@@ -70,6 +70,19 @@ public:
     template <class T>
     T* GetComponentInParent(bool includeInactive = false) const;
 
+    // Every T on this object and its ancestors, nearest first.
+    template <class T>
+    std::vector<T*> GetComponentsInParent(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (const Transform* t = m_transform; t; t = t->Parent()) {
+            GameObject* go = t->GetGameObject();
+            if (!includeInactive && !go->ActiveInHierarchy()) continue;
+            for (T* c : go->GetComponents<T>())
+                out.push_back(c);
+        }
+        return out;
+    }
+
     const std::vector<std::unique_ptr<Component>>& Components() const { return m_components; }
 
     // Calls OnMessage(name, argument) on every behaviour of this object; objects that are not active

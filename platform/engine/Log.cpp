@@ -9,7 +9,11 @@ namespace engine {
 void Log::Write(LogType type, std::string_view message) {
     static constexpr const char* kPrefix[] = {"", "warning: ", "error: ", "exception: "};
     World* world = World::CurrentOrNull();
-    if (world) world->GetLog().m_entries.push_back({type, std::string(message)});
+    if (world) {
+        auto& entries = world->GetLog().m_entries;
+        if (entries.size() >= kMaxEntries) entries.erase(entries.begin(), entries.begin() + kMaxEntries / 2);
+        entries.push_back({type, std::string(message)});
+    }
     if (!world || world->GetLog().m_echo)
         std::fprintf(stderr, "%s%.*s\n", kPrefix[static_cast<int>(type)], static_cast<int>(message.size()),
                      message.data());

@@ -23,6 +23,8 @@ public:
     static void Exception(std::string_view message);
     static void Write(LogType type, std::string_view message);
 
+    // The latest entries; the oldest half goes once kMaxEntries are kept.
+    static constexpr std::size_t kMaxEntries = 4096;
     std::vector<LogEntry> m_entries;
     bool m_echo = true;
 };

@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"{0:#.##}", {3.14159}, "3.14"}, FormatCase{"{0:#,##0}", {1234567}, "1,234,567"},
         FormatCase{"{0:#,##0.00}", {1234.5}, "1,234.50"}, FormatCase{"{0:0%}", {0.25}, "25%"},
         FormatCase{"{0:0;(0)}", {-5}, "(5)"}, FormatCase{"{0:0;(0);zero}", {0}, "zero"},
-        FormatCase{"{0:'#'0}", {5}, "#5"},
+        FormatCase{"{0:\\#0 \"pts\"}", {5}, "#5 pts"}, FormatCase{"{0:'#'0}", {5}, "#5"},
         FormatCase{"{0:0.00}", {1.005}, "1.01"},  // custom forms round the 15-digit value half up
         FormatCase{"{0:D3}", {7}, "007"}, FormatCase{"{0:D}", {-7}, "-7"}, FormatCase{"{0:X}", {255}, "FF"},
         FormatCase{"{0:x8}", {-1}, "ffffffff"}, FormatCase{"{0:X}", {std::int16_t{-1}}, "FFFF"},

@@ -178,6 +178,19 @@ TEST_F(HelpersTest, DeactivatedOrCancelledCallsNeverRun) {
     EXPECT_EQ(log, std::vector<std::string>{"kept"}) << "nothing starts on an inactive owner";
 }
 
+TEST_F(HelpersTest, DestroyedComponentsLeaveTheInvokerRegistry) {
+    Owner* other = engine::GameObject::Create("other")->AddComponent<Owner>();
+    UtilityInvoker::Invoke(
+        other, [&] { log.push_back("never"); }, 0.5f, "");
+    EXPECT_EQ(UtilityInvoker::RegisteredComponentCount(), 1u);
+    engine::Object::DestroyImmediate(other->GetGameObject());
+    driver.StepFrames(10, 0.1f);
+    EXPECT_EQ(UtilityInvoker::RegisteredComponentCount(), 0u);
+    Owner* fresh = engine::GameObject::Create("fresh")->AddComponent<Owner>();
+    EXPECT_FALSE(UtilityInvoker::IsPending(fresh, "")) << "a new component never inherits a dead one's calls";
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(HelpersTest, ACallThatRearmsItsKeyStaysCancellable) {
     int runs = 0;
     std::function<void()> again = [&] {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "client/foundation/EnumBitUtility.h"
@@ -322,6 +323,81 @@ TEST(Folders, DeleteAllClearsSettingsAndWritableCacheFilesOnly) {
     Utility::SetAssetBundleCacheClearer(nullptr);
     engine::SettingsStore::SetCurrent(nullptr);
     std::filesystem::permissions(cache / "locked.txt", std::filesystem::perms::owner_all);
+}
+
+}  // namespace
+}  // namespace client
+
+namespace client {
+namespace {
+
+TEST(Folders, DeleteAllLeavesTheSharedTemporaryFolderAlone) {
+    engine::HeadlessDriver driver;
+    engine::testing::TempDir dir;
+    const char* previous = std::getenv("TMPDIR");
+    const std::string saved = previous ? previous : "";
+    ::setenv("TMPDIR", dir.Path().c_str(), 1);
+    engine::Application::Device().temporaryCachePath = dir.Path().string();
+    Touch(dir.Path() / "someone-elses.txt");
+    Utility::DeleteAll();
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "someone-elses.txt"));
+    if (previous)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
+
+}  // namespace
+}  // namespace client
+
+namespace client {
+namespace {
+
+TEST(Texts, ByteAndUtf16Conversions) {
+    EXPECT_EQ(Utility::ToByteArray(u"Az\u00FF"), (std::vector<std::uint8_t>{'A', 'z', 0xFF}));
+    EXPECT_THROW(Utility::ToByteArray(u"\u0100"), std::overflow_error);
+    const std::uint8_t valid[] = {'o', 'k', 0xED, 0x95, 0x9C};
+    EXPECT_EQ(Utility::ToString(valid), "ok\xED\x95\x9C");
+    const std::uint8_t broken[] = {'a', 0xC0, 0xAF, 0xED, 0xA0, 0x80, 0xE2, 0x82};
+    // One replacement per maximal bad part: C0, AF (overlong), ED, A0, 80 (a surrogate), E2 82 (cut).
+    std::string expected = "a";
+    for (int i = 0; i < 6; ++i)
+        expected += "\xEF\xBF\xBD";
+    EXPECT_EQ(Utility::ToString(broken), expected);
+    const std::u16string secret = u"access 키";
+    const std::u16string once = Utility::XOR_EncryptDecrypt(secret, 0x12345678);
+    EXPECT_NE(once, secret);
+    EXPECT_EQ(Utility::XOR_EncryptDecrypt(once, 0x5678), secret) << "only the low 16 bits count";
+}
+
+struct Clock : engine::Behaviour {};
+
+TEST(UtilityRoutines, DelayAndWaitUnderTheHeadlessDriver) {
+    engine::HeadlessDriver driver;
+    Clock* host = engine::GameObject::Create("host")->AddComponent<Clock>();
+    int delayed = 0;
+    engine::Time::SetTimeScale(0);
+    host->StartCoroutine(Utility::CoDelay(0.25f, [&] { ++delayed; }));
+    driver.RunFor(1, 0.125f);
+    EXPECT_EQ(delayed, 0) << "scaled time stands still at 0";
+    engine::Time::SetTimeScale(1);
+    driver.StepFrames(2, 0.125f);
+    EXPECT_EQ(delayed, 1);
+
+    int checks = 0;
+    bool ended = false;
+    host->StartCoroutine(Utility::CoWait(
+        [&] {
+            ++checks;
+            return checks < 3;
+        },
+        [&] { ended = true; }));
+    EXPECT_EQ(checks, 1) << "checked at once";
+    driver.StepFrames(2);
+    EXPECT_EQ(checks, 3);
+    EXPECT_TRUE(ended);
+    host->StartCoroutine(Utility::CoDelay(0, nullptr));  // no callback is no error
+    driver.Step();
 }
 
 }  // namespace

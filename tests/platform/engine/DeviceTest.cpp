@@ -87,3 +87,21 @@ TEST_F(DeviceTest, ApplicationFactsAndRequests) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(Records, LogAndBridgeKeepOnlyTheLatestEntries) {
+    HeadlessDriver driver;
+    for (std::size_t i = 0; i < Log::kMaxEntries + 10; ++i)
+        Log::Info("line " + std::to_string(i));
+    const auto& entries = driver.GetWorld().GetLog().m_entries;
+    EXPECT_LE(entries.size(), Log::kMaxEntries);
+    EXPECT_EQ(entries.back().message, "line " + std::to_string(Log::kMaxEntries + 9));
+    for (std::size_t i = 0; i < AndroidBridge::kMaxCalls + 1; ++i)
+        AndroidBridge::DefaultVibrate();
+    EXPECT_LE(AndroidBridge::Calls().size(), AndroidBridge::kMaxCalls);
+}
+
+}  // namespace
+}  // namespace engine

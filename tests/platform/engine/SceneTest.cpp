@@ -121,6 +121,25 @@ TEST_F(SceneTest, TransformHierarchyKeepsWorldPoseOrLocalValues) {
     EXPECT_EQ(parent->Parent(), nullptr);
 }
 
+TEST_F(SceneTest, ComponentSearchesOverTheHierarchy) {
+    GameObject* root = GameObject::Create("root");
+    GameObject* mid = GameObject::Create("mid");
+    GameObject* leaf = GameObject::Create("leaf");
+    mid->GetTransform()->SetParent(root->GetTransform());
+    leaf->GetTransform()->SetParent(mid->GetTransform());
+    Marker* top = root->AddComponent<Marker>();
+    Marker* middle = mid->AddComponent<Marker>();
+    Marker* bottom = leaf->AddComponent<Marker>();
+    EXPECT_EQ(leaf->GetComponentsInParent<Marker>(), (std::vector<Marker*>{bottom, middle, top}));
+    EXPECT_EQ(root->GetComponentsInChildren<Marker>(), (std::vector<Marker*>{top, middle, bottom}));
+    mid->SetActive(false);
+    EXPECT_EQ(root->GetComponentsInChildren<Marker>(), std::vector<Marker*>{top});
+    EXPECT_EQ(root->GetComponentsInChildren<Marker>(true).size(), 3u);
+    EXPECT_EQ(root->GetComponentInChildren<Marker>(), top);
+    EXPECT_EQ(leaf->GetComponentInParent<Marker>(), top) << "inactive objects are skipped";
+    EXPECT_EQ(leaf->GetComponentInParent<Marker>(true), bottom);
+}
+
 TEST(EulerAngles, RoundTripThroughQuaternions) {
     const Vector3 cases[] = {{0, 0, 0}, {30, 45, 60}, {350, 10, 5}, {0, 270, 0}, {80, 200, 300}};
     for (const Vector3& e : cases) {

@@ -1,0 +1,142 @@
+#include "client/foundation/Encryption.h"
+
+#include <zip.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace client {
+
+namespace {
+
+struct ArchiveCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct FileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> Encryption::UnzipDataOneFile(std::span<const std::uint8_t> array) {
+    if (array.empty()) return std::nullopt;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(array.data(), array.size(), 0, &error);
+    if (!source) {
+        zip_error_fini(&error);
+        throw std::runtime_error("zip: cannot read the archive");
+    }
+    std::unique_ptr<zip_t, ArchiveCloser> archive(
+        zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!archive) {
+        zip_source_free(source);
+        const std::string message = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw std::runtime_error("zip: damaged archive: " + message);
+    }
+    zip_error_fini(&error);
+    if (zip_get_num_entries(archive.get(), 0) <= 0) return std::nullopt;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive.get(), 0, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        throw std::runtime_error("zip: unreadable first entry");
+    if (st.size > kMaxEntrySize) throw std::runtime_error("zip: first entry too large");
+    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), 0, 0));
+    if (!file) throw std::runtime_error("zip: cannot open the first entry (encrypted or damaged)");
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(st.size));
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const zip_int64_t n = zip_fread(file.get(), out.data() + done, out.size() - done);
+        if (n <= 0) throw std::runtime_error("zip: damaged first entry");
+        done += static_cast<std::size_t>(n);
+    }
+    // The declared size must be the real one: one more byte means the entry lied about its size.
+    std::uint8_t extra;
+    if (zip_fread(file.get(), &extra, 1) != 0)
+        throw std::runtime_error("zip: first entry larger than declared");
+    return out;
+}
+
+std::optional<std::string> Encryption::UnzipDataOneFile(std::string_view data) {
+    const std::vector<std::uint8_t> archive = FromBase64(data);
+    auto bytes = UnzipDataOneFile(std::span<const std::uint8_t>(archive));
+    if (!bytes) return std::nullopt;
+    return Utf16LeToUtf8(*bytes);
+}
+
+std::vector<std::uint8_t> Encryption::FromBase64(std::string_view text) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    std::string clean;
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') clean += c;
+    if (clean.size() % 4 != 0) throw std::invalid_argument("Base64: length is not a multiple of 4");
+    std::vector<std::uint8_t> out;
+    out.reserve(clean.size() / 4 * 3);
+    for (std::size_t i = 0; i < clean.size(); i += 4) {
+        int v[4];
+        int pad = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char c = clean[i + static_cast<std::size_t>(k)];
+            if (c == '=' && i + 4 == clean.size() && k >= 2) {
+                v[k] = 0;
+                ++pad;
+            } else if (pad > 0 || (v[k] = value(c)) < 0) {
+                throw std::invalid_argument("Base64: invalid character");
+            }
+        }
+        const std::uint32_t n = (static_cast<std::uint32_t>(v[0]) << 18) |
+                                (static_cast<std::uint32_t>(v[1]) << 12) |
+                                (static_cast<std::uint32_t>(v[2]) << 6) | static_cast<std::uint32_t>(v[3]);
+        out.push_back(static_cast<std::uint8_t>(n >> 16));
+        if (pad < 2) out.push_back(static_cast<std::uint8_t>(n >> 8));
+        if (pad < 1) out.push_back(static_cast<std::uint8_t>(n));
+    }
+    return out;
+}
+
+std::string Encryption::Utf16LeToUtf8(std::span<const std::uint8_t> bytes) {
+    std::string out;
+    const std::size_t units = bytes.size() / 2;
+    auto unit = [&](std::size_t i) { return static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)); };
+    for (std::size_t i = 0; i < units; ++i) {
+        const char16_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
+            AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+            ++i;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            AppendUtf8(out, 0xFFFD);
+        } else {
+            AppendUtf8(out, u);
+        }
+    }
+    if (bytes.size() % 2) AppendUtf8(out, 0xFFFD);
+    return out;
+}
+
+}  // namespace client
