@@ -463,6 +463,10 @@ bool Frame::Deserialize(BitStream& in) {
 
 void Frame::CopyFrom(const Frame& source) {
     if (&source == this) return;
+    if (source.m_registry != m_registry || source.m_blockSize != m_blockSize) {
+        Log::Error("Frame copy between runs with different layouts refused");
+        return;
+    }
     std::memcpy(m_base, source.m_base, m_blockSize);
     m_heap.CopyFrom(source.m_heap);
     m_number = source.m_number;

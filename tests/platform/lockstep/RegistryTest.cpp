@@ -63,6 +63,8 @@ TEST(ComponentRegistryTest, TwoRunsInOneProcessKeepTheirOwnRegistrationsAndState
     a->Add<test::Position>(a->Create(), {});
     EXPECT_EQ(a->ComponentCount<test::Position>(), 1);
     EXPECT_EQ(b->ComponentCount<test::Position>(), 0);
+    b->CopyFrom(*a);  // another run's layout: refused
+    EXPECT_EQ(b->EntityCount(), 0);
 }
 
 }  // namespace
