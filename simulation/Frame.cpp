@@ -109,8 +109,9 @@ const InGameItemData* Frame::AssetAccess::InGameItemData(AssetRefInGameItemData 
 const AIConfigData* Frame::AssetAccess::AIConfigData(AssetRefAIConfigData ref) const {
     return frame->FindAsset<sim::AIConfigData>(ref.Id);
 }
-const CharacterController3DConfig* Frame::AssetAccess::CharacterController3DConfig(AssetId ref) const {
-    return frame->FindAsset<sim::CharacterController3DConfig>(ref.Id);
+const lockstep::CharacterController3DConfig* Frame::AssetAccess::CharacterController3DConfig(
+    AssetId ref) const {
+    return frame->FindAsset<lockstep::CharacterController3DConfig>(ref.Id);
 }
 
 // --- input and join data -----------------------------------------------------------------------------

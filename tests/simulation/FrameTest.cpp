@@ -302,3 +302,36 @@ TEST(FrameDump, FlagsLeaveSectionsOutOrChangeTheirForm) {
     EXPECT_NE(dump.find("  GamePlay ["), std::string::npos);
     EXPECT_NE(dump.find("# ASSETDB CHECKSUMS\n1001: "), std::string::npos);
 }
+
+TEST(FramePipeline, ElevenSystemsInTheirOrder) {
+    Match m;
+    std::vector<std::string> names;
+    for (lockstep::SystemBase* s : m.context->Systems().All())
+        names.push_back(s->Name());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"PlayerSystem", "Culling3D", "Physics3D", "DebugCommand",
+                                        "EntityPrototype", "GamePlaySystem", "ObjectSystem", "TutorialSystem",
+                                        "CollisionSystem", "PlayerConnected", "CommandSystem"}));
+    // The framework's components are registered first, then the game's in ordinal order.
+    const auto& registry = m.context->Components();
+    const int first = registry.IdOf<AIUnit>();
+    EXPECT_GT(first, registry.IdOf<lockstep::Transform3D>());
+    EXPECT_EQ(registry.IdOf<Agent>(), first + 1);
+    EXPECT_EQ(registry.IdOf<GamePlay>(), first + 5);
+    EXPECT_EQ(registry.IdOf<TutorialManager>(), first + 17);
+    EXPECT_EQ(registry.Count(), first + 18);
+    EXPECT_TRUE(registry.Info(registry.IdOf<GamePlay>()).Options.Singleton);
+    EXPECT_FALSE(registry.Info(registry.IdOf<Agent>()).Options.Singleton);
+}
+
+TEST(FramePipeline, PlayerConnectionBitsFollowPresenceOnVerifiedFrames) {
+    Match m;
+    m.Tick();
+    EXPECT_TRUE(m.frame->PlayerLastConnectionState().IsSet(0));
+    m.next.Players[0].Flags = lockstep::InputFlags::PlayerNotPresent;
+    m.Tick();
+    EXPECT_FALSE(m.frame->PlayerLastConnectionState().IsSet(0));
+    m.frame->SetVerified(false);
+    m.Tick();  // predicted: the bit is left alone
+    EXPECT_FALSE(m.frame->PlayerLastConnectionState().IsSet(0));
+}
