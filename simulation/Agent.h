@@ -57,6 +57,10 @@ struct Agent {
     EquipInGameItem RHandEquipInfo{};
     InGameItemInfo IngameItemInfo{};
 
+    // The frame-heap handles, by the names without the suffix.
+    ListPtr<int16_t>& ListInteractionItem() { return ListInteractionItemPtr; }
+    const ListPtr<int16_t>& ListInteractionItem() const { return ListInteractionItemPtr; }
+
     template <class Self, class V>
     static void Fields(Self& self, V&& v) {
         v("RoomID", self.RoomID);
