@@ -29,6 +29,13 @@ void BitStream::WriteBits(uint64_t value, int bits) noexcept {
     int offset = static_cast<int>(m_bit % 8);
     size_t count = (static_cast<size_t>(offset + bits) + 7) / 8;
     if (m_write.size() < byte + count) m_write.resize(std::max(byte + count, m_write.size() * 2 + 64), 0);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (offset == 0 && bits % 8 == 0) {  // the common case: whole bytes on a byte boundary
+            std::memcpy(m_write.data() + byte, &value, static_cast<size_t>(bits / 8));
+            m_bit += static_cast<size_t>(bits);
+            return;
+        }
+    }
     // The value shifted to its bit offset spans at most nine bytes.
     UInt128 v = static_cast<UInt128>(value) << offset;
     uint8_t* out = m_write.data() + byte;
@@ -47,6 +54,14 @@ uint64_t BitStream::ReadBits(int bits) noexcept {
     int offset = static_cast<int>(m_bit % 8);
     size_t count = (static_cast<size_t>(offset + bits) + 7) / 8;
     const uint8_t* in = m_read + byte;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (offset == 0 && bits % 8 == 0) {
+            uint64_t value = 0;
+            std::memcpy(&value, in, static_cast<size_t>(bits / 8));
+            m_bit += static_cast<size_t>(bits);
+            return value;
+        }
+    }
     UInt128 v = 0;
     for (size_t i = 0; i < count; ++i)
         v |= static_cast<UInt128>(in[i]) << (8 * i);

@@ -111,8 +111,24 @@ void Frame::CommitDestroys() {
     for (size_t i = 0; i < m_pendingDestroy.size(); ++i) {
         EntityRef e = m_pendingDestroy[i];
         if (!Exists(e)) continue;
-        for (int id = 0; id < m_context->Components().Count(); ++id)
-            Remove(e, id);
+        // A removed handler may add a component back to the dying entity; such components are removed
+        // in further passes, and any left after them are cleared without signals, so no component
+        // outlives its entity (a later entity in the same slot must start empty).
+        for (int pass = 0; pass < 4; ++pass) {
+            bool any = false;
+            for (int id = 0; id < m_registry->Count(); ++id)
+                any |= Remove(e, id);
+            if (!any) break;
+        }
+        for (int id = 0; id < m_registry->Count(); ++id) {
+            const ComponentTypeInfo& t = m_registry->Info(id);
+            int32_t slot = FindSlot(t, e.Index);
+            if (slot < 0) continue;
+            Log::Error("Component '{0}' added to an entity being destroyed; cleared", t.Name);
+            SlotBits(t)[slot / 64] &= ~(uint64_t{1} << (slot % 64));
+            std::memset(SlotData(t, slot), 0, t.Size);
+            PoolCount(t) -= 1;
+        }
         EntityHeader& h = Headers()[e.Index];
         h.Flags = 0;
         AliveBits()[e.Index / 64] &= ~(uint64_t{1} << (e.Index % 64));
@@ -364,9 +380,11 @@ void Frame::SerializeEntities(FrameSerializer& s) {
     }
     for (int32_t i = 0; i < used && !st.Error(); ++i) {
         EntityHeader& h = Headers()[i];
-        bool alive = (h.Flags & kAlive) != 0;
+        // A whole byte rather than a bit keeps the stream byte-aligned, which is much faster to write.
+        uint8_t alive = (h.Flags & kAlive) != 0 ? 1 : 0;
         st.Serialize(h.Version);
         st.Serialize(alive);
+        if (alive > 1) st.SetError();
         if (s.IsReading()) {
             h.Flags = alive ? kAlive : 0;
             if (alive) {
@@ -445,6 +463,10 @@ bool Frame::Deserialize(BitStream& in) {
 
 void Frame::CopyFrom(const Frame& source) {
     if (&source == this) return;
+    if (source.m_registry != m_registry || source.m_blockSize != m_blockSize) {
+        Log::Error("Frame copy between runs with different layouts refused");
+        return;
+    }
     std::memcpy(m_base, source.m_base, m_blockSize);
     m_heap.CopyFrom(source.m_heap);
     m_number = source.m_number;

@@ -80,6 +80,17 @@ TEST(DeterminismTest, RollingBackOnEveryTickChangesNothing) {
     EXPECT_EQ(forced[0].Events, plain[0].Events);
 }
 
+// The golden value pins the whole stack (fixed point, random generator, pools, heap, serialisation,
+// checksum): a change here means recorded matches no longer replay and peers of different builds
+// would desync. Change it only together with a deliberate format change.
+TEST(DeterminismTest, GoldenChecksumOfTick600) {
+    DemoMatchSettings s = Base();
+    s.Ticks = 600;
+    auto run = RunDemoMatch(s);
+    EXPECT_EQ(run[0].Checksums[599], 0x28201e997be65ad9ULL);
+    EXPECT_EQ(run[0].Checksums[59], 0xa284fb3f86dab112ULL);
+}
+
 // Guards the other tests against a game that ignores its input (and so agrees trivially).
 TEST(DeterminismTest, DifferentInputGivesADifferentMatch) {
     DemoMatchSettings a = Base();
