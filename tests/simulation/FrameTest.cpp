@@ -347,3 +347,13 @@ TEST(FrameDump, FrameworkComponentsPrintAsTheirBytes) {
     EXPECT_NE(dump.find("Entity " + FramePrinter::EntityText(e) + "\n  Transform3D: 0000010000000000"),
               std::string::npos);
 }
+
+TEST(FrameSnapshot, CompressedInputLargerThanTheCapIsRefusedUnread) {
+    std::vector<uint8_t> big(64, 0x1F);
+    EXPECT_FALSE(GzipDecompress(big, 63));
+    EXPECT_FALSE(GzipDecompress({}, 100));
+    std::vector<uint8_t> packed = GzipCompress(std::vector<uint8_t>(10, 7));
+    auto back = GzipDecompress(packed, 100);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, std::vector<uint8_t>(10, 7));
+}
