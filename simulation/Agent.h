@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/lockstep/PhysicsContacts3D.h"
 #include "simulation/Enums.h"
 #include "simulation/EquipInGameItem.h"
 #include "simulation/Fields.h"
@@ -13,7 +14,6 @@ namespace sim {
 
 class Frame;
 struct AgentFilter;
-struct ContactInfo3D;
 
 struct Agent {
     static constexpr int32_t HASH_START = 233;
@@ -56,6 +56,10 @@ struct Agent {
     EquipInGameItem LHandEquipInfo{};
     EquipInGameItem RHandEquipInfo{};
     InGameItemInfo IngameItemInfo{};
+
+    // The frame-heap handles, by the names without the suffix.
+    ListPtr<int16_t>& ListInteractionItem() { return ListInteractionItemPtr; }
+    const ListPtr<int16_t>& ListInteractionItem() const { return ListInteractionItemPtr; }
 
     template <class Self, class V>
     static void Fields(Self& self, V&& v) {
@@ -116,11 +120,11 @@ struct Agent {
     void ForceDie(Frame& f);
     // The confirmed pick-up of the item with that unique index.
     void OnInGameItemChange(Frame& f, EntityRef entity, int16_t uniqueIndex);
-    void OnCollisionEnter3D(Frame& f, const ContactInfo3D& info);
-    void OnCollisionExit3D(Frame& f, const ContactInfo3D& info);
-    void OnTriggerEnter3D(Frame& f, const ContactInfo3D& info);
-    void OnTrigger3D(Frame& f, const ContactInfo3D& info);
-    void OnTriggerExit3D(Frame& f, const ContactInfo3D& info);
+    void OnCollisionEnter3D(Frame& f, const lockstep::ContactInfo3D& info);
+    void OnCollisionExit3D(Frame& f, const lockstep::ContactInfo3D& info);
+    void OnTriggerEnter3D(Frame& f, const lockstep::ContactInfo3D& info);
+    void OnTrigger3D(Frame& f, const lockstep::ContactInfo3D& info);
+    void OnTriggerExit3D(Frame& f, const lockstep::ContactInfo3D& info);
 };
 
 }  // namespace sim

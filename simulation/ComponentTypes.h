@@ -25,7 +25,6 @@
 #include "simulation/RoomInfo.h"
 #include "simulation/RoomManager.h"
 #include "simulation/TeleportRoom.h"
-#include "simulation/Transform3D.h"
 #include "simulation/TutorialManager.h"
 
 namespace sim {
@@ -35,29 +34,12 @@ struct TypeList {
     static constexpr int32_t Count = sizeof...(Ts);
 };
 
-using ComponentList = TypeList<Transform3D,  // the framework's
-                               AIUnit, Agent, Ball, BallSpawnPoint, DropInGameItem, GamePlay, InGameItemInfo,
+// The game's component types; the framework's come before them (Physics3D::RegisterComponents).
+using ComponentList = TypeList<AIUnit, Agent, Ball, BallSpawnPoint, DropInGameItem, GamePlay, InGameItemInfo,
                                ItemBox, ItemBoxPoint, ItemManager, PlayerData, PlayerMove, PlayerSpawnPoint,
                                RestrictedArea, RoomInfo, RoomManager, TeleportRoom, TutorialManager>;
 
-inline constexpr int32_t FRAMEWORK_COMPONENT_COUNT = 1;
 inline constexpr int32_t GAME_COMPONENT_COUNT = 18;
-
-template <class T, class List>
-struct ComponentIndex;
-template <class T, class... Ts>
-struct ComponentIndex<T, TypeList<Ts...>> {
-    static constexpr int32_t Find() {
-        int32_t i = 0, found = -1;
-        ((std::is_same_v<T, Ts> ? (found = i, ++i) : ++i), ...);
-        return found;
-    }
-    static constexpr int32_t value = Find();
-};
-
-// The registration id of a component type.
-template <class T>
-inline constexpr int32_t ComponentId = ComponentIndex<T, ComponentList>::value;
 
 // The type's name as the dump prints it.
 template <class T>
@@ -67,7 +49,6 @@ constexpr std::string_view ComponentName();
     constexpr std::string_view ComponentName<T>() { \
         return #T;                                  \
     }
-SIM_COMPONENT_NAME(Transform3D)
 SIM_COMPONENT_NAME(AIUnit)
 SIM_COMPONENT_NAME(Agent)
 SIM_COMPONENT_NAME(Ball)

@@ -12,6 +12,7 @@
 #include "platform/lockstep/FPVector2.h"
 #include "platform/lockstep/FPVector3.h"
 #include "platform/lockstep/FrameHeap.h"
+#include "platform/lockstep/Transform3D.h"
 
 namespace sim {
 
@@ -22,6 +23,7 @@ using lockstep::FP;
 using lockstep::FPVector2;
 using lockstep::FPVector3;
 using lockstep::PlayerRef;
+using lockstep::Transform3D;
 
 inline int64_t RawOf(const FP& v) {
     return v.RawValue;

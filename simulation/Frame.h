@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/lockstep/CharacterController3D.h"
 #include "platform/lockstep/Frame.h"
 #include "simulation/ComponentTypes.h"
 #include "simulation/FrameEvents.h"
@@ -28,7 +29,6 @@ class AIConfigData;
 class DynamicCreateObject;
 class GamePlaySettings;
 class InGameItemData;
-struct CharacterController3DConfig;
 
 // One player's join data as the frame keeps it.
 struct RuntimePlayerData {
@@ -81,7 +81,7 @@ public:
         const sim::DynamicCreateObject* DynamicCreateObject(AssetRefDynamicCreateObject ref) const;
         const sim::InGameItemData* InGameItemData(AssetRefInGameItemData ref) const;
         const sim::AIConfigData* AIConfigData(AssetRefAIConfigData ref) const;
-        const sim::CharacterController3DConfig* CharacterController3DConfig(AssetId ref) const;
+        const lockstep::CharacterController3DConfig* CharacterController3DConfig(AssetId ref) const;
     } Assets;
 
     // The run's context: configuration and what the rules keep outside the frames.

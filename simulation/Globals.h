@@ -60,6 +60,16 @@ struct _globals_ {
     BitSet1024 Systems{};
     PhysicsSceneSettings PhysicsSettings{};
 
+    // The frame-heap handles, by the names without the suffix.
+    DictPtr<uint8_t, QListEntity>& DicRoomAgents() { return DicRoomAgentsPtr; }
+    const DictPtr<uint8_t, QListEntity>& DicRoomAgents() const { return DicRoomAgentsPtr; }
+    DictPtr<uint8_t, QListEntity>& DicRoomBall() { return DicRoomBallPtr; }
+    const DictPtr<uint8_t, QListEntity>& DicRoomBall() const { return DicRoomBallPtr; }
+    DictPtr<uint8_t, QNodeChunk>& DicRoomChunk() { return DicRoomChunkPtr; }
+    const DictPtr<uint8_t, QNodeChunk>& DicRoomChunk() const { return DicRoomChunkPtr; }
+    ListPtr<int32_t>& ListCompleteEventID() { return ListCompleteEventIDPtr; }
+    const ListPtr<int32_t>& ListCompleteEventID() const { return ListCompleteEventIDPtr; }
+
     template <class Self, class V>
     static void Fields(Self& self, V&& v) {
         v("CurrAlivePlayerCount", self.CurrAlivePlayerCount);

@@ -17,6 +17,10 @@ struct ItemManager {
     ListPtr<InGameItemInfo> ListInGameItemInfoPtr{};
     FP ChestDelayTime{};
 
+    // The frame-heap handles, by the names without the suffix.
+    ListPtr<InGameItemInfo>& ListInGameItemInfo() { return ListInGameItemInfoPtr; }
+    const ListPtr<InGameItemInfo>& ListInGameItemInfo() const { return ListInGameItemInfoPtr; }
+
     template <class Self, class V>
     static void Fields(Self& self, V&& v) {
         v("ListInGameItemInfoPtr", self.ListInGameItemInfoPtr);

@@ -9,7 +9,7 @@ namespace sim {
 void PlayerMove::SetMatchStart(Frame& f, EntityRef entity) {
     (void)f, (void)entity;
 }
-bool PlayerMove::OnCharacterCollision3D(Frame& f, EntityRef entity, const ContactInfo3D& hit) {
+bool PlayerMove::OnCharacterCollision3D(Frame& f, EntityRef entity, const lockstep::Hit3D& hit) {
     (void)f, (void)entity, (void)hit;
     return true;
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/lockstep/PhysicsContacts3D.h"
+#include "platform/lockstep/PhysicsScene3D.h"
 #include "simulation/Enums.h"
 #include "simulation/Fields.h"
 #include "simulation/InputData.h"
@@ -10,7 +12,6 @@
 namespace sim {
 
 class Frame;
-struct ContactInfo3D;
 
 struct PlayerMove {
     static constexpr int32_t HASH_START = 281;
@@ -86,7 +87,7 @@ struct PlayerMove {
     // Entering Active: the character may move.
     void SetMatchStart(Frame& f, EntityRef entity);
     // Whether the character controller collides with what it touched.
-    bool OnCharacterCollision3D(Frame& f, EntityRef entity, const ContactInfo3D& hit);
+    bool OnCharacterCollision3D(Frame& f, EntityRef entity, const lockstep::Hit3D& hit);
     void Deinitialize(Frame& f, EntityRef entity);
 };
 

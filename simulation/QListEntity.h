@@ -13,6 +13,10 @@ struct QListEntity {
 
     ListPtr<EntityRef> ListEntitiesPtr{};
 
+    // The frame-heap handles, by the names without the suffix.
+    ListPtr<EntityRef>& ListEntities() { return ListEntitiesPtr; }
+    const ListPtr<EntityRef>& ListEntities() const { return ListEntitiesPtr; }
+
     template <class Self, class V>
     static void Fields(Self& self, V&& v) {
         v("ListEntitiesPtr", self.ListEntitiesPtr);

@@ -21,6 +21,10 @@ struct QNodeChunk {
     FP NodeWidth{};
     FPVector3 RoomCenterPos{};
 
+    // The frame-heap handles, by the names without the suffix.
+    ListPtr<QNodeData>& ListNodes() { return ListNodesPtr; }
+    const ListPtr<QNodeData>& ListNodes() const { return ListNodesPtr; }
+
     template <class Self, class V>
     static void Fields(Self& self, V&& v) {
         v("HorizontalNodesCount", self.HorizontalNodesCount);

@@ -32,6 +32,12 @@ struct RestrictedArea {
     FPVector3 DestPos{};
     FPVector3 StartPos{};
 
+    // The frame-heap handles, by the names without the suffix.
+    ListPtr<RestrictedAreaPlayerInfo>& ListPlayerInfos() { return ListPlayerInfosPtr; }
+    const ListPtr<RestrictedAreaPlayerInfo>& ListPlayerInfos() const { return ListPlayerInfosPtr; }
+    ListPtr<RestrictionData>& ListRestrictionDatas() { return ListRestrictionDatasPtr; }
+    const ListPtr<RestrictionData>& ListRestrictionDatas() const { return ListRestrictionDatasPtr; }
+
     template <class Self, class V>
     static void Fields(Self& self, V&& v) {
         v("CurrIndex", self.CurrIndex);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/lockstep/Physics3D.h"
 #include "simulation/CommandCheat.h"
 #include "simulation/CommandDebug.h"
 #include "simulation/CommandEndGame.h"
@@ -41,6 +42,7 @@ struct Registrar<TypeList<Ts...>> {
 
 void SimulationSetup::RegisterComponents(lockstep::ComponentRegistry& registry) {
     registry.SetGlobals(lockstep::GlobalsLayout::Of<Globals>());
+    lockstep::Physics3D::RegisterComponents(registry);
     Registrar<ComponentList>::Run(registry);
 }
 

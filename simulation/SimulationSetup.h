@@ -25,7 +25,8 @@ struct SimulationSetup {
     static std::unique_ptr<lockstep::FrameContext> CreateContext(const RuntimeConfig& runtimeConfig,
                                                                  const SessionConfig& session = {});
 
-    // The framework's component types first, then the game's 18 in ordinal order of their names.
+    // The framework's component types first (transform, physics, character controller, map link,
+    // physics state), then the game's 18 in ordinal order of their names.
     static void RegisterComponents(lockstep::ComponentRegistry& registry);
     // The framework's debug command, then StartGame, EndGame, RemovePlayer, Cheat, PlayerAction and
     // Tutorial.

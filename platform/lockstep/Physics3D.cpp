@@ -1,5 +1,7 @@
 #include "platform/lockstep/Physics3D.h"
 
+#include <algorithm>
+
 #include "platform/lockstep/CharacterController3D.h"
 #include "platform/lockstep/Frame.h"
 #include "platform/lockstep/FrameContext.h"
@@ -143,6 +145,10 @@ void Physics3D::Step(Frame& frame) {
         QList<ContactPair3D> stored = frame.ResolveList<ContactPair3D>(state->ContactsPtr);
         for (int32_t i = 0; i < stored.Count(); ++i)
             world.Previous.push_back(stored[i]);
+    }
+    // Written sorted by the step; a set read from elsewhere (a snapshot) is put in order again.
+    if (!std::is_sorted(world.Previous.begin(), world.Previous.end(), ContactPairLess)) {
+        std::sort(world.Previous.begin(), world.Previous.end(), ContactPairLess);
     }
     world.Events.clear();
     DiffContacts(

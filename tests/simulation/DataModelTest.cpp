@@ -12,7 +12,9 @@
 #include "simulation/QNodeChunk.h"
 #include "simulation/RestrictedArea.h"
 #include "simulation/RoomManager.h"
+#include "simulation/StaticDelegates.h"
 #include "simulation/TutorialManager.h"
+#include "simulation/TypeRegistry.h"
 
 using namespace sim;
 
@@ -112,4 +114,46 @@ TEST(AssetRefs, EqualOnlyForTheSameTypeAndId) {
     EXPECT_NE(a.GetHashCode(), c.GetHashCode());
     EXPECT_TRUE(AssetRefGamePlaySettings{}.IsNone());
     EXPECT_EQ(a.ToString(), AssetText(7));
+}
+
+TEST(Registries, ElementSerializersInTheirOrderWithTheirWidths) {
+    const char* names[] = {
+        "SerializeInt16",           "SerializeItemEffect", "SerializeInGameItemInfo",
+        "SerializeEntityRef",       "SerializeQNodeData",  "SerializeRestrictedAreaPlayerInfo",
+        "SerializeRestrictionData", "SerializeByte",       "SerializeQListEntity",
+        "SerializeQNodeChunk",      "SerializeInt32",      "SerializeInput"};
+    for (size_t i = 0; i < StaticDelegates::Registered.size(); ++i)
+        EXPECT_EQ(StaticDelegates::Registered[i].Name, names[i]);
+    lockstep::FrameHeap heap(4096);
+    auto bits = [&](size_t index, void* value) {
+        BitStream stream;
+        lockstep::FrameSerializer s(stream, heap);
+        StaticDelegates::Registered[index].Serialize(value, s);
+        return stream.BitPosition();
+    };
+    int16_t i16 = 0;
+    uint8_t u8 = 0;
+    int32_t i32 = 0;
+    EntityRef e;
+    Input input;
+    ItemEffect effect;
+    RestrictionData restriction;
+    EXPECT_EQ(bits(0, &i16), 16u);
+    EXPECT_EQ(bits(1, &effect), 8u + 5 * 32);
+    EXPECT_EQ(bits(3, &e), 64u);
+    EXPECT_EQ(bits(6, &restriction), 5 * 32u + 3 * 64);
+    EXPECT_EQ(bits(7, &u8), 8u);
+    EXPECT_EQ(bits(10, &i32), 32u);
+    EXPECT_EQ(bits(11, &input), 56u);
+}
+
+TEST(Registries, TypeSizesKeepTheFirstEntryAndEndWithTheGlobals) {
+    TypeRegistry registry;
+    EXPECT_EQ(registry.Types().at("Input"), 8u);
+    EXPECT_EQ(registry.Types().at("QGameplayState"), 1u);
+    EXPECT_EQ(registry.Types().at("BallEffectType"), 4u);
+    EXPECT_EQ(registry.Types().at("BitSet1024"), 128u);
+    EXPECT_EQ(registry.Order().front(), "EntityRef");
+    EXPECT_EQ(registry.Order().back(), "_globals_");
+    EXPECT_EQ(registry.Order().size(), registry.Types().size());
 }

@@ -8,6 +8,7 @@
 #include "simulation/Agent.h"
 #include "simulation/CommandEndGame.h"
 #include "simulation/CommandStartGame.h"
+#include "simulation/FramePrinter.h"
 #include "simulation/GamePlaySystem.h"
 #include "simulation/Gzip.h"
 
@@ -301,4 +302,58 @@ TEST(FrameDump, FlagsLeaveSectionsOutOrChangeTheirForm) {
     EXPECT_NE(dump.find("\nDeltaTime: 1092\n"), std::string::npos);
     EXPECT_NE(dump.find("  GamePlay ["), std::string::npos);
     EXPECT_NE(dump.find("# ASSETDB CHECKSUMS\n1001: "), std::string::npos);
+}
+
+TEST(FramePipeline, ElevenSystemsInTheirOrder) {
+    Match m;
+    std::vector<std::string> names;
+    for (lockstep::SystemBase* s : m.context->Systems().All())
+        names.push_back(s->Name());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"PlayerSystem", "Culling3D", "Physics3D", "DebugCommand",
+                                        "EntityPrototype", "GamePlaySystem", "ObjectSystem", "TutorialSystem",
+                                        "CollisionSystem", "PlayerConnected", "CommandSystem"}));
+    // The framework's components are registered first, then the game's in ordinal order.
+    const auto& registry = m.context->Components();
+    const int first = registry.IdOf<AIUnit>();
+    EXPECT_GT(first, registry.IdOf<lockstep::Transform3D>());
+    EXPECT_EQ(registry.IdOf<Agent>(), first + 1);
+    EXPECT_EQ(registry.IdOf<GamePlay>(), first + 5);
+    EXPECT_EQ(registry.IdOf<TutorialManager>(), first + 17);
+    EXPECT_EQ(registry.Count(), first + 18);
+    EXPECT_TRUE(registry.Info(registry.IdOf<GamePlay>()).Options.Singleton);
+    EXPECT_FALSE(registry.Info(registry.IdOf<Agent>()).Options.Singleton);
+}
+
+TEST(FramePipeline, PlayerConnectionBitsFollowPresenceOnVerifiedFrames) {
+    Match m;
+    m.Tick();
+    EXPECT_TRUE(m.frame->PlayerLastConnectionState().IsSet(0));
+    m.next.Players[0].Flags = lockstep::InputFlags::PlayerNotPresent;
+    m.Tick();
+    EXPECT_FALSE(m.frame->PlayerLastConnectionState().IsSet(0));
+    m.frame->SetVerified(false);
+    m.Tick();  // predicted: the bit is left alone
+    EXPECT_FALSE(m.frame->PlayerLastConnectionState().IsSet(0));
+}
+
+TEST(FrameDump, FrameworkComponentsPrintAsTheirBytes) {
+    Match m;
+    EntityRef e = m.frame->Create();
+    lockstep::Transform3D t;
+    t.Position = FPVector3(FP::_1, FP::Zero, FP::Zero);
+    m.frame->Add<lockstep::Transform3D>(e, t);
+    std::string dump = m.frame->DumpFrame(0);
+    EXPECT_NE(dump.find("Entity " + FramePrinter::EntityText(e) + "\n  Transform3D: 0000010000000000"),
+              std::string::npos);
+}
+
+TEST(FrameSnapshot, CompressedInputLargerThanTheCapIsRefusedUnread) {
+    std::vector<uint8_t> big(64, 0x1F);
+    EXPECT_FALSE(GzipDecompress(big, 63));
+    EXPECT_FALSE(GzipDecompress({}, 100));
+    std::vector<uint8_t> packed = GzipCompress(std::vector<uint8_t>(10, 7));
+    auto back = GzipDecompress(packed, 100);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, std::vector<uint8_t>(10, 7));
 }

@@ -1,8 +1,10 @@
 #include "platform/lockstep/maps/MapLoader.h"
 
 #include <fstream>
+
 #include <set>
 #include <sstream>
+#include "platform/lockstep/AssetDatabase.h"
 
 namespace lockstep {
 
@@ -265,6 +267,39 @@ AssetLoadResult MapLoader::LoadAssetFile(const std::filesystem::path& path) cons
     AssetLoadResult result = LoadAssets(text);
     if (!result.Ok()) result.Error = path.filename().string() + ": " + result.Error;
     return result;
+}
+
+bool AddAssets(AssetDatabase& database, const AssetFileContents& assets, std::string* error) {
+    auto taken = [&](int64_t id) {
+        const bool used = database.Find<EntityPrototype>(id) != nullptr ||
+                          database.Find<CharacterController3DConfig>(id) != nullptr ||
+                          database.Find<Map>(id) != nullptr;
+        if (used && error != nullptr) *error = "asset id " + std::to_string(id) + " is taken";
+        return used;
+    };
+    for (const auto& p : assets.EntityPrototypes) {
+        if (taken(p->Id.Id)) return false;
+    }
+    for (const auto& c : assets.CharacterControllerConfigs) {
+        if (taken(c->Id.Id)) return false;
+    }
+    for (const auto& p : assets.EntityPrototypes)
+        database.Add<EntityPrototype>(p->Id.Id, p);
+    for (const auto& c : assets.CharacterControllerConfigs)
+        database.Add<CharacterController3DConfig>(c->Id.Id, c);
+    return true;
+}
+
+bool AddMap(AssetDatabase& database, std::shared_ptr<const Map> map, std::string* error) {
+    if (map == nullptr) return false;
+    const int64_t id = map->Id.Id;
+    if (database.Find<EntityPrototype>(id) != nullptr ||
+        database.Find<CharacterController3DConfig>(id) != nullptr || database.Find<Map>(id) != nullptr) {
+        if (error != nullptr) *error = "asset id " + std::to_string(id) + " is taken";
+        return false;
+    }
+    database.Add<Map>(id, std::move(map));
+    return true;
 }
 
 }  // namespace lockstep

@@ -53,6 +53,13 @@ struct AssetLoadResult {
     [[nodiscard]] bool Ok() const noexcept { return Error.empty(); }
 };
 
+class AssetDatabase;
+
+// Adds what a file gave to the run's assets; false with the id when an asset of the same kind already
+// has it (nothing is added then).
+bool AddAssets(AssetDatabase& database, const AssetFileContents& assets, std::string* error = nullptr);
+bool AddMap(AssetDatabase& database, std::shared_ptr<const Map> map, std::string* error = nullptr);
+
 class MapLoader {
 public:
     static constexpr size_t kMaxFileBytes = 16u << 20;

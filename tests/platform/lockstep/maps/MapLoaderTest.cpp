@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/lockstep/AssetDatabase.h"
 #include "platform/lockstep/PhysicsPrototypes.h"
 #include "platform/lockstep/maps/MapLoader.h"
 
@@ -321,6 +322,26 @@ TEST_F(MapLoaderTest, SampleAssetsGiveControllerConfigsAndPrototypes) {
         dynamic_cast<const PhysicsCollider3D_Prototype*>(character.Find("PhysicsCollider3D"));
     EXPECT_EQ(collider->Value.Layer, layers.GetLayerIndex("Player"));
     EXPECT_EQ(collider->Value.UserTag(), 7);
+}
+
+TEST_F(MapLoaderTest, LoadedAssetsGoIntoTheRunsDatabaseUnlessAnIdIsTaken) {
+    const AssetLoadResult assets = loader.LoadAssetFile(SourceDir() / "data/maps/assets.json");
+    ASSERT_TRUE(assets.Ok()) << assets.Error;
+    const MapLoadResult map = loader.LoadMapFile(SourceDir() / "data/maps/grid-3x3.json");
+    ASSERT_TRUE(map.Ok()) << map.Error;
+    AssetDatabase db;
+    std::string error;
+    ASSERT_TRUE(AddAssets(db, assets.Assets, &error)) << error;
+    ASSERT_TRUE(AddMap(db, map.Map, &error)) << error;
+    EXPECT_NE(db.Find<EntityPrototype>(4001), nullptr);
+    EXPECT_NE(db.Find<CharacterController3DConfig>(3002), nullptr);
+    EXPECT_EQ(db.Find<Map>(1001), map.Map.get());
+    EXPECT_EQ(db.Find<Map>(4001), nullptr);  // another kind under that id
+    const size_t count = db.Count();
+    EXPECT_FALSE(AddAssets(db, assets.Assets, &error));
+    EXPECT_NE(error.find("asset id 4001 is taken"), std::string::npos) << error;
+    EXPECT_FALSE(AddMap(db, map.Map, &error));
+    EXPECT_EQ(db.Count(), count);
 }
 
 TEST_F(MapLoaderTest, AnAssetFileMayGiveItsOwnLayerTable) {
