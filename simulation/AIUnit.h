@@ -70,6 +70,7 @@ struct AIUnit {
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
 
+    void SetData(Frame& f, EntityRef entity, int32_t typeId, QAgentType agentType);
     void Update(Frame& f, EntityRef entity);
     // Requests a state, applied when the state delay runs out.
     void ChangeState(Frame& f, AIMoveStateType state);

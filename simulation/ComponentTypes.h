@@ -18,6 +18,7 @@
 #include "simulation/ItemBox.h"
 #include "simulation/ItemBoxPoint.h"
 #include "simulation/ItemManager.h"
+#include "simulation/PhysicsCollider3D.h"
 #include "simulation/PlayerData.h"
 #include "simulation/PlayerMove.h"
 #include "simulation/PlayerSpawnPoint.h"
@@ -35,12 +36,12 @@ struct TypeList {
     static constexpr int32_t Count = sizeof...(Ts);
 };
 
-using ComponentList = TypeList<Transform3D,  // the framework's
+using ComponentList = TypeList<Transform3D, PhysicsCollider3D,  // the framework's
                                AIUnit, Agent, Ball, BallSpawnPoint, DropInGameItem, GamePlay, InGameItemInfo,
                                ItemBox, ItemBoxPoint, ItemManager, PlayerData, PlayerMove, PlayerSpawnPoint,
                                RestrictedArea, RoomInfo, RoomManager, TeleportRoom, TutorialManager>;
 
-inline constexpr int32_t FRAMEWORK_COMPONENT_COUNT = 1;
+inline constexpr int32_t FRAMEWORK_COMPONENT_COUNT = 2;
 inline constexpr int32_t GAME_COMPONENT_COUNT = 18;
 
 template <class T, class List>
@@ -68,6 +69,7 @@ constexpr std::string_view ComponentName();
         return #T;                                  \
     }
 SIM_COMPONENT_NAME(Transform3D)
+SIM_COMPONENT_NAME(PhysicsCollider3D)
 SIM_COMPONENT_NAME(AIUnit)
 SIM_COMPONENT_NAME(Agent)
 SIM_COMPONENT_NAME(Ball)

@@ -239,7 +239,7 @@ public:
         return m_Heap.ListAdd(ptr, value);
     }
 
-    // Player input and join data.
+    // Player input and join data. A slot outside the input range reads a zero input.
     Input* GetPlayerInput(int32_t player);
     void SetPlayerInput(int32_t player, const Input& input);
     // What the runner delivers with the tick for a slot; cleared by ClearTickData.
@@ -333,6 +333,7 @@ private:
     // Join data, shared between frames until one of them changes it.
     std::shared_ptr<const std::map<int32_t, RuntimePlayerData>> m_PlayerData;
     std::array<SlotTick, PLAYER_COUNT> m_Tick{};
+    Input m_NoInput{};  // what slots outside the input range read
 };
 
 }  // namespace sim

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/lockstep/EntityPrototype.h"
+#include "platform/lockstep/Map.h"
+#include "platform/lockstep/PhysicsLayers.h"
 #include "simulation/AIConfigData.h"
 #include "simulation/DynamicCreateObject.h"
 #include "simulation/Events.h"
@@ -37,6 +40,10 @@ public:
     void Add(std::shared_ptr<const CharacterController3DConfig> a) {
         m_CharacterControllers[a->Id] = std::move(a);
     }
+    void Add(std::shared_ptr<const lockstep::EntityPrototype> a) {
+        m_EntityPrototypes[a->Id.Id] = std::move(a);
+    }
+    void Add(std::shared_ptr<const lockstep::Map> a) { m_Maps[a->Id.Id] = std::move(a); }
 
     const GamePlaySettings* FindGamePlaySettings(int64_t id) const { return Find(m_GamePlaySettings, id); }
     const DynamicCreateObject* FindDynamicCreateObject(int64_t id) const {
@@ -47,6 +54,10 @@ public:
     const CharacterController3DConfig* FindCharacterController3DConfig(int64_t id) const {
         return Find(m_CharacterControllers, id);
     }
+    const lockstep::EntityPrototype* FindEntityPrototype(int64_t id) const {
+        return Find(m_EntityPrototypes, id);
+    }
+    const lockstep::Map* FindMap(int64_t id) const { return Find(m_Maps, id); }
 
     // Every asset id in ascending order, for the dump's asset checksums.
     std::vector<int64_t> Ids() const;
@@ -64,12 +75,16 @@ private:
     std::map<int64_t, std::shared_ptr<const InGameItemData>> m_InGameItemData;
     std::map<int64_t, std::shared_ptr<const AIConfigData>> m_AIConfigData;
     std::map<int64_t, std::shared_ptr<const CharacterController3DConfig>> m_CharacterControllers;
+    std::map<int64_t, std::shared_ptr<const lockstep::EntityPrototype>> m_EntityPrototypes;
+    std::map<int64_t, std::shared_ptr<const lockstep::Map>> m_Maps;
 };
 
 class FrameContext {
 public:
     RunContext Run;
     AssetDatabase Assets;
+    // The simulation configuration's physics layer table.
+    lockstep::PhysicsLayers Layers = lockstep::PhysicsLayers::CreateDefault();
     // Events of verified ticks in raise order, until the runner dispatches them.
     std::vector<std::unique_ptr<EventBase>> EventList;
     // Where the simulation's log lines go; nothing when unset.

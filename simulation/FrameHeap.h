@@ -71,6 +71,23 @@ public:
         return false;
     }
 
+    // Removes the element at index, keeping the order of the rest; false when out of range.
+    template <class T>
+    bool ListRemoveAt(ListPtr<T> ptr, size_t index) {
+        auto it = m_Blocks.find(ptr.Offset);
+        if (ptr.IsNone() || it == m_Blocks.end() || index >= it->second.size() / sizeof(T)) return false;
+        auto first = it->second.begin() + static_cast<std::ptrdiff_t>(index * sizeof(T));
+        it->second.erase(first, first + static_cast<std::ptrdiff_t>(sizeof(T)));
+        return true;
+    }
+
+    // Empties the list, keeping its block.
+    template <class T>
+    void ListClear(ListPtr<T> ptr) {
+        auto it = m_Blocks.find(ptr.Offset);
+        if (!ptr.IsNone() && it != m_Blocks.end()) it->second.clear();
+    }
+
     template <class K, class V>
     struct Entry {
         K Key;
@@ -99,6 +116,28 @@ public:
         const auto* bytes = reinterpret_cast<const uint8_t*>(&entry);
         it->second.insert(it->second.end(), bytes, bytes + sizeof(entry));
         return true;
+    }
+
+    // The value under key in place, or null. Valid until the dictionary changes.
+    template <class K, class V>
+    V* DictionaryFind(DictPtr<K, V> ptr, const K& key) {
+        for (auto& e : Dictionary(ptr))
+            if (e.Key == key) return &e.Value;
+        return nullptr;
+    }
+
+    // Removes the entry under key, keeping the order of the rest; false when there is none.
+    template <class K, class V>
+    bool DictionaryRemove(DictPtr<K, V> ptr, const K& key) {
+        auto entries = Dictionary(ptr);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (!(entries[i].Key == key)) continue;
+            auto& block = m_Blocks.find(ptr.Offset)->second;
+            auto first = block.begin() + static_cast<std::ptrdiff_t>(i * sizeof(Entry<K, V>));
+            block.erase(first, first + static_cast<std::ptrdiff_t>(sizeof(Entry<K, V>)));
+            return true;
+        }
+        return false;
     }
 
     // Total bytes held, for the dump.

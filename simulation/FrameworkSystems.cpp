@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "simulation/EntityPrototypes.h"
 #include "simulation/Frame.h"
 
 namespace sim {
+
+void EntityPrototypeSystem::OnInit(Frame& f) {
+    if (const lockstep::Map* map = f.Context().Assets.FindMap(f.Map().Id)) EntityPrototypes::LoadMap(f, *map);
+}
 
 void PlayerConnectedSystem::Update(Frame& f) {
     if (!f.IsVerified()) return;

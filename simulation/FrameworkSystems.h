@@ -1,7 +1,8 @@
 #pragma once
-// The framework's systems of the pipeline (positions 2 to 5 and 10). Culling, physics and entity
-// prototypes belong to the physics layer; until it is wired in they hold their places in the order,
-// doing nothing. The player-connection system keeps each slot's connection bit.
+// The framework's systems of the pipeline (positions 2 to 5 and 10). Culling and physics belong to
+// the physics layer; until it is wired in they hold their places in the order, doing nothing. The
+// entity-prototype system makes the map's entities. The player-connection system keeps each slot's
+// connection bit.
 
 #include "simulation/SystemBase.h"
 
@@ -23,9 +24,11 @@ public:
     DebugCommandSystem() : SystemBase("DebugCommandSystem") {}
 };
 
+// Makes the entities of the run's map on the first frame, before the game-play system's set-up.
 class EntityPrototypeSystem final : public SystemBase {
 public:
     EntityPrototypeSystem() : SystemBase("EntityPrototypeSystem") {}
+    void OnInit(Frame& f) override;
 };
 
 // On verified frames only: keeps each slot's connection bit in step with the player-not-present

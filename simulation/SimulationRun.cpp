@@ -27,7 +27,10 @@ std::unique_ptr<Frame> SimulationRun::StartFrame() {
 void SimulationRun::Simulate(Frame& frame, const TickInput& tick) {
     frame.SetNumber(frame.Number() + 1);
     for (int32_t player = 0; player < Frame::PLAYER_COUNT; ++player) {
-        frame.SetPlayerInput(player, tick.Inputs[static_cast<size_t>(player)]);
+        // An absent player's character gets no input at all, never a repeated one.
+        const bool present =
+            (tick.Slots[static_cast<size_t>(player)].Flags & InputFlags::PlayerNotPresent) == 0;
+        frame.SetPlayerInput(player, present ? tick.Inputs[static_cast<size_t>(player)] : Input{});
         frame.SetSlotTick(player, tick.Slots[static_cast<size_t>(player)]);
     }
     frame.UpdatePlayerData();
