@@ -55,6 +55,7 @@ public:
     InGameItemData Items;
     AIConfigData AIConfig;
     int32_t Seed = 12345;
+    bool WithSettings = true;  // false: the configuration names a rule settings asset that is missing
     std::vector<std::string> Log;
 
     MatchWorld() {
@@ -80,7 +81,7 @@ public:
         FrameContext& context = m_Run->Context();
         context.LogSink = [this](const std::string& line) { Log.push_back(line); };
         LoadFiles(context);
-        context.Assets.Add(std::make_shared<const GamePlaySettings>(Settings));
+        if (WithSettings) context.Assets.Add(std::make_shared<const GamePlaySettings>(Settings));
         context.Assets.Add(std::make_shared<const DynamicCreateObject>(Objects));
         context.Assets.Add(std::make_shared<const InGameItemData>(Items));
         context.Assets.Add(std::make_shared<const AIConfigData>(AIConfig));
