@@ -34,19 +34,19 @@ void Agent::ForceDie(Frame& f) {
 void Agent::OnInGameItemChange(Frame& f, EntityRef entity, int16_t uniqueIndex) {
     (void)f, (void)entity, (void)uniqueIndex;
 }
-void Agent::OnCollisionEnter3D(Frame& f, const ContactInfo3D& info) {
+void Agent::OnCollisionEnter3D(Frame& f, const lockstep::ContactInfo3D& info) {
     (void)f, (void)info;
 }
-void Agent::OnCollisionExit3D(Frame& f, const ContactInfo3D& info) {
+void Agent::OnCollisionExit3D(Frame& f, const lockstep::ContactInfo3D& info) {
     (void)f, (void)info;
 }
-void Agent::OnTriggerEnter3D(Frame& f, const ContactInfo3D& info) {
+void Agent::OnTriggerEnter3D(Frame& f, const lockstep::ContactInfo3D& info) {
     (void)f, (void)info;
 }
-void Agent::OnTrigger3D(Frame& f, const ContactInfo3D& info) {
+void Agent::OnTrigger3D(Frame& f, const lockstep::ContactInfo3D& info) {
     (void)f, (void)info;
 }
-void Agent::OnTriggerExit3D(Frame& f, const ContactInfo3D& info) {
+void Agent::OnTriggerExit3D(Frame& f, const lockstep::ContactInfo3D& info) {
     (void)f, (void)info;
 }
 

@@ -25,6 +25,9 @@ struct BallSpawnPoint {
     // Moves the marker with its room.
     void CalculateRoom(Frame& f, EntityRef entity, FPVector3 oriRoomPos, FPVector3 moveRoomPos, FP roomDis,
                        FP rate) const;
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<BallSpawnPoint*>(p), s);
+    }
 };
 
 }  // namespace sim

@@ -1,5 +1,6 @@
 #include "simulation/CommonDefine.h"
 
+#include "platform/lockstep/Physics3D.h"
 #include "platform/lockstep/PhysicsLayers.h"
 #include "simulation/Frame.h"
 #include "simulation/GamePlaySettings.h"
@@ -19,7 +20,7 @@ constexpr FP kProjectionLimit = FP::FromInt(10000);
 }  // namespace
 
 void CommonDefine::Initialize(Frame& f) {
-    const lockstep::PhysicsLayers& layers = f.Context().Layers;
+    const lockstep::PhysicsLayers& layers = lockstep::Physics3D::Layers(f);
     Layer_OutRange = layers.GetLayerIndex("OutRange");
     Layer_Water = layers.GetLayerIndex("Water");
     Layer_Player = layers.GetLayerIndex("Player");
@@ -41,8 +42,8 @@ void CommonDefine::SetRule(const GamePlaySettings* settings) {
     PlayabelAreaSideLength = FP::FromInt(settings->PlayabelAreaSideLength);
 }
 
-void CommonDefine::SetCheckPlayerShape(Frame& f, const CharacterController3DConfig* defaultConfig,
-                                       const CharacterController3DConfig* doubleJumpConfig) {
+void CommonDefine::SetCheckPlayerShape(Frame& f, const lockstep::CharacterController3DConfig* defaultConfig,
+                                       const lockstep::CharacterController3DConfig* doubleJumpConfig) {
     (void)f;
     CheckPlayerShape3D = Shape3D::CreateSphere(defaultConfig ? defaultConfig->Radius - CheckShapeShrink
                                                              : FallbackCheckPlayerRadius);

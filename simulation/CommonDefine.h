@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/lockstep/CharacterController3D.h"
 #include "platform/lockstep/FPQuaternion.h"
 #include "platform/lockstep/Shape3D.h"
 #include "simulation/FieldTypes.h"
@@ -16,7 +17,6 @@ namespace sim {
 
 class Frame;
 class GamePlaySettings;
-struct CharacterController3DConfig;
 
 struct CommonDefine {
     // The tag a collider carries in the map or an entity prototype, tested by the contact handlers.
@@ -96,8 +96,8 @@ struct CommonDefine {
     // Learns the layer indices and masks from the frame's layer table.
     void Initialize(Frame& f);
     void SetRule(const GamePlaySettings* settings);
-    void SetCheckPlayerShape(Frame& f, const CharacterController3DConfig* defaultConfig,
-                             const CharacterController3DConfig* doubleJumpConfig);
+    void SetCheckPlayerShape(Frame& f, const lockstep::CharacterController3DConfig* defaultConfig,
+                             const lockstep::CharacterController3DConfig* doubleJumpConfig);
     void SetAttackInfo(const GamePlaySettings* settings);
     // Relies on SetCheckPlayerShape and SetAttackInfo before it (player radius, attack range).
     void SetBallInfo(const GamePlaySettings* settings);

@@ -1,8 +1,11 @@
 // The join-data arrival and spawning operations of GamePlay: a player's join data becomes a character
 // on a start point of its room, and the first join data of a match creates the bots.
+#include "platform/lockstep/CharacterController3D.h"
+#include "platform/lockstep/EntityPrototypeSystem.h"
+#include "platform/lockstep/PhysicsBody3D.h"
+#include "platform/lockstep/PhysicsCollider3D.h"
 #include "simulation/AIUnit.h"
 #include "simulation/Agent.h"
-#include "simulation/EntityPrototypes.h"
 #include "simulation/Frame.h"
 #include "simulation/GamePlay.h"
 #include "simulation/GamePlaySettings.h"
@@ -42,7 +45,7 @@ EntityRef GamePlay::SpawnPlayer(Frame& f, const RuntimePlayer& data, int32_t pla
                                 EntityRef playerDataEntity, PlayerData* slot, QPlayerState state,
                                 int32_t aiTypeId, QAgentType agentType, FP attackRange, int32_t baseAttack) {
     if (data.CharacterPrototypes.Id == 0) return EntityRef::None;
-    const EntityRef entity = EntityPrototypes::Create(f, data.CharacterPrototypes);
+    const EntityRef entity = lockstep::EntityPrototypeSystem::Create(f, data.CharacterPrototypes);
     if (!f.Exists(entity)) return EntityRef::None;
     if (aiTypeId >= 1 && !f.Has<AIUnit>(entity)) {
         AIUnit unit;
@@ -60,8 +63,10 @@ EntityRef GamePlay::SpawnPlayer(Frame& f, const RuntimePlayer& data, int32_t pla
     if (data.PID == 0) {
         // An inert entity: it takes no part in the match.
         record();
-        f.Remove<PhysicsCollider3D>(entity);
+        f.Remove<lockstep::PhysicsCollider3D>(entity);
+        f.Remove<lockstep::PhysicsBody3D>(entity);
         f.Remove<PlayerMove>(entity);
+        f.Remove<lockstep::CharacterController3D>(entity);
         f.Remove<Agent>(entity);
         return entity;
     }

@@ -34,6 +34,9 @@ struct ItemBoxPoint {
         (void)f;
         Entity = entity;
     }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<ItemBoxPoint*>(p), s);
+    }
 };
 
 }  // namespace sim

@@ -30,6 +30,9 @@ struct PlayerData {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<PlayerData*>(p), s);
+    }
 
     void Initialize(Frame& f, int32_t player, EntityRef agentEntity, const RuntimePlayer* data,
                     QPlayerState state);

@@ -20,7 +20,7 @@ void PlayerMove::RespawnInit(Frame& f, EntityRef entity, FPVector3 position, loc
 void PlayerMove::SetMatchStart(Frame& f, EntityRef entity) {
     (void)f, (void)entity;
 }
-bool PlayerMove::OnCharacterCollision3D(Frame& f, EntityRef entity, const ContactInfo3D& hit) {
+bool PlayerMove::OnCharacterCollision3D(Frame& f, EntityRef entity, const lockstep::Hit3D& hit) {
     (void)f, (void)entity, (void)hit;
     return true;
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/lockstep/PhysicsContacts3D.h"
+#include "platform/lockstep/PhysicsScene3D.h"
 #include "simulation/Enums.h"
 #include "simulation/Fields.h"
 #include "simulation/InputData.h"
@@ -10,7 +12,6 @@
 namespace sim {
 
 class Frame;
-struct ContactInfo3D;
 
 struct PlayerMove {
     static constexpr int32_t HASH_START = 281;
@@ -79,6 +80,9 @@ struct PlayerMove {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<PlayerMove*>(p), s);
+    }
 
     // Entering Active: the character may move.
     void Initialize(Frame& f, int32_t player, EntityRef entity);
@@ -87,7 +91,7 @@ struct PlayerMove {
                      bool isControll);
     void SetMatchStart(Frame& f, EntityRef entity);
     // Whether the character controller collides with what it touched.
-    bool OnCharacterCollision3D(Frame& f, EntityRef entity, const ContactInfo3D& hit);
+    bool OnCharacterCollision3D(Frame& f, EntityRef entity, const lockstep::Hit3D& hit);
     void Deinitialize(Frame& f, EntityRef entity);
 };
 

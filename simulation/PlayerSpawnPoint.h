@@ -29,6 +29,9 @@ struct PlayerSpawnPoint {
     // Moves the marker with its room.
     void CalculateRoom(Frame& f, EntityRef entity, FPVector3 oriRoomPos, FPVector3 moveRoomPos, FP roomDis,
                        FP rate, FP ableSideLength) const;
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<PlayerSpawnPoint*>(p), s);
+    }
 };
 
 }  // namespace sim

@@ -9,7 +9,8 @@
 
 namespace sim {
 
-void PlayerSystem::OnInit(Frame& f) {
+void PlayerSystem::OnInit(lockstep::Frame& frame) {
+    Frame& f = static_cast<Frame&>(frame);
     const GamePlaySettings* settings = f.Assets.GamePlaySettings(f.RuntimeConfig().GamePlaySettings);
     const int32_t humans =
         !settings || settings->GamePlayerMax >= MAX_HUMAN_SLOTS ? MAX_HUMAN_SLOTS : settings->GamePlayerMax;
@@ -25,7 +26,8 @@ void PlayerSystem::OnInit(Frame& f) {
         makeSlot(GamePlay::AI_REF_VALUE + bot);
 }
 
-void PlayerSystem::Update(Frame& f) {
+void PlayerSystem::Update(lockstep::Frame& frame) {
+    Frame& f = static_cast<Frame&>(frame);
     const bool fromWarmup = f.Global->GamePlayState >= QGameplayState::Warmup;
     f.ForEach<PlayerData>([&](EntityRef, PlayerData& slot) {
         if (slot.State != QPlayerState::Loading && slot.State != QPlayerState::PlayerLoadComplete) return;
@@ -37,14 +39,15 @@ void PlayerSystem::Update(Frame& f) {
     });
 }
 
-void PlayerSystem::OnComponentRemoved(Frame& f, EntityRef entity, int32_t componentId) {
-    if (componentId == ComponentId<PlayerData>) {
-        if (PlayerData* slot = f.TryGet<PlayerData>(entity)) slot->Deinitialize(f);
-    } else if (componentId == ComponentId<Agent>) {
-        if (Agent* agent = f.TryGet<Agent>(entity)) agent->Deinitialize(f, entity);
-    } else if (componentId == ComponentId<PlayerMove>) {
-        if (PlayerMove* move = f.TryGet<PlayerMove>(entity)) move->Deinitialize(f, entity);
-    }
+void PlayerSystem::OnRemoved(lockstep::Frame& f, EntityRef entity, PlayerData* component) {
+    (void)entity;
+    component->Deinitialize(static_cast<Frame&>(f));
+}
+void PlayerSystem::OnRemoved(lockstep::Frame& f, EntityRef entity, Agent* component) {
+    component->Deinitialize(static_cast<Frame&>(f), entity);
+}
+void PlayerSystem::OnRemoved(lockstep::Frame& f, EntityRef entity, PlayerMove* component) {
+    component->Deinitialize(static_cast<Frame&>(f), entity);
 }
 
 }  // namespace sim

@@ -4,22 +4,29 @@
 
 #include <cstdint>
 
-#include "simulation/SystemBase.h"
+#include "platform/lockstep/SystemBase.h"
+#include "simulation/Agent.h"
+#include "simulation/PlayerData.h"
+#include "simulation/PlayerMove.h"
 
 namespace sim {
 
-class PlayerSystem final : public SystemBase {
+class PlayerSystem final : public lockstep::SystemMainThread,
+                           public lockstep::ISignalOnComponentRemoved<PlayerData>,
+                           public lockstep::ISignalOnComponentRemoved<Agent>,
+                           public lockstep::ISignalOnComponentRemoved<PlayerMove> {
 public:
     // Human slots are player indices 0 to N-1 (N from the settings, at most 32); bot slots are 100 to 149.
     static constexpr int32_t MAX_HUMAN_SLOTS = 32;
     static constexpr int32_t BOT_SLOTS = 50;
 
-    PlayerSystem() : SystemBase("PlayerSystem") {}
+    PlayerSystem() : SystemMainThread("PlayerSystem") {}
 
-    bool Implements(Signal signal) const override { return signal == Signal::ComponentRemoved; }
-    void OnInit(Frame& f) override;
-    void Update(Frame& f) override;
-    void OnComponentRemoved(Frame& f, EntityRef entity, int32_t componentId) override;
+    void OnInit(lockstep::Frame& f) override;
+    void Update(lockstep::Frame& f) override;
+    void OnRemoved(lockstep::Frame& f, EntityRef entity, PlayerData* component) override;
+    void OnRemoved(lockstep::Frame& f, EntityRef entity, Agent* component) override;
+    void OnRemoved(lockstep::Frame& f, EntityRef entity, PlayerMove* component) override;
 };
 
 }  // namespace sim

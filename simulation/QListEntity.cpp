@@ -4,62 +4,54 @@
 
 namespace sim {
 
-namespace {
-
-// Position of the first occurrence, or -1.
-int32_t IndexIn(std::span<const EntityRef> list, EntityRef entity) {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i] == entity) return static_cast<int32_t>(i);
-    return -1;
-}
-
-}  // namespace
-
 void QListEntity::AllocateList(Frame& f, int32_t capacity) {
     ListEntitiesPtr = f.AllocateList<EntityRef>(capacity);
 }
 
 void QListEntity::FreeList(Frame& f) {
-    f.FreeList(ListEntitiesPtr);
+    if (!ListEntitiesPtr.IsNone()) f.FreeList(ListEntitiesPtr);
 }
 
-bool QListEntity::IsContain(Frame& f, EntityRef entity) const {
-    return IndexIn(ResolveList(f), entity) >= 0;
+bool QListEntity::IsContain(Frame& f, EntityRef entity) {
+    return !ListEntitiesPtr.IsNone() && f.List(ListEntitiesPtr).Contains(entity);
 }
 
-int32_t QListEntity::AddEntity(Frame& f, EntityRef entity) const {
-    if (!f.Heap().Exists(ListEntitiesPtr) || IsContain(f, entity)) return 0;
-    f.ListAdd(ListEntitiesPtr, entity);
-    return GetCount(f);
+int32_t QListEntity::AddEntity(Frame& f, EntityRef entity) {
+    if (ListEntitiesPtr.IsNone()) return 0;
+    lockstep::QList<EntityRef> list = f.List(ListEntitiesPtr);
+    if (list.Contains(entity) || !list.Add(entity)) return 0;
+    return list.Count();
 }
 
-int32_t QListEntity::RemoveEntity(Frame& f, EntityRef entity) const {
-    if (!f.Heap().Exists(ListEntitiesPtr)) return -1;
+int32_t QListEntity::RemoveEntity(Frame& f, EntityRef entity) {
+    if (ListEntitiesPtr.IsNone()) return -1;
     return RemoveEntity(f, ListEntitiesPtr, entity);
 }
 
-int32_t QListEntity::RemoveEntity(Frame& f, ListPtr<EntityRef> list, EntityRef entity) {
-    const int32_t index = IndexIn(f.Heap().List(list), entity);
-    if (index < 0) return -1;
-    f.Heap().ListRemoveAt(list, static_cast<size_t>(index));
-    return static_cast<int32_t>(f.Heap().List(list).size());
+int32_t QListEntity::RemoveEntity(Frame& f, ListPtr<EntityRef>& list, EntityRef entity) {
+    lockstep::QList<EntityRef> entries = f.List(list);
+    if (entries.Count() == 0 || !entries.Remove(entity)) return -1;
+    return entries.Count();
 }
 
-void QListEntity::RemoveEntity(Frame& f, ListPtr<EntityRef> list, int32_t index) {
-    if (index < 0) return;
-    f.Heap().ListRemoveAt(list, static_cast<size_t>(index));
+void QListEntity::RemoveEntity(Frame& f, ListPtr<EntityRef>& list, int32_t index) {
+    lockstep::QList<EntityRef> entries = f.List(list);
+    if (entries.Count() > 0 && index < entries.Count()) entries.RemoveAt(index);
 }
 
-void QListEntity::ClearList(Frame& f) const {
-    f.Heap().ListClear(ListEntitiesPtr);
+void QListEntity::ClearList(Frame& f) {
+    if (!ListEntitiesPtr.IsNone()) f.List(ListEntitiesPtr).Clear();
 }
 
-std::span<const EntityRef> QListEntity::ResolveList(Frame& f) const {
-    return f.Heap().List(ListEntitiesPtr);
+std::span<const EntityRef> QListEntity::ResolveList(Frame& f) {
+    if (ListEntitiesPtr.IsNone()) return {};
+    lockstep::QList<EntityRef> list = f.List(ListEntitiesPtr);
+    if (list.Count() == 0) return {};
+    return {list.begin(), static_cast<size_t>(list.Count())};
 }
 
-int32_t QListEntity::GetCount(Frame& f) const {
-    return static_cast<int32_t>(ResolveList(f).size());
+int32_t QListEntity::GetCount(Frame& f) {
+    return ListEntitiesPtr.IsNone() ? 0 : f.List(ListEntitiesPtr).Count();
 }
 
 }  // namespace sim

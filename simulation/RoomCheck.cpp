@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "platform/lockstep/EntityPrototypeSystem.h"
 #include "simulation/Agent.h"
 #include "simulation/DynamicCreateObject.h"
-#include "simulation/EntityPrototypes.h"
 #include "simulation/Frame.h"
 #include "simulation/GamePlaySettings.h"
 #include "simulation/RestrictedArea.h"
@@ -238,7 +238,7 @@ void RoomCheck::CalculateRestrictedArea(Frame& f, uint8_t maxX, uint8_t maxY, FP
     const DynamicCreateObject* objects =
         f.Assets.DynamicCreateObject(f.RuntimeConfig().DynamicCreateObjectRef);
     if (!objects || objects->RestrictedAreaPrototype.Id == 0) return;
-    const EntityRef entity = EntityPrototypes::Create(f, objects->RestrictedAreaPrototype);
+    const EntityRef entity = lockstep::EntityPrototypeSystem::Create(f, objects->RestrictedAreaPrototype);
     if (RestrictedArea* area = f.TryGet<RestrictedArea>(entity))
         area->Initialize(f, entity, maxX, maxY, roomSize);
 }

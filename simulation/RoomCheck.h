@@ -23,7 +23,6 @@ struct Ball;
 struct MapInfo;
 struct RoomInfo;
 struct RoomRegistry;
-struct Transform3D;
 
 class RoomCheck {
 public:
@@ -104,7 +103,7 @@ public:
     static void ResetArea(Frame& f);
     // Adds an agent's risk pattern around the node under the transform.
     static void UpdateArea(Frame& f, uint8_t roomId, const Transform3D& transform);
-    static void SetNodeData(Frame& f, const QNodeChunk& grid, int32_t column, int32_t row, int32_t value,
+    static void SetNodeData(Frame& f, QNodeChunk& grid, int32_t column, int32_t row, int32_t value,
                             int32_t size, int32_t decrease);
     static void GetNodeCoordIndex(const QNodeChunk& grid, FPVector3 position, int32_t& column, int32_t& row);
     // The node number of a cell, -1 outside the grid.

@@ -11,52 +11,61 @@ namespace sim {
 
 namespace {
 
-using RoomLists = DictPtr<uint8_t, QListEntity>;
+using RoomLists = lockstep::QDictionary<uint8_t, QListEntity>;
 
-QListEntity* FindList(Frame& f, RoomLists map, uint8_t roomId) {
-    return f.Heap().DictionaryFind(map, roomId);
+RoomLists ListsOf(Frame& f, lockstep::Ptr& map) {
+    return f.ResolveDictionary<uint8_t, QListEntity>(map);
 }
 
-std::span<const EntityRef> ListOf(Frame& f, RoomLists map, uint8_t roomId) {
-    const QListEntity* list = FindList(f, map, roomId);
+QListEntity* FindList(Frame& f, lockstep::Ptr& map, uint8_t roomId) {
+    if (map.IsNone()) return nullptr;
+    return ListsOf(f, map).GetPointer(roomId);
+}
+
+std::span<const EntityRef> ListOf(Frame& f, lockstep::Ptr& map, uint8_t roomId) {
+    QListEntity* list = FindList(f, map, roomId);
     return list ? list->ResolveList(f) : std::span<const EntityRef>{};
 }
 
 // Appends unless listed already, making the room's list and map entry on first use.
-void AddTo(Frame& f, RoomLists map, uint8_t roomId, EntityRef entity) {
-    if (!f.Heap().Exists(map)) return;
+void AddTo(Frame& f, lockstep::Ptr& map, uint8_t roomId, EntityRef entity) {
+    if (map.IsNone()) return;
     if (QListEntity* list = FindList(f, map, roomId)) {
-        if (!f.Heap().Exists(list->ListEntitiesPtr)) list->AllocateList(f);
+        if (list->ListEntitiesPtr.IsNone()) list->AllocateList(f);
         list->AddEntity(f, entity);
         return;
     }
     QListEntity list;
     list.AllocateList(f);
     list.AddEntity(f, entity);
-    f.Heap().DictionarySet(map, roomId, list);
+    ListsOf(f, map).Add(roomId, list);
 }
 
-void RemoveFrom(Frame& f, RoomLists map, uint8_t roomId, EntityRef entity) {
-    if (const QListEntity* list = FindList(f, map, roomId)) list->RemoveEntity(f, entity);
+void RemoveFrom(Frame& f, lockstep::Ptr& map, uint8_t roomId, EntityRef entity) {
+    if (QListEntity* list = FindList(f, map, roomId)) list->RemoveEntity(f, entity);
 }
 
-void ClearRoom(Frame& f, RoomLists map, uint8_t roomId) {
-    if (const QListEntity* list = FindList(f, map, roomId)) list->ClearList(f);
+void ClearRoom(Frame& f, lockstep::Ptr& map, uint8_t roomId) {
+    if (QListEntity* list = FindList(f, map, roomId)) list->ClearList(f);
 }
 
-void FreeAll(Frame& f, RoomLists& map) {
-    for (auto& entry : f.Heap().Dictionary(map))
+void FreeAll(Frame& f, lockstep::Ptr& map) {
+    if (map.IsNone()) return;
+    for (auto& entry : ListsOf(f, map))
         entry.Value.FreeList(f);
-    f.Heap().Free(map);
+    f.FreeCollection(map);
 }
 
 }  // namespace
 
 void RoomCheck::Initialize(Frame& f) {
     Globals& g = *f.Global;
-    g.DicRoomBallPtr = f.Heap().AllocateDictionary<uint8_t, QListEntity>(ROOM_BALLS_CAPACITY);
-    g.DicRoomAgentsPtr = f.Heap().AllocateDictionary<uint8_t, QListEntity>(ROOM_AGENTS_CAPACITY);
-    g.DicRoomChunkPtr = f.Heap().AllocateDictionary<uint8_t, QNodeChunk>(ROOM_CHUNKS_CAPACITY);
+    static_cast<lockstep::Ptr&>(g.DicRoomBallPtr) =
+        f.AllocateDictionary<uint8_t, QListEntity>(ROOM_BALLS_CAPACITY);
+    static_cast<lockstep::Ptr&>(g.DicRoomAgentsPtr) =
+        f.AllocateDictionary<uint8_t, QListEntity>(ROOM_AGENTS_CAPACITY);
+    static_cast<lockstep::Ptr&>(g.DicRoomChunkPtr) =
+        f.AllocateDictionary<uint8_t, QNodeChunk>(ROOM_CHUNKS_CAPACITY);
 }
 
 void RoomCheck::Deinitialize(Frame& f) {

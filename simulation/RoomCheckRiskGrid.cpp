@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/lockstep/Transform3D.h"
 #include "simulation/Frame.h"
 #include "simulation/RoomCheck.h"
 #include "simulation/RoomRegistry.h"
-#include "simulation/Transform3D.h"
 
 namespace sim {
 
@@ -22,8 +22,15 @@ const FPVector3 kFarAway{FP::UseableMax, FP::UseableMax, FP::UseableMax};
 // Node numbers are bytes and 255 means none, so a grid holds at most 255 nodes.
 constexpr int64_t kMaxNodes = 255;
 
-std::span<QNodeData> NodesOf(Frame& f, const QNodeChunk& grid) {
-    return f.Heap().List(grid.ListNodesPtr);
+std::span<QNodeData> NodesOf(Frame& f, QNodeChunk& grid) {
+    if (grid.ListNodesPtr.IsNone()) return {};
+    lockstep::QList<QNodeData> nodes = f.List(grid.ListNodesPtr);
+    if (nodes.Count() == 0) return {};
+    return {nodes.begin(), static_cast<size_t>(nodes.Count())};
+}
+
+lockstep::QDictionary<uint8_t, QNodeChunk> GridsOf(Frame& f) {
+    return f.ResolveDictionary<uint8_t, QNodeChunk>(f.Global->DicRoomChunkPtr);
 }
 
 void AddRisk(QNodeData& node, int64_t value) {
@@ -46,13 +53,13 @@ bool InGrid(const QNodeChunk& grid, int32_t column, int32_t row) {
 }  // namespace
 
 QNodeChunk* RoomCheck::GetArea(Frame& f, uint8_t roomId) {
-    return f.Heap().DictionaryFind(f.Global->DicRoomChunkPtr, roomId);
+    if (f.Global->DicRoomChunkPtr.IsNone()) return nullptr;
+    return GridsOf(f).GetPointer(roomId);
 }
 
 void RoomCheck::CreateArea(Frame& f, uint8_t roomId, FPVector3 centre, FP width, FP height, FP nodeWidth,
                            FP nodeHeight) {
-    const DictPtr<uint8_t, QNodeChunk> map = f.Global->DicRoomChunkPtr;
-    if (!f.Heap().Exists(map)) return;
+    if (f.Global->DicRoomChunkPtr.IsNone()) return;
     ClearArea(f, roomId);
 
     if (nodeWidth == FP::Zero || nodeHeight == FP::Zero) {
@@ -76,22 +83,24 @@ void RoomCheck::CreateArea(Frame& f, uint8_t roomId, FPVector3 centre, FP width,
     grid.VerticalNodesCount = static_cast<int32_t>(rows);
     const int32_t count = grid.HorizontalNodesCount * grid.VerticalNodesCount;
     grid.ListNodesPtr = f.AllocateList<QNodeData>(count);
+    lockstep::QList<QNodeData> nodes = f.List(grid.ListNodesPtr);
     for (int32_t n = 0; n < count; ++n) {
         QNodeData node;
         node.Index = static_cast<uint8_t>(n);
         node.RiskValue = 0;
         node.xIndex = n % grid.HorizontalNodesCount;
         node.zIndex = n / grid.HorizontalNodesCount;
-        f.ListAdd(grid.ListNodesPtr, node);
+        nodes.Add(node);
     }
-    f.Heap().DictionarySet(map, roomId, grid);
+    GridsOf(f).Set(roomId, grid);
 }
 
 void RoomCheck::ClearArea(Frame& f) {
-    DictPtr<uint8_t, QNodeChunk>& map = f.Global->DicRoomChunkPtr;
-    for (auto& entry : f.Heap().Dictionary(map))
-        f.FreeList(entry.Value.ListNodesPtr);
-    f.Heap().Free(map);
+    if (!f.Global->DicRoomChunkPtr.IsNone()) {
+        for (auto& entry : GridsOf(f))
+            if (!entry.Value.ListNodesPtr.IsNone()) f.FreeList(entry.Value.ListNodesPtr);
+        f.FreeCollection(f.Global->DicRoomChunkPtr);
+    }
     RoomRegistry& registry = Registry(f);
     registry.s_listTempProcessed.clear();
     registry.s_listTempResult.clear();
@@ -100,18 +109,19 @@ void RoomCheck::ClearArea(Frame& f) {
 void RoomCheck::ClearArea(Frame& f, uint8_t roomId) {
     QNodeChunk* grid = GetArea(f, roomId);
     if (!grid) return;
-    f.FreeList(grid->ListNodesPtr);
-    f.Heap().DictionaryRemove(f.Global->DicRoomChunkPtr, roomId);
+    if (!grid->ListNodesPtr.IsNone()) f.FreeList(grid->ListNodesPtr);
+    GridsOf(f).Remove(roomId);
 }
 
 void RoomCheck::ResetArea(Frame& f) {
-    for (auto& entry : f.Heap().Dictionary(f.Global->DicRoomChunkPtr))
+    if (f.Global->DicRoomChunkPtr.IsNone()) return;
+    for (auto& entry : GridsOf(f))
         for (QNodeData& node : NodesOf(f, entry.Value))
             node.RiskValue = 0;
 }
 
 void RoomCheck::UpdateArea(Frame& f, uint8_t roomId, const Transform3D& transform) {
-    const QNodeChunk* grid = GetArea(f, roomId);
+    QNodeChunk* grid = GetArea(f, roomId);
     if (!grid) return;
     int32_t column = 0, row = 0;
     CellOf(*grid, transform.Position, column, row);
@@ -119,7 +129,7 @@ void RoomCheck::UpdateArea(Frame& f, uint8_t roomId, const Transform3D& transfor
     SetNodeData(f, *grid, column, row, ai.NodePosRiskCenterValue, ai.NodePosRiskSize, ai.NodePosRiskDecrease);
 }
 
-void RoomCheck::SetNodeData(Frame& f, const QNodeChunk& grid, int32_t column, int32_t row, int32_t value,
+void RoomCheck::SetNodeData(Frame& f, QNodeChunk& grid, int32_t column, int32_t row, int32_t value,
                             int32_t size, int32_t decrease) {
     const std::span<QNodeData> nodes = NodesOf(f, grid);
     const int32_t columns = grid.HorizontalNodesCount;
@@ -173,9 +183,9 @@ FPVector3 RoomCheck::GetNodePos(Frame& f, uint8_t roomId, uint8_t node, bool ran
 
 uint8_t RoomCheck::GetLeastRiskNodeIndex(Frame& f, uint8_t roomId, FPVector3 position, int32_t value,
                                          int32_t size, int32_t decrease) {
-    const QNodeChunk* found = GetArea(f, roomId);
-    if (!found || !f.Heap().Exists(found->ListNodesPtr)) return NO_NODE;
-    const QNodeChunk grid = *found;
+    QNodeChunk* found = GetArea(f, roomId);
+    if (!found || found->ListNodesPtr.IsNone()) return NO_NODE;
+    QNodeChunk& grid = *found;
     const std::span<QNodeData> nodes = NodesOf(f, grid);
     std::vector<int32_t>& candidates = Registry(f).s_listTempResult;
     candidates.clear();

@@ -1,5 +1,6 @@
 #include "simulation/RoomInfo.h"
 
+#include "platform/lockstep/PhysicsCollider3D.h"
 #include "simulation/Frame.h"
 #include "simulation/GamePlaySettings.h"
 #include "simulation/RoomCheck.h"
@@ -37,7 +38,7 @@ void RoomInfo::CalculateRoom(Frame& f, EntityRef entity, const MapInfo& row, FPV
                              FPVector3& moveRoomPos, FP& roomDis, FP& rate, FP& ableSideLength) {
     oriRoomPos = FPVector3::Zero;
     moveRoomPos = FPVector3::Zero;
-    const PhysicsCollider3D* collider = f.TryGet<PhysicsCollider3D>(entity);
+    const lockstep::PhysicsCollider3D* collider = f.TryGet<lockstep::PhysicsCollider3D>(entity);
     Transform3D* transform = f.TryGet<Transform3D>(entity);
     if (!collider || !transform) return;
 

@@ -54,6 +54,9 @@ struct RoomInfo {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<RoomInfo*>(p), s);
+    }
 
     // Counts the room's player spawn points and draws its first spawn index.
     void Initialize(Frame& f, EntityRef entity);

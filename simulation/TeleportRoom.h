@@ -38,6 +38,9 @@ struct TeleportRoom {
                        FPVector3 moveRoomPos, FP roomDis);
     // The side through which a character arrives in the next room.
     QMoveRoomType GetNextMoveType() const;
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<TeleportRoom*>(p), s);
+    }
 };
 
 }  // namespace sim

@@ -11,15 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/lockstep/Log.h"
 #include "platform/lockstep/PhysicsLayers.h"
+#include "platform/lockstep/TickInput.h"
+#include "platform/lockstep/maps/MapLoader.h"
 #include "simulation/AIConfigData.h"
 #include "simulation/DynamicCreateObject.h"
-#include "simulation/EntityPrototypes.h"
+#include "simulation/Events.h"
 #include "simulation/Frame.h"
 #include "simulation/GamePlaySettings.h"
 #include "simulation/InGameItemData.h"
+#include "simulation/MapComponentParsers.h"
 #include "simulation/RuntimePlayer.h"
-#include "simulation/SimulationRun.h"
+#include "simulation/SimulationSetup.h"
 
 namespace sim::testing {
 
@@ -50,6 +54,8 @@ inline std::vector<MapInfo> FullGrid3x3() {
 
 class MatchWorld {
 public:
+    static constexpr int32_t kPlayers = 16;
+
     GamePlaySettings Settings;
     DynamicCreateObject Objects;
     InGameItemData Items;
@@ -66,10 +72,11 @@ public:
         Settings.ListMapInfo = FullGrid3x3();
         Settings.DefaultConfig = AssetId{kDefaultConfig};
         Settings.DoubleJumpConfig = AssetId{kDoubleJumpConfig};
+        lockstep::Log::SetSink([this](lockstep::LogLevel, std::string_view line) { Log.emplace_back(line); });
     }
+    ~MatchWorld() { lockstep::Log::SetSink({}); }
 
-    // Makes the run from the current settings and its first frame.
-    Frame& Start() {
+    RuntimeConfig Config() const {
         RuntimeConfig config;
         config.Seed = Seed;
         config.Map = AssetId{kMap3x3};
@@ -77,28 +84,58 @@ public:
         config.DynamicCreateObjectRef.Id = Objects.Id;
         config.InGameItemItemDataRef.Id = Items.Id;
         config.AIConfigDataRef.Id = AIConfig.Id;
-        m_Run = std::make_unique<SimulationRun>(config, SessionConfig{});
-        FrameContext& context = m_Run->Context();
-        context.LogSink = [this](const std::string& line) { Log.push_back(line); };
-        LoadFiles(context);
-        if (WithSettings) context.Assets.Add(std::make_shared<const GamePlaySettings>(Settings));
-        context.Assets.Add(std::make_shared<const DynamicCreateObject>(Objects));
-        context.Assets.Add(std::make_shared<const InGameItemData>(Items));
-        context.Assets.Add(std::make_shared<const AIConfigData>(AIConfig));
-        m_Frame = m_Run->StartFrame();
+        return config;
+    }
+
+    // A run context as every peer makes it, with the sample map and the current settings.
+    std::unique_ptr<lockstep::FrameContext> MakeContext() const {
+        auto context = SimulationSetup::CreateContext(Config(), SessionConfig{kPlayers, 60});
+        AddFiles(*context);
+        if (WithSettings)
+            SimulationSetup::AddAsset<GamePlaySettings>(*context, Settings.Id,
+                                                        std::make_shared<const GamePlaySettings>(Settings));
+        SimulationSetup::AddAsset<DynamicCreateObject>(*context, Objects.Id,
+                                                       std::make_shared<const DynamicCreateObject>(Objects));
+        SimulationSetup::AddAsset<InGameItemData>(*context, Items.Id,
+                                                  std::make_shared<const InGameItemData>(Items));
+        SimulationSetup::AddAsset<AIConfigData>(*context, AIConfig.Id,
+                                                std::make_shared<const AIConfigData>(AIConfig));
+        return context;
+    }
+
+    // Makes the run from the current settings and its first frame.
+    Frame& Start() {
+        m_Context = MakeContext();
+        m_Frame = MakeFrame();
+        m_Frame->InitializeRun();
         return *m_Frame;
     }
 
-    Frame& F() { return *m_Frame; }
-    SimulationRun& Run() { return *m_Run; }
+    std::unique_ptr<Frame> MakeFrame() {
+        return std::unique_ptr<Frame>(static_cast<Frame*>(m_Context->CreateFrame().release()));
+    }
 
+    Frame& F() { return *m_Frame; }
+    lockstep::FrameContext& Context() { return *m_Context; }
+
+    // A tick's input for every slot, empty.
+    static lockstep::TickInput EmptyTick() {
+        lockstep::TickInput tick;
+        tick.Players.resize(kPlayers);
+        return tick;
+    }
     // A join data as the relay delivers it: the player's bytes, then the actor number.
-    static std::shared_ptr<const std::vector<uint8_t>> JoinPayload(const RuntimePlayer& player,
-                                                                   int32_t actor) {
+    static std::vector<uint8_t> JoinPayload(const RuntimePlayer& player, int32_t actor) {
         std::vector<uint8_t> bytes = RuntimePlayer::ToByteArray(player);
         for (int i = 0; i < 4; ++i)
             bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(actor) >> (8 * i)));
-        return std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+        return bytes;
+    }
+    static lockstep::TickInput JoinTick(const std::vector<std::pair<int32_t, RuntimePlayer>>& joins) {
+        lockstep::TickInput tick = EmptyTick();
+        for (const auto& [player, data] : joins)
+            tick.Players[static_cast<size_t>(player)].Payload = JoinPayload(data, player + 1);
+        return tick;
     }
 
     static RuntimePlayer Player(int64_t pid, uint8_t startRoom) {
@@ -110,23 +147,35 @@ public:
         return p;
     }
 
-    void Step(const TickInput& tick = TickInput{}) { m_Run->Simulate(*m_Frame, tick); }
+    void Step(lockstep::TickInput tick = EmptyTick()) {
+        tick.Tick = m_Frame->Number() + 1;
+        m_Frame->Simulate(tick);
+    }
 
-    static void LoadFiles(FrameContext& context) {
-        const lockstep::ComponentParsers parsers = EntityPrototypes::Parsers();
+    template <class E>
+    size_t CountEvents() const {
+        size_t n = 0;
+        for (const auto& e : m_Context->Events().Raised())
+            if (e->ID() == E::ID_VALUE) ++n;
+        return n;
+    }
+
+    // The sample map and its prototypes and controller configurations, read with the game's parsers.
+    static void AddFiles(lockstep::FrameContext& context) {
+        const lockstep::ComponentParsers parsers = MapComponentParsers::Create();
         const lockstep::PhysicsLayers layers = lockstep::PhysicsLayers::CreateDefault();
         const lockstep::MapLoader loader(parsers, layers);
         const auto maps = SourceDir() / "data" / "maps";
         lockstep::MapLoadResult map = loader.LoadMapFile(maps / "grid-3x3.json");
         ASSERT_TRUE(map.Ok()) << map.Error;
-        context.Assets.Add(std::shared_ptr<const lockstep::Map>(map.Map));
+        ASSERT_TRUE(lockstep::AddMap(context.Assets(), map.Map));
         lockstep::AssetLoadResult assets = loader.LoadAssetFile(maps / "assets.json");
         ASSERT_TRUE(assets.Ok()) << assets.Error;
-        EntityPrototypes::AddAssets(context.Assets, assets.Assets);
+        ASSERT_TRUE(lockstep::AddAssets(context.Assets(), assets.Assets));
     }
 
 private:
-    std::unique_ptr<SimulationRun> m_Run;
+    std::unique_ptr<lockstep::FrameContext> m_Context;
     std::unique_ptr<Frame> m_Frame;
 };
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <map>
 
+#include "platform/lockstep/CharacterController3D.h"
+#include "platform/lockstep/PhysicsCollider3D.h"
 #include "simulation/ComponentTypes.h"
 #include "simulation/GamePlay.h"
 #include "simulation/RoomCheck.h"
@@ -37,20 +39,6 @@ AIData Bot(int64_t pid, QAgentType type, int32_t aiType, uint8_t room) {
     row.ATK = 7;
     row.DefaultDefenseRange = FP::FromInt(6);
     return row;
-}
-
-TickInput JoinTick(const std::vector<std::pair<int32_t, RuntimePlayer>>& joins) {
-    TickInput tick;
-    for (const auto& [player, data] : joins)
-        tick.Slots[static_cast<size_t>(player)].Payload = MatchWorld::JoinPayload(data, player + 1);
-    return tick;
-}
-
-size_t CountEvents(Frame& f, int32_t id) {
-    size_t n = 0;
-    for (const auto& e : f.Context().EventList)
-        if (e->Id() == id) ++n;
-    return n;
 }
 
 }  // namespace
@@ -99,7 +87,7 @@ TEST(PlayerSpawning, SixteenPlayersCycleThroughTheStartPointsAndBotsTakeTheBotSl
     std::vector<std::pair<int32_t, RuntimePlayer>> joins;
     for (int32_t p = 0; p < 16; ++p)
         joins.emplace_back(p, MatchWorld::Player(1000 + p, 1));
-    world.Step(JoinTick(joins));
+    world.Step(MatchWorld::JoinTick(joins));
     EXPECT_EQ(f.Global->GamePlayState, QGameplayState::Warmup);
 
     const auto slots = SlotsByPlayer(f);
@@ -142,9 +130,9 @@ TEST(PlayerSpawning, SixteenPlayersCycleThroughTheStartPointsAndBotsTakeTheBotSl
         }
     }
     EXPECT_EQ(slots.at(105).AgentEntity, EntityRef::None);
-    EXPECT_EQ(f.Count<Agent>(), 21);
+    EXPECT_EQ(f.ComponentCount<Agent>(), 21);
     EXPECT_TRUE(f.TryGetSingleton<GamePlay>()->isAICreated);
-    EXPECT_EQ(CountEvents(f, EventPlayerDataSet::ID), 21u);
+    EXPECT_EQ(world.CountEvents<EventPlayerDataSet>(), 21u);
     EXPECT_EQ(std::count(world.Log.begin(), world.Log.end(), "MakeAI >> 5"), 1);
     EXPECT_EQ(std::count(world.Log.begin(), world.Log.end(), "OnPlayerDataSet=>3   PID : 1003"), 1);
 
@@ -161,16 +149,16 @@ TEST(PlayerSpawning, LaterJoinDataChangeNothingOfAFilledSlotAndMakeNoMoreBots) {
     MatchWorld world;
     world.Settings.ListAI = {Bot(9001, QAgentType::AI, 1, 2)};
     Frame& f = world.Start();
-    world.Step(JoinTick({{0, MatchWorld::Player(1000, 1)}}));
+    world.Step(MatchWorld::JoinTick({{0, MatchWorld::Player(1000, 1)}}));
     const PlayerData before = SlotsByPlayer(f).at(0);
-    world.Step(JoinTick({{0, MatchWorld::Player(2000, 4)}, {1, MatchWorld::Player(1001, 4)}}));
+    world.Step(MatchWorld::JoinTick({{0, MatchWorld::Player(2000, 4)}, {1, MatchWorld::Player(1001, 4)}}));
     const auto slots = SlotsByPlayer(f);
     EXPECT_EQ(slots.at(0).AgentEntity, before.AgentEntity);
     EXPECT_EQ(slots.at(0).PID, 1000);
     EXPECT_EQ(f.TryGet<Agent>(before.AgentEntity)->RoomID, 1);
     EXPECT_EQ(f.TryGet<Agent>(slots.at(1).AgentEntity)->RoomID, 4);
     EXPECT_EQ(slots.at(101).AgentEntity, EntityRef::None);
-    EXPECT_EQ(f.Count<Agent>(), 3);
+    EXPECT_EQ(f.ComponentCount<Agent>(), 3);
 }
 
 TEST(PlayerSpawning, JoinDataEdgeCases) {
@@ -181,27 +169,28 @@ TEST(PlayerSpawning, JoinDataEdgeCases) {
     // No character prototype: nothing is made and, being the first join data, no bots ever.
     RuntimePlayer noPrototype = MatchWorld::Player(1000, 1);
     noPrototype.CharacterPrototypes = AssetId{};
-    world.Step(JoinTick({{0, noPrototype}}));
-    EXPECT_EQ(f.Count<Agent>(), 0);
+    world.Step(MatchWorld::JoinTick({{0, noPrototype}}));
+    EXPECT_EQ(f.ComponentCount<Agent>(), 0);
     EXPECT_TRUE(f.TryGetSingleton<GamePlay>()->isAICreated);
     EXPECT_EQ(SlotsByPlayer(f).at(0).AgentEntity, EntityRef::None);
 
     // PID 0: an inert entity in the slot, without agent, movement or collider, and no event.
-    const size_t events = CountEvents(f, EventPlayerDataSet::ID);
-    world.Step(JoinTick({{1, MatchWorld::Player(0, 1)}}));
+    const size_t events = world.CountEvents<EventPlayerDataSet>();
+    world.Step(MatchWorld::JoinTick({{1, MatchWorld::Player(0, 1)}}));
     const EntityRef inert = SlotsByPlayer(f).at(1).AgentEntity;
     ASSERT_TRUE(f.Exists(inert));
     EXPECT_FALSE(f.Has<Agent>(inert));
     EXPECT_FALSE(f.Has<PlayerMove>(inert));
-    EXPECT_FALSE(f.Has<PhysicsCollider3D>(inert));
-    EXPECT_EQ(CountEvents(f, EventPlayerDataSet::ID), events);
+    EXPECT_FALSE(f.Has<lockstep::PhysicsCollider3D>(inert));
+    EXPECT_FALSE(f.Has<lockstep::CharacterController3D>(inert));
+    EXPECT_EQ(world.CountEvents<EventPlayerDataSet>(), events);
 
     // A start room without start points: (0, 2, 0) and no spawn point recorded.
-    world.Step(JoinTick({{2, MatchWorld::Player(1002, 77)}}));
+    world.Step(MatchWorld::JoinTick({{2, MatchWorld::Player(1002, 77)}}));
     const EntityRef lost = SlotsByPlayer(f).at(2).AgentEntity;
     EXPECT_EQ(f.TryGet<Transform3D>(lost)->Position, (FPVector3{FP::Zero, FP::_2, FP::Zero}));
     EXPECT_EQ(f.TryGet<Agent>(lost)->SpawnPointEntity, EntityRef::None);
-    EXPECT_EQ(f.Count<Agent>(), 1);
+    EXPECT_EQ(f.ComponentCount<Agent>(), 1);
 }
 
 TEST(PlayerSpawning, AbsentPlayersGetNoInputAndDisconnectFromWarmupOn) {
@@ -213,17 +202,19 @@ TEST(PlayerSpawning, AbsentPlayersGetNoInputAndDisconnectFromWarmupOn) {
         if (slot.PlayerRef.Index == 0) slot0 = e;
     });
     f.TryGet<PlayerData>(slot0)->State = QPlayerState::Loading;
-    TickInput absent;
-    absent.Slots[0].Flags = InputFlags::PlayerNotPresent;
+    lockstep::TickInput absent = MatchWorld::EmptyTick();
+    absent.Players[0].Flags = lockstep::InputFlags::PlayerNotPresent;
     world.Step(absent);
     EXPECT_EQ(f.Global->GamePlayState, QGameplayState::WaitingForPlayers);
     EXPECT_EQ(f.TryGet<PlayerData>(slot0)->State, QPlayerState::None);
 
-    world.Step(JoinTick({{0, MatchWorld::Player(1000, 1)}, {1, MatchWorld::Player(1001, 1)}}));
-    TickInput tick;
-    tick.Slots[1].Flags = InputFlags::PlayerNotPresent | InputFlags::Repeatable;
-    tick.Inputs[0].Flags = 0x85;
-    tick.Inputs[1].Flags = 0x85;  // what a repeated input would carry
+    world.Step(MatchWorld::JoinTick({{0, MatchWorld::Player(1000, 1)}, {1, MatchWorld::Player(1001, 1)}}));
+    lockstep::TickInput tick = MatchWorld::EmptyTick();
+    Input pressed;
+    pressed.Flags = 0x85;
+    tick.Players[0].Input = pressed.ToWord();
+    tick.Players[1].Input = pressed.ToWord();  // what a repeated input would carry
+    tick.Players[1].Flags = lockstep::InputFlags::PlayerNotPresent | lockstep::InputFlags::Repeatable;
     world.Step(tick);
     const auto slots = SlotsByPlayer(f);
     EXPECT_EQ(slots.at(0).State, QPlayerState::PlayerLoadComplete);
@@ -250,7 +241,7 @@ TEST(PlayerSpawning, BotSlotsReadZeroInput) {
 TEST(PlayerSlots, ResetFreesTheSlotAndDestroysTheCharacter) {
     MatchWorld world;
     Frame& f = world.Start();
-    world.Step(JoinTick({{0, MatchWorld::Player(1000, 1)}}));
+    world.Step(MatchWorld::JoinTick({{0, MatchWorld::Player(1000, 1)}}));
     EntityRef slotEntity = EntityRef::None;
     f.ForEach<PlayerData>([&](EntityRef e, PlayerData& slot) {
         if (slot.PlayerRef.Index == 0) slotEntity = e;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/lockstep/PhysicsCollider3D.h"
 #include "simulation/ComponentTypes.h"
 #include "simulation/RoomCheck.h"
 #include "simulation/RoomRegistry.h"
@@ -53,9 +54,9 @@ TEST(RoomLayout, FullGridKeepsEveryRoomAndClosesTheOuterDoors) {
     RoomRegistry& registry = f.Run().Rooms;
 
     EXPECT_EQ(registry.RoomMax, 9);
-    EXPECT_EQ(f.Count<RoomInfo>(), 9);
+    EXPECT_EQ(f.ComponentCount<RoomInfo>(), 9);
     // 36 doors on the map, 12 of them towards the outside of the grid.
-    EXPECT_EQ(f.Count<TeleportRoom>(), 24);
+    EXPECT_EQ(f.ComponentCount<TeleportRoom>(), 24);
     EXPECT_EQ(f.Run().Common.RoomOneSideLenght, FP::FromInt(80));
     EXPECT_EQ(f.Run().Common.PlayabelAreaSideLength, FP::FromInt(60));
     EXPECT_EQ(f.Run().Common.RoomCalculateRate, FP::_1);
@@ -98,12 +99,12 @@ TEST(RoomLayout, UnusedRoomsAreDeletedWithTheirMarkersAndGroupRows) {
     RoomRegistry& registry = f.Run().Rooms;
 
     EXPECT_EQ(registry.RoomMax, 4);
-    EXPECT_EQ(f.Count<RoomInfo>(), 4);
-    EXPECT_EQ(f.Count<PlayerSpawnPoint>(), 4 * 8);
-    EXPECT_EQ(f.Count<BallSpawnPoint>(), 4);
-    EXPECT_EQ(f.Count<ItemBoxPoint>(), 4 * 2);
+    EXPECT_EQ(f.ComponentCount<RoomInfo>(), 4);
+    EXPECT_EQ(f.ComponentCount<PlayerSpawnPoint>(), 4 * 8);
+    EXPECT_EQ(f.ComponentCount<BallSpawnPoint>(), 4);
+    EXPECT_EQ(f.ComponentCount<ItemBoxPoint>(), 4 * 2);
     // Each room keeps the doors to its two neighbours.
-    EXPECT_EQ(f.Count<TeleportRoom>(), 4 * 2);
+    EXPECT_EQ(f.ComponentCount<TeleportRoom>(), 4 * 2);
     for (uint8_t gone : {3, 6, 7, 8, 9}) {
         EXPECT_EQ(RoomCheck::GetRoomInfoEntity(f, gone), EntityRef::None);
         EXPECT_EQ(RoomCheck::GetPlayerSpanwPointCount(f, gone), 0);
@@ -260,7 +261,7 @@ TEST(RoomLayout, MoreRoomsThanAByteHoldsAreRefused) {
     // a map row go too. Whatever was refused leaves no room behind that the registry does not count.
     EXPECT_LE(f.Run().Rooms.RoomMax, 9);
     EXPECT_GE(f.Run().Rooms.RoomMax, 8);
-    EXPECT_EQ(f.Count<RoomInfo>(), f.Run().Rooms.RoomMax);
+    EXPECT_EQ(f.ComponentCount<RoomInfo>(), f.Run().Rooms.RoomMax);
     EXPECT_TRUE(std::any_of(world.Log.begin(), world.Log.end(), [](const std::string& l) {
         return l.find("more than 254 rooms") != std::string::npos;
     }));
@@ -271,9 +272,9 @@ TEST(RoomLayout, SingleBoxRoomKeepsTheSideGapFree) {
     Frame& f = world.Start();
     const EntityRef e = f.Create();
     f.Add<Transform3D>(e, Transform3D{V(500, 0, 500), FPQuaternion::Identity});
-    PhysicsCollider3D collider;
+    lockstep::PhysicsCollider3D collider;
     collider.Shape = lockstep::Shape3D::CreateBox(V(20, 5, 20), V(0, 5, 0));
-    f.Add<PhysicsCollider3D>(e, collider);
+    f.Add<lockstep::PhysicsCollider3D>(e, collider);
     RoomInfo authored;
     authored.RoomID = 60;
     authored.OneSideLength = FP::FromInt(40);

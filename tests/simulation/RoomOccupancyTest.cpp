@@ -210,8 +210,8 @@ TEST(RoomOccupancy, ListsBelongToTheFrameAndCopyWithIt) {
     Frame& f = world.Start();
     const EntityRef a = AddAgent(f, 2, QAgentType::Player, QAgentState::Alive);
     Rebuild(f);
-    std::unique_ptr<Frame> copy = world.Run().MakeFrame();
-    copy->Copy(f);
+    std::unique_ptr<Frame> copy = world.MakeFrame();
+    copy->CopyFrom(f);
     RoomCheck::RemoveRoomAgents(f, 2, a);
     EXPECT_TRUE(Listed(f, 2).empty());
     EXPECT_EQ(Listed(*copy, 2), (std::vector<EntityRef>{a}));
