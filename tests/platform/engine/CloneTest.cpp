@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "platform/engine/Animation.h"
+#include "platform/engine/Collider.h"
 #include "platform/engine/HeadlessDriver.h"
+#include "platform/engine/Rigidbody.h"
 
 namespace engine {
 namespace {
@@ -50,6 +52,10 @@ TEST_F(CloneTest, ACopyHasTheHierarchyAndTheComponentsThatCopy) {
     lid->GetTransform()->SetParent(root->GetTransform(), false);
     lid->GetTransform()->SetLocalScale({2, 2, 2});
     lid->SetActive(false);
+    auto* box = lid->AddComponent<BoxCollider>();
+    box->size = {1, 2, 3};
+    box->isTrigger = true;
+    root->AddComponent<Rigidbody>()->mass = 4;
     g_calls.clear();
 
     auto* copy = dynamic_cast<GameObject*>(Object::Instantiate(*root));
@@ -69,6 +75,11 @@ TEST_F(CloneTest, ACopyHasTheHierarchyAndTheComponentsThatCopy) {
     EXPECT_EQ(lidCopy->Name(), "Lid");
     EXPECT_FALSE(lidCopy->ActiveSelf());
     EXPECT_EQ(lidCopy->GetTransform()->LocalScale(), (Vector3{2, 2, 2}));
+    ASSERT_NE(lidCopy->GetComponent<BoxCollider>(), nullptr);
+    EXPECT_EQ(lidCopy->GetComponent<BoxCollider>()->size, (Vector3{1, 2, 3}));
+    EXPECT_TRUE(lidCopy->GetComponent<BoxCollider>()->isTrigger);
+    ASSERT_NE(copy->GetComponent<Rigidbody>(), nullptr);
+    EXPECT_FLOAT_EQ(copy->GetComponent<Rigidbody>()->mass, 4);
     // The copy wakes once it is whole, with its settings already in place.
     EXPECT_EQ(g_calls, (std::vector<std::string>{"Chest(Clone).Awake(step 7)", "Chest(Clone).OnEnable"}));
     // The original is untouched.
