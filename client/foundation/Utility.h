@@ -3,6 +3,7 @@
 // throws, JSON, gzip, panel instantiation, hierarchy searches, the replaceable random list, the
 // orderly quit and small conversions.
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -280,6 +281,11 @@ public:
     // 1970-01-01 00:00:00 plus that many seconds (to the millisecond), without a time zone.
     static engine::DateTime ToDateTime(double unixTimeStamp);
     static engine::DateTime ToDateTime(std::int64_t unixTimeStamp);
+    // Any other whole number goes through the 64-bit form, as an int argument would in C#.
+    template <std::signed_integral I>
+    static engine::DateTime ToDateTime(I unixTimeStamp) {
+        return ToDateTime(static_cast<std::int64_t>(unixTimeStamp));
+    }
     // Whole seconds (truncated) from 1970-01-01 00:00:00 to `time` in universal time.
     static std::int64_t ToUtcTime(engine::DateTime time);
     static std::int64_t CurrentUtcTime();

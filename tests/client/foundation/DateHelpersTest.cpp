@@ -54,6 +54,7 @@ TEST_F(DateHelpersTest, UnixTimeStampsBecomeDatesWithoutAZone) {
         EXPECT_EQ(d.Kind(), DateTimeKind::Unspecified);
     }
     EXPECT_EQ(Utility::ToDateTime(std::int64_t{1700000000}), DateTime(2023, 11, 14, 22, 13, 20));
+    EXPECT_EQ(Utility::ToDateTime(1700000000), DateTime(2023, 11, 14, 22, 13, 20)) << "an int literal";
     EXPECT_EQ(Utility::ToDateTime(std::int64_t{253402300799}), DateTime(9999, 12, 31, 23, 59, 59));
     EXPECT_THROW(Utility::ToDateTime(std::int64_t{253402300800}), std::out_of_range);
     EXPECT_THROW(Utility::ToDateTime(-62135596801.0), std::out_of_range);

@@ -49,6 +49,11 @@ TEST_F(WidgetHelpersTest, SettersChangeTheirWidget) {
     EXPECT_EQ(texture->mainTexture, banner);
     G::SafeMainTexture(texture, nullptr);
     EXPECT_EQ(texture->mainTexture, banner) << "a missing texture changes nothing";
+    // A widget is shown and hidden through its object.
+    G::SafeSetActive(label, false);
+    EXPECT_FALSE(go->ActiveSelf());
+    G::SafeSetActive(bar, true);
+    EXPECT_TRUE(go->ActiveSelf());
 }
 
 TEST_F(WidgetHelpersTest, MissingWidgetsAreLeftAlone) {
