@@ -30,8 +30,8 @@ public:
     std::shared_ptr<const AnimationClip> clip;
     bool playAutomatically = true;
 
-    // Plays the clip and stops every other one; a clip that is not playing starts from 0. False
-    // when there is no clip of that name.
+    // Plays the clip from its state's time (0 unless set since the last Stop) and stops and rewinds
+    // every other one. False when there is no clip of that name.
     bool Play();
     bool Play(std::string_view name);
     // Stops and rewinds every clip, or the one named.
