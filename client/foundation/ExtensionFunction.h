@@ -1,11 +1,12 @@
 #pragma once
-// Null-safe invocation of optional callbacks and small vector helpers.
+// Null-safe invocation of optional callbacks and small vector, clip and date helpers.
 
 #include <functional>
 #include <string_view>
 #include <type_traits>
 
 #include "platform/engine/Animation.h"
+#include "platform/engine/DateTime.h"
 #include "platform/engine/Delegate.h"
 #include "platform/engine/Math.h"
 
@@ -50,6 +51,13 @@ public:
     // Whether the legacy animation component has a clip of that name; false when it is missing.
     static bool HasClip(const engine::Animation* anim, std::string_view clip) {
         return anim && anim->IsAlive() && anim->GetClip(clip) != nullptr;
+    }
+
+    // The same date, hour and minute with the seconds and their fractions set to 0, without a time
+    // zone.
+    static engine::DateTime RemoveSeconds(engine::DateTime date) {
+        const std::int64_t ticks = date.Ticks();
+        return engine::DateTime(ticks - ticks % engine::TimeSpan::TicksPerMinute);
     }
 };
 

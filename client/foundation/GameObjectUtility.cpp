@@ -30,4 +30,80 @@ bool GameObjectUtility::IsSafeActive(const engine::Transform* target) {
     return Present(target) && target->GetGameObject()->ActiveSelf();
 }
 
+void GameObjectUtility::SafeText(ui::UILabel* label, std::string text) {
+    if (Present(label)) label->text(std::move(text));
+}
+
+std::string GameObjectUtility::SafeGetText(const ui::UILabel* label) {
+    return Present(label) ? label->text() : std::string();
+}
+
+void GameObjectUtility::SafeColor(ui::UIWidget* widget, engine::Color color) {
+    if (Present(widget)) widget->color = color;
+}
+
+void GameObjectUtility::SafeValue(ui::UIProgressBar* progressBar, float value) {
+    if (Present(progressBar)) progressBar->value(value);
+}
+
+void GameObjectUtility::SafeSpriteName(ui::UISprite* sprite, std::string name) {
+    if (Present(sprite)) sprite->spriteName(std::move(name));
+}
+
+void GameObjectUtility::SafeMainTexture(ui::UITexture* texture,
+                                        std::shared_ptr<const engine::Texture> mainTexture) {
+    if (Present(texture) && mainTexture) texture->mainTexture = std::move(mainTexture);
+}
+
+ui::UIEventListener* GameObjectUtility::ListenerOf(engine::GameObject* go) {
+    return Present(go) ? ui::UIEventListener::Get(go) : nullptr;
+}
+
+ui::UIEventListener* GameObjectUtility::ListenerOf(engine::Component* c) {
+    return Present(c) ? ui::UIEventListener::Get(c->GetGameObject()) : nullptr;
+}
+
+void GameObjectUtility::SafeSetClickEvent(engine::GameObject* btn, VoidDelegate callback) {
+    if (auto* l = ListenerOf(btn)) l->onClick.Set(std::move(callback));
+}
+void GameObjectUtility::SafeSetClickEvent(engine::Component* btn, VoidDelegate callback) {
+    if (auto* l = ListenerOf(btn)) l->onClick.Set(std::move(callback));
+}
+void GameObjectUtility::SafeSetPressEvent(engine::GameObject* btn, BoolDelegate callback) {
+    if (auto* l = ListenerOf(btn)) l->onPress.Set(std::move(callback));
+}
+void GameObjectUtility::SafeSetPressEvent(engine::Component* btn, BoolDelegate callback) {
+    if (auto* l = ListenerOf(btn)) l->onPress.Set(std::move(callback));
+}
+void GameObjectUtility::SafeSetHoverEvent(engine::GameObject* btn, BoolDelegate callback) {
+    if (auto* l = ListenerOf(btn)) l->onHover.Set(std::move(callback));
+}
+void GameObjectUtility::SafeSetHoverEvent(engine::Component* btn, BoolDelegate callback) {
+    if (auto* l = ListenerOf(btn)) l->onHover.Set(std::move(callback));
+}
+void GameObjectUtility::SafeSetDragEvent(engine::GameObject* btn, VectorDelegate callback) {
+    if (auto* l = ListenerOf(btn)) l->onDrag.Set(std::move(callback));
+}
+void GameObjectUtility::SafeSetDragEvent(engine::Component* btn, VectorDelegate callback) {
+    if (auto* l = ListenerOf(btn)) l->onDrag.Set(std::move(callback));
+}
+void GameObjectUtility::SafeSetDragStartEvent(engine::GameObject* btn, VoidDelegate callback) {
+    if (auto* l = ListenerOf(btn)) l->onDragStart.Set(std::move(callback));
+}
+void GameObjectUtility::SafeSetDragStartEvent(engine::Component* btn, VoidDelegate callback) {
+    if (auto* l = ListenerOf(btn)) l->onDragStart.Set(std::move(callback));
+}
+void GameObjectUtility::SafeSetDragEndEvent(engine::GameObject* btn, VoidDelegate callback) {
+    if (auto* l = ListenerOf(btn)) l->onDragEnd.Set(std::move(callback));
+}
+void GameObjectUtility::SafeSetDragEndEvent(engine::Component* btn, VoidDelegate callback) {
+    if (auto* l = ListenerOf(btn)) l->onDragEnd.Set(std::move(callback));
+}
+void GameObjectUtility::SafeSetDragOverEvent(engine::GameObject* btn, VoidDelegate callback) {
+    if (auto* l = ListenerOf(btn)) l->onDragOver.Set(std::move(callback));
+}
+void GameObjectUtility::SafeSetDragOutEvent(engine::GameObject* btn, VoidDelegate callback) {
+    if (auto* l = ListenerOf(btn)) l->onDragOut.Set(std::move(callback));
+}
+
 }  // namespace client

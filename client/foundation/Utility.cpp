@@ -10,6 +10,7 @@
 
 #include "platform/engine/AndroidBridge.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/AudioMixer.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SettingsStore.h"
@@ -242,6 +243,20 @@ engine::GameObject* Utility::InstantiatePanel(std::string_view path, engine::Tra
     return go;
 }
 
+engine::Object* Utility::InstantiateGameObject(engine::Object* tfOrg, engine::Transform* parent,
+                                               engine::Vector3 vtPos) {
+    if (!tfOrg || !tfOrg->IsAlive()) return nullptr;
+    engine::Object* copy = engine::World::Current().Clone(*tfOrg);
+    if (auto* go = dynamic_cast<engine::GameObject*>(copy)) {
+        go->SetActive(true);
+        if (!go->IsAlive()) return nullptr;  // its own creation callbacks destroyed it
+        go->GetTransform()->SetParent(parent);
+        go->GetTransform()->SetLocalPosition(vtPos);
+        go->GetTransform()->SetLocalScale(engine::Vector3::One());
+    }
+    return copy;
+}
+
 engine::Transform* Utility::FindRootTransform(engine::Transform* trans) {
     return trans ? trans->Root() : nullptr;
 }
@@ -362,6 +377,76 @@ void Utility::Share(std::string_view subject, std::string_view text) {
 }
 
 // ---- Routines
+
+// ---- Legacy animation
+
+void Utility::InitAnimation(engine::GameObject* aniObject,
+                            const std::shared_ptr<const engine::AnimationClip>& clip, float time) {
+    if (!aniObject || !aniObject->IsAlive() || !clip) return;
+    clip->SampleAnimation(aniObject, time < 0 ? clip->length : time);
+}
+
+void Utility::InitAnimation(engine::Animation* ani, const std::shared_ptr<const engine::AnimationClip>& clip,
+                            float time) {
+    if (clip) InitAnimation(ani, clip->name, time);
+}
+
+void Utility::InitAnimation(engine::Animation* ani, std::string_view name, float time) {
+    if (!ani || !ani->IsAlive()) return;
+    engine::AnimationState* state = ani->GetState(name);
+    if (!state) return;
+    ani->Stop();
+    ani->Play(name);
+    state->time = time < 0 ? state->Length() : time;
+    ani->Sample();
+    ani->Stop();
+}
+
+engine::Routine Utility::AnimationPlay(engine::Animation* ani, std::string clipName,
+                                       std::function<void()> onComplete, float endTime, float speed) {
+    engine::Ref<engine::Animation> anim(ani);
+    engine::AnimationState* state = anim ? anim->GetState(clipName) : nullptr;
+    if (!state) {
+        if (onComplete) onComplete();
+        co_return;
+    }
+    const std::shared_ptr<const engine::AnimationClip> clip = state->Clip();
+    const std::vector<engine::AnimationEvent> events = clip->events;
+    std::vector<bool> sent(events.size(), false);
+    anim->Stop();
+    anim->Play(clipName);
+    const double start = engine::Time::PreciseRealtime();
+    double previous = start;
+    float progress = 0;
+    for (;;) {
+        // The state belongs to the component; it goes with it, and so does the clip's play.
+        if (!anim || !(state = anim->GetState(clipName))) co_return;
+        const double now = engine::Time::PreciseRealtime();
+        if (endTime > 0 && now - start >= endTime) break;
+        progress += static_cast<float>(now - previous) * speed;
+        previous = now;
+        state->enabled = true;
+        state->time = clip->length > 0 ? progress : 0;
+        clip->SampleAnimation(anim->GetGameObject(), state->time);
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            if (sent[i] || state->time < events[i].time) continue;
+            sent[i] = true;
+            anim->GetGameObject()->SendMessage(events[i].functionName, {},
+                                               engine::SendMessageOptions::DontRequireReceiver);
+            if (!anim) co_return;
+        }
+        if (progress >= clip->length) {
+            if (!clip->loop) {
+                anim->Stop(clipName);
+                break;
+            }
+            progress = 0;
+        }
+        co_await engine::WaitForEndOfFrame();
+    }
+    co_await engine::NextFrame();
+    if (onComplete) onComplete();
+}
 
 engine::Routine Utility::CoDelay(float time, std::function<void()> onCallback) {
     co_await engine::WaitForSeconds(time);
@@ -485,6 +570,14 @@ float Utility::NormalizedToMixerVolume(float normalizedVolume) {
     return 20.0f * std::log10(normalizedVolume);
 }
 
+void Utility::ChangeVolume(const engine::AudioMixerGroup* group, std::string_view param, float volume) {
+    if (!group) return;
+    const std::shared_ptr<engine::AudioMixer> mixer = group->audioMixer();
+    if (!mixer) return;
+    // A negative or NaN volume is silence too, never a NaN level.
+    mixer->SetFloat(param, volume > 0 ? NormalizedToMixerVolume(volume) : -80.0f);
+}
+
 int Utility::RoundToInt(float v) {
     const float r = std::nearbyint(v);
     if (!(r >= -2147483648.0f && r < 2147483648.0f)) return std::numeric_limits<int>::min();
@@ -598,6 +691,27 @@ std::uint32_t Utility::ToUInt(std::string_view hexString) {
 
 std::int32_t Utility::ToInt(std::string_view hexString) {
     return static_cast<std::int32_t>(ToUInt(hexString));
+}
+
+engine::DateTime Utility::ToDateTime(double unixTimeStamp) {
+    return engine::DateTime::UnixEpoch().AddSeconds(unixTimeStamp);
+}
+
+engine::DateTime Utility::ToDateTime(std::int64_t unixTimeStamp) {
+    return engine::DateTime::UnixEpoch().AddSeconds(static_cast<double>(unixTimeStamp));
+}
+
+std::int64_t Utility::ToUtcTime(engine::DateTime time) {
+    const engine::TimeSpan since = time.ToUniversalTime() - engine::DateTime::UnixEpoch();
+    return since.Ticks() / engine::TimeSpan::TicksPerSecond;
+}
+
+std::int64_t Utility::CurrentUtcTime() {
+    return ToUtcTime(engine::DateTime::Now());
+}
+
+int Utility::DayCount() {
+    return (engine::DateTime::Now() - engine::DateTime::UnixEpoch()).Days();
 }
 
 }  // namespace client

@@ -3,6 +3,7 @@
 // throws, JSON, gzip, panel instantiation, hierarchy searches, the replaceable random list, the
 // orderly quit and small conversions.
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include "client/foundation/CompositeFormat.h"
+#include "platform/engine/Animation.h"
+#include "platform/engine/AudioMixerGroup.h"
+#include "platform/engine/DateTime.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Scene.h"
@@ -125,6 +129,10 @@ public:
     // inactive (its creation callbacks wait for its first activation); null when there is none.
     static engine::GameObject* InstantiatePanel(std::string_view path, engine::Transform* parent,
                                                 engine::Vector3 pos);
+    // A copy of `tfOrg` (see World::Clone); a copied scene object is activated and placed under
+    // `parent` at local position `vtPos`, local scale 1. Null for a missing original.
+    static engine::Object* InstantiateGameObject(engine::Object* tfOrg, engine::Transform* parent,
+                                                 engine::Vector3 vtPos);
     template <class T>
     static T* EditmodeCreateGameObject(std::string_view name) {
         return engine::GameObject::Create("Editmode_" + std::string(name))->AddComponent<T>();
@@ -190,6 +198,23 @@ public:
     // Opens the platform's share sheet for plain text.
     static void Share(std::string_view subject, std::string_view text);
 
+    // ---- Legacy animation.
+    // Poses the object as the clip is at `time` (its end when `time` is negative), without playing.
+    static void InitAnimation(engine::GameObject* aniObject,
+                              const std::shared_ptr<const engine::AnimationClip>& clip, float time);
+    // When the component holds a clip of the clip's name: stops all, plays it, sets its time (its
+    // length when `time` is negative), samples once and stops.
+    static void InitAnimation(engine::Animation* ani,
+                              const std::shared_ptr<const engine::AnimationClip>& clip, float time);
+    static void InitAnimation(engine::Animation* ani, std::string_view name, float time);
+    // Plays the clip in real time, so that it runs while the game is paused, `speed` times as fast,
+    // for at most `endTime` seconds when that is above 0. Each clip event is sent once, by name, to
+    // the object. A clip that does not loop ends at its end; a looping one plays until the routine
+    // is stopped. `onComplete` runs a frame after the end, or at once when there is no such clip;
+    // it does not run when the component is destroyed while the clip plays.
+    static engine::Routine AnimationPlay(engine::Animation* ani, std::string clipName,
+                                         std::function<void()> onComplete, float endTime, float speed);
+
     // ---- Routines.
     static engine::Routine CoDelay(float time, std::function<void()> onCallback);
     static engine::Routine CoWait(std::function<bool()> onWait, std::function<void()> onEnd);
@@ -216,6 +241,9 @@ public:
     static int GetProbIndex(std::span<const float> values);
     static float Sum(std::span<const float> array);
     static float NormalizedToMixerVolume(float normalizedVolume);
+    // Sets the mixer parameter `param` of the group's mixer to the volume (0 to 1) in decibels,
+    // -80 for silence; nothing when the group or its mixer is missing.
+    static void ChangeVolume(const engine::AudioMixerGroup* group, std::string_view param, float volume);
 
     // Fixed-decimal conversions: scaled in single precision, rounded half to even.
     static float FloatToPoint2(float v);
@@ -248,6 +276,21 @@ public:
     // Hexadecimal text (every "0x" removed) to a number; std::invalid_argument when it is not one.
     static std::int32_t ToInt(std::string_view hexString);
     static std::uint32_t ToUInt(std::string_view hexString);
+
+    // ---- Dates. Results outside the range of dates throw std::out_of_range.
+    // 1970-01-01 00:00:00 plus that many seconds (to the millisecond), without a time zone.
+    static engine::DateTime ToDateTime(double unixTimeStamp);
+    static engine::DateTime ToDateTime(std::int64_t unixTimeStamp);
+    // Any other whole number goes through the 64-bit form, as an int argument would in C#.
+    template <std::signed_integral I>
+    static engine::DateTime ToDateTime(I unixTimeStamp) {
+        return ToDateTime(static_cast<std::int64_t>(unixTimeStamp));
+    }
+    // Whole seconds (truncated) from 1970-01-01 00:00:00 to `time` in universal time.
+    static std::int64_t ToUtcTime(engine::DateTime time);
+    static std::int64_t CurrentUtcTime();
+    // Whole days from 1970-01-01 to the local now (not converted to universal time).
+    static int DayCount();
 
 private:
     static inline std::uint8_t m_RandomIndex = 0;

@@ -1,42 +1,53 @@
 #pragma once
-// The legacy clip player: clips by name, a default clip, and which clip is playing. Poses and clip
-// events belong to the animation layer built on it.
+// The legacy clip player: clips by name, each with its playback state, and a default clip. The
+// frame loop advances playing clips in scaled time during Update and poses the object with them;
+// a clip that does not loop stops at its end, a looping one starts over. Clip events are sent by
+// whoever drives a clip by hand (Utility::AnimationPlay), not by the frame loop.
 
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/engine/Component.h"
+#include "platform/engine/AnimationClip.h"
+#include "platform/engine/AnimationState.h"
+#include "platform/engine/Behaviour.h"
 
 namespace engine {
 
-struct AnimationClip {
-    std::string name;
-    float length = 0;
-    bool loop = false;
-};
-
-class Animation final : public Component {
+class Animation final : public Behaviour {
 public:
+    // Adds `clip` under `name`, replacing a clip of that name (and its state).
     void AddClip(std::shared_ptr<const AnimationClip> clip, std::string name);
     void RemoveClip(std::string_view name);
     std::shared_ptr<const AnimationClip> GetClip(std::string_view name) const;
-    int GetClipCount() const { return static_cast<int>(m_clips.size()); }
+    int GetClipCount() const { return static_cast<int>(m_states.size()); }
+    // The state of the clip of that name, or null.
+    AnimationState* GetState(std::string_view name);
+    const AnimationState* GetState(std::string_view name) const;
 
     // The default clip, played by Play() and on enable when playAutomatically.
     std::shared_ptr<const AnimationClip> clip;
     bool playAutomatically = true;
 
+    // Plays the clip from its state's time (0 unless set since the last Stop) and stops and rewinds
+    // every other one. False when there is no clip of that name.
     bool Play();
-    bool Play(std::string_view name);  // false when there is no clip of that name
+    bool Play(std::string_view name);
+    // Stops and rewinds every clip, or the one named.
     void Stop();
-    bool IsPlaying() const { return !m_playing.empty(); }
-    bool IsPlaying(std::string_view name) const { return m_playing == name; }
+    void Stop(std::string_view name);
+    bool IsPlaying() const;
+    bool IsPlaying(std::string_view name) const;
+    // Poses the object with every playing clip at its current time.
+    void Sample();
+
+    void OnEnable() override;
+    void Update() override;
+    std::unique_ptr<Component> Clone() const override;
 
 private:
-    std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>> m_clips;
-    std::string m_playing;
+    std::vector<std::unique_ptr<AnimationState>> m_states;  // in the order the clips were added
 };
 
 }  // namespace engine

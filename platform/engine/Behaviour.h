@@ -51,6 +51,10 @@ public:
     // A message sent by name to the object; returns whether this behaviour handles `name`.
     virtual bool OnMessage(std::string_view /*name*/, const std::any& /*argument*/) { return false; }
 
+protected:
+    // For Clone: the copy starts with this behaviour's enabled flag.
+    void CopyEnabledTo(Behaviour& copy) const { copy.m_enabled = m_enabled; }
+
 private:
     friend class World;
     bool m_enabled = true;

@@ -1,6 +1,7 @@
 #pragma once
 // A part of a scene object. Components are owned by their object and share its name.
 
+#include <memory>
 #include <string>
 
 #include "platform/engine/Object.h"
@@ -20,6 +21,11 @@ public:
 
     template <class T>
     T* GetComponent() const;
+
+    // A detached copy of this component's settings, for cloning live objects (Object::Instantiate).
+    // Components that cannot be copied give null and are left out of the clone. A copy keeps the
+    // references of the original as they are; they are not redirected into the clone.
+    virtual std::unique_ptr<Component> Clone() const { return nullptr; }
 
 protected:
     Component() = default;

@@ -24,4 +24,8 @@ GameObject* Object::Instantiate(const Template& original, Transform* parent) {
     return World::Current().Instantiate(std::make_shared<const Template>(original), parent);
 }
 
+Object* Object::Instantiate(const Object& original, Transform* parent) {
+    return World::Current().Clone(original, parent);
+}
+
 }  // namespace engine

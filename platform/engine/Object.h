@@ -36,6 +36,8 @@ public:
     static void DontDestroyOnLoad(Object* object);
     // A new copy of the template; see World::Instantiate.
     static GameObject* Instantiate(const Template& original, Transform* parent = nullptr);
+    // A copy of a live object; see World::Clone.
+    static Object* Instantiate(const Object& original, Transform* parent = nullptr);
 
 protected:
     friend class World;

@@ -13,6 +13,15 @@ public:
     bool isKinematic = false;
     bool useGravity = true;
     Vector3 velocity;
+
+    std::unique_ptr<Component> Clone() const override {
+        auto copy = std::make_unique<Rigidbody>();
+        copy->mass = mass;
+        copy->isKinematic = isKinematic;
+        copy->useGravity = useGravity;
+        copy->velocity = velocity;
+        return copy;
+    }
 };
 
 }  // namespace engine

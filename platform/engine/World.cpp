@@ -168,6 +168,62 @@ GameObject* World::Instantiate(std::shared_ptr<const Template> original, Transfo
     return root.Get();
 }
 
+Object* World::Clone(const Object& original, Transform* parent) {
+    if (!original.IsAlive()) return nullptr;
+    const auto* component = dynamic_cast<const Component*>(&original);
+    const GameObject* source =
+        component ? component->GetGameObject() : dynamic_cast<const GameObject*>(&original);
+    if (!source) return nullptr;
+    Component* copiedComponent = nullptr;
+    ++m_buildDepth;
+    Ref<GameObject> root;
+    try {
+        root = CloneSubtree(*source, source->Name() + "(Clone)", component, copiedComponent);
+    } catch (...) {
+        --m_buildDepth;
+        if (m_buildDepth == 0) FinishBuild();
+        throw;
+    }
+    if (parent) {
+        root->GetTransform()->SetParent(parent, false);
+    } else {
+        root->GetTransform()->SetLocalPosition(source->GetTransform()->Position());
+        root->GetTransform()->SetLocalRotation(source->GetTransform()->Rotation());
+    }
+    Ref<Component> copied(copiedComponent);
+    --m_buildDepth;
+    if (m_buildDepth == 0) FinishBuild();
+    return component ? static_cast<Object*>(copied.Get()) : root.Get();
+}
+
+GameObject* World::CloneSubtree(const GameObject& original, std::string name, const Component* wanted,
+                                Component*& found) {
+    GameObject* go = CreateGameObject(std::move(name));
+    go->m_tag = original.m_tag;
+    go->m_layer = original.m_layer;
+    go->m_activeSelf = original.m_activeSelf;
+    go->m_template = original.m_template;
+    const Transform& from = *original.GetTransform();
+    Transform& to = *go->GetTransform();
+    to.SetLocalPosition(from.LocalPosition());
+    to.SetLocalRotation(from.LocalRotation());
+    to.SetLocalScale(from.LocalScale());
+    if (wanted == &from) found = &to;
+    for (const auto& c : original.Components()) {
+        if (!c->IsAlive() || c.get() == &from) continue;
+        if (auto copy = c->Clone()) {
+            Component* attached = go->Attach(std::move(copy));
+            if (wanted == c.get()) found = attached;
+        }
+    }
+    for (Transform* child : original.GetTransform()->Children()) {
+        GameObject* copy =
+            CloneSubtree(*child->GetGameObject(), child->GetGameObject()->Name(), nullptr, found);
+        copy->GetTransform()->SetParent(&to, false);
+    }
+    return go;
+}
+
 bool World::IsBuilding(const GameObject& go) const {
     return go.m_building;
 }

@@ -64,6 +64,13 @@ public:
     // callbacks wait for its first activation.
     GameObject* Instantiate(std::shared_ptr<const Template> original, Transform* parent = nullptr,
                             bool active = true);
+    // A copy of a live scene object with its children and their components (those that give a
+    // Clone), named after it with "(Clone)". It is built whole first, like a template copy, and
+    // wakes when it is active. Under `parent` it keeps the original's local values; without one it
+    // sits at the top of the active scene at the original's world position and rotation. Cloning a
+    // component clones its object and gives the copy's component in the same place; null for a
+    // destroyed original.
+    Object* Clone(const Object& original, Transform* parent = nullptr);
     void Destroy(Object* object);
     void DestroyImmediate(Object* object);
     void DontDestroyOnLoad(Object* object);
@@ -126,6 +133,8 @@ private:
     void FinishBuild(Scene* scene = nullptr);
     bool IsBuilding(const GameObject& go) const;
 
+    GameObject* CloneSubtree(const GameObject& original, std::string name, const Component* wanted,
+                             Component*& found);
     void DestroyObjectNow(GameObject& go);
     void DestroyComponentNow(Component& c);
     void Bury(GameObject& go);
