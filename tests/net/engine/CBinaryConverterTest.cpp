@@ -6,10 +6,12 @@
 #include <limits>
 
 #include "net/engine/CPreparedType.h"
-#include "tests/net/engine/Hex.h"
+#include "tests/support/Hex.h"
 #include "tests/net/engine/TestProtocol.h"
 
 namespace test_protocol {
+using test_support::Hex;
+using test_support::ToHex;
 namespace {
 
 namespace Converter = CBinaryConverter;

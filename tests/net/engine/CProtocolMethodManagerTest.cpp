@@ -7,10 +7,12 @@
 #include "net/engine/CBinaryConverter.h"
 #include "net/engine/CExtensionMethod.h"
 #include "net/engine/CProtocolMethod.h"
-#include "tests/net/engine/Hex.h"
+#include "tests/support/Hex.h"
 #include "tests/net/engine/TestProtocol.h"
 
 namespace test_protocol {
+using test_support::Hex;
+using test_support::ToHex;
 namespace {
 
 struct SecondDefiner {

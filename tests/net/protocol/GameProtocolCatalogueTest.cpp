@@ -3,9 +3,11 @@
 #include "net/engine/CBinaryConverter.h"
 #include "net/engine/CProtocolMethod.h"
 #include "tests/net/protocol/CatalogueSupport.h"
-#include "tests/net/protocol/Hex.h"
+#include "tests/support/Hex.h"
 
 namespace catalogue_test {
+using test_support::Hex;
+using test_support::ToHex;
 namespace {
 
 namespace Converter = CBinaryConverter;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace test_protocol {
+namespace test_support {
 
 inline std::vector<uint8_t> Hex(std::string_view text) {
     std::vector<uint8_t> bytes;
@@ -39,4 +39,4 @@ inline std::string ToHex(std::span<const uint8_t> bytes) {
     return text;
 }
 
-}  // namespace test_protocol
+}  // namespace test_support
