@@ -1,0 +1,42 @@
+#pragma once
+// The physics of a frame: registration of its components, the queries game code asks, and the
+// contact step with its signals. Colliders are gathered from the frame on every call, so a query
+// always sees the positions of the moment.
+
+#include <vector>
+
+#include "platform/lockstep/PhysicsLayers.h"
+#include "platform/lockstep/PhysicsScene3D.h"
+#include "platform/lockstep/Shape3D.h"
+
+namespace lockstep {
+
+class ComponentRegistry;
+class Frame;
+class FrameContext;
+
+class Physics3D {
+public:
+    // Registers the framework's components, in this order: Transform3D, PhysicsCollider3D,
+    // PhysicsBody3D, CharacterController3D, MapEntityLink and the PhysicsState3D singleton.
+    static void RegisterComponents(ComponentRegistry& registry);
+
+    // The layer table of the run, from the simulation configuration; the default table until set.
+    static void SetLayers(FrameContext& context, PhysicsLayers layers);
+    [[nodiscard]] static const PhysicsLayers& Layers(Frame& frame);
+
+    // The colliders of the frame as they are now: the map's statics and every enabled entity
+    // collider with a transform. Valid until the next call on a frame of the same run.
+    [[nodiscard]] static const PhysicsScene3D& Scene(Frame& frame);
+
+    static void RaycastAll(Frame& frame, FPVector3 origin, FPVector3 direction, FP length, int32_t layerMask,
+                           uint32_t options, std::vector<Hit3D>& hits);
+    static void OverlapShape(Frame& frame, const Shape3D& shape, FPVector3 position, FPQuaternion rotation,
+                             int32_t layerMask, uint32_t options, std::vector<Hit3D>& hits);
+
+    // The contact step: finds the touching pairs, stores them in the frame and raises the enter,
+    // stay and exit signals against the pairs stored by the previous step.
+    static void Step(Frame& frame);
+};
+
+}  // namespace lockstep

@@ -1,0 +1,94 @@
+#pragma once
+// The colliders of one frame placed in the world, for queries, the contact step and the character
+// controller. Statics are placed once per map; entity colliders are gathered again whenever the
+// frame's state may have moved them. Everything here is plain fixed-point work in a fixed order.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/lockstep/EntityRef.h"
+#include "platform/lockstep/PhysicsBody3D.h"
+#include "platform/lockstep/PhysicsCollider3D.h"
+#include "platform/lockstep/PhysicsLayers.h"
+#include "platform/lockstep/Shape3D.h"
+#include "platform/lockstep/StaticCollider3D.h"
+
+namespace lockstep {
+
+// Which kinds of collider a query reports.
+enum QueryOptions3D : uint32_t {
+    HitStatics = 1u << 0,
+    HitKinematics = 1u << 1,  // entity colliders without a body or with a kinematic one
+    HitDynamics = 1u << 2,
+    HitTriggers = 1u << 3,
+    HitAll = HitStatics | HitKinematics | HitDynamics | HitTriggers,
+};
+
+enum class ColliderKind3D : uint8_t { Static = 0, Kinematic = 1, Dynamic = 2 };
+
+struct Hit3D {
+    FPVector3 Point = physics::Zero3();  // ray hits only: where the ray enters the collider
+    FP Distance = physics::FromRaw(0);   // ray hits only
+    EntityRef Entity{};                  // none for statics
+    int32_t StaticIndex = -1;            // index in the map's static colliders, -1 for entities
+    int32_t Layer = 0;
+    int16_t ShapeUserTag = 0;
+    bool IsTrigger = false;
+    bool IsStatic = false;
+};
+
+struct SceneCollider3D {
+    EntityRef Entity{};
+    int32_t StaticIndex = -1;
+    int32_t Layer = 0;
+    int16_t UserTag = 0;
+    bool IsTrigger = false;
+    // The entity has a body whose status is not None: it raises contacts.
+    bool HasActiveBody = false;
+    ColliderKind3D Kind = ColliderKind3D::Static;
+    uint8_t PrimitiveCount = 0;
+    uint32_t FirstPrimitive = 0;
+    Aabb3D Bounds;
+};
+
+// Order of colliders for ties: statics by index, then entities by index and version.
+[[nodiscard]] bool ColliderIdLess(EntityRef a, int32_t staticA, EntityRef b, int32_t staticB) noexcept;
+
+class PhysicsScene3D {
+public:
+    // Places the map's static colliders; drops every collider placed before.
+    void SetStatics(std::span<const StaticCollider3D> statics);
+    // Drops the entity colliders, keeping the statics.
+    void ClearEntities() noexcept;
+    // Adds an enabled entity collider posed by its owner's transform; disabled ones are skipped.
+    void AddEntityCollider(EntityRef entity, const PhysicsCollider3D& collider, FPVector3 position,
+                           FPQuaternion rotation, const PhysicsBody3D* body);
+
+    // Every collider the ray meets within length, nearest first (ties by collider id). The direction
+    // need not be unit length; a zero direction meets only colliders around the origin.
+    void RaycastAll(FPVector3 origin, FPVector3 direction, FP length, int32_t layerMask, uint32_t options,
+                    std::vector<Hit3D>& hits) const;
+    // Every collider the shape overlaps at the pose, in collider-id order.
+    void OverlapShape(const Shape3D& shape, FPVector3 position, FPQuaternion rotation, int32_t layerMask,
+                      uint32_t options, std::vector<Hit3D>& hits) const;
+
+    [[nodiscard]] std::span<const SceneCollider3D> Colliders() const noexcept { return m_colliders; }
+    [[nodiscard]] std::span<const WorldPrimitive3D> Primitives(const SceneCollider3D& c) const noexcept {
+        return {m_primitives.data() + c.FirstPrimitive, c.PrimitiveCount};
+    }
+    [[nodiscard]] size_t StaticCount() const noexcept { return m_staticCount; }
+
+    [[nodiscard]] static bool Accepts(const SceneCollider3D& c, int32_t layerMask, uint32_t options) noexcept;
+    [[nodiscard]] static Hit3D MakeHit(const SceneCollider3D& c) noexcept;
+
+private:
+    void Append(SceneCollider3D entry, const Shape3D& shape, FPVector3 position, FPQuaternion rotation);
+
+    std::vector<SceneCollider3D> m_colliders;
+    std::vector<WorldPrimitive3D> m_primitives;
+    size_t m_staticCount = 0;
+    size_t m_staticPrimitiveCount = 0;
+};
+
+}  // namespace lockstep

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/platform/lockstep/physics/PhysicsWorldFixture.h"
+
+namespace lockstep {
+namespace {
+
+using testing::D;
+using testing::F;
+using testing::PhysicsWorld;
+using testing::SignalRecord;
+using testing::V;
+
+constexpr uint64_t kRight = 1;
+constexpr uint64_t kJump = 16;
+
+TEST(PhysicsFrame, MapEntitiesAreMadeWithResolvedReferences) {
+    PhysicsWorld world;
+    auto f = world.Start();
+    const EntityRef first = EntityPrototypeSystem::FindMapEntity(*f, 1);
+    const EntityRef second = EntityPrototypeSystem::FindMapEntity(*f, 2);
+    ASSERT_TRUE(first.IsValid());
+    ASSERT_TRUE(second.IsValid());
+    // Entity 1 names entity 2, which the map lists after it: the two passes resolve it.
+    const testing::Linker* link = f->GetPointer<testing::Linker>(first);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->Target, second);
+    EXPECT_EQ(link->Value, 42);
+    EXPECT_EQ(f->GetPointer<Transform3D>(second)->Position, V(0, 0, 5));
+    EXPECT_TRUE(f->GetPointer<PhysicsCollider3D>(second)->IsTrigger);
+    EXPECT_FALSE(EntityPrototypeSystem::FindMapEntity(*f, 3).IsValid());
+}
+
+TEST(PhysicsFrame, AMapChangeDestroysThePreviousMapsEntities) {
+    PhysicsWorld world;
+    auto other = testing::MakeMap();
+    other->Id = AssetRef{testing::kOtherMapId};
+    other->Entities.resize(1);  // only the linker, now naming nobody
+    world.Context->Assets().Add<Map>(testing::kOtherMapId, other);
+    auto f = world.Start();
+    const EntityRef oldFirst = EntityPrototypeSystem::FindMapEntity(*f, 1);
+    const EntityRef character = PhysicsWorld::Spawn(*f, 0, V(0, 0, 0));
+    f->SetMap(AssetRef{testing::kOtherMapId});
+    f->CommitDestroys();
+    EXPECT_FALSE(f->Exists(oldFirst));
+    EXPECT_TRUE(f->Exists(character));  // not a map entity
+    const EntityRef newFirst = EntityPrototypeSystem::FindMapEntity(*f, 1);
+    ASSERT_TRUE(newFirst.IsValid());
+    EXPECT_NE(newFirst, oldFirst);
+    EXPECT_EQ(f->GetPointer<testing::Linker>(newFirst)->Target, EntityRef::None);
+    EXPECT_FALSE(EntityPrototypeSystem::FindMapEntity(*f, 2).IsValid());
+    EXPECT_EQ(f->ComponentCount<MapEntityLink>(), 1);
+}
+
+TEST(PhysicsFrame, PrototypesGiveACharacterThatWalksOnTheMap) {
+    PhysicsWorld world;
+    auto f = world.Start();
+    const EntityRef e = PhysicsWorld::Spawn(*f, 0, V(-5, 0.5, -5));
+    const CharacterController3D* kcc = f->GetPointer<CharacterController3D>(e);
+    ASSERT_NE(kcc, nullptr);
+    EXPECT_EQ(kcc->MaxSpeed, F(6));  // taken from the config when made
+    EXPECT_EQ(f->GetPointer<PhysicsCollider3D>(e)->UserTag(), 7);
+    for (int tick = 1; tick <= 60; ++tick)
+        f->Simulate(PhysicsWorld::Input(tick, {kRight}));
+    const Transform3D* t = f->GetPointer<Transform3D>(e);
+    EXPECT_GT(D(t->Position.X), 0.0);
+    EXPECT_NEAR(D(t->Position.Y), 0.0, 0.001);
+    EXPECT_TRUE(kcc->Grounded);
+    EXPECT_GT(world.Recorder->CharacterContacts, 0);
+    // The wall at x = 10 stops the walk.
+    for (int tick = 61; tick <= 240; ++tick)
+        f->Simulate(PhysicsWorld::Input(tick, {kRight}));
+    EXPECT_NEAR(D(t->Position.X), 9.5, 0.01);
+}
+
+std::vector<std::string> TextsOf(const std::vector<SignalRecord>& records) {
+    std::vector<std::string> out;
+    for (const SignalRecord& r : records)
+        out.push_back(std::to_string(r.Tick) + " " + r.Text);
+    return out;
+}
+
+TEST(PhysicsFrame, WalkingThroughWaterEntersStaysAndExits) {
+    PhysicsWorld world;
+    auto f = world.Start();
+    const EntityRef e = PhysicsWorld::Spawn(*f, 0, V(1, 0, 0));
+    world.Recorder->Records.clear();
+    for (int tick = 1; tick <= 120; ++tick)
+        f->Simulate(PhysicsWorld::Input(tick, {kRight}));
+    int enters = 0, stays = 0, exits = 0, firstEnter = 0, exitTick = 0;
+    const std::string self = "e" + std::to_string(e.Index);
+    for (const SignalRecord& r : world.Recorder->Records) {
+        if (r.Text == "TriggerEnter " + self + "<-s2") {
+            ++enters;
+            firstEnter = r.Tick;
+        }
+        if (r.Text == "TriggerStay " + self + "<-s2") ++stays;
+        if (r.Text == "TriggerExit " + self + "<-s2") {
+            ++exits;
+            exitTick = r.Tick;
+        }
+    }
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(exits, 1);
+    EXPECT_GT(firstEnter, 0);
+    EXPECT_EQ(stays, exitTick - firstEnter - 1);
+    // The floor contact began on the first step and never ended.
+    EXPECT_EQ(TextsOf(world.Recorder->Records)[0], "1 CollisionEnter " + self + "<-s0");
+}
+
+TEST(PhysicsFrame, RollbackReplaysTheSameSignalsAndChecksums) {
+    PhysicsWorld world;
+    auto f = world.Start();
+    PhysicsWorld::Spawn(*f, 0, V(1, 0, 0));
+    PhysicsWorld::Spawn(*f, 1, V(0, 0, 8));
+    auto inputAt = [](int tick) {
+        // Player 0 walks right through the water; player 1 walks back and forth through the post.
+        const uint64_t p1 = (tick / 40) % 2 == 0 ? 8 : 4;
+        return PhysicsWorld::Input(tick, {kRight | (tick == 30 ? kJump : 0), p1});
+    };
+    auto saved = world.Context->CreateFrame();
+    std::vector<uint64_t> checksums;
+    for (int tick = 1; tick <= 150; ++tick) {
+        if (tick == 51) {
+            saved->CopyFrom(*f);
+            world.Recorder->Records.clear();
+        }
+        f->Simulate(inputAt(tick));
+        if (tick > 50) checksums.push_back(f->CalculateChecksum());
+    }
+    const std::vector<SignalRecord> first = world.Recorder->Records;
+    ASSERT_FALSE(first.empty());
+
+    world.Recorder->Records.clear();
+    for (int tick = 51; tick <= 150; ++tick) {
+        saved->Simulate(inputAt(tick));
+        ASSERT_EQ(saved->CalculateChecksum(), checksums[static_cast<size_t>(tick - 51)]) << "tick " << tick;
+    }
+    EXPECT_EQ(TextsOf(world.Recorder->Records), TextsOf(first));
+}
+
+TEST(PhysicsFrame, DisablingAColliderEndsItsContactsAndReenablingEntersAgain) {
+    PhysicsWorld world;
+    auto f = world.Start();
+    const EntityRef e = PhysicsWorld::Spawn(*f, 0, V(4, 0, 0));  // standing in the water
+    f->Simulate(PhysicsWorld::Input(1, {0}));
+    const std::string self = "e" + std::to_string(e.Index);
+    EXPECT_EQ(
+        TextsOf(world.Recorder->Records),
+        (std::vector<std::string>{"1 CollisionEnter " + self + "<-s0", "1 TriggerEnter " + self + "<-s2"}));
+    world.Recorder->Records.clear();
+    f->GetPointer<PhysicsCollider3D>(e)->SetEnabled(false);
+    f->Simulate(PhysicsWorld::Input(2, {0}));
+    EXPECT_EQ(TextsOf(world.Recorder->Records), (std::vector<std::string>{"2 CollisionExit " + self + "<-s0",
+                                                                          "2 TriggerExit " + self + "<-s2"}));
+    world.Recorder->Records.clear();
+    f->Simulate(PhysicsWorld::Input(3, {0}));
+    EXPECT_TRUE(world.Recorder->Records.empty());
+    f->GetPointer<PhysicsCollider3D>(e)->SetEnabled(true);
+    f->Simulate(PhysicsWorld::Input(4, {0}));
+    EXPECT_EQ(world.Recorder->Records.size(), 2u);
+    // Destroying the entity ends the contacts without a signal to it.
+    world.Recorder->Records.clear();
+    f->Destroy(e);
+    f->CommitDestroys();
+    f->Simulate(PhysicsWorld::Input(5, {0}));
+    EXPECT_TRUE(world.Recorder->Records.empty());
+    QList<ContactPair3D> pairs =
+        f->ResolveList<ContactPair3D>(f->GetSingletonPointer<PhysicsState3D>()->ContactsPtr);
+    EXPECT_EQ(pairs.Count(), 0);
+}
+
+TEST(PhysicsFrame, QueriesSeeTheFrameAsItIsNow) {
+    PhysicsWorld world;
+    auto f = world.Start();
+    const EntityRef e = PhysicsWorld::Spawn(*f, 0, V(0, 0, 0));
+    std::vector<Hit3D> hits;
+    Physics3D::RaycastAll(*f, V(0, 10, 0), V(0, -1, 0), F(20), -1, HitAll, hits);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].Entity, e);
+    EXPECT_EQ(hits[1].StaticIndex, 0);
+    f->GetPointer<Transform3D>(e)->Position = V(3, 0, 3);
+    Physics3D::RaycastAll(*f, V(0, 10, 0), V(0, -1, 0), F(20), -1, HitAll, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_TRUE(hits[0].IsStatic);
+    Physics3D::OverlapShape(*f, Shape3D::CreateSphere(F(0.5)), V(0, 1, 5), physics::IdentityQ(), -1, HitAll,
+                            hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].Entity, EntityPrototypeSystem::FindMapEntity(*f, 2));
+    EXPECT_EQ(hits[0].ShapeUserTag, 8);
+    EXPECT_EQ(Physics3D::Layers(*f).GetLayerIndex("Water"), 5);
+}
+
+}  // namespace
+}  // namespace lockstep

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/lockstep/PhysicsScene3D.h"
+#include "tests/platform/lockstep/physics/PhysicsTestUtil.h"
+
+namespace lockstep {
+namespace {
+
+using testing::F;
+using testing::V;
+using testing::YawDegrees;
+
+EntityRef Entity(int32_t index, int32_t version = 1) {
+    EntityRef e{};
+    e.Index = index;
+    e.Version = version;
+    return e;
+}
+
+constexpr int kDefault = 0;
+constexpr int kPlayer = 1;
+constexpr int kWater = 5;
+
+StaticCollider3D StaticBox(FPVector3 pos, FPVector3 extents, int layer = kDefault, bool trigger = false,
+                           int16_t tag = 0) {
+    StaticCollider3D s;
+    s.Shape = Shape3D::CreateBox(extents, physics::Zero3(), physics::IdentityQ(), tag);
+    s.Position = pos;
+    s.Layer = layer;
+    s.IsTrigger = trigger;
+    return s;
+}
+
+PhysicsCollider3D SphereCollider(double r, int layer = kDefault, bool trigger = false, int16_t tag = 0) {
+    PhysicsCollider3D c;
+    c.Shape = Shape3D::CreateSphere(F(r), physics::Zero3(), tag);
+    c.Layer = layer;
+    c.IsTrigger = trigger;
+    return c;
+}
+
+PhysicsBody3D ActiveBody(bool kinematic = false) {
+    PhysicsBody3D b;
+    b.Status = PhysicsBodyStatus::Active;
+    b.IsKinematic = kinematic;
+    return b;
+}
+
+// A column of things below y = 10: a water trigger, a ball, a floor and a lower floor.
+class QueryScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        statics = {
+            StaticBox(V(0, -0.5, 0), V(10, 0.5, 10)),            // 0: floor, top at 0
+            StaticBox(V(0, 4, 0), V(2, 1, 2), kWater, true, 4),  // 1: water, 3..5
+            StaticBox(V(0, -10.5, 0), V(10, 0.5, 10)),           // 2: lower floor, top at -10
+            StaticBox(V(50, 0, 0), V(1, 1, 1)),                  // 3: far away
+        };
+        scene.SetStatics(statics);
+        body = ActiveBody();
+        scene.AddEntityCollider(Entity(7), SphereCollider(0.5, kDefault, false, 2), V(0, 7, 0),
+                                physics::IdentityQ(), &body);
+        scene.AddEntityCollider(Entity(3), SphereCollider(1, kPlayer, false, 7), V(0, 1, 0),
+                                physics::IdentityQ(), &body);
+    }
+    std::vector<StaticCollider3D> statics;
+    PhysicsBody3D body;
+    PhysicsScene3D scene;
+    std::vector<Hit3D> hits;
+};
+
+TEST_F(QueryScene, RayReportsEveryHitNearestFirstWithItsDetails) {
+    scene.RaycastAll(V(0, 10, 0), V(0, -1, 0), F(100), -1, HitAll, hits);
+    ASSERT_EQ(hits.size(), 5u);
+    // Ball (entity 7, top at 7.5), water (top at 5), player (top at 2), floor (0), lower floor (-10).
+    EXPECT_EQ(hits[0].Entity, Entity(7));
+    EXPECT_EQ(hits[0].Point, V(0, 7.5, 0));
+    EXPECT_EQ(hits[0].Distance, F(2.5));
+    EXPECT_FALSE(hits[0].IsStatic);
+    EXPECT_EQ(hits[0].ShapeUserTag, 2);
+    EXPECT_EQ(hits[1].StaticIndex, 1);
+    EXPECT_TRUE(hits[1].IsTrigger);
+    EXPECT_TRUE(hits[1].IsStatic);
+    EXPECT_EQ(hits[1].Layer, kWater);
+    EXPECT_EQ(hits[1].ShapeUserTag, 4);
+    EXPECT_EQ(hits[1].Point, V(0, 5, 0));
+    EXPECT_EQ(hits[2].Entity, Entity(3));
+    EXPECT_EQ(hits[2].Point, V(0, 2, 0));
+    EXPECT_EQ(hits[3].StaticIndex, 0);
+    EXPECT_EQ(hits[3].Point, V(0, 0, 0));
+    EXPECT_EQ(hits[3].Entity, EntityRef{});
+    EXPECT_EQ(hits[4].StaticIndex, 2);
+    EXPECT_EQ(hits[4].Point, V(0, -10, 0));
+}
+
+TEST_F(QueryScene, RayStopsAtItsLengthAndHonoursMaskAndKinds) {
+    scene.RaycastAll(V(0, 10, 0), V(0, -2, 0), F(9), -1, HitAll, hits);  // direction length is ignored
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[2].Entity, Entity(3));
+
+    scene.RaycastAll(V(0, 10, 0), V(0, -1, 0), F(100), ~LayerBit(kPlayer), HitAll, hits);
+    ASSERT_EQ(hits.size(), 4u);
+    for (const Hit3D& h : hits)
+        EXPECT_NE(h.Entity, Entity(3));
+
+    scene.RaycastAll(V(0, 10, 0), V(0, -1, 0), F(100), -1, HitStatics, hits);
+    ASSERT_EQ(hits.size(), 2u);  // the trigger is left out without HitTriggers
+    EXPECT_EQ(hits[0].StaticIndex, 0);
+    EXPECT_EQ(hits[1].StaticIndex, 2);
+
+    scene.RaycastAll(V(0, 10, 0), V(0, -1, 0), F(100), -1, HitDynamics, hits);
+    ASSERT_EQ(hits.size(), 2u);
+    scene.RaycastAll(V(0, 10, 0), V(0, -1, 0), F(100), -1, HitKinematics, hits);
+    EXPECT_TRUE(hits.empty());
+}
+
+TEST_F(QueryScene, RayStartingInsideHitsAtItsOrigin) {
+    scene.RaycastAll(V(0, 4, 0), V(0, -1, 0), F(1), -1, HitAll, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].StaticIndex, 1);
+    EXPECT_EQ(hits[0].Distance, F(0));
+    EXPECT_EQ(hits[0].Point, V(0, 4, 0));
+}
+
+TEST_F(QueryScene, RayOfTheLargestLengthReachesTheLowerFloor) {
+    // The ball's rise ray: raw 2^31 - 1 straight down.
+    scene.RaycastAll(V(3, 1, 3), V(0, -1, 0), physics::FromRaw(2147483647), -1, HitAll, hits);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].Point, V(3, 0, 3));
+    EXPECT_EQ(hits[1].Point, V(3, -10, 3));
+}
+
+TEST(PhysicsQuery, EqualDistancesAreOrderedByColliderId) {
+    PhysicsScene3D scene;
+    const std::vector<StaticCollider3D> statics = {StaticBox(V(0, 0, 0.5), V(1, 1, 0.5)),
+                                                   StaticBox(V(0, 0, -0.5), V(1, 1, 0.5))};
+    scene.SetStatics(statics);
+    const PhysicsBody3D body = ActiveBody();
+    // Added out of id order: entity 9 first, then entity 2 with two versions.
+    for (EntityRef e : {Entity(9), Entity(2, 5), Entity(2, 4)}) {
+        PhysicsCollider3D box;
+        box.Shape = Shape3D::CreateBox(V(1, 1, 1));
+        scene.AddEntityCollider(e, box, V(0, 0, 0), physics::IdentityQ(), &body);
+    }
+    std::vector<Hit3D> hits;
+    scene.RaycastAll(V(0, 5, 0), V(0, -1, 0), F(10), -1, HitAll, hits);
+    ASSERT_EQ(hits.size(), 5u);
+    EXPECT_EQ(hits[0].StaticIndex, 0);
+    EXPECT_EQ(hits[1].StaticIndex, 1);
+    EXPECT_EQ(hits[2].Entity, Entity(2, 4));
+    EXPECT_EQ(hits[3].Entity, Entity(2, 5));
+    EXPECT_EQ(hits[4].Entity, Entity(9));
+}
+
+TEST(PhysicsQuery, RayMeetsRotatedBoxesAndCompoundParts) {
+    PhysicsScene3D scene;
+    StaticCollider3D diamond = StaticBox(V(0, 0, 0), V(1, 1, 1));
+    diamond.Rotation = YawDegrees(45);
+    StaticCollider3D room;
+    room.Shape = Shape3D::CreateCompound();
+    room.Shape.AddBox(V(1, 1, 1), V(0, 0, 0));
+    room.Shape.AddBox(V(1, 1, 1), V(0, 0, 6));
+    room.Position = V(10, 0, 0);
+    scene.SetStatics(std::vector<StaticCollider3D>{diamond, room});
+    std::vector<Hit3D> hits;
+    scene.RaycastAll(V(-5, 0, 0), V(1, 0, 0), F(20), -1, HitAll, hits);
+    ASSERT_EQ(hits.size(), 2u);
+    // The turned box's corner points at the ray: it enters at x = -sqrt(2).
+    EXPECT_NEAR(testing::D(hits[0].Point.X), -1.41421, 0.001);
+    EXPECT_EQ(hits[1].Point, V(9, 0, 0));
+    // Between the two parts of the compound the ray meets nothing.
+    scene.RaycastAll(V(10, 0, 3), V(0, 1, 0), F(20), -1, HitAll, hits);
+    EXPECT_TRUE(hits.empty());
+    scene.RaycastAll(V(10, 0, 3), V(0, 0, 1), F(20), -1, HitAll, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].Point, V(10, 0, 5));
+}
+
+TEST_F(QueryScene, SphereOverlapReportsTouchingCollidersInIdOrder) {
+    const Shape3D probe = Shape3D::CreateSphere(F(1));
+    scene.OverlapShape(probe, V(0, 0.5, 0), physics::IdentityQ(), -1, HitAll, hits);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].StaticIndex, 0);
+    EXPECT_EQ(hits[1].Entity, Entity(3));
+    EXPECT_EQ(hits[1].ShapeUserTag, 7);
+
+    scene.OverlapShape(probe, V(0, 0.5, 0), physics::IdentityQ(), LayerBit(kPlayer), HitAll, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].Entity, Entity(3));
+
+    scene.OverlapShape(probe, V(0, 30, 0), physics::IdentityQ(), -1, HitAll, hits);
+    EXPECT_TRUE(hits.empty());
+}
+
+TEST(PhysicsQuery, DisabledCollidersAreLeftOutAndEntitiesCanBeRegathered) {
+    PhysicsScene3D scene;
+    scene.SetStatics(std::vector<StaticCollider3D>{StaticBox(V(0, -1, 0), V(5, 1, 5))});
+    PhysicsCollider3D c = SphereCollider(1);
+    c.SetEnabled(false);
+    scene.AddEntityCollider(Entity(1), c, V(0, 1, 0), physics::IdentityQ(), nullptr);
+    std::vector<Hit3D> hits;
+    scene.OverlapShape(Shape3D::CreateSphere(F(3)), V(0, 1, 0), physics::IdentityQ(), -1, HitAll, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_TRUE(hits[0].IsStatic);
+
+    c.SetEnabled(true);
+    scene.AddEntityCollider(Entity(1), c, V(0, 1, 0), physics::IdentityQ(), nullptr);
+    scene.OverlapShape(Shape3D::CreateSphere(F(3)), V(0, 1, 0), physics::IdentityQ(), -1, HitAll, hits);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[1].Entity, Entity(1));
+    scene.ClearEntities();
+    scene.OverlapShape(Shape3D::CreateSphere(F(3)), V(0, 1, 0), physics::IdentityQ(), -1, HitAll, hits);
+    EXPECT_EQ(hits.size(), 1u);
+}
+
+}  // namespace
+}  // namespace lockstep
