@@ -69,6 +69,9 @@ struct AIUnit {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<AIUnit*>(p), s);
+    }
 
     void Update(Frame& f, EntityRef entity);
     // Requests a state, applied when the state delay runs out.

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "simulation/CharacterLinks.h"
-#include "simulation/ContactInfo3D.h"
 #include "simulation/DropInGameItem.h"
 #include "simulation/Frame.h"
 #include "simulation/ItemBox.h"
@@ -491,21 +490,21 @@ void Agent::SetShockWaveAdditionalDamage(int32_t probability, int32_t damage) {
     AttackDamage_ShockWave_Additional = damage;
 }
 
-void Agent::OnCollisionEnter3D(Frame& f, const ContactInfo3D& info) {
+void Agent::OnCollisionEnter3D(Frame& f, const lockstep::ContactInfo3D& info) {
     if (IsFinished() || IsGameEnd(f)) return;
     if (!info.IsStatic && info.OtherShapeUserTag == links::ShapeTag::OutRange)
         OutRange(f, info.Entity, false);
 }
 
-void Agent::OnCollisionExit3D(Frame& f, const ContactInfo3D& info) {
+void Agent::OnCollisionExit3D(Frame& f, const lockstep::ContactInfo3D& info) {
     (void)f, (void)info;
 }
 
-void Agent::OnTrigger3D(Frame& f, const ContactInfo3D& info) {
+void Agent::OnTrigger3D(Frame& f, const lockstep::ContactInfo3D& info) {
     (void)f, (void)info;
 }
 
-void Agent::OnTriggerEnter3D(Frame& f, const ContactInfo3D& info) {
+void Agent::OnTriggerEnter3D(Frame& f, const lockstep::ContactInfo3D& info) {
     if (IsFinished() || IsGameEnd(f)) return;
     const EntityRef entity = info.Entity;
     if (info.IsStatic) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/lockstep/PhysicsContacts3D.h"
 #include "simulation/Enums.h"
 #include "simulation/EquipInGameItem.h"
 #include "simulation/Fields.h"
@@ -14,7 +15,6 @@ namespace sim {
 class Frame;
 class RuntimePlayer;
 struct AgentFilter;
-struct ContactInfo3D;
 
 struct Agent {
     static constexpr int32_t HASH_START = 233;
@@ -57,6 +57,10 @@ struct Agent {
     EquipInGameItem LHandEquipInfo{};
     EquipInGameItem RHandEquipInfo{};
     InGameItemInfo IngameItemInfo{};
+
+    // The frame-heap handles, by the names without the suffix.
+    ListPtr<int16_t>& ListInteractionItem() { return ListInteractionItemPtr; }
+    const ListPtr<int16_t>& ListInteractionItem() const { return ListInteractionItemPtr; }
 
     template <class Self, class V>
     static void Fields(Self& self, V&& v) {
@@ -101,6 +105,9 @@ struct Agent {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<Agent*>(p), s);
+    }
 
     bool IsSuccess() const { return AgentState == QAgentState::Success; }
     bool IsFailed() const { return AgentState == QAgentState::Failed; }
@@ -186,11 +193,11 @@ struct Agent {
     void OnInGameItemChange(Frame& f, EntityRef entity, int16_t uniqueIndex);
 
     // Physics signals, forwarded by the collision system.
-    void OnCollisionEnter3D(Frame& f, const ContactInfo3D& info);
-    void OnCollisionExit3D(Frame& f, const ContactInfo3D& info);
-    void OnTriggerEnter3D(Frame& f, const ContactInfo3D& info);
-    void OnTrigger3D(Frame& f, const ContactInfo3D& info);
-    void OnTriggerExit3D(Frame& f, const ContactInfo3D& info);
+    void OnCollisionEnter3D(Frame& f, const lockstep::ContactInfo3D& info);
+    void OnCollisionExit3D(Frame& f, const lockstep::ContactInfo3D& info);
+    void OnTriggerEnter3D(Frame& f, const lockstep::ContactInfo3D& info);
+    void OnTrigger3D(Frame& f, const lockstep::ContactInfo3D& info);
+    void OnTriggerExit3D(Frame& f, const lockstep::ContactInfo3D& info);
 };
 
 }  // namespace sim

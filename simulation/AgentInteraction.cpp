@@ -37,7 +37,7 @@ void Agent::OnInGameItemChange(Frame& f, EntityRef entity, int16_t uniqueIndex) 
     (void)f, (void)entity, (void)uniqueIndex;
 }
 
-void Agent::OnTriggerExit3D(Frame& f, const ContactInfo3D& info) {
+void Agent::OnTriggerExit3D(Frame& f, const lockstep::ContactInfo3D& info) {
     (void)f, (void)info;
 }
 

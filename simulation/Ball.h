@@ -55,6 +55,9 @@ struct Ball {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<Ball*>(p), s);
+    }
 
     void Deinitialize(Frame& f, EntityRef entity);
 };

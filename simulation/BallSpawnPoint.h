@@ -19,6 +19,9 @@ struct BallSpawnPoint {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<BallSpawnPoint*>(p), s);
+    }
 };
 
 }  // namespace sim

@@ -1,5 +1,7 @@
 #include "simulation/CharacterLinks.h"
 
+#include "platform/lockstep/Physics3D.h"
+#include "simulation/CollisionSystem.h"
 #include "simulation/Frame.h"
 #include "simulation/PlayerSpawnPoint.h"
 #include "simulation/RoomInfo.h"
@@ -7,57 +9,48 @@
 
 namespace sim::links {
 
-namespace {
-
-ICharacterPhysics* g_physics = nullptr;
-
-}  // namespace
-
 const CharacterConstants& Common(Frame& f) {
     (void)f;
     static const CharacterConstants defaults;
     return defaults;
 }
 
-void SetCharacterPhysics(ICharacterPhysics* physics) {
-    g_physics = physics;
-}
-
 lockstep::CharacterController3D* Controller(Frame& f, EntityRef e) {
-    return g_physics ? g_physics->Controller(f, e) : nullptr;
+    return f.TryGet<lockstep::CharacterController3D>(e);
 }
 lockstep::PhysicsBody3D* Body(Frame& f, EntityRef e) {
-    return g_physics ? g_physics->Body(f, e) : nullptr;
+    return f.TryGet<lockstep::PhysicsBody3D>(e);
 }
 lockstep::PhysicsCollider3D* Collider(Frame& f, EntityRef e) {
-    return g_physics ? g_physics->Collider(f, e) : nullptr;
+    return f.TryGet<lockstep::PhysicsCollider3D>(e);
 }
 void ControllerMove(Frame& f, EntityRef e, FPVector3 direction) {
-    if (g_physics) g_physics->Move(f, e, direction);
+    if (auto* controller = Controller(f, e))
+        controller->Move(f, e, direction, f.FindSystem<CollisionSystem>());
 }
 void ControllerJump(Frame& f, EntityRef e, std::optional<FP> impulse) {
-    if (g_physics) g_physics->Jump(f, e, impulse);
+    if (auto* controller = Controller(f, e)) controller->Jump(f, true, impulse);
 }
 void ControllerSetConfig(Frame& f, EntityRef e, AssetId config) {
-    if (g_physics) g_physics->SetConfig(f, e, config);
+    if (auto* controller = Controller(f, e)) controller->SetConfig(f, config);
 }
-const CharacterController3DConfig* ControllerConfig(Frame& f, AssetId config) {
+const lockstep::CharacterController3DConfig* ControllerConfig(Frame& f, AssetId config) {
     return f.Assets.CharacterController3DConfig(config);
 }
 void RemovePhysics(Frame& f, EntityRef e) {
-    if (!g_physics) return;
-    for (int component = 0; component < 3; ++component)
-        g_physics->Remove(f, e, component);
+    f.Remove<lockstep::PhysicsCollider3D>(e);
+    f.Remove<lockstep::PhysicsBody3D>(e);
+    f.Remove<lockstep::CharacterController3D>(e);
 }
 void RaycastAll(Frame& f, FPVector3 origin, FPVector3 direction, FP length, int32_t layerMask,
                 std::vector<lockstep::Hit3D>& hits) {
     hits.clear();
-    if (g_physics) g_physics->RaycastAll(f, origin, direction, length, layerMask, hits);
+    lockstep::Physics3D::RaycastAll(f, origin, direction, length, layerMask, lockstep::HitAll, hits);
 }
 void OverlapShape(Frame& f, const lockstep::Shape3D& shape, FPVector3 position,
                   lockstep::FPQuaternion rotation, int32_t layerMask, std::vector<lockstep::Hit3D>& hits) {
     hits.clear();
-    if (g_physics) g_physics->OverlapShape(f, shape, position, rotation, layerMask, hits);
+    lockstep::Physics3D::OverlapShape(f, shape, position, rotation, layerMask, lockstep::HitAll, hits);
 }
 
 EntityRef GetRoomInfoEntity(Frame& f, uint8_t roomId) {

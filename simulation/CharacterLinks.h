@@ -2,8 +2,8 @@
 // What the character rules (Agent and PlayerMove) call of their neighbours: the rule constants, the
 // physics of a character's entity, the room registry, items, skills and balls. Each call forwards to
 // its owner; where the owner is not part of the simulation yet, the call answers as the owner's
-// absence would (no physics components, no item records, no running skill, no ball returned), which
-// the character rules already handle as a missing companion.
+// absence would (no item records, no running skill, no ball returned), which the character rules
+// already handle as a missing companion.
 
 #include <cstdint>
 #include <optional>
@@ -25,8 +25,6 @@ namespace sim {
 class Frame;
 struct Agent;
 struct PlayerMove;
-struct Transform3D;
-struct CharacterController3DConfig;
 
 namespace links {
 
@@ -64,27 +62,6 @@ inline constexpr int32_t InGameItem = 11;
 
 // ---- Physics of a character's entity ----
 
-// Where the physics components and queries of a run live. The frame holds none until the physics
-// components are registered with it; a test installs a backend of its own to drive the rules.
-class ICharacterPhysics {
-public:
-    virtual ~ICharacterPhysics() = default;
-    virtual lockstep::CharacterController3D* Controller(Frame& f, EntityRef e) = 0;
-    virtual lockstep::PhysicsBody3D* Body(Frame& f, EntityRef e) = 0;
-    virtual lockstep::PhysicsCollider3D* Collider(Frame& f, EntityRef e) = 0;
-    virtual void Move(Frame& f, EntityRef e, FPVector3 direction) = 0;
-    virtual void Jump(Frame& f, EntityRef e, std::optional<FP> impulse) = 0;
-    virtual void SetConfig(Frame& f, EntityRef e, AssetId config) = 0;
-    virtual void Remove(Frame& f, EntityRef e, int component) = 0;  // 0 collider, 1 body, 2 controller
-    virtual void RaycastAll(Frame& f, FPVector3 origin, FPVector3 direction, FP length, int32_t layerMask,
-                            std::vector<lockstep::Hit3D>& hits) = 0;
-    virtual void OverlapShape(Frame& f, const lockstep::Shape3D& shape, FPVector3 position,
-                              lockstep::FPQuaternion rotation, int32_t layerMask,
-                              std::vector<lockstep::Hit3D>& hits) = 0;
-};
-// Installs the backend (null restores the default, a run without physics components).
-void SetCharacterPhysics(ICharacterPhysics* physics);
-
 lockstep::CharacterController3D* Controller(Frame& f, EntityRef e);
 lockstep::PhysicsBody3D* Body(Frame& f, EntityRef e);
 lockstep::PhysicsCollider3D* Collider(Frame& f, EntityRef e);
@@ -93,7 +70,7 @@ void ControllerMove(Frame& f, EntityRef e, FPVector3 direction);
 // Upward launch ignoring the grounded flag, with the impulse or the configuration's.
 void ControllerJump(Frame& f, EntityRef e, std::optional<FP> impulse = std::nullopt);
 void ControllerSetConfig(Frame& f, EntityRef e, AssetId config);
-const CharacterController3DConfig* ControllerConfig(Frame& f, AssetId config);
+const lockstep::CharacterController3DConfig* ControllerConfig(Frame& f, AssetId config);
 // Removes the collider, the body and the controller, in that order.
 void RemovePhysics(Frame& f, EntityRef e);
 // Queries over every kind of collider (static, kinematic, dynamic, triggers).

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/lockstep/DeterministicCommand.h"
 #include "simulation/FieldTypes.h"
 
 namespace sim {
@@ -23,11 +24,9 @@ enum class CommandKind : uint8_t {
     Dance,  // declared, never registered
 };
 
-class CommandBase {
+class CommandBase : public lockstep::DeterministicCommand {
 public:
-    virtual ~CommandBase() = default;
     virtual CommandKind Kind() const = 0;
-    virtual void Serialize(BitStream& stream) = 0;
     virtual void Execute(Frame& frame) = 0;
 };
 

@@ -10,9 +10,10 @@
 
 namespace sim {
 
-void CommandSystem::Update(Frame& f) {
+void CommandSystem::Update(lockstep::Frame& frame) {
+    Frame& f = static_cast<Frame&>(frame);
     for (int32_t player = 0; player < f.PlayerCount(); ++player) {
-        CommandBase* command = f.GetPlayerCommand(player);
+        auto* command = dynamic_cast<CommandBase*>(f.GetPlayerCommand(player));
         if (!command) continue;
         // Executed by exact type, tested in this order; any other command is ignored.
         switch (command->Kind()) {

@@ -1,16 +1,14 @@
 #pragma once
 // Position 11, the last of the tick: executes each player slot's command of the tick.
 
-#include "simulation/SystemBase.h"
+#include "platform/lockstep/SystemBase.h"
 
 namespace sim {
 
-class Frame;
-
-class CommandSystem final : public SystemBase {
+class CommandSystem final : public lockstep::SystemMainThread {
 public:
-    CommandSystem() : SystemBase("CommandSystem") {}
-    void Update(Frame& f) override;
+    CommandSystem() : SystemMainThread("CommandSystem") {}
+    void Update(lockstep::Frame& f) override;
 };
 
 }  // namespace sim

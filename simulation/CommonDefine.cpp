@@ -15,8 +15,8 @@ void CommonDefine::SetRule(const GamePlaySettings& settings) {
     IsLocalClientGame = settings.IsLocalClientGame;
 }
 
-void CommonDefine::SetCheckPlayerShape(Frame& f, const CharacterController3DConfig* defaultConfig,
-                                       const CharacterController3DConfig* doubleJumpConfig) {
+void CommonDefine::SetCheckPlayerShape(Frame& f, const lockstep::CharacterController3DConfig* defaultConfig,
+                                       const lockstep::CharacterController3DConfig* doubleJumpConfig) {
     (void)f, (void)defaultConfig, (void)doubleJumpConfig;
 }
 

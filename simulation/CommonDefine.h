@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
+#include "platform/lockstep/CharacterController3D.h"
 #include "simulation/FieldTypes.h"
 
 namespace sim {
 
 class Frame;
 class GamePlaySettings;
-struct CharacterController3DConfig;
 
 struct CommonDefine {
     bool IsLocalClientGame = false;
@@ -22,8 +22,8 @@ struct CommonDefine {
     // Layer indices and masks from the frame's layer table.
     void Initialize(Frame& f);
     void SetRule(const GamePlaySettings& settings);
-    void SetCheckPlayerShape(Frame& f, const CharacterController3DConfig* defaultConfig,
-                             const CharacterController3DConfig* doubleJumpConfig);
+    void SetCheckPlayerShape(Frame& f, const lockstep::CharacterController3DConfig* defaultConfig,
+                             const lockstep::CharacterController3DConfig* doubleJumpConfig);
     void SetAttackInfo(const GamePlaySettings& settings);
     void SetBallInfo(const GamePlaySettings& settings);
 };

@@ -25,7 +25,6 @@
 #include "simulation/RoomInfo.h"
 #include "simulation/RoomManager.h"
 #include "simulation/TeleportRoom.h"
-#include "simulation/Transform3D.h"
 #include "simulation/TutorialManager.h"
 
 namespace sim {
@@ -35,12 +34,11 @@ struct TypeList {
     static constexpr int32_t Count = sizeof...(Ts);
 };
 
-using ComponentList = TypeList<Transform3D,  // the framework's
-                               AIUnit, Agent, Ball, BallSpawnPoint, DropInGameItem, GamePlay, InGameItemInfo,
+// The game's component types; the framework's come before them (Physics3D::RegisterComponents).
+using ComponentList = TypeList<AIUnit, Agent, Ball, BallSpawnPoint, DropInGameItem, GamePlay, InGameItemInfo,
                                ItemBox, ItemBoxPoint, ItemManager, PlayerData, PlayerMove, PlayerSpawnPoint,
                                RestrictedArea, RoomInfo, RoomManager, TeleportRoom, TutorialManager>;
 
-inline constexpr int32_t FRAMEWORK_COMPONENT_COUNT = 1;
 inline constexpr int32_t GAME_COMPONENT_COUNT = 18;
 
 template <class T, class List>
@@ -67,7 +65,6 @@ constexpr std::string_view ComponentName();
     constexpr std::string_view ComponentName<T>() { \
         return #T;                                  \
     }
-SIM_COMPONENT_NAME(Transform3D)
 SIM_COMPONENT_NAME(AIUnit)
 SIM_COMPONENT_NAME(Agent)
 SIM_COMPONENT_NAME(Ball)

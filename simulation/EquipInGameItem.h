@@ -26,6 +26,9 @@ struct EquipInGameItem {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<EquipInGameItem*>(p), s);
+    }
 };
 
 }  // namespace sim

@@ -16,47 +16,47 @@ int32_t TextHash(const std::optional<std::string>& text) {
 
 std::unique_ptr<EventBase> GetEventType(int32_t eventID) {
     switch (eventID) {
-        case EventBallVisible::ID:
+        case EventBallVisible::ID_VALUE:
             return std::make_unique<EventBallVisible>();
-        case EventEffectEvent::ID:
+        case EventEffectEvent::ID_VALUE:
             return std::make_unique<EventEffectEvent>();
-        case EventSkillEffectEvent::ID:
+        case EventSkillEffectEvent::ID_VALUE:
             return std::make_unique<EventSkillEffectEvent>();
-        case EventItemBoxAnimation::ID:
+        case EventItemBoxAnimation::ID_VALUE:
             return std::make_unique<EventItemBoxAnimation>();
-        case EventGamePlayStateChanged::ID:
+        case EventGamePlayStateChanged::ID_VALUE:
             return std::make_unique<EventGamePlayStateChanged>();
-        case EventPlayerDataSet::ID:
+        case EventPlayerDataSet::ID_VALUE:
             return std::make_unique<EventPlayerDataSet>();
-        case EventPlayerAnimation::ID:
+        case EventPlayerAnimation::ID_VALUE:
             return std::make_unique<EventPlayerAnimation>();
-        case EventPlayerState::ID:
+        case EventPlayerState::ID_VALUE:
             return std::make_unique<EventPlayerState>();
-        case EventPlayerBlink::ID:
+        case EventPlayerBlink::ID_VALUE:
             return std::make_unique<EventPlayerBlink>();
-        case EventPlayerClientAnimation::ID:
+        case EventPlayerClientAnimation::ID_VALUE:
             return std::make_unique<EventPlayerClientAnimation>();
-        case EventTimeOutInGameItem::ID:
+        case EventTimeOutInGameItem::ID_VALUE:
             return std::make_unique<EventTimeOutInGameItem>();
-        case EventPlayerClientDanceAnimation::ID:
+        case EventPlayerClientDanceAnimation::ID_VALUE:
             return std::make_unique<EventPlayerClientDanceAnimation>();
-        case EventPlayerAttack::ID:
+        case EventPlayerAttack::ID_VALUE:
             return std::make_unique<EventPlayerAttack>();
-        case EventPlayerHitBall::ID:
+        case EventPlayerHitBall::ID_VALUE:
             return std::make_unique<EventPlayerHitBall>();
-        case EventPlayerAction::ID:
+        case EventPlayerAction::ID_VALUE:
             return std::make_unique<EventPlayerAction>();
-        case EventInteractionObject::ID:
+        case EventInteractionObject::ID_VALUE:
             return std::make_unique<EventInteractionObject>();
-        case EventEquipInGameItem::ID:
+        case EventEquipInGameItem::ID_VALUE:
             return std::make_unique<EventEquipInGameItem>();
-        case EventUseInGameSkill::ID:
+        case EventUseInGameSkill::ID_VALUE:
             return std::make_unique<EventUseInGameSkill>();
-        case EventShotInGameSkill::ID:
+        case EventShotInGameSkill::ID_VALUE:
             return std::make_unique<EventShotInGameSkill>();
-        case EventEndInGameSkill::ID:
+        case EventEndInGameSkill::ID_VALUE:
             return std::make_unique<EventEndInGameSkill>();
-        case EventTutorialEvent::ID:
+        case EventTutorialEvent::ID_VALUE:
             return std::make_unique<EventTutorialEvent>();
     }
     throw std::out_of_range("eventID");

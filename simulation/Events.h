@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "platform/lockstep/EventBase.h"
 #include "simulation/Enums.h"
 #include "simulation/FieldTypes.h"
 #include "simulation/Fields.h"
@@ -22,28 +24,24 @@ inline constexpr int EVENT_TYPE_COUNT = 21;
 // hashes to 0.
 int32_t TextHash(const std::optional<std::string>& text);
 
-class EventBase {
+class EventBase : public lockstep::EventBase {
 public:
     static constexpr int32_t PARENT_ID = -1;
     static constexpr int32_t FLAGS = 7;  // synced, server and client
-    virtual ~EventBase() = default;
-    virtual int32_t Id() const = 0;
-    virtual int32_t GetHashCode() const = 0;
     virtual std::string_view Name() const = 0;
     int32_t Flags() const { return FLAGS; }
-    int32_t Tick = 0;  // number of the frame that raised it
 };
 
 // A ball is shown or hidden.
 class EventBallVisible final : public EventBase {
 public:
-    static constexpr int32_t ID = 0;
+    static constexpr int32_t ID_VALUE = 0;
     static constexpr int32_t HASH_START = 37;
 
     EntityRef Entity{};
     Bool32 IsVisible{};
 
-    int32_t Id() const override { return ID; }
+    int32_t ID() const override { return ID_VALUE; }
     std::string_view Name() const override { return "EventBallVisible"; }
     int32_t GetHashCode() const override {
         int32_t hash = HASH_START;
@@ -56,7 +54,7 @@ public:
 // A visual effect of a kind at a position, following an entity or not, in a room.
 class EventEffectEvent final : public EventBase {
 public:
-    static constexpr int32_t ID = 1;
+    static constexpr int32_t ID_VALUE = 1;
     static constexpr int32_t HASH_START = 41;
 
     FPVector3 TargetPos{};
@@ -65,7 +63,7 @@ public:
     Bool32 IsFollow{};
     uint8_t RoomID{};
 
-    int32_t Id() const override { return ID; }
+    int32_t ID() const override { return ID_VALUE; }
     std::string_view Name() const override { return "EventEffectEvent"; }
     int32_t GetHashCode() const override {
         int32_t hash = HASH_START;
@@ -81,7 +79,7 @@ public:
 // A skill's visual effect for the entity that uses it.
 class EventSkillEffectEvent final : public EventBase {
 public:
-    static constexpr int32_t ID = 2;
+    static constexpr int32_t ID_VALUE = 2;
     static constexpr int32_t HASH_START = 43;
 
     QSkillTypes Type{};
@@ -89,7 +87,7 @@ public:
     Bool32 IsFollow{};
     uint8_t RoomID{};
 
-    int32_t Id() const override { return ID; }
+    int32_t ID() const override { return ID_VALUE; }
     std::string_view Name() const override { return "EventSkillEffectEvent"; }
     int32_t GetHashCode() const override {
         int32_t hash = HASH_START;
@@ -104,14 +102,14 @@ public:
 // A chest opens or closes for a player.
 class EventItemBoxAnimation final : public EventBase {
 public:
-    static constexpr int32_t ID = 3;
+    static constexpr int32_t ID_VALUE = 3;
     static constexpr int32_t HASH_START = 47;
 
     EntityRef Entity{};
     EntityRef TargetPlayer{};
     Bool32 IsOpen{};
 
-    int32_t Id() const override { return ID; }
+    int32_t ID() const override { return ID_VALUE; }
     std::string_view Name() const override { return "EventItemBoxAnimation"; }
     int32_t GetHashCode() const override {
         int32_t hash = HASH_START;
@@ -125,12 +123,12 @@ public:
 // The match's game-play state changed.
 class EventGamePlayStateChanged final : public EventBase {
 public:
-    static constexpr int32_t ID = 4;
+    static constexpr int32_t ID_VALUE = 4;
     static constexpr int32_t HASH_START = 53;
 
     QGameplayState State{};
 
-    int32_t Id() const override { return ID; }
+    int32_t ID() const override { return ID_VALUE; }
     std::string_view Name() const override { return "EventGamePlayStateChanged"; }
     int32_t GetHashCode() const override {
         int32_t hash = HASH_START;
@@ -142,13 +140,13 @@ public:
 // An agent was spawned for a player slot.
 class EventPlayerDataSet final : public EventBase {
 public:
-    static constexpr int32_t ID = 5;
+    static constexpr int32_t ID_VALUE = 5;
     static constexpr int32_t HASH_START = 59;
 
     EntityRef Entity{};
     PlayerSlot Player{};
 
-    int32_t Id() const override { return ID; }
+    int32_t ID() const override { return ID_VALUE; }
     std::string_view Name() const override { return "EventPlayerDataSet"; }
     int32_t GetHashCode() const override {
         int32_t hash = HASH_START;
@@ -161,7 +159,7 @@ public:
 // A character's animation state, with a value and a force flag.
 class EventPlayerAnimation final : public EventBase {
 public:
-    static constexpr int32_t ID = 6;
+    static constexpr int32_t ID_VALUE = 6;
     static constexpr int32_t HASH_START = 61;
 
     EntityRef Entity{};
@@ -169,7 +167,7 @@ public:
     FP fValue{};
     Bool32 IsForce{};
 
-    int32_t Id() const override { return ID; }
+    int32_t ID() const override { return ID_VALUE; }
     std::string_view Name() const override { return "EventPlayerAnimation"; }
     int32_t GetHashCode() const override {
         int32_t hash = HASH_START;
@@ -184,14 +182,14 @@ public:
 // An agent's state changed, with the number of players still alive.
 class EventPlayerState final : public EventBase {
 public:
-    static constexpr int32_t ID = 7;
+    static constexpr int32_t ID_VALUE = 7;
     static constexpr int32_t HASH_START = 67;
 
     EntityRef Entity{};
     QAgentState AgentState{};
     uint8_t CurrAlivePlayerCount{};
 
-    int32_t Id() const override { return ID; }
+    int32_t ID() const override { return ID_VALUE; }
     std::string_view Name() const override { return "EventPlayerState"; }
     int32_t GetHashCode() const override {
         int32_t hash = HASH_START;
@@ -205,12 +203,12 @@ public:
 // Never raised.
 class EventPlayerBlink final : public EventBase {
 public:
-    static constexpr int32_t ID = 8;
+    static constexpr int32_t ID_VALUE = 8;
     static constexpr int32_t HASH_START = 71;
 
     EntityRef Entity{};
 
-    int32_t Id() const override { return ID; }
+    int32_t ID() const override { return ID_VALUE; }
     std::string_view Name() const override { return "EventPlayerBlink"; }
     int32_t GetHashCode() const override {
         int32_t hash = HASH_START;
@@ -222,7 +220,7 @@ public:
 // Never raised.
 class EventPlayerClientAnimation final : public EventBase {
 public:
-    static constexpr int32_t ID = 9;
+    static constexpr int32_t ID_VALUE = 9;
     static constexpr int32_t HASH_START = 73;
 
     EntityRef Entity{};
@@ -231,7 +229,7 @@ public:
     FPVector3 TargetEffectPos{};
     EntityRef OtherEntity{};
 
-    int32_t Id() const override { return ID; }
+    int32_t ID() const override { return ID_VALUE; }
     std::string_view Name() const override { return "EventPlayerClientAnimation"; }
     int32_t GetHashCode() const override {
         int32_t hash = HASH_START;
@@ -247,14 +245,14 @@ public:
 // Never raised.
 class EventTimeOutInGameItem final : public EventBase {
 public:
-    static constexpr int32_t ID = 10;
+    static constexpr int32_t ID_VALUE = 10;
     static constexpr int32_t HASH_START = 79;
 
     EntityRef Entity{};
     uint8_t ItemID{};
     FPVector3 TargetPos{};
 
-    int32_t Id() const override { return ID; }
+    int32_t ID() const override { return ID_VALUE; }
     std::string_view Name() const override { return "EventTimeOutInGameItem"; }
     int32_t GetHashCode() const override {
         int32_t hash = HASH_START;
@@ -268,13 +266,13 @@ public:
 // Never raised.
 class EventPlayerClientDanceAnimation final : public EventBase {
 public:
-    static constexpr int32_t ID = 11;
+    static constexpr int32_t ID_VALUE = 11;
     static constexpr int32_t HASH_START = 83;
 
     EntityRef Entity{};
     int32_t DanceID{};
 
-    int32_t Id() const override { return ID; }
+    int32_t ID() const override { return ID_VALUE; }
     std::string_view Name() const override { return "EventPlayerClientDanceAnimation"; }
     int32_t GetHashCode() const override {
         int32_t hash = HASH_START;
@@ -287,7 +285,7 @@ public:
 // An agent readies an attack, attacks or uses a skill on the ball, with the hit position.
 class EventPlayerAttack final : public EventBase {
 public:
-    static constexpr int32_t ID = 12;
+    static constexpr int32_t ID_VALUE = 12;
     static constexpr int32_t HASH_START = 89;
 
     EntityRef Entity{};
@@ -295,7 +293,7 @@ public:
     EntityRef TargetEntity{};
     FPVector3 BallHitPos{};
 
-    int32_t Id() const override { return ID; }
+    int32_t ID() const override { return ID_VALUE; }
     std::string_view Name() const override { return "EventPlayerAttack"; }
     int32_t GetHashCode() const override {
         int32_t hash = HASH_START;
@@ -310,14 +308,14 @@ public:
 // An agent was hit, by a ball sent by the attacker or by the restricted area.
 class EventPlayerHitBall final : public EventBase {
 public:
-    static constexpr int32_t ID = 13;
+    static constexpr int32_t ID_VALUE = 13;
     static constexpr int32_t HASH_START = 97;
 
     EntityRef HitEntity{};
     EntityRef AttackerEntity{};
     Bool32 IsRestrictedArea{};
 
-    int32_t Id() const override { return ID; }
+    int32_t ID() const override { return ID_VALUE; }
     std::string_view Name() const override { return "EventPlayerHitBall"; }
     int32_t GetHashCode() const override {
         int32_t hash = HASH_START;
@@ -331,7 +329,7 @@ public:
 // An outcome for the game server, with its running number.
 class EventPlayerAction final : public EventBase {
 public:
-    static constexpr int32_t ID = 14;
+    static constexpr int32_t ID_VALUE = 14;
     static constexpr int32_t HASH_START = 101;
 
     EntityRef Entity{};
@@ -340,7 +338,7 @@ public:
     std::optional<std::string> value{};
     QActionType ActionType{};
 
-    int32_t Id() const override { return ID; }
+    int32_t ID() const override { return ID_VALUE; }
     std::string_view Name() const override { return "EventPlayerAction"; }
     int32_t GetHashCode() const override {
         int32_t hash = HASH_START;
@@ -356,7 +354,7 @@ public:
 // An interaction with a chest, an item or a door starts, completes or ends.
 class EventInteractionObject final : public EventBase {
 public:
-    static constexpr int32_t ID = 15;
+    static constexpr int32_t ID_VALUE = 15;
     static constexpr int32_t HASH_START = 103;
 
     EntityRef PlayerEntity{};
@@ -366,7 +364,7 @@ public:
     int16_t InteractionValue{};
     uint8_t roomID{};
 
-    int32_t Id() const override { return ID; }
+    int32_t ID() const override { return ID_VALUE; }
     std::string_view Name() const override { return "EventInteractionObject"; }
     int32_t GetHashCode() const override {
         int32_t hash = HASH_START;
@@ -383,7 +381,7 @@ public:
 // An agent's equipment changed, with the item-effect groups before and after.
 class EventEquipInGameItem final : public EventBase {
 public:
-    static constexpr int32_t ID = 16;
+    static constexpr int32_t ID_VALUE = 16;
     static constexpr int32_t HASH_START = 107;
 
     EntityRef PlayerEntity{};
@@ -391,7 +389,7 @@ public:
     ItemEffectGroup itemEffectGroupData_prev{};
     ItemEffectGroup itemEffectGroupData_new{};
 
-    int32_t Id() const override { return ID; }
+    int32_t ID() const override { return ID_VALUE; }
     std::string_view Name() const override { return "EventEquipInGameItem"; }
     int32_t GetHashCode() const override {
         int32_t hash = HASH_START;
@@ -406,14 +404,14 @@ public:
 // A skill is used.
 class EventUseInGameSkill final : public EventBase {
 public:
-    static constexpr int32_t ID = 17;
+    static constexpr int32_t ID_VALUE = 17;
     static constexpr int32_t HASH_START = 109;
 
     EntityRef Entity{};
     SkillInfo Info{};
     EntityRef TargetEntity{};
 
-    int32_t Id() const override { return ID; }
+    int32_t ID() const override { return ID_VALUE; }
     std::string_view Name() const override { return "EventUseInGameSkill"; }
     int32_t GetHashCode() const override {
         int32_t hash = HASH_START;
@@ -427,14 +425,14 @@ public:
 // A skill is shot.
 class EventShotInGameSkill final : public EventBase {
 public:
-    static constexpr int32_t ID = 18;
+    static constexpr int32_t ID_VALUE = 18;
     static constexpr int32_t HASH_START = 113;
 
     EntityRef Entity{};
     SkillInfo Info{};
     EntityRef TargetEntity{};
 
-    int32_t Id() const override { return ID; }
+    int32_t ID() const override { return ID_VALUE; }
     std::string_view Name() const override { return "EventShotInGameSkill"; }
     int32_t GetHashCode() const override {
         int32_t hash = HASH_START;
@@ -448,7 +446,7 @@ public:
 // A skill ended, with the reason.
 class EventEndInGameSkill final : public EventBase {
 public:
-    static constexpr int32_t ID = 19;
+    static constexpr int32_t ID_VALUE = 19;
     static constexpr int32_t HASH_START = 127;
 
     EntityRef Entity{};
@@ -456,7 +454,7 @@ public:
     QSkillEndTypes EndType{};
     EntityRef TargetEntity{};
 
-    int32_t Id() const override { return ID; }
+    int32_t ID() const override { return ID_VALUE; }
     std::string_view Name() const override { return "EventEndInGameSkill"; }
     int32_t GetHashCode() const override {
         int32_t hash = HASH_START;
@@ -471,12 +469,12 @@ public:
 // A tutorial step.
 class EventTutorialEvent final : public EventBase {
 public:
-    static constexpr int32_t ID = 20;
+    static constexpr int32_t ID_VALUE = 20;
     static constexpr int32_t HASH_START = 131;
 
     QTutorialEventType type{};
 
-    int32_t Id() const override { return ID; }
+    int32_t ID() const override { return ID_VALUE; }
     std::string_view Name() const override { return "EventTutorialEvent"; }
     int32_t GetHashCode() const override {
         int32_t hash = HASH_START;

@@ -11,6 +11,8 @@
 #include "platform/lockstep/FP.h"
 #include "platform/lockstep/FPVector2.h"
 #include "platform/lockstep/FPVector3.h"
+#include "platform/lockstep/FrameHeap.h"
+#include "platform/lockstep/Transform3D.h"
 
 namespace sim {
 
@@ -21,6 +23,7 @@ using lockstep::FP;
 using lockstep::FPVector2;
 using lockstep::FPVector3;
 using lockstep::PlayerRef;
+using lockstep::Transform3D;
 
 inline int64_t RawOf(const FP& v) {
     return v.RawValue;
@@ -45,21 +48,17 @@ using AssetId = lockstep::AssetRef;
 using PlayerSlot = lockstep::PlayerRef;
 
 // A reference into the frame heap: a 32-bit offset, 0 meaning none.
-struct HeapPtr {
-    uint32_t Offset = 0;
-    constexpr bool IsNone() const { return Offset == 0; }
-    friend constexpr bool operator==(HeapPtr, HeapPtr) = default;
-};
+using HeapPtr = lockstep::Ptr;
 
-// A frame-heap list of T; serialised by content (count, then the elements).
+// A frame-heap list of T (the field that holds it); serialised by content (count, then the elements).
 template <class T>
-struct ListPtr : HeapPtr {
+struct ListPtr : lockstep::Ptr {
     using Element = T;
 };
 
 // A frame-heap dictionary from K to V; serialised by content in insertion order.
 template <class K, class V>
-struct DictPtr : HeapPtr {
+struct DictPtr : lockstep::Ptr {
     using Key = K;
     using Value = V;
 };
@@ -88,6 +87,6 @@ void SerializeByteEnum(BitStream& s, E& v) {
 }
 
 template <class T>
-inline constexpr bool IsHeapPtr = std::is_base_of_v<HeapPtr, T>;
+inline constexpr bool IsHeapPtr = std::is_base_of_v<lockstep::Ptr, T>;
 
 }  // namespace sim

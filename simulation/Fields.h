@@ -14,7 +14,10 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/lockstep/BitSet.h"
 #include "platform/lockstep/FPQuaternion.h"
+#include "platform/lockstep/FrameSerializer.h"
+#include "platform/lockstep/RNGSession.h"
 #include "simulation/FieldTypes.h"
 
 namespace sim {
@@ -156,6 +159,56 @@ void ClearPointers(T& value) {
                     ClearPointers(e);
         }
     });
+}
+
+namespace detail {
+template <class T>
+struct IsBitSet : std::false_type {};
+template <int N>
+struct IsBitSet<lockstep::BitSet<N>> : std::true_type {};
+}  // namespace detail
+
+// Writes or reads one value through the frame serializer: byte and byte enumerations 8 bits, int16
+// 16, int32, int32 enumerations and bool32 32, int64 and FP 64, entity as index then version, asset
+// as its id, vectors component by component, fixed arrays element by element, frame-heap lists and
+// dictionaries by content, nested values field by field in their lists.
+template <class T>
+void SerializeValue(T& v, lockstep::FrameSerializer& s);
+
+// The element serializer of T, as the frame serializer takes it for heap collections.
+template <class T>
+void SerializeElement(void* p, lockstep::FrameSerializer& s) {
+    SerializeValue(*static_cast<T*>(p), s);
+}
+
+template <class T>
+void SerializeValue(T& v, lockstep::FrameSerializer& s) {
+    BitStream& stream = s.Stream();
+    if constexpr (std::is_enum_v<T>) {
+        SerializeEnum(stream, v);
+    } else if constexpr (std::is_same_v<T, Bool32>) {
+        stream.Serialize(v.Value);
+    } else if constexpr (std::is_same_v<T, PlayerSlot>) {
+        stream.Serialize(v.Index);
+    } else if constexpr (std::is_same_v<T, lockstep::RNGSession>) {
+        v.Serialize(stream);
+    } else if constexpr (detail::IsBitSet<T>::value) {
+        v.Serialize(stream);
+    } else if constexpr (IsStdArray<T>::value || std::is_array_v<T>) {
+        for (auto& e : v)
+            SerializeValue(e, s);
+    } else if constexpr (requires { typename T::Element; }) {
+        s.template SerializeList<typename T::Element>(v, &SerializeElement<typename T::Element>);
+    } else if constexpr (requires { typename T::Key; }) {
+        s.template SerializeDictionary<typename T::Key, typename T::Value>(
+            v, &SerializeElement<typename T::Key>, &SerializeElement<typename T::Value>);
+    } else if constexpr (std::is_same_v<T, HeapPtr>) {
+        stream.Serialize(v.Offset);
+    } else if constexpr (HasFields<T>) {
+        T::Fields(v, [&s](std::string_view, auto& field) { SerializeValue(field, s); });
+    } else {
+        stream.Serialize(v);
+    }
 }
 
 }  // namespace sim

@@ -1,234 +1,224 @@
 #include "simulation/FrameEvents.h"
 
-#include <memory>
-
 #include "simulation/Frame.h"
 
 namespace sim {
 
-template <class E>
-E* FrameEvents::Raise(std::unique_ptr<E> event) {
-    event->Tick = m_Frame.Number();
-    E* raised = event.get();
-    m_Frame.Context().EventList.push_back(std::move(event));
-    return raised;
+EventBallVisible* FrameEvents::BallVisible(const EntityRef& entity, bool isVisible) {
+    EventBallVisible* event = m_Frame.RaiseEvent<EventBallVisible>();
+    if (!event) return nullptr;
+    event->Entity = entity;
+    event->IsVisible = isVisible;
+    return event;
 }
 
-EventBallVisible* FrameEvents::BallVisible(const EntityRef& Entity, bool IsVisible) {
-    if (m_Frame.IsPredicted()) return nullptr;
-    auto event = std::make_unique<EventBallVisible>();
-    event->Entity = Entity;
-    event->IsVisible = IsVisible;
-    return Raise(std::move(event));
+EventEffectEvent* FrameEvents::EffectEvent(const FPVector3& targetPos, QEffectTypes type,
+                                           const EntityRef& targetEntity, bool isFollow, uint8_t roomID) {
+    EventEffectEvent* event = m_Frame.RaiseEvent<EventEffectEvent>();
+    if (!event) return nullptr;
+    event->TargetPos = targetPos;
+    event->Type = type;
+    event->TargetEntity = targetEntity;
+    event->IsFollow = isFollow;
+    event->RoomID = roomID;
+    return event;
 }
 
-EventEffectEvent* FrameEvents::EffectEvent(const FPVector3& TargetPos, QEffectTypes Type,
-                                           const EntityRef& TargetEntity, bool IsFollow, uint8_t RoomID) {
-    if (m_Frame.IsPredicted()) return nullptr;
-    auto event = std::make_unique<EventEffectEvent>();
-    event->TargetPos = TargetPos;
-    event->Type = Type;
-    event->TargetEntity = TargetEntity;
-    event->IsFollow = IsFollow;
-    event->RoomID = RoomID;
-    return Raise(std::move(event));
+EventSkillEffectEvent* FrameEvents::SkillEffectEvent(QSkillTypes type, const EntityRef& useEntity,
+                                                     bool isFollow, uint8_t roomID) {
+    EventSkillEffectEvent* event = m_Frame.RaiseEvent<EventSkillEffectEvent>();
+    if (!event) return nullptr;
+    event->Type = type;
+    event->UseEntity = useEntity;
+    event->IsFollow = isFollow;
+    event->RoomID = roomID;
+    return event;
 }
 
-EventSkillEffectEvent* FrameEvents::SkillEffectEvent(QSkillTypes Type, const EntityRef& UseEntity,
-                                                     bool IsFollow, uint8_t RoomID) {
-    if (m_Frame.IsPredicted()) return nullptr;
-    auto event = std::make_unique<EventSkillEffectEvent>();
-    event->Type = Type;
-    event->UseEntity = UseEntity;
-    event->IsFollow = IsFollow;
-    event->RoomID = RoomID;
-    return Raise(std::move(event));
+EventItemBoxAnimation* FrameEvents::ItemBoxAnimation(const EntityRef& entity, const EntityRef& targetPlayer,
+                                                     bool isOpen) {
+    EventItemBoxAnimation* event = m_Frame.RaiseEvent<EventItemBoxAnimation>();
+    if (!event) return nullptr;
+    event->Entity = entity;
+    event->TargetPlayer = targetPlayer;
+    event->IsOpen = isOpen;
+    return event;
 }
 
-EventItemBoxAnimation* FrameEvents::ItemBoxAnimation(const EntityRef& Entity, const EntityRef& TargetPlayer,
-                                                     bool IsOpen) {
-    if (m_Frame.IsPredicted()) return nullptr;
-    auto event = std::make_unique<EventItemBoxAnimation>();
-    event->Entity = Entity;
-    event->TargetPlayer = TargetPlayer;
-    event->IsOpen = IsOpen;
-    return Raise(std::move(event));
+EventGamePlayStateChanged* FrameEvents::GamePlayStateChanged(QGameplayState state) {
+    EventGamePlayStateChanged* event = m_Frame.RaiseEvent<EventGamePlayStateChanged>();
+    if (!event) return nullptr;
+    event->State = state;
+    return event;
 }
 
-EventGamePlayStateChanged* FrameEvents::GamePlayStateChanged(QGameplayState State) {
-    if (m_Frame.IsPredicted()) return nullptr;
-    auto event = std::make_unique<EventGamePlayStateChanged>();
-    event->State = State;
-    return Raise(std::move(event));
+EventPlayerDataSet* FrameEvents::PlayerDataSet(const EntityRef& entity, PlayerSlot player) {
+    EventPlayerDataSet* event = m_Frame.RaiseEvent<EventPlayerDataSet>();
+    if (!event) return nullptr;
+    event->Entity = entity;
+    event->Player = player;
+    return event;
 }
 
-EventPlayerDataSet* FrameEvents::PlayerDataSet(const EntityRef& Entity, PlayerSlot Player) {
-    if (m_Frame.IsPredicted()) return nullptr;
-    auto event = std::make_unique<EventPlayerDataSet>();
-    event->Entity = Entity;
-    event->Player = Player;
-    return Raise(std::move(event));
-}
-
-EventPlayerAnimation* FrameEvents::PlayerAnimation(const EntityRef& Entity, QAnimationState AniState,
-                                                   const FP& fValue, bool IsForce) {
-    if (m_Frame.IsPredicted()) return nullptr;
-    auto event = std::make_unique<EventPlayerAnimation>();
-    event->Entity = Entity;
-    event->AniState = AniState;
+EventPlayerAnimation* FrameEvents::PlayerAnimation(const EntityRef& entity, QAnimationState aniState,
+                                                   const FP& fValue, bool isForce) {
+    EventPlayerAnimation* event = m_Frame.RaiseEvent<EventPlayerAnimation>();
+    if (!event) return nullptr;
+    event->Entity = entity;
+    event->AniState = aniState;
     event->fValue = fValue;
-    event->IsForce = IsForce;
-    return Raise(std::move(event));
+    event->IsForce = isForce;
+    return event;
 }
 
-EventPlayerState* FrameEvents::PlayerState(const EntityRef& Entity, QAgentState AgentState,
-                                           uint8_t CurrAlivePlayerCount) {
-    if (m_Frame.IsPredicted()) return nullptr;
-    auto event = std::make_unique<EventPlayerState>();
-    event->Entity = Entity;
-    event->AgentState = AgentState;
-    event->CurrAlivePlayerCount = CurrAlivePlayerCount;
-    return Raise(std::move(event));
+EventPlayerState* FrameEvents::PlayerState(const EntityRef& entity, QAgentState agentState,
+                                           uint8_t currAlivePlayerCount) {
+    EventPlayerState* event = m_Frame.RaiseEvent<EventPlayerState>();
+    if (!event) return nullptr;
+    event->Entity = entity;
+    event->AgentState = agentState;
+    event->CurrAlivePlayerCount = currAlivePlayerCount;
+    return event;
 }
 
-EventPlayerBlink* FrameEvents::PlayerBlink(const EntityRef& Entity) {
-    if (m_Frame.IsPredicted()) return nullptr;
-    auto event = std::make_unique<EventPlayerBlink>();
-    event->Entity = Entity;
-    return Raise(std::move(event));
+EventPlayerBlink* FrameEvents::PlayerBlink(const EntityRef& entity) {
+    EventPlayerBlink* event = m_Frame.RaiseEvent<EventPlayerBlink>();
+    if (!event) return nullptr;
+    event->Entity = entity;
+    return event;
 }
 
-EventPlayerClientAnimation* FrameEvents::PlayerClientAnimation(const EntityRef& Entity,
-                                                               QAnimationState AniState,
-                                                               QEffectTypes EffectType,
-                                                               const FPVector3& TargetEffectPos,
-                                                               const EntityRef& OtherEntity) {
-    if (m_Frame.IsPredicted()) return nullptr;
-    auto event = std::make_unique<EventPlayerClientAnimation>();
-    event->Entity = Entity;
-    event->AniState = AniState;
-    event->EffectType = EffectType;
-    event->TargetEffectPos = TargetEffectPos;
-    event->OtherEntity = OtherEntity;
-    return Raise(std::move(event));
+EventPlayerClientAnimation* FrameEvents::PlayerClientAnimation(const EntityRef& entity,
+                                                               QAnimationState aniState,
+                                                               QEffectTypes effectType,
+                                                               const FPVector3& targetEffectPos,
+                                                               const EntityRef& otherEntity) {
+    EventPlayerClientAnimation* event = m_Frame.RaiseEvent<EventPlayerClientAnimation>();
+    if (!event) return nullptr;
+    event->Entity = entity;
+    event->AniState = aniState;
+    event->EffectType = effectType;
+    event->TargetEffectPos = targetEffectPos;
+    event->OtherEntity = otherEntity;
+    return event;
 }
 
-EventTimeOutInGameItem* FrameEvents::TimeOutInGameItem(const EntityRef& Entity, uint8_t ItemID,
-                                                       const FPVector3& TargetPos) {
-    if (m_Frame.IsPredicted()) return nullptr;
-    auto event = std::make_unique<EventTimeOutInGameItem>();
-    event->Entity = Entity;
-    event->ItemID = ItemID;
-    event->TargetPos = TargetPos;
-    return Raise(std::move(event));
+EventTimeOutInGameItem* FrameEvents::TimeOutInGameItem(const EntityRef& entity, uint8_t itemID,
+                                                       const FPVector3& targetPos) {
+    EventTimeOutInGameItem* event = m_Frame.RaiseEvent<EventTimeOutInGameItem>();
+    if (!event) return nullptr;
+    event->Entity = entity;
+    event->ItemID = itemID;
+    event->TargetPos = targetPos;
+    return event;
 }
 
-EventPlayerClientDanceAnimation* FrameEvents::PlayerClientDanceAnimation(const EntityRef& Entity,
-                                                                         int32_t DanceID) {
-    if (m_Frame.IsPredicted()) return nullptr;
-    auto event = std::make_unique<EventPlayerClientDanceAnimation>();
-    event->Entity = Entity;
-    event->DanceID = DanceID;
-    return Raise(std::move(event));
+EventPlayerClientDanceAnimation* FrameEvents::PlayerClientDanceAnimation(const EntityRef& entity,
+                                                                         int32_t danceID) {
+    EventPlayerClientDanceAnimation* event = m_Frame.RaiseEvent<EventPlayerClientDanceAnimation>();
+    if (!event) return nullptr;
+    event->Entity = entity;
+    event->DanceID = danceID;
+    return event;
 }
 
-EventPlayerAttack* FrameEvents::PlayerAttack(const EntityRef& Entity, QAttackState AttackState,
-                                             const EntityRef& TargetEntity, const FPVector3& BallHitPos) {
-    if (m_Frame.IsPredicted()) return nullptr;
-    auto event = std::make_unique<EventPlayerAttack>();
-    event->Entity = Entity;
-    event->AttackState = AttackState;
-    event->TargetEntity = TargetEntity;
-    event->BallHitPos = BallHitPos;
-    return Raise(std::move(event));
+EventPlayerAttack* FrameEvents::PlayerAttack(const EntityRef& entity, QAttackState attackState,
+                                             const EntityRef& targetEntity, const FPVector3& ballHitPos) {
+    EventPlayerAttack* event = m_Frame.RaiseEvent<EventPlayerAttack>();
+    if (!event) return nullptr;
+    event->Entity = entity;
+    event->AttackState = attackState;
+    event->TargetEntity = targetEntity;
+    event->BallHitPos = ballHitPos;
+    return event;
 }
 
-EventPlayerHitBall* FrameEvents::PlayerHitBall(const EntityRef& HitEntity, const EntityRef& AttackerEntity,
-                                               bool IsRestrictedArea) {
-    if (m_Frame.IsPredicted()) return nullptr;
-    auto event = std::make_unique<EventPlayerHitBall>();
-    event->HitEntity = HitEntity;
-    event->AttackerEntity = AttackerEntity;
-    event->IsRestrictedArea = IsRestrictedArea;
-    return Raise(std::move(event));
+EventPlayerHitBall* FrameEvents::PlayerHitBall(const EntityRef& hitEntity, const EntityRef& attackerEntity,
+                                               bool isRestrictedArea) {
+    EventPlayerHitBall* event = m_Frame.RaiseEvent<EventPlayerHitBall>();
+    if (!event) return nullptr;
+    event->HitEntity = hitEntity;
+    event->AttackerEntity = attackerEntity;
+    event->IsRestrictedArea = isRestrictedArea;
+    return event;
 }
 
-EventPlayerAction* FrameEvents::PlayerAction(const EntityRef& Entity, int64_t PID, int32_t EventScoreIndex,
-                                             std::optional<std::string> value, QActionType ActionType) {
-    if (m_Frame.IsPredicted()) return nullptr;
-    auto event = std::make_unique<EventPlayerAction>();
-    event->Entity = Entity;
-    event->PID = PID;
-    event->EventScoreIndex = EventScoreIndex;
+EventPlayerAction* FrameEvents::PlayerAction(const EntityRef& entity, int64_t pid, int32_t eventScoreIndex,
+                                             std::optional<std::string> value, QActionType actionType) {
+    EventPlayerAction* event = m_Frame.RaiseEvent<EventPlayerAction>();
+    if (!event) return nullptr;
+    event->Entity = entity;
+    event->PID = pid;
+    event->EventScoreIndex = eventScoreIndex;
     event->value = std::move(value);
-    event->ActionType = ActionType;
-    return Raise(std::move(event));
+    event->ActionType = actionType;
+    return event;
 }
 
-EventInteractionObject* FrameEvents::InteractionObject(const EntityRef& PlayerEntity,
-                                                       QInteractionType InteractionType,
-                                                       QInteractionState InteractionState,
-                                                       const EntityRef& InteractionEntity,
-                                                       int16_t InteractionValue, uint8_t roomID) {
-    if (m_Frame.IsPredicted()) return nullptr;
-    auto event = std::make_unique<EventInteractionObject>();
-    event->PlayerEntity = PlayerEntity;
-    event->InteractionType = InteractionType;
-    event->InteractionState = InteractionState;
-    event->InteractionEntity = InteractionEntity;
-    event->InteractionValue = InteractionValue;
+EventInteractionObject* FrameEvents::InteractionObject(const EntityRef& playerEntity,
+                                                       QInteractionType interactionType,
+                                                       QInteractionState interactionState,
+                                                       const EntityRef& interactionEntity,
+                                                       int16_t interactionValue, uint8_t roomID) {
+    EventInteractionObject* event = m_Frame.RaiseEvent<EventInteractionObject>();
+    if (!event) return nullptr;
+    event->PlayerEntity = playerEntity;
+    event->InteractionType = interactionType;
+    event->InteractionState = interactionState;
+    event->InteractionEntity = interactionEntity;
+    event->InteractionValue = interactionValue;
     event->roomID = roomID;
-    return Raise(std::move(event));
+    return event;
 }
 
-EventEquipInGameItem* FrameEvents::EquipInGameItem(const EntityRef& PlayerEntity, int16_t UniqueIndex,
+EventEquipInGameItem* FrameEvents::EquipInGameItem(const EntityRef& playerEntity, int16_t uniqueIndex,
                                                    const ItemEffectGroup& itemEffectGroupData_prev,
                                                    const ItemEffectGroup& itemEffectGroupData_new) {
-    if (m_Frame.IsPredicted()) return nullptr;
-    auto event = std::make_unique<EventEquipInGameItem>();
-    event->PlayerEntity = PlayerEntity;
-    event->UniqueIndex = UniqueIndex;
+    EventEquipInGameItem* event = m_Frame.RaiseEvent<EventEquipInGameItem>();
+    if (!event) return nullptr;
+    event->PlayerEntity = playerEntity;
+    event->UniqueIndex = uniqueIndex;
     event->itemEffectGroupData_prev = itemEffectGroupData_prev;
     event->itemEffectGroupData_new = itemEffectGroupData_new;
-    return Raise(std::move(event));
+    return event;
 }
 
-EventUseInGameSkill* FrameEvents::UseInGameSkill(const EntityRef& Entity, const SkillInfo& Info,
-                                                 const EntityRef& TargetEntity) {
-    if (m_Frame.IsPredicted()) return nullptr;
-    auto event = std::make_unique<EventUseInGameSkill>();
-    event->Entity = Entity;
-    event->Info = Info;
-    event->TargetEntity = TargetEntity;
-    return Raise(std::move(event));
+EventUseInGameSkill* FrameEvents::UseInGameSkill(const EntityRef& entity, const SkillInfo& info,
+                                                 const EntityRef& targetEntity) {
+    EventUseInGameSkill* event = m_Frame.RaiseEvent<EventUseInGameSkill>();
+    if (!event) return nullptr;
+    event->Entity = entity;
+    event->Info = info;
+    event->TargetEntity = targetEntity;
+    return event;
 }
 
-EventShotInGameSkill* FrameEvents::ShotInGameSkill(const EntityRef& Entity, const SkillInfo& Info,
-                                                   const EntityRef& TargetEntity) {
-    if (m_Frame.IsPredicted()) return nullptr;
-    auto event = std::make_unique<EventShotInGameSkill>();
-    event->Entity = Entity;
-    event->Info = Info;
-    event->TargetEntity = TargetEntity;
-    return Raise(std::move(event));
+EventShotInGameSkill* FrameEvents::ShotInGameSkill(const EntityRef& entity, const SkillInfo& info,
+                                                   const EntityRef& targetEntity) {
+    EventShotInGameSkill* event = m_Frame.RaiseEvent<EventShotInGameSkill>();
+    if (!event) return nullptr;
+    event->Entity = entity;
+    event->Info = info;
+    event->TargetEntity = targetEntity;
+    return event;
 }
 
-EventEndInGameSkill* FrameEvents::EndInGameSkill(const EntityRef& Entity, const SkillInfo& Info,
-                                                 QSkillEndTypes EndType, const EntityRef& TargetEntity) {
-    if (m_Frame.IsPredicted()) return nullptr;
-    auto event = std::make_unique<EventEndInGameSkill>();
-    event->Entity = Entity;
-    event->Info = Info;
-    event->EndType = EndType;
-    event->TargetEntity = TargetEntity;
-    return Raise(std::move(event));
+EventEndInGameSkill* FrameEvents::EndInGameSkill(const EntityRef& entity, const SkillInfo& info,
+                                                 QSkillEndTypes endType, const EntityRef& targetEntity) {
+    EventEndInGameSkill* event = m_Frame.RaiseEvent<EventEndInGameSkill>();
+    if (!event) return nullptr;
+    event->Entity = entity;
+    event->Info = info;
+    event->EndType = endType;
+    event->TargetEntity = targetEntity;
+    return event;
 }
 
 EventTutorialEvent* FrameEvents::TutorialEvent(QTutorialEventType type) {
-    if (m_Frame.IsPredicted()) return nullptr;
-    auto event = std::make_unique<EventTutorialEvent>();
+    EventTutorialEvent* event = m_Frame.RaiseEvent<EventTutorialEvent>();
+    if (!event) return nullptr;
     event->type = type;
-    return Raise(std::move(event));
+    return event;
 }
 
 }  // namespace sim

@@ -16,52 +16,49 @@ class FrameEvents {
 public:
     explicit FrameEvents(Frame& frame) : m_Frame(frame) {}
 
-    EventBallVisible* BallVisible(const EntityRef& Entity, bool IsVisible);
-    EventEffectEvent* EffectEvent(const FPVector3& TargetPos, QEffectTypes Type,
-                                  const EntityRef& TargetEntity, bool IsFollow, uint8_t RoomID);
-    EventSkillEffectEvent* SkillEffectEvent(QSkillTypes Type, const EntityRef& UseEntity, bool IsFollow,
-                                            uint8_t RoomID);
-    EventItemBoxAnimation* ItemBoxAnimation(const EntityRef& Entity, const EntityRef& TargetPlayer,
-                                            bool IsOpen);
-    EventGamePlayStateChanged* GamePlayStateChanged(QGameplayState State);
-    EventPlayerDataSet* PlayerDataSet(const EntityRef& Entity, PlayerSlot Player);
-    EventPlayerAnimation* PlayerAnimation(const EntityRef& Entity, QAnimationState AniState, const FP& fValue,
-                                          bool IsForce);
-    EventPlayerState* PlayerState(const EntityRef& Entity, QAgentState AgentState,
-                                  uint8_t CurrAlivePlayerCount);
-    EventPlayerBlink* PlayerBlink(const EntityRef& Entity);
-    EventPlayerClientAnimation* PlayerClientAnimation(const EntityRef& Entity, QAnimationState AniState,
-                                                      QEffectTypes EffectType,
-                                                      const FPVector3& TargetEffectPos,
-                                                      const EntityRef& OtherEntity);
-    EventTimeOutInGameItem* TimeOutInGameItem(const EntityRef& Entity, uint8_t ItemID,
-                                              const FPVector3& TargetPos);
-    EventPlayerClientDanceAnimation* PlayerClientDanceAnimation(const EntityRef& Entity, int32_t DanceID);
-    EventPlayerAttack* PlayerAttack(const EntityRef& Entity, QAttackState AttackState,
-                                    const EntityRef& TargetEntity, const FPVector3& BallHitPos);
-    EventPlayerHitBall* PlayerHitBall(const EntityRef& HitEntity, const EntityRef& AttackerEntity,
-                                      bool IsRestrictedArea);
-    EventPlayerAction* PlayerAction(const EntityRef& Entity, int64_t PID, int32_t EventScoreIndex,
-                                    std::optional<std::string> value, QActionType ActionType);
-    EventInteractionObject* InteractionObject(const EntityRef& PlayerEntity, QInteractionType InteractionType,
-                                              QInteractionState InteractionState,
-                                              const EntityRef& InteractionEntity, int16_t InteractionValue,
+    EventBallVisible* BallVisible(const EntityRef& entity, bool isVisible);
+    EventEffectEvent* EffectEvent(const FPVector3& targetPos, QEffectTypes type,
+                                  const EntityRef& targetEntity, bool isFollow, uint8_t roomID);
+    EventSkillEffectEvent* SkillEffectEvent(QSkillTypes type, const EntityRef& useEntity, bool isFollow,
+                                            uint8_t roomID);
+    EventItemBoxAnimation* ItemBoxAnimation(const EntityRef& entity, const EntityRef& targetPlayer,
+                                            bool isOpen);
+    EventGamePlayStateChanged* GamePlayStateChanged(QGameplayState state);
+    EventPlayerDataSet* PlayerDataSet(const EntityRef& entity, PlayerSlot player);
+    EventPlayerAnimation* PlayerAnimation(const EntityRef& entity, QAnimationState aniState, const FP& fValue,
+                                          bool isForce);
+    EventPlayerState* PlayerState(const EntityRef& entity, QAgentState agentState,
+                                  uint8_t currAlivePlayerCount);
+    EventPlayerBlink* PlayerBlink(const EntityRef& entity);
+    EventPlayerClientAnimation* PlayerClientAnimation(const EntityRef& entity, QAnimationState aniState,
+                                                      QEffectTypes effectType,
+                                                      const FPVector3& targetEffectPos,
+                                                      const EntityRef& otherEntity);
+    EventTimeOutInGameItem* TimeOutInGameItem(const EntityRef& entity, uint8_t itemID,
+                                              const FPVector3& targetPos);
+    EventPlayerClientDanceAnimation* PlayerClientDanceAnimation(const EntityRef& entity, int32_t danceID);
+    EventPlayerAttack* PlayerAttack(const EntityRef& entity, QAttackState attackState,
+                                    const EntityRef& targetEntity, const FPVector3& ballHitPos);
+    EventPlayerHitBall* PlayerHitBall(const EntityRef& hitEntity, const EntityRef& attackerEntity,
+                                      bool isRestrictedArea);
+    EventPlayerAction* PlayerAction(const EntityRef& entity, int64_t pid, int32_t eventScoreIndex,
+                                    std::optional<std::string> value, QActionType actionType);
+    EventInteractionObject* InteractionObject(const EntityRef& playerEntity, QInteractionType interactionType,
+                                              QInteractionState interactionState,
+                                              const EntityRef& interactionEntity, int16_t interactionValue,
                                               uint8_t roomID);
-    EventEquipInGameItem* EquipInGameItem(const EntityRef& PlayerEntity, int16_t UniqueIndex,
+    EventEquipInGameItem* EquipInGameItem(const EntityRef& playerEntity, int16_t uniqueIndex,
                                           const ItemEffectGroup& itemEffectGroupData_prev,
                                           const ItemEffectGroup& itemEffectGroupData_new);
-    EventUseInGameSkill* UseInGameSkill(const EntityRef& Entity, const SkillInfo& Info,
-                                        const EntityRef& TargetEntity);
-    EventShotInGameSkill* ShotInGameSkill(const EntityRef& Entity, const SkillInfo& Info,
-                                          const EntityRef& TargetEntity);
-    EventEndInGameSkill* EndInGameSkill(const EntityRef& Entity, const SkillInfo& Info,
-                                        QSkillEndTypes EndType, const EntityRef& TargetEntity);
+    EventUseInGameSkill* UseInGameSkill(const EntityRef& entity, const SkillInfo& info,
+                                        const EntityRef& targetEntity);
+    EventShotInGameSkill* ShotInGameSkill(const EntityRef& entity, const SkillInfo& info,
+                                          const EntityRef& targetEntity);
+    EventEndInGameSkill* EndInGameSkill(const EntityRef& entity, const SkillInfo& info,
+                                        QSkillEndTypes endType, const EntityRef& targetEntity);
     EventTutorialEvent* TutorialEvent(QTutorialEventType type);
 
 private:
-    template <class E>
-    E* Raise(std::unique_ptr<E> event);
-
     Frame& m_Frame;
 };
 

@@ -5,17 +5,20 @@
 
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "platform/lockstep/FPQuaternion.h"
+#include "platform/lockstep/FrameHeap.h"
+#include "platform/lockstep/QDictionary.h"
+#include "platform/lockstep/QList.h"
 #include "platform/lockstep/RNGSession.h"
 #include "simulation/BitSet.h"
 #include "simulation/Enums.h"
 #include "simulation/FieldTypes.h"
 #include "simulation/Fields.h"
-#include "simulation/FrameHeap.h"
 #include "simulation/RuntimePlayer.h"
 
 namespace sim {
@@ -36,7 +39,7 @@ public:
     }
 
     template <class T>
-    std::string Fields(const T& value, FrameHeap& heap, int indent = 0) const {
+    std::string Fields(const T& value, lockstep::FrameHeap& heap, int indent = 0) const {
         std::string text;
         T::Fields(value, [&](std::string_view name, const auto& field) {
             text += std::string(static_cast<size_t>(indent) * 2, ' ') + std::string(name) + ": ";
@@ -70,7 +73,7 @@ public:
 
 private:
     template <class F>
-    std::string ValueText(const F& v, FrameHeap& heap) const {
+    std::string ValueText(const F& v, lockstep::FrameHeap& heap) const {
         if constexpr (std::is_enum_v<F>) {
             return EnumName(v);
         } else if constexpr (std::is_same_v<F, Bool32>) {
@@ -92,13 +95,13 @@ private:
             return std::to_string(v.Id);
         } else if constexpr (std::is_same_v<F, lockstep::RNGSession>) {
             return std::to_string(v.State);
-        } else if constexpr (requires { v.Print(); }) {
-            return v.Print();
-        } else if constexpr (IsStdArray<F>::value) {
+        } else if constexpr (requires { Print(v); }) {
+            return Print(v);
+        } else if constexpr (IsStdArray<F>::value || std::is_array_v<F>) {
             std::string text = "[";
-            for (size_t i = 0; i < v.size(); ++i) {
+            for (size_t i = 0; i < std::size(v); ++i) {
                 if (i) text += ", ";
-                if constexpr (HasFields<typename F::value_type>) {
+                if constexpr (HasFields<std::remove_cvref_t<decltype(v[0])>>) {
                     text += "{" + Inline(v[i], heap) + "}";
                 } else {
                     text += ValueText(v[i], heap);
@@ -109,7 +112,8 @@ private:
             if (v.IsNone()) return "null";
             std::string text = "[";
             bool first = true;
-            for (const auto& e : heap.List(v)) {
+            lockstep::Ptr ptr = v;
+            for (const auto& e : lockstep::QList<typename F::Element>(heap, ptr)) {
                 if (!first) text += ", ";
                 first = false;
                 if constexpr (HasFields<typename F::Element>) {
@@ -123,7 +127,8 @@ private:
             if (v.IsNone()) return "null";
             std::string text = "{";
             bool first = true;
-            for (const auto& e : heap.Dictionary(v)) {
+            lockstep::Ptr ptr = v;
+            for (const auto& e : lockstep::QDictionary<typename F::Key, typename F::Value>(heap, ptr)) {
                 if (!first) text += ", ";
                 first = false;
                 text += ValueText(e.Key, heap) + ": {" + Inline(e.Value, heap) + "}";
@@ -139,7 +144,7 @@ private:
     }
 
     template <class T>
-    std::string Inline(const T& value, FrameHeap& heap) const {
+    std::string Inline(const T& value, lockstep::FrameHeap& heap) const {
         std::string text;
         bool first = true;
         T::Fields(value, [&](std::string_view name, const auto& field) {

@@ -2,22 +2,25 @@
 
 #include <algorithm>
 
-#include "simulation/Frame.h"
+#include "platform/lockstep/Frame.h"
 
 namespace sim {
 
-void PlayerConnectedSystem::Update(Frame& f) {
+void PlayerConnectedSystem::Update(lockstep::Frame& f) {
     if (!f.IsVerified()) return;
-    const int32_t slots = std::min(f.PlayerCount(), Frame::PLAYER_COUNT);
+    const int32_t slots = std::min(f.PlayerCount(), lockstep::kMaxPlayers);
     for (int32_t player = 0; player < slots; ++player) {
-        const bool connected = (f.GetPlayerInputFlags(player) & InputFlags::PlayerNotPresent) == 0;
-        if (f.Global->PlayerLastConnectionState.IsSet(player) == connected) continue;
+        const bool connected = (f.GetPlayerInputFlags(player) & lockstep::InputFlags::PlayerNotPresent) == 0;
+        lockstep::BitSet48& bits = f.PlayerLastConnectionState();
+        if (bits.IsSet(player) == connected) continue;
         if (connected) {
-            f.Global->PlayerLastConnectionState.Set(player);
-            f.SignalPlayerConnected(player);
+            bits.Set(player);
+            f.Signal<lockstep::ISignalOnPlayerConnected>(
+                [&](lockstep::ISignalOnPlayerConnected& s) { s.OnPlayerConnected(f, player); });
         } else {
-            f.Global->PlayerLastConnectionState.Clear(player);
-            f.SignalPlayerDisconnected(player);
+            bits.Clear(player);
+            f.Signal<lockstep::ISignalOnPlayerDisconnected>(
+                [&](lockstep::ISignalOnPlayerDisconnected& s) { s.OnPlayerDisconnected(f, player); });
         }
     }
 }

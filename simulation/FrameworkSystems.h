@@ -1,39 +1,28 @@
 #pragma once
-// The framework's systems of the pipeline (positions 2 to 5 and 10). Culling, physics and entity
-// prototypes belong to the physics layer; until it is wired in they hold their places in the order,
-// doing nothing. The player-connection system keeps each slot's connection bit.
+// The framework's systems of the pipeline that have no body of their own in the framework: 3D
+// culling (nobody sets a prediction area, so nothing is culled), the debug-command system (debug
+// commands are disabled) and the player-connection system.
 
-#include "simulation/SystemBase.h"
+#include "platform/lockstep/SystemBase.h"
 
 namespace sim {
 
-class Culling3DSystem final : public SystemBase {
+class Culling3DSystem final : public lockstep::SystemMainThread {
 public:
-    Culling3DSystem() : SystemBase("Culling3DSystem") {}
+    Culling3DSystem() : SystemMainThread("Culling3D") {}
 };
 
-class PhysicsSystem3D final : public SystemBase {
+class DebugCommandSystem final : public lockstep::SystemMainThread {
 public:
-    PhysicsSystem3D() : SystemBase("PhysicsSystem3D") {}
-};
-
-// Debug commands are disabled.
-class DebugCommandSystem final : public SystemBase {
-public:
-    DebugCommandSystem() : SystemBase("DebugCommandSystem") {}
-};
-
-class EntityPrototypeSystem final : public SystemBase {
-public:
-    EntityPrototypeSystem() : SystemBase("EntityPrototypeSystem") {}
+    DebugCommandSystem() : SystemMainThread("DebugCommand") {}
 };
 
 // On verified frames only: keeps each slot's connection bit in step with the player-not-present
 // input flag and raises the connected or disconnected signal when the bit changes.
-class PlayerConnectedSystem final : public SystemBase {
+class PlayerConnectedSystem final : public lockstep::SystemMainThread {
 public:
-    PlayerConnectedSystem() : SystemBase("PlayerConnectedSystem") {}
-    void Update(Frame& f) override;
+    PlayerConnectedSystem() : SystemMainThread("PlayerConnected") {}
+    void Update(lockstep::Frame& f) override;
 };
 
 }  // namespace sim

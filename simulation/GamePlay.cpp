@@ -132,12 +132,9 @@ void GamePlay::SendPlayerAction(Frame& f, EntityRef entity, int64_t pid, const s
 }
 
 bool GamePlay::CheckCompleteAction(Frame& f, int32_t eventIndex, bool addWhenAbsent) {
-    ListPtr<int32_t>& ptr = f.Global->ListCompleteEventIDPtr;
-    if (!ptr.IsNone() && f.ListContains(ptr, eventIndex)) return true;
-    if (addWhenAbsent) {
-        if (ptr.IsNone()) ptr = f.AllocateList<int32_t>(100);
-        f.ListAdd(ptr, eventIndex);
-    }
+    lockstep::QList<int32_t> applied = f.List(f.Global->ListCompleteEventIDPtr);
+    if (applied.Contains(eventIndex)) return true;
+    if (addWhenAbsent) applied.Add(eventIndex);  // a list that is none is made by the first add
     return false;
 }
 

@@ -31,6 +31,9 @@ struct GamePlay {
         v("StateTimer", self.StateTimer);
     }
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<GamePlay*>(p), s);
+    }
 
     // Per-match set-up: layers, timer of 1 s, flags cleared, then WaitingForPlayers.
     void Initialize(Frame& f);

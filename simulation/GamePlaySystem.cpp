@@ -34,7 +34,8 @@ void GamePlaySystem::SetGameRule(Frame& f) {
     f.Global->EventScoreIndex = 0;
 }
 
-void GamePlaySystem::OnInit(Frame& f) {
+void GamePlaySystem::OnInit(lockstep::Frame& frame) {
+    Frame& f = static_cast<Frame&>(frame);
     SetGameRule(f);
     f.GetOrAddSingleton<GamePlay>().Initialize(f);
     f.GetOrAddSingleton<RoomManager>().Initialize(f);
@@ -42,7 +43,8 @@ void GamePlaySystem::OnInit(Frame& f) {
     f.Global->ListCompleteEventIDPtr = f.AllocateList<int32_t>(100);
 }
 
-void GamePlaySystem::Update(Frame& f) {
+void GamePlaySystem::Update(lockstep::Frame& frame) {
+    Frame& f = static_cast<Frame&>(frame);
     const QGameplayState state = f.Global->GamePlayState;
     if (state == QGameplayState::CustomMapLoadFailed) return;
     const bool playing = state == QGameplayState::Warmup || state == QGameplayState::MatchStart ||
@@ -77,20 +79,22 @@ void GamePlaySystem::UpdateAgents(Frame& f) {
     });
 }
 
-void GamePlaySystem::OnPlayerDataSet(Frame& f, int32_t player) {
+void GamePlaySystem::OnPlayerDataSet(lockstep::Frame& frame, int32_t player) {
+    Frame& f = static_cast<Frame&>(frame);
     if (TutorialManager* tutorial = f.TryGetSingleton<TutorialManager>())
         tutorial->SetTutorialMatch(f, player);
     if (GamePlay* gamePlay = f.TryGetSingleton<GamePlay>()) gamePlay->PlayerDataSet(f, player);
 }
 
-void GamePlaySystem::OnComponentRemoved(Frame& f, EntityRef entity, int32_t componentId) {
-    if (componentId == ComponentId<GamePlay>) {
-        if (GamePlay* gamePlay = f.TryGet<GamePlay>(entity)) gamePlay->Deinitialize(f);
-        ListPtr<int32_t>& list = f.Global->ListCompleteEventIDPtr;
-        if (!list.IsNone()) f.FreeList(list);
-    } else if (componentId == ComponentId<RoomManager>) {
-        if (RoomManager* rooms = f.TryGet<RoomManager>(entity)) rooms->Deinitialize(f);
-    }
+void GamePlaySystem::OnRemoved(lockstep::Frame& frame, EntityRef, GamePlay* component) {
+    Frame& f = static_cast<Frame&>(frame);
+    component->Deinitialize(f);
+    ListPtr<int32_t>& list = f.Global->ListCompleteEventIDPtr;
+    if (!list.IsNone()) f.FreeList(list);
+}
+
+void GamePlaySystem::OnRemoved(lockstep::Frame& frame, EntityRef, RoomManager* component) {
+    component->Deinitialize(static_cast<Frame&>(frame));
 }
 
 }  // namespace sim

@@ -2,35 +2,34 @@
 // Position 6 of the tick: the room check, the match state machine, the agent and bot updates and the
 // ball rooms; on the first frame, the rule set-up of the run.
 
-#include "simulation/Fields.h"
-#include "simulation/SystemBase.h"
+#include "platform/lockstep/SystemBase.h"
+#include "simulation/GamePlay.h"
+#include "simulation/RoomManager.h"
 
 namespace sim {
 
 class Frame;
-struct Agent;
-struct PlayerMove;
 
-class GamePlaySystem final : public SystemBase {
+class GamePlaySystem final : public lockstep::SystemMainThread,
+                             public lockstep::ISignalOnPlayerDataSet,
+                             public lockstep::ISignalOnComponentRemoved<GamePlay>,
+                             public lockstep::ISignalOnComponentRemoved<RoomManager> {
 public:
-    GamePlaySystem() : SystemBase("GamePlaySystem") {}
+    GamePlaySystem() : SystemMainThread("GamePlaySystem") {}
 
-    bool Implements(Signal signal) const override {
-        return signal == Signal::PlayerDataSet || signal == Signal::ComponentRemoved;
-    }
     // Once per run, on the first frame.
-    void OnInit(Frame& f) override;
-    void Update(Frame& f) override;
+    void OnInit(lockstep::Frame& f) override;
+    void Update(lockstep::Frame& f) override;
     // Join data arrived for a player index.
-    void OnPlayerDataSet(Frame& f, int32_t player) override;
-    // GamePlay and RoomManager leaving their entity.
-    void OnComponentRemoved(Frame& f, EntityRef entity, int32_t componentId) override;
+    void OnPlayerDataSet(lockstep::Frame& f, int32_t player) override;
+    void OnRemoved(lockstep::Frame& f, EntityRef entity, GamePlay* component) override;
+    void OnRemoved(lockstep::Frame& f, EntityRef entity, RoomManager* component) override;
 
     // The rule set-up from the settings named by the match configuration.
     static void SetGameRule(Frame& f);
 
 private:
-    void UpdateAgents(Frame& f);
+    static void UpdateAgents(Frame& f);
 };
 
 }  // namespace sim

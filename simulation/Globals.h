@@ -51,7 +51,7 @@ struct _globals_ {
     EntityRef RestrictedAreaEntity{};
     FP DeltaTime{};
     FP InGameTime{};
-    std::array<Input, Input::MAX_COUNT> input{};
+    Input input[Input::MAX_COUNT]{};
     uint64_t NavMeshRegions{};
     HeapPtr PhysicsState2D{};
     HeapPtr PhysicsState3D{};
@@ -59,6 +59,16 @@ struct _globals_ {
     FrameMetaData FrameMeta{};
     BitSet1024 Systems{};
     PhysicsSceneSettings PhysicsSettings{};
+
+    // The frame-heap handles, by the names without the suffix.
+    DictPtr<uint8_t, QListEntity>& DicRoomAgents() { return DicRoomAgentsPtr; }
+    const DictPtr<uint8_t, QListEntity>& DicRoomAgents() const { return DicRoomAgentsPtr; }
+    DictPtr<uint8_t, QListEntity>& DicRoomBall() { return DicRoomBallPtr; }
+    const DictPtr<uint8_t, QListEntity>& DicRoomBall() const { return DicRoomBallPtr; }
+    DictPtr<uint8_t, QNodeChunk>& DicRoomChunk() { return DicRoomChunkPtr; }
+    const DictPtr<uint8_t, QNodeChunk>& DicRoomChunk() const { return DicRoomChunkPtr; }
+    ListPtr<int32_t>& ListCompleteEventID() { return ListCompleteEventIDPtr; }
+    const ListPtr<int32_t>& ListCompleteEventID() const { return ListCompleteEventIDPtr; }
 
     template <class Self, class V>
     static void Fields(Self& self, V&& v) {
@@ -84,6 +94,9 @@ struct _globals_ {
         v("FrameMetaData", self.FrameMeta);
         v("Systems", self.Systems);
         v("PhysicsSettings", self.PhysicsSettings);
+    }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<_globals_*>(p), s);
     }
 };
 

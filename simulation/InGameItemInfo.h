@@ -34,6 +34,9 @@ struct InGameItemInfo {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<InGameItemInfo*>(p), s);
+    }
 };
 
 }  // namespace sim

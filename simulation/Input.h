@@ -69,6 +69,9 @@ struct Input {
     static Input FromWord(uint64_t word);
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<Input*>(p), s);
+    }
 
     friend bool operator==(const Input& a, const Input& b) {
         return a.CamDir1 == b.CamDir1 && a.CamDir2 == b.CamDir2 && a.Flags == b.Flags &&

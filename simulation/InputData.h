@@ -29,6 +29,9 @@ struct InputData {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<InputData*>(p), s);
+    }
 };
 
 }  // namespace sim

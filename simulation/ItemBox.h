@@ -35,6 +35,9 @@ struct ItemBox {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<ItemBox*>(p), s);
+    }
 };
 
 }  // namespace sim

@@ -23,6 +23,9 @@ struct ItemBoxPoint {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<ItemBoxPoint*>(p), s);
+    }
 };
 
 }  // namespace sim

@@ -21,6 +21,9 @@ struct ItemEffectGroup {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<ItemEffectGroup*>(p), s);
+    }
 };
 
 }  // namespace sim

@@ -17,6 +17,10 @@ struct ItemManager {
     ListPtr<InGameItemInfo> ListInGameItemInfoPtr{};
     FP ChestDelayTime{};
 
+    // The frame-heap handles, by the names without the suffix.
+    ListPtr<InGameItemInfo>& ListInGameItemInfo() { return ListInGameItemInfoPtr; }
+    const ListPtr<InGameItemInfo>& ListInGameItemInfo() const { return ListInGameItemInfoPtr; }
+
     template <class Self, class V>
     static void Fields(Self& self, V&& v) {
         v("ListInGameItemInfoPtr", self.ListInGameItemInfoPtr);
@@ -24,6 +28,9 @@ struct ItemManager {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<ItemManager*>(p), s);
+    }
 
     void Initialize(Frame& f);
     void Update(Frame& f);

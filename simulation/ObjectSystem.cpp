@@ -8,7 +8,8 @@
 
 namespace sim {
 
-void ObjectSystem::Update(Frame& f) {
+void ObjectSystem::Update(lockstep::Frame& frame) {
+    Frame& f = static_cast<Frame&>(frame);
     switch (f.Global->GamePlayState) {
         case QGameplayState::None:
         case QGameplayState::WaitingForPlayers:
@@ -29,16 +30,20 @@ void ObjectSystem::Update(Frame& f) {
     }
 }
 
-void ObjectSystem::OnComponentRemoved(Frame& f, EntityRef entity, int32_t componentId) {
-    if (componentId == ComponentId<Ball>) {
-        if (Ball* ball = f.TryGet<Ball>(entity)) ball->Deinitialize(f, entity);
-    } else if (componentId == ComponentId<ItemManager>) {
-        if (ItemManager* items = f.TryGet<ItemManager>(entity)) items->Deinitialize(f);
-    } else if (componentId == ComponentId<RoomInfo>) {
-        if (RoomInfo* room = f.TryGet<RoomInfo>(entity)) room->Deinitialize(f, entity);
-    } else if (componentId == ComponentId<RestrictedArea>) {
-        if (RestrictedArea* area = f.TryGet<RestrictedArea>(entity)) area->Deinitialize(f, entity);
-    }
+void ObjectSystem::OnRemoved(lockstep::Frame& f, EntityRef entity, Ball* component) {
+    component->Deinitialize(static_cast<Frame&>(f), entity);
+}
+
+void ObjectSystem::OnRemoved(lockstep::Frame& f, EntityRef, ItemManager* component) {
+    component->Deinitialize(static_cast<Frame&>(f));
+}
+
+void ObjectSystem::OnRemoved(lockstep::Frame& f, EntityRef entity, RoomInfo* component) {
+    component->Deinitialize(static_cast<Frame&>(f), entity);
+}
+
+void ObjectSystem::OnRemoved(lockstep::Frame& f, EntityRef entity, RestrictedArea* component) {
+    component->Deinitialize(static_cast<Frame&>(f), entity);
 }
 
 }  // namespace sim

@@ -29,6 +29,9 @@ struct PlayerData {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<PlayerData*>(p), s);
+    }
 
     // Frees the slot: the character entity is destroyed and the slot's record cleared.
     void Reset(Frame& f, EntityRef slotEntity);

@@ -219,7 +219,7 @@ bool PlayerMove::CheckCharacterCollection(Frame& f, const Transform3D& transform
     const links::CharacterConstants& common = links::Common(f);
     const bool jump2 = ConfigState == QConfigState::Jump2;
     const lockstep::Shape3D& shape = jump2 ? common.PlayerDoubleJumpShape3D : common.PlayerShape3D;
-    const CharacterController3DConfig* config =
+    const lockstep::CharacterController3DConfig* config =
         links::ControllerConfig(f, jump2 ? DoubleJumpConfig : DefaultConfig);
     const FPVector3 offset = config ? config->Offset : FPVector3::Zero;
     links::OverlapShape(f, shape, transform.Position + offset, FPQuaternion::Identity, common.GroundLayerMask,
@@ -318,7 +318,7 @@ void PlayerMove::SetCharacterControllConfig(Frame& f, EntityRef entity, Characte
         collider->Shape.LocalPosition = FPVector3{FP::Zero, radius, FP::Zero};
         const AssetId configRef = jump2 ? DoubleJumpConfig : DefaultConfig;
         links::ControllerSetConfig(f, entity, configRef);
-        const CharacterController3DConfig* config = links::ControllerConfig(f, configRef);
+        const lockstep::CharacterController3DConfig* config = links::ControllerConfig(f, configRef);
         SetSpeed(controller, config ? std::optional<FP>(config->MaxSpeed) : std::nullopt);
     }
     ConfigState = wanted;
@@ -442,7 +442,7 @@ void PlayerMove::Initialize(Frame& f, PlayerSlot player, EntityRef entity) {
         DefaultConfig = settings->DefaultConfig;
         DoubleJumpConfig = settings->DoubleJumpConfig;
     }
-    const CharacterController3DConfig* config = links::ControllerConfig(f, DefaultConfig);
+    const lockstep::CharacterController3DConfig* config = links::ControllerConfig(f, DefaultConfig);
     BaseMaxSpeed = CurrBaseMaxSpeed = config ? config->MaxSpeed : kFallbackMaxSpeed;
     if (Transform3D* transform = f.TryGet<Transform3D>(entity)) LookAlong(*transform, FPVector3::Forward);
     if (CharacterController3D* controller = links::Controller(f, entity)) {
@@ -644,12 +644,12 @@ bool PlayerMove::CheckHeadObstacle(Frame& f, EntityRef entity) {
     return false;
 }
 
-bool PlayerMove::OnCharacterCollision3D(Frame& f, EntityRef entity, const ContactInfo3D& hit) {
+bool PlayerMove::OnCharacterCollision3D(Frame& f, EntityRef entity, const lockstep::Hit3D& hit) {
     (void)f, (void)entity, (void)hit;
     return true;
 }
 
-void PlayerMove::OnCharacterTrigger3D(Frame& f, EntityRef entity, const ContactInfo3D& hit) {
+void PlayerMove::OnCharacterTrigger3D(Frame& f, EntityRef entity, const lockstep::Hit3D& hit) {
     (void)f, (void)entity, (void)hit;
 }
 

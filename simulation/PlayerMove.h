@@ -5,22 +5,17 @@
 #include <optional>
 #include <vector>
 
+#include "platform/lockstep/CharacterController3D.h"
+#include "platform/lockstep/PhysicsBody3D.h"
+#include "platform/lockstep/PhysicsScene3D.h"
 #include "simulation/Enums.h"
 #include "simulation/Fields.h"
 #include "simulation/InputData.h"
-#include "simulation/Transform3D.h"
-
-namespace lockstep {
-struct CharacterController3D;
-struct Hit3D;
-struct PhysicsBody3D;
-}  // namespace lockstep
 
 namespace sim {
 
 class Frame;
 struct Agent;
-struct ContactInfo3D;
 
 struct PlayerMove {
     static constexpr int32_t HASH_START = 281;
@@ -89,6 +84,9 @@ struct PlayerMove {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<PlayerMove*>(p), s);
+    }
 
     // ---- Each tick ----
     // Decodes the tick's input: the player's input slot, or the bot's one-tick requests.
@@ -152,8 +150,8 @@ struct PlayerMove {
     bool CheckHeadObstacle(Frame& f, EntityRef entity);
 
     // Physics callbacks of the character controller: every contact blocks.
-    bool OnCharacterCollision3D(Frame& f, EntityRef entity, const ContactInfo3D& hit);
-    void OnCharacterTrigger3D(Frame& f, EntityRef entity, const ContactInfo3D& hit);
+    bool OnCharacterCollision3D(Frame& f, EntityRef entity, const lockstep::Hit3D& hit);
+    void OnCharacterTrigger3D(Frame& f, EntityRef entity, const lockstep::Hit3D& hit);
 
     // ---- Steps of the tick, kept callable for tests ----
     // False when the character's body touches an out-of-range shape.

@@ -5,14 +5,20 @@
 
 namespace sim {
 
-void PlayerSystem::OnInit(Frame& f) {
+void PlayerSystem::OnInit(lockstep::Frame& f) {
     (void)f;
 }
-void PlayerSystem::Update(Frame& f) {
+void PlayerSystem::Update(lockstep::Frame& f) {
     (void)f;
 }
-void PlayerSystem::OnComponentRemoved(Frame& f, EntityRef entity, int32_t componentId) {
-    (void)f, (void)entity, (void)componentId;
+void PlayerSystem::OnRemoved(lockstep::Frame& f, EntityRef entity, PlayerData* component) {
+    (void)f, (void)entity, (void)component;
+}
+void PlayerSystem::OnRemoved(lockstep::Frame& f, EntityRef entity, Agent* component) {
+    component->Deinitialize(static_cast<Frame&>(f), entity);
+}
+void PlayerSystem::OnRemoved(lockstep::Frame& f, EntityRef entity, PlayerMove* component) {
+    component->Deinitialize(static_cast<Frame&>(f), entity);
 }
 
 }  // namespace sim

@@ -2,18 +2,25 @@
 // Position 1 of the tick: the player slots (creation on the first frame, presence every tick, and the
 // removal hooks of slots, agents and movement). Filled in with the player slots.
 
-#include "simulation/SystemBase.h"
+#include "platform/lockstep/SystemBase.h"
+#include "simulation/Agent.h"
+#include "simulation/PlayerData.h"
+#include "simulation/PlayerMove.h"
 
 namespace sim {
 
-class PlayerSystem final : public SystemBase {
+class PlayerSystem final : public lockstep::SystemMainThread,
+                           public lockstep::ISignalOnComponentRemoved<PlayerData>,
+                           public lockstep::ISignalOnComponentRemoved<Agent>,
+                           public lockstep::ISignalOnComponentRemoved<PlayerMove> {
 public:
-    PlayerSystem() : SystemBase("PlayerSystem") {}
+    PlayerSystem() : SystemMainThread("PlayerSystem") {}
 
-    bool Implements(Signal signal) const override { return signal == Signal::ComponentRemoved; }
-    void OnInit(Frame& f) override;
-    void Update(Frame& f) override;
-    void OnComponentRemoved(Frame& f, EntityRef entity, int32_t componentId) override;
+    void OnInit(lockstep::Frame& f) override;
+    void Update(lockstep::Frame& f) override;
+    void OnRemoved(lockstep::Frame& f, EntityRef entity, PlayerData* component) override;
+    void OnRemoved(lockstep::Frame& f, EntityRef entity, Agent* component) override;
+    void OnRemoved(lockstep::Frame& f, EntityRef entity, PlayerMove* component) override;
 };
 
 }  // namespace sim

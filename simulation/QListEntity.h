@@ -13,12 +13,19 @@ struct QListEntity {
 
     ListPtr<EntityRef> ListEntitiesPtr{};
 
+    // The frame-heap handles, by the names without the suffix.
+    ListPtr<EntityRef>& ListEntities() { return ListEntitiesPtr; }
+    const ListPtr<EntityRef>& ListEntities() const { return ListEntitiesPtr; }
+
     template <class Self, class V>
     static void Fields(Self& self, V&& v) {
         v("ListEntitiesPtr", self.ListEntitiesPtr);
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<QListEntity*>(p), s);
+    }
 };
 
 }  // namespace sim

@@ -21,6 +21,10 @@ struct QNodeChunk {
     FP NodeWidth{};
     FPVector3 RoomCenterPos{};
 
+    // The frame-heap handles, by the names without the suffix.
+    ListPtr<QNodeData>& ListNodes() { return ListNodesPtr; }
+    const ListPtr<QNodeData>& ListNodes() const { return ListNodesPtr; }
+
     template <class Self, class V>
     static void Fields(Self& self, V&& v) {
         v("HorizontalNodesCount", self.HorizontalNodesCount);
@@ -34,6 +38,9 @@ struct QNodeChunk {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<QNodeChunk*>(p), s);
+    }
 };
 
 }  // namespace sim

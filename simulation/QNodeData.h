@@ -25,6 +25,9 @@ struct QNodeData {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<QNodeData*>(p), s);
+    }
 };
 
 }  // namespace sim

@@ -32,6 +32,12 @@ struct RestrictedArea {
     FPVector3 DestPos{};
     FPVector3 StartPos{};
 
+    // The frame-heap handles, by the names without the suffix.
+    ListPtr<RestrictedAreaPlayerInfo>& ListPlayerInfos() { return ListPlayerInfosPtr; }
+    const ListPtr<RestrictedAreaPlayerInfo>& ListPlayerInfos() const { return ListPlayerInfosPtr; }
+    ListPtr<RestrictionData>& ListRestrictionDatas() { return ListRestrictionDatasPtr; }
+    const ListPtr<RestrictionData>& ListRestrictionDatas() const { return ListRestrictionDatasPtr; }
+
     template <class Self, class V>
     static void Fields(Self& self, V&& v) {
         v("CurrIndex", self.CurrIndex);
@@ -53,6 +59,9 @@ struct RestrictedArea {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<RestrictedArea*>(p), s);
+    }
 
     void Update(Frame& f, EntityRef entity);
     void Deinitialize(Frame& f, EntityRef entity);

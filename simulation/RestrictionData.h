@@ -29,6 +29,9 @@ struct RestrictionData {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<RestrictionData*>(p), s);
+    }
 };
 
 }  // namespace sim

@@ -10,7 +10,6 @@
 namespace sim {
 
 class Frame;
-struct Transform3D;
 
 class RoomCheck {
 public:

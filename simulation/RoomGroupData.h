@@ -31,6 +31,9 @@ struct RoomGroupData {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<RoomGroupData*>(p), s);
+    }
 };
 
 }  // namespace sim

@@ -53,6 +53,9 @@ struct RoomInfo {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<RoomInfo*>(p), s);
+    }
 
     void Deinitialize(Frame& f, EntityRef entity);
 };

@@ -18,6 +18,7 @@ struct RoomManager {
     template <class Self, class V>
     static void Fields(Self&, V&&) {}
     int32_t GetHashCode() const { return HASH_START; }
+    static void Serialize(void*, lockstep::FrameSerializer&) {}
 
     void Initialize(Frame& f);
     void Update(Frame& f);

@@ -28,6 +28,9 @@ struct SkillInfo {
 
     void InitData() { *this = SkillInfo{}; }
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<SkillInfo*>(p), s);
+    }
 };
 
 // The carried skill with its timers.

@@ -1,5 +1,7 @@
 #include "simulation/SystemSetup.h"
 
+#include "platform/lockstep/EntityPrototypeSystem.h"
+#include "platform/lockstep/PhysicsSystem3D.h"
 #include "simulation/CollisionSystem.h"
 #include "simulation/CommandSystem.h"
 #include "simulation/FrameworkSystems.h"
@@ -10,14 +12,15 @@
 
 namespace sim {
 
-std::vector<std::unique_ptr<SystemBase>> SystemSetup::CreateSystems(const RuntimeConfig& runtimeConfig) {
+std::vector<std::unique_ptr<lockstep::SystemBase>> SystemSetup::CreateSystems(
+    const RuntimeConfig& runtimeConfig) {
     (void)runtimeConfig;
-    std::vector<std::unique_ptr<SystemBase>> systems;
+    std::vector<std::unique_ptr<lockstep::SystemBase>> systems;
     systems.push_back(std::make_unique<PlayerSystem>());
     systems.push_back(std::make_unique<Culling3DSystem>());
-    systems.push_back(std::make_unique<PhysicsSystem3D>());
+    systems.push_back(std::make_unique<lockstep::PhysicsSystem3D>());
     systems.push_back(std::make_unique<DebugCommandSystem>());
-    systems.push_back(std::make_unique<EntityPrototypeSystem>());
+    systems.push_back(std::make_unique<lockstep::EntityPrototypeSystem>());
     systems.push_back(std::make_unique<GamePlaySystem>());
     systems.push_back(std::make_unique<ObjectSystem>());
     systems.push_back(std::make_unique<TutorialSystem>());

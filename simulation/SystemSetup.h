@@ -4,13 +4,14 @@
 #include <memory>
 #include <vector>
 
+#include "platform/lockstep/SystemBase.h"
 #include "simulation/RuntimeConfig.h"
-#include "simulation/SystemBase.h"
 
 namespace sim {
 
 struct SystemSetup {
-    static std::vector<std::unique_ptr<SystemBase>> CreateSystems(const RuntimeConfig& runtimeConfig);
+    static std::vector<std::unique_ptr<lockstep::SystemBase>> CreateSystems(
+        const RuntimeConfig& runtimeConfig);
 };
 
 }  // namespace sim

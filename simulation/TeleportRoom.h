@@ -25,6 +25,9 @@ struct TeleportRoom {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<TeleportRoom*>(p), s);
+    }
 };
 
 }  // namespace sim

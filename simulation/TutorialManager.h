@@ -33,6 +33,9 @@ struct TutorialManager {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+    static void Serialize(void* p, lockstep::FrameSerializer& s) {
+        SerializeValue(*static_cast<TutorialManager*>(p), s);
+    }
 
     void Initialize(Frame& f);
     // Join data arrived: notes whether this run is the tutorial match.

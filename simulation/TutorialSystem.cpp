@@ -5,10 +5,10 @@
 
 namespace sim {
 
-void TutorialSystem::OnInit(Frame& f) {
+void TutorialSystem::OnInit(lockstep::Frame& f) {
     (void)f;
 }
-void TutorialSystem::Update(Frame& f) {
+void TutorialSystem::Update(lockstep::Frame& f) {
     (void)f;
 }
 

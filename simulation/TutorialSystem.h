@@ -1,15 +1,15 @@
 #pragma once
 // Position 8 of the tick: the tutorial match's steps. Filled in with the tutorial.
 
-#include "simulation/SystemBase.h"
+#include "platform/lockstep/SystemBase.h"
 
 namespace sim {
 
-class TutorialSystem final : public SystemBase {
+class TutorialSystem final : public lockstep::SystemMainThread {
 public:
-    TutorialSystem() : SystemBase("TutorialSystem") {}
-    void OnInit(Frame& f) override;
-    void Update(Frame& f) override;
+    TutorialSystem() : SystemMainThread("TutorialSystem") {}
+    void OnInit(lockstep::Frame& f) override;
+    void Update(lockstep::Frame& f) override;
 };
 
 }  // namespace sim

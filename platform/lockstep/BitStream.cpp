@@ -7,9 +7,12 @@
 namespace lockstep {
 
 void BitStream::Reset() noexcept {
+    // Only the used bytes can be non-zero: writes OR into zeroed bytes.
+    std::fill(m_write.begin(),
+              m_write.begin() + static_cast<std::ptrdiff_t>(std::min(BytesUsed(), m_write.size())),
+              uint8_t{0});
     m_bit = 0;
     m_error = false;
-    std::fill(m_write.begin(), m_write.end(), uint8_t{0});
 }
 
 void BitStream::WriteBits(uint64_t value, int bits) noexcept {
@@ -22,19 +25,23 @@ void BitStream::WriteBits(uint64_t value, int bits) noexcept {
         return;
     }
     if (bits < 64) value &= (uint64_t{1} << bits) - 1;
-    size_t needBytes = (m_bit + static_cast<size_t>(bits) + 7) / 8;
-    if (m_write.size() < needBytes) m_write.resize(std::max(needBytes, m_write.size() * 2), 0);
-    int left = bits;
-    while (left > 0) {
-        size_t byte = m_bit / 8;
-        int offset = static_cast<int>(m_bit % 8);
-        int take = std::min(8 - offset, left);
-        auto chunk = static_cast<uint8_t>((value & ((1u << take) - 1)) << offset);
-        m_write[byte] = static_cast<uint8_t>(m_write[byte] | chunk);
-        value >>= take;
-        left -= take;
-        m_bit += static_cast<size_t>(take);
+    size_t byte = m_bit / 8;
+    int offset = static_cast<int>(m_bit % 8);
+    size_t count = (static_cast<size_t>(offset + bits) + 7) / 8;
+    if (m_write.size() < byte + count) m_write.resize(std::max(byte + count, m_write.size() * 2 + 64), 0);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (offset == 0 && bits % 8 == 0) {  // the common case: whole bytes on a byte boundary
+            std::memcpy(m_write.data() + byte, &value, static_cast<size_t>(bits / 8));
+            m_bit += static_cast<size_t>(bits);
+            return;
+        }
     }
+    // The value shifted to its bit offset spans at most nine bytes.
+    UInt128 v = static_cast<UInt128>(value) << offset;
+    uint8_t* out = m_write.data() + byte;
+    for (size_t i = 0; i < count; ++i)
+        out[i] = static_cast<uint8_t>(out[i] | static_cast<uint8_t>(v >> (8 * i)));
+    m_bit += static_cast<size_t>(bits);
 }
 
 uint64_t BitStream::ReadBits(int bits) noexcept {
@@ -43,18 +50,24 @@ uint64_t BitStream::ReadBits(int bits) noexcept {
         m_error = true;
         return 0;
     }
-    uint64_t value = 0;
-    int done = 0;
-    while (done < bits) {
-        size_t byte = m_bit / 8;
-        int offset = static_cast<int>(m_bit % 8);
-        int take = std::min(8 - offset, bits - done);
-        uint64_t chunk = (static_cast<uint64_t>(m_read[byte]) >> offset) & ((1u << take) - 1);
-        value |= chunk << done;
-        done += take;
-        m_bit += static_cast<size_t>(take);
+    size_t byte = m_bit / 8;
+    int offset = static_cast<int>(m_bit % 8);
+    size_t count = (static_cast<size_t>(offset + bits) + 7) / 8;
+    const uint8_t* in = m_read + byte;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (offset == 0 && bits % 8 == 0) {
+            uint64_t value = 0;
+            std::memcpy(&value, in, static_cast<size_t>(bits / 8));
+            m_bit += static_cast<size_t>(bits);
+            return value;
+        }
     }
-    return value;
+    UInt128 v = 0;
+    for (size_t i = 0; i < count; ++i)
+        v |= static_cast<UInt128>(in[i]) << (8 * i);
+    m_bit += static_cast<size_t>(bits);
+    uint64_t value = static_cast<uint64_t>(v >> offset);
+    return bits < 64 ? value & ((uint64_t{1} << bits) - 1) : value;
 }
 
 void BitStream::SerializeBits(uint64_t& value, int bits) noexcept {

@@ -173,8 +173,10 @@ void CharacterController3D::Move(Frame& frame, EntityRef self, FPVector3 directi
                                  ICharacterController3DCallbacks* callbacks) {
     const auto* config = frame.FindAsset<CharacterController3DConfig>(Config.Id);
     if (config == nullptr || !frame.Has<Transform3D>(self)) return;
-    const PhysicsScene3D& scene = Physics3D::Scene(frame);
-    // The scene gathering never moves components, so the transform stays where it is.
+    // Held, since a contact callback may query the physics again. Gathering never moves components,
+    // so the transform stays where it is.
+    const Physics3D::SceneLease lease(frame);
+    const PhysicsScene3D& scene = lease.Scene();
     Transform3D* transform = frame.GetPointer<Transform3D>(self);
     FPVector3 position = transform->Position;
     if (callbacks != nullptr) {

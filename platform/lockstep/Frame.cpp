@@ -24,49 +24,31 @@ void Frame::BlockDeleter::operator()(uint8_t* p) const noexcept {
 }
 
 Frame::Frame(FrameContext& context)
-    : m_context(&context), m_blockSize(context.Components().BlockSize()), m_heap(context.Config().HeapBytes) {
+    : m_context(&context),
+      m_registry(&context.Components()),
+      m_blockSize(0),
+      m_heap(context.Config().HeapBytes) {
     if (!context.Components().IsSealed()) context.Components().Seal(context.Config().EntityCapacity);
-    m_blockSize = context.Components().BlockSize();
+    m_blockSize = m_registry->BlockSize();
     m_block.reset(static_cast<uint8_t*>(::operator new[](m_blockSize, kBlockAlignment)));
-    std::memset(m_block.get(), 0, m_blockSize);
+    m_base = m_block.get();
+    std::memset(m_base, 0, m_blockSize);
+    m_headers = reinterpret_cast<EntityHeader*>(m_base + m_registry->EntityHeadersOffset());
+    m_alive = reinterpret_cast<uint64_t*>(m_base + m_registry->EntityAliveBitsOffset());
+    m_meta = reinterpret_cast<EntityMeta*>(m_base + m_registry->EntityMetaOffset());
+    m_entityCapacity = m_registry->EntityCapacity();
 }
 
 Frame::~Frame() = default;
 
 void Frame::ClearState() noexcept {
-    std::memset(m_block.get(), 0, m_blockSize);
+    std::memset(m_base, 0, m_blockSize);
     m_heap.Clear();
     m_pendingDestroy.clear();
 }
 
 // ---- Layout access ----
 
-Frame::EntityMeta& Frame::Meta() const noexcept {
-    return *reinterpret_cast<EntityMeta*>(m_block.get() + m_context->Components().EntityMetaOffset());
-}
-Frame::EntityHeader* Frame::Headers() const noexcept {
-    return reinterpret_cast<EntityHeader*>(m_block.get() + m_context->Components().EntityHeadersOffset());
-}
-uint64_t* Frame::AliveBits() const noexcept {
-    return reinterpret_cast<uint64_t*>(m_block.get() + m_context->Components().EntityAliveBitsOffset());
-}
-const ComponentTypeInfo* Frame::TypeInfo(int typeId) const noexcept {
-    const auto& reg = m_context->Components();
-    if (typeId < 0 || typeId >= reg.Count()) return nullptr;
-    return &reg.Info(typeId);
-}
-uint64_t* Frame::SlotBits(const ComponentTypeInfo& t) const noexcept {
-    return reinterpret_cast<uint64_t*>(m_block.get() + t.SlotBitsOffset);
-}
-int32_t* Frame::SlotEntity(const ComponentTypeInfo& t) const noexcept {
-    return reinterpret_cast<int32_t*>(m_block.get() + t.SlotEntityOffset);
-}
-int32_t& Frame::PoolCount(const ComponentTypeInfo& t) const noexcept {
-    return *reinterpret_cast<int32_t*>(m_block.get() + t.CountOffset);
-}
-uint8_t* Frame::SlotData(const ComponentTypeInfo& t, int32_t slot) const noexcept {
-    return m_block.get() + t.DataOffset + static_cast<size_t>(t.Size) * static_cast<size_t>(slot);
-}
 int32_t Frame::FindSlot(const ComponentTypeInfo& t, int32_t entityIndex) const noexcept {
     const uint64_t* bits = SlotBits(t);
     if (t.Direct) {
@@ -105,7 +87,7 @@ EntityRef Frame::Create() {
 }
 
 bool Frame::Exists(EntityRef e) const noexcept {
-    if (e.Version == 0 || e.Index < 0 || e.Index >= m_context->Components().EntityCapacity()) return false;
+    if (e.Version == 0 || e.Index < 0 || e.Index >= m_entityCapacity) return false;
     const EntityHeader& h = Headers()[e.Index];
     return (h.Flags & kAlive) != 0 && h.Version == e.Version;
 }
@@ -129,8 +111,24 @@ void Frame::CommitDestroys() {
     for (size_t i = 0; i < m_pendingDestroy.size(); ++i) {
         EntityRef e = m_pendingDestroy[i];
         if (!Exists(e)) continue;
-        for (int id = 0; id < m_context->Components().Count(); ++id)
-            Remove(e, id);
+        // A removed handler may add a component back to the dying entity; such components are removed
+        // in further passes, and any left after them are cleared without signals, so no component
+        // outlives its entity (a later entity in the same slot must start empty).
+        for (int pass = 0; pass < 4; ++pass) {
+            bool any = false;
+            for (int id = 0; id < m_registry->Count(); ++id)
+                any |= Remove(e, id);
+            if (!any) break;
+        }
+        for (int id = 0; id < m_registry->Count(); ++id) {
+            const ComponentTypeInfo& t = m_registry->Info(id);
+            int32_t slot = FindSlot(t, e.Index);
+            if (slot < 0) continue;
+            Log::Error("Component '{0}' added to an entity being destroyed; cleared", t.Name);
+            SlotBits(t)[slot / 64] &= ~(uint64_t{1} << (slot % 64));
+            std::memset(SlotData(t, slot), 0, t.Size);
+            PoolCount(t) -= 1;
+        }
         EntityHeader& h = Headers()[e.Index];
         h.Flags = 0;
         AliveBits()[e.Index / 64] &= ~(uint64_t{1} << (e.Index % 64));
@@ -278,8 +276,7 @@ void Frame::SystemDisable(SystemBase* system) {
 
 void* Frame::PlayerInputSlot(int32_t player) noexcept {
     if (player < 0 || player >= kMaxPlayers) return nullptr;
-    return m_block.get() + Layout().Input +
-           static_cast<size_t>(Layout().InputSize) * static_cast<size_t>(player);
+    return m_base + Layout().Input + static_cast<size_t>(Layout().InputSize) * static_cast<size_t>(player);
 }
 
 uint8_t Frame::GetPlayerInputFlags(int32_t player) const noexcept {
@@ -364,7 +361,7 @@ void Frame::Simulate(const TickInput& input) {
 }
 
 void Frame::SerializeGlobals(FrameSerializer& s) {
-    if (Layout().Serialize) Layout().Serialize(m_block.get(), s);
+    if (Layout().Serialize) Layout().Serialize(m_base, s);
 }
 
 void Frame::SerializeEntities(FrameSerializer& s) {
@@ -383,9 +380,11 @@ void Frame::SerializeEntities(FrameSerializer& s) {
     }
     for (int32_t i = 0; i < used && !st.Error(); ++i) {
         EntityHeader& h = Headers()[i];
-        bool alive = (h.Flags & kAlive) != 0;
+        // A whole byte rather than a bit keeps the stream byte-aligned, which is much faster to write.
+        uint8_t alive = (h.Flags & kAlive) != 0 ? 1 : 0;
         st.Serialize(h.Version);
         st.Serialize(alive);
+        if (alive > 1) st.SetError();
         if (s.IsReading()) {
             h.Flags = alive ? kAlive : 0;
             if (alive) {
@@ -464,7 +463,11 @@ bool Frame::Deserialize(BitStream& in) {
 
 void Frame::CopyFrom(const Frame& source) {
     if (&source == this) return;
-    std::memcpy(m_block.get(), source.m_block.get(), m_blockSize);
+    if (source.m_registry != m_registry || source.m_blockSize != m_blockSize) {
+        Log::Error("Frame copy between runs with different layouts refused");
+        return;
+    }
+    std::memcpy(m_base, source.m_base, m_blockSize);
     m_heap.CopyFrom(source.m_heap);
     m_number = source.m_number;
     m_verified = source.m_verified;
@@ -480,7 +483,7 @@ std::string Frame::DumpFrame(int flags) {
     out += "\n\n# GLOBALS\n";
     BitStream scratch;
     if (Layout().Print) {
-        Layout().Print(m_block.get(), out);
+        Layout().Print(m_base, out);
     } else {
         FrameSerializer s(scratch, m_heap, this);
         SerializeGlobals(s);

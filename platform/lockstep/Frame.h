@@ -66,12 +66,12 @@ public:
     [[nodiscard]] bool IsPredicted() const noexcept { return !m_verified; }
     void SetVerified(bool verified) noexcept { m_verified = verified; }
 
-    [[nodiscard]] void* GlobalsBlock() noexcept { return m_block.get(); }
-    [[nodiscard]] const void* GlobalsBlock() const noexcept { return m_block.get(); }
+    [[nodiscard]] void* GlobalsBlock() noexcept { return m_base; }
+    [[nodiscard]] const void* GlobalsBlock() const noexcept { return m_base; }
     /// The game's globals block as its type G (the one given to the registry's globals layout).
     template <class G>
     [[nodiscard]] G* Global() noexcept {
-        return reinterpret_cast<G*>(m_block.get());
+        return reinterpret_cast<G*>(m_base);
     }
     [[nodiscard]] FP DeltaTime() const noexcept { return *GlobalField<FP>(Layout().DeltaTime); }
     void SetDeltaTime(FP dt) noexcept { *GlobalField<FP>(Layout().DeltaTime) = dt; }
@@ -321,7 +321,7 @@ public:
 
     /// Bytes of the fixed state block (what a copy moves besides the heap).
     [[nodiscard]] size_t StateBlockSize() const noexcept { return m_blockSize; }
-    [[nodiscard]] const uint8_t* StateBlock() const noexcept { return m_block.get(); }
+    [[nodiscard]] const uint8_t* StateBlock() const noexcept { return m_base; }
 
 private:
     template <class... Ts>
@@ -341,16 +341,26 @@ private:
     [[nodiscard]] const GlobalsLayout& Layout() const noexcept { return m_context->Components().Globals(); }
     template <class T>
     T* GlobalField(size_t offset) const noexcept {
-        return reinterpret_cast<T*>(m_block.get() + offset);
+        return reinterpret_cast<T*>(m_base + offset);
     }
-    EntityMeta& Meta() const noexcept;
-    EntityHeader* Headers() const noexcept;
-    uint64_t* AliveBits() const noexcept;
-    const ComponentTypeInfo* TypeInfo(int typeId) const noexcept;
-    uint64_t* SlotBits(const ComponentTypeInfo& t) const noexcept;
-    int32_t* SlotEntity(const ComponentTypeInfo& t) const noexcept;
-    int32_t& PoolCount(const ComponentTypeInfo& t) const noexcept;
-    uint8_t* SlotData(const ComponentTypeInfo& t, int32_t slot) const noexcept;
+    EntityMeta& Meta() const noexcept { return *m_meta; }
+    EntityHeader* Headers() const noexcept { return m_headers; }
+    uint64_t* AliveBits() const noexcept { return m_alive; }
+    const ComponentTypeInfo* TypeInfo(int typeId) const noexcept {
+        return typeId >= 0 && typeId < m_registry->Count() ? &m_registry->Info(typeId) : nullptr;
+    }
+    uint64_t* SlotBits(const ComponentTypeInfo& t) const noexcept {
+        return reinterpret_cast<uint64_t*>(m_base + t.SlotBitsOffset);
+    }
+    int32_t* SlotEntity(const ComponentTypeInfo& t) const noexcept {
+        return reinterpret_cast<int32_t*>(m_base + t.SlotEntityOffset);
+    }
+    int32_t& PoolCount(const ComponentTypeInfo& t) const noexcept {
+        return *reinterpret_cast<int32_t*>(m_base + t.CountOffset);
+    }
+    uint8_t* SlotData(const ComponentTypeInfo& t, int32_t slot) const noexcept {
+        return m_base + t.DataOffset + static_cast<size_t>(t.Size) * static_cast<size_t>(slot);
+    }
     int32_t FindSlot(const ComponentTypeInfo& t, int32_t entityIndex) const noexcept;
     EntityRef EntityOfSlot(const ComponentTypeInfo& t, int32_t slot) const noexcept;
     bool SystemBitSet(const SystemBase* system) const noexcept;
@@ -363,7 +373,14 @@ private:
     };
 
     FrameContext* m_context;
+    const ComponentRegistry* m_registry;
     std::unique_ptr<uint8_t[], BlockDeleter> m_block;
+    // Raw views into m_block, kept so the hot accessors are plain pointer arithmetic.
+    uint8_t* m_base = nullptr;
+    EntityHeader* m_headers = nullptr;
+    uint64_t* m_alive = nullptr;
+    EntityMeta* m_meta = nullptr;
+    int32_t m_entityCapacity = 0;
     size_t m_blockSize;
     FrameHeap m_heap;
     int32_t m_number = 0;

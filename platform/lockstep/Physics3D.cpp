@@ -1,5 +1,7 @@
 #include "platform/lockstep/Physics3D.h"
 
+#include <algorithm>
+
 #include "platform/lockstep/CharacterController3D.h"
 #include "platform/lockstep/Frame.h"
 #include "platform/lockstep/FrameContext.h"
@@ -17,11 +19,17 @@ namespace {
 
 // Per-run physics data outside the frame: the layer table, the placed statics of the current map
 // and scratch space. Nothing here is frame state; every frame of the run shares it.
-struct PhysicsWorld3D {
-    PhysicsLayers Layers = PhysicsLayers::CreateDefault();
+struct SceneSlot {
+    PhysicsScene3D Scene;
     AssetRef StaticsMap{};
     bool StaticsPlaced = false;
-    PhysicsScene3D Scene;
+};
+
+struct PhysicsWorld3D {
+    PhysicsLayers Layers = PhysicsLayers::CreateDefault();
+    // One scene per level of held scenes; queries use the first free level.
+    std::vector<std::unique_ptr<SceneSlot>> Scenes;
+    size_t Held = 0;
     std::vector<ContactPair3D> Previous;
     std::vector<ContactPair3D> Current;
     std::vector<ContactEvent3D> Events;
@@ -31,24 +39,30 @@ PhysicsWorld3D& World(FrameContext& context) {
     return context.RunState<PhysicsWorld3D>();
 }
 
-void Gather(Frame& frame, PhysicsWorld3D& world) {
+// Gathers the frame's colliders into the first free scene and returns it.
+PhysicsScene3D& Gather(Frame& frame, PhysicsWorld3D& world) {
+    while (world.Scenes.size() <= world.Held)
+        world.Scenes.push_back(std::make_unique<SceneSlot>());
+    SceneSlot& slot = *world.Scenes[world.Held];
+    PhysicsScene3D& scene = slot.Scene;
     const AssetRef mapRef = frame.Map();
-    if (!world.StaticsPlaced || world.StaticsMap != mapRef) {
+    if (!slot.StaticsPlaced || slot.StaticsMap != mapRef) {
         const Map* map = frame.FindAsset<Map>(mapRef.Id);
-        world.Scene.SetStatics(map != nullptr ? std::span<const StaticCollider3D>(map->StaticColliders)
-                                              : std::span<const StaticCollider3D>());
-        world.StaticsMap = mapRef;
-        world.StaticsPlaced = true;
+        scene.SetStatics(map != nullptr ? std::span<const StaticCollider3D>(map->StaticColliders)
+                                        : std::span<const StaticCollider3D>());
+        slot.StaticsMap = mapRef;
+        slot.StaticsPlaced = true;
     }
-    world.Scene.ClearEntities();
+    scene.ClearEntities();
     auto filter = frame.Filter<PhysicsCollider3D, Transform3D>();
     EntityRef entity;
     PhysicsCollider3D* collider = nullptr;
     Transform3D* transform = nullptr;
     while (filter.Next(&entity, &collider, &transform)) {
-        world.Scene.AddEntityCollider(entity, *collider, transform->Position, transform->Rotation,
-                                      frame.GetPointer<PhysicsBody3D>(entity));
+        scene.AddEntityCollider(entity, *collider, transform->Position, transform->Rotation,
+                                frame.GetPointer<PhysicsBody3D>(entity));
     }
+    return scene;
 }
 
 void Raise(Frame& frame, const ContactEvent3D& e) {
@@ -97,9 +111,17 @@ const PhysicsLayers& Physics3D::Layers(Frame& frame) {
 }
 
 const PhysicsScene3D& Physics3D::Scene(Frame& frame) {
+    return Gather(frame, World(frame.Context()));
+}
+
+Physics3D::SceneLease::SceneLease(Frame& frame) : m_frame(frame) {
     PhysicsWorld3D& world = World(frame.Context());
-    Gather(frame, world);
-    return world.Scene;
+    m_scene = &Gather(frame, world);
+    ++world.Held;
+}
+
+Physics3D::SceneLease::~SceneLease() {
+    --World(m_frame.Context()).Held;
 }
 
 void Physics3D::RaycastAll(Frame& frame, FPVector3 origin, FPVector3 direction, FP length, int32_t layerMask,
@@ -114,8 +136,7 @@ void Physics3D::OverlapShape(Frame& frame, const Shape3D& shape, FPVector3 posit
 
 void Physics3D::Step(Frame& frame) {
     PhysicsWorld3D& world = World(frame.Context());
-    Gather(frame, world);
-    FindContactPairs(world.Scene, world.Layers, world.Current);
+    FindContactPairs(Gather(frame, world), world.Layers, world.Current);
 
     PhysicsState3D* state = frame.GetOrAddSingleton<PhysicsState3D>();
     if (state == nullptr) return;  // no entity free for the state: no contacts this tick
@@ -124,6 +145,10 @@ void Physics3D::Step(Frame& frame) {
         QList<ContactPair3D> stored = frame.ResolveList<ContactPair3D>(state->ContactsPtr);
         for (int32_t i = 0; i < stored.Count(); ++i)
             world.Previous.push_back(stored[i]);
+    }
+    // Written sorted by the step; a set read from elsewhere (a snapshot) is put in order again.
+    if (!std::is_sorted(world.Previous.begin(), world.Previous.end(), ContactPairLess)) {
+        std::sort(world.Previous.begin(), world.Previous.end(), ContactPairLess);
     }
     world.Events.clear();
     DiffContacts(

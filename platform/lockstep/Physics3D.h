@@ -26,8 +26,23 @@ public:
     [[nodiscard]] static const PhysicsLayers& Layers(Frame& frame);
 
     // The colliders of the frame as they are now: the map's statics and every enabled entity
-    // collider with a transform. Valid until the next call on a frame of the same run.
+    // collider with a transform. Valid until the next query on a frame of the same run.
     [[nodiscard]] static const PhysicsScene3D& Scene(Frame& frame);
+
+    // A scene held for longer, across callbacks that may query again (a character move): queries
+    // made while it is held use a scene of their own.
+    class SceneLease {
+    public:
+        explicit SceneLease(Frame& frame);
+        ~SceneLease();
+        SceneLease(const SceneLease&) = delete;
+        SceneLease& operator=(const SceneLease&) = delete;
+        [[nodiscard]] const PhysicsScene3D& Scene() const noexcept { return *m_scene; }
+
+    private:
+        Frame& m_frame;
+        const PhysicsScene3D* m_scene;
+    };
 
     static void RaycastAll(Frame& frame, FPVector3 origin, FPVector3 direction, FP length, int32_t layerMask,
                            uint32_t options, std::vector<Hit3D>& hits);

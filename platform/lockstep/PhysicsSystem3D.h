@@ -8,6 +8,8 @@ namespace lockstep {
 class PhysicsSystem3D final : public SystemMainThread {
 public:
     PhysicsSystem3D() : SystemMainThread("Physics3D") {}
+    // Makes the physics state before any game entity, so that its entity is the same on every run.
+    void OnInit(Frame& frame) override;
     void Update(Frame& frame) override;
 };
 

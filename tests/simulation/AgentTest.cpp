@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "simulation/CollisionSystem.h"
-#include "simulation/ContactInfo3D.h"
 #include "tests/simulation/CharacterFixture.h"
 
 namespace simtest {
@@ -40,7 +39,7 @@ int32_t CurrentHP(const sim::EquipInGameItem& item) {
 
 class AgentTest : public ::testing::Test {
 protected:
-    CharacterMatch m{4, /*withPhysics=*/false};
+    CharacterMatch m{4};
 
     EntityRef AliveAgent(int64_t pid, int32_t hp = 100) {
         EntityRef e = m.Spawn(pid, hp);
@@ -100,7 +99,7 @@ TEST_F(AgentTest, EquipmentAbsorbsDamageFirstInSlotOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CharacterMatch local{4, false};
+        CharacterMatch local{4};
         EntityRef e = local.Spawn(1);
         local.SetState(QGameplayState::Active);
         local.Tick();
@@ -177,7 +176,7 @@ TEST_F(AgentTest, TheEliminationReportNamesTheCause) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CharacterMatch local{4, false};
+        CharacterMatch local{4};
         EntityRef e = local.Spawn(5, 10);
         EntityRef killer{};
         if (c.killerIsAgent) killer = local.Spawn(77);
@@ -229,12 +228,12 @@ TEST_F(AgentTest, TriggersEliminateByStaticLayerOrDynamicTag) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CharacterMatch local{4, false};
+        CharacterMatch local{4};
         EntityRef e = local.Spawn(8);
         local.SetState(QGameplayState::Active);
         local.Tick();
         local.ClearEvents();
-        sim::ContactInfo3D info;
+        lockstep::ContactInfo3D info;
         info.Entity = e;
         info.Other = c.isStatic ? EntityRef{} : local.f().Create();
         info.IsStatic = c.isStatic;
@@ -263,7 +262,7 @@ TEST_F(AgentTest, WaterEliminatesInRespawnWaitButNotAfterTheMatchEnded) {
     agent.HitBall(m.f(), e, EntityRef{}, 500);  // cannot be hit while away
     EXPECT_EQ(agent.AgentState, QAgentState::RespawnWait);
 
-    sim::ContactInfo3D water;
+    lockstep::ContactInfo3D water;
     water.Entity = e;
     water.IsStatic = true;
     water.ShapeUserTag = 7;

@@ -1,7 +1,7 @@
 #pragma once
-// A small match for the character tests: a run of the simulation, its first frame, characters made
-// as spawning makes them, and a physics world of static colliders (a floor, water, an out-of-range
-// volume) in which the framework's sphere character controller moves them.
+// A small match for the character tests: a run set up as every peer sets it up, a map of static
+// colliders (a floor with its top at y = 0, and whatever volumes a test adds), characters made as
+// spawning makes them, and ticks stepped with the slots' input.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "platform/lockstep/CharacterController3D.h"
-#include "platform/lockstep/PhysicsScene3D.h"
+#include "platform/lockstep/Map.h"
+#include "platform/lockstep/PhysicsBody3D.h"
+#include "platform/lockstep/PhysicsCollider3D.h"
+#include "platform/lockstep/TickInput.h"
 #include "simulation/Agent.h"
 #include "simulation/CharacterLinks.h"
 #include "simulation/Events.h"
@@ -19,7 +22,7 @@
 #include "simulation/GamePlaySettings.h"
 #include "simulation/PlayerMove.h"
 #include "simulation/RuntimePlayer.h"
-#include "simulation/SimulationRun.h"
+#include "simulation/SimulationSetup.h"
 
 namespace simtest {
 
@@ -29,152 +32,101 @@ using lockstep::FPVector3;
 using sim::EntityRef;
 
 inline constexpr int64_t kSettingsId = 1001;
+inline constexpr int64_t kMapId = 500;
 inline constexpr int64_t kDefaultConfigId = 2001;
 inline constexpr int64_t kDoubleJumpConfigId = 2002;
-
-// Characters' physics components kept beside the frame, moved in a scene of static colliders.
-class TestPhysics final : public sim::links::ICharacterPhysics {
-public:
-    struct Parts {
-        lockstep::CharacterController3D Controller;
-        lockstep::PhysicsBody3D Body;
-        lockstep::PhysicsCollider3D Collider;
-        bool HasController = true, HasBody = true, HasCollider = true;
-    };
-
-    TestPhysics() {
-        m_Default.Id.Id = kDefaultConfigId;
-        m_DoubleJump.Id.Id = kDoubleJumpConfigId;
-        m_DoubleJump.Offset = FPVector3{FP::Zero, FP::FromRaw(40632), FP::Zero};
-        m_DoubleJump.Radius = FP::FromRaw(40632);
-        m_DoubleJump.MaxSpeed = FP::FromInt(4);
-    }
-
-    void AddStatic(lockstep::Shape3D shape, FPVector3 position, int32_t layer, bool trigger) {
-        lockstep::StaticCollider3D collider;
-        collider.Shape = shape;
-        collider.Position = position;
-        collider.Layer = layer;
-        collider.IsTrigger = trigger;
-        m_Statics.push_back(collider);
-        m_Scene.SetStatics(m_Statics);
-    }
-    // A floor whose top is at y = 0, 40 wide.
-    void AddFloor() {
-        AddStatic(lockstep::Shape3D::CreateBox(FPVector3{FP::FromInt(20), FP::_1, FP::FromInt(20)}),
-                  FPVector3{FP::Zero, -FP::_1, FP::Zero}, 0, false);
-    }
-
-    Parts& Add(EntityRef e) {
-        Parts& parts = m_Parts[e.Index];
-        parts.Controller.Init(m_Default);
-        parts.Body.Status = lockstep::PhysicsBodyStatus::Active;
-        parts.Collider.Shape = lockstep::Shape3D::CreateSphere(FP::FromRaw(61014));
-        return parts;
-    }
-    Parts* Find(EntityRef e) {
-        auto it = m_Parts.find(e.Index);
-        return it == m_Parts.end() ? nullptr : &it->second;
-    }
-    const lockstep::CharacterController3DConfig& Config(int64_t id) const {
-        return id == kDoubleJumpConfigId ? m_DoubleJump : m_Default;
-    }
-
-    lockstep::CharacterController3D* Controller(sim::Frame&, EntityRef e) override {
-        Parts* p = Find(e);
-        return p && p->HasController ? &p->Controller : nullptr;
-    }
-    lockstep::PhysicsBody3D* Body(sim::Frame&, EntityRef e) override {
-        Parts* p = Find(e);
-        return p && p->HasBody ? &p->Body : nullptr;
-    }
-    lockstep::PhysicsCollider3D* Collider(sim::Frame&, EntityRef e) override {
-        Parts* p = Find(e);
-        return p && p->HasCollider ? &p->Collider : nullptr;
-    }
-    void Move(sim::Frame& f, EntityRef e, FPVector3 direction) override {
-        lockstep::CharacterController3D* controller = Controller(f, e);
-        sim::Transform3D* transform = f.TryGet<sim::Transform3D>(e);
-        if (!controller || !transform) return;
-        controller->Move(m_Scene, e, Config(controller->Config.Id), transform->Position, direction,
-                         f.DeltaTime(), nullptr);
-    }
-    void Jump(sim::Frame& f, EntityRef e, std::optional<FP> impulse) override {
-        if (auto* controller = Controller(f, e))
-            controller->Jump(Config(controller->Config.Id), true, impulse);
-    }
-    void SetConfig(sim::Frame& f, EntityRef e, sim::AssetId config) override {
-        if (auto* controller = Controller(f, e)) controller->SetConfig(Config(config.Id));
-    }
-    void Remove(sim::Frame&, EntityRef e, int component) override {
-        Parts* p = Find(e);
-        if (!p) return;
-        (component == 0 ? p->HasCollider : component == 1 ? p->HasBody : p->HasController) = false;
-    }
-    void RaycastAll(sim::Frame&, FPVector3 origin, FPVector3 direction, FP length, int32_t layerMask,
-                    std::vector<lockstep::Hit3D>& hits) override {
-        m_Scene.RaycastAll(origin, direction, length, layerMask, lockstep::HitAll, hits);
-    }
-    void OverlapShape(sim::Frame&, const lockstep::Shape3D& shape, FPVector3 position,
-                      lockstep::FPQuaternion rotation, int32_t layerMask,
-                      std::vector<lockstep::Hit3D>& hits) override {
-        m_Scene.OverlapShape(shape, position, rotation, layerMask, lockstep::HitAll, hits);
-    }
-
-private:
-    lockstep::CharacterController3DConfig m_Default;
-    lockstep::CharacterController3DConfig m_DoubleJump;
-    std::vector<lockstep::StaticCollider3D> m_Statics;
-    lockstep::PhysicsScene3D m_Scene;
-    std::map<int32_t, Parts> m_Parts;
-};
+// Layers of the default table.
+inline constexpr int32_t kPlayerLayer = 1;
+inline constexpr int32_t kOutRangeLayer = 4;
+inline constexpr int32_t kWaterLayer = 5;
 
 inline sim::RuntimeConfig TestConfig(int32_t seed = 7) {
     sim::RuntimeConfig config;
     config.Seed = seed;
-    config.Map.Id = 500;
+    config.Map.Id = kMapId;
     config.GamePlaySettings.Id = kSettingsId;
     return config;
 }
 
+inline lockstep::StaticCollider3D StaticBox(FPVector3 position, FPVector3 extents, int32_t layer,
+                                            bool trigger, int16_t tag = 0) {
+    lockstep::StaticCollider3D collider;
+    collider.Shape =
+        lockstep::Shape3D::CreateBox(extents, FPVector3{}, lockstep::FPQuaternion::Identity, tag);
+    collider.Position = position;
+    collider.Layer = layer;
+    collider.IsTrigger = trigger;
+    return collider;
+}
+
 class CharacterMatch {
 public:
-    explicit CharacterMatch(uint8_t roundPlayerCount = 4, bool withPhysics = true, int32_t seed = 7)
-        : run(TestConfig(seed), sim::SessionConfig{16, 60}), m_WithPhysics(withPhysics) {
+    static constexpr int32_t kPlayers = 16;
+
+    // `statics` are added to the floor of the map.
+    explicit CharacterMatch(uint8_t roundPlayerCount = 4,
+                            std::vector<lockstep::StaticCollider3D> statics = {}, int32_t seed = 7) {
+        context = sim::SimulationSetup::CreateContext(TestConfig(seed), sim::SessionConfig{kPlayers, 60});
         auto settings = std::make_shared<sim::GamePlaySettings>();
         settings->Id = kSettingsId;
         settings->RoundPlayerCount = roundPlayerCount;
         settings->DefaultConfig.Id = kDefaultConfigId;
         settings->DoubleJumpConfig.Id = kDoubleJumpConfigId;
-        run.Context().Assets.Add(std::shared_ptr<const sim::GamePlaySettings>(settings));
-        for (int64_t id : {kDefaultConfigId, kDoubleJumpConfigId}) {
-            const lockstep::CharacterController3DConfig& source = physics.Config(id);
-            auto config = std::make_shared<sim::CharacterController3DConfig>();
-            config->Id = id;
-            config->Offset = source.Offset;
-            config->Radius = source.Radius;
-            config->MaxSpeed = source.MaxSpeed;
-            run.Context().Assets.Add(std::shared_ptr<const sim::CharacterController3DConfig>(config));
-        }
-        if (withPhysics) {
-            physics.AddFloor();
-            sim::links::SetCharacterPhysics(&physics);
-        }
-        frame = run.StartFrame();
-        run.Context().EventList.clear();
-    }
-    ~CharacterMatch() { sim::links::SetCharacterPhysics(nullptr); }
-    CharacterMatch(const CharacterMatch&) = delete;
-    CharacterMatch& operator=(const CharacterMatch&) = delete;
+        sim::SimulationSetup::AddAsset<sim::GamePlaySettings>(*context, kSettingsId, settings);
 
+        auto normal = std::make_shared<lockstep::CharacterController3DConfig>();
+        normal->Id.Id = kDefaultConfigId;
+        sim::SimulationSetup::AddAsset<lockstep::CharacterController3DConfig>(*context, kDefaultConfigId,
+                                                                              normal);
+        auto doubleJump = std::make_shared<lockstep::CharacterController3DConfig>();
+        doubleJump->Id.Id = kDoubleJumpConfigId;
+        doubleJump->Offset = FPVector3{FP::Zero, FP::FromRaw(40632), FP::Zero};
+        doubleJump->Radius = FP::FromRaw(40632);
+        doubleJump->MaxSpeed = FP::FromInt(4);
+        sim::SimulationSetup::AddAsset<lockstep::CharacterController3DConfig>(*context, kDoubleJumpConfigId,
+                                                                              doubleJump);
+        defaultConfig = normal.get();
+
+        auto map = std::make_shared<lockstep::Map>();
+        map->Id.Id = kMapId;
+        map->StaticColliders.push_back(StaticBox(FPVector3{FP::Zero, -FP::_1, FP::Zero},
+                                                 FPVector3{FP::FromInt(20), FP::_1, FP::FromInt(20)}, 0,
+                                                 false));
+        for (const auto& s : statics)
+            map->StaticColliders.push_back(s);
+        sim::SimulationSetup::AddAsset<lockstep::Map>(*context, kMapId, map);
+
+        frame = MakeFrame();
+        frame->InitializeRun();
+        ClearEvents();
+    }
+
+    std::unique_ptr<sim::Frame> MakeFrame() {
+        return std::unique_ptr<sim::Frame>(static_cast<sim::Frame*>(context->CreateFrame().release()));
+    }
     sim::Frame& f() { return *frame; }
 
-    // A character as spawning makes it: transform, agent and movement at the position.
+    // A character as spawning makes it: transform, collider, body, controller, agent and movement.
     EntityRef Spawn(int64_t pid, int32_t hp = 100, uint8_t room = 1, int32_t slot = 0,
-                    sim::QAgentType type = sim::QAgentType::Player, FPVector3 position = FPVector3{}) {
+                    sim::QAgentType type = sim::QAgentType::Player, FPVector3 position = FPVector3{},
+                    bool withPhysics = true) {
         EntityRef e = frame->Create();
-        frame->Add<sim::Transform3D>(e, sim::Transform3D{position, lockstep::FPQuaternion::Identity});
-        if (m_WithPhysics) physics.Add(e);
+        lockstep::Transform3D transform;
+        transform.Position = position;
+        transform.Rotation = lockstep::FPQuaternion::Identity;
+        frame->Add<lockstep::Transform3D>(e, transform);
+        if (withPhysics) {
+            lockstep::PhysicsCollider3D collider;
+            collider.Shape = lockstep::Shape3D::CreateSphere(FP::FromRaw(61014), FPVector3{}, 7);
+            collider.Layer = kPlayerLayer;
+            frame->Add<lockstep::PhysicsCollider3D>(e, collider);
+            lockstep::PhysicsBody3D body;
+            body.Status = lockstep::PhysicsBodyStatus::Active;
+            frame->Add<lockstep::PhysicsBody3D>(e, body);
+            lockstep::CharacterController3D controller;
+            controller.Init(*defaultConfig);
+            frame->Add<lockstep::CharacterController3D>(e, controller);
+        }
         frame->Add<sim::Agent>(e);
         frame->Add<sim::PlayerMove>(e);
         sim::RuntimePlayer data;
@@ -190,33 +142,38 @@ public:
 
     sim::Agent& AgentOf(EntityRef e) { return *frame->TryGet<sim::Agent>(e); }
     sim::PlayerMove& MoveOf(EntityRef e) { return *frame->TryGet<sim::PlayerMove>(e); }
-    FPVector3 PositionOf(EntityRef e) { return frame->TryGet<sim::Transform3D>(e)->Position; }
+    lockstep::CharacterController3D* ControllerOf(EntityRef e) {
+        return frame->TryGet<lockstep::CharacterController3D>(e);
+    }
+    lockstep::PhysicsCollider3D* ColliderOf(EntityRef e) {
+        return frame->TryGet<lockstep::PhysicsCollider3D>(e);
+    }
+    FPVector3 PositionOf(EntityRef e) { return frame->TryGet<lockstep::Transform3D>(e)->Position; }
 
     void SetState(sim::QGameplayState state) { frame->Global->GamePlayState = state; }
 
     // One tick with the given inputs of the slots.
     void Tick(const std::map<int32_t, sim::Input>& inputs = {}) {
-        sim::TickInput tick;
+        lockstep::TickInput tick;
+        tick.Tick = frame->Number() + 1;
+        tick.Players.resize(kPlayers);
         for (const auto& [slot, input] : inputs)
-            tick.Inputs[static_cast<size_t>(slot)] = input;
-        run.Simulate(*frame, tick);
+            tick.Players[static_cast<size_t>(slot)].Input = input.ToWord();
+        frame->Simulate(tick);
     }
 
     template <class E>
-    std::vector<const E*> Events() {
+    std::vector<const E*> Events() const {
         std::vector<const E*> found;
-        for (const auto& event : run.Context().EventList)
-            if (const E* e = dynamic_cast<const E*>(event.get())) found.push_back(e);
+        for (const auto& e : context->Events().Raised())
+            if (e->ID() == E::ID_VALUE) found.push_back(static_cast<const E*>(e.get()));
         return found;
     }
-    void ClearEvents() { run.Context().EventList.clear(); }
+    void ClearEvents() { (void)context->Events().TakeRaised(); }
 
-    TestPhysics physics;
-    sim::SimulationRun run;
+    std::unique_ptr<lockstep::FrameContext> context;
     std::unique_ptr<sim::Frame> frame;
-
-private:
-    bool m_WithPhysics;
+    const lockstep::CharacterController3DConfig* defaultConfig = nullptr;
 };
 
 // An input that runs along the direction (world X, Z) with the given buttons.

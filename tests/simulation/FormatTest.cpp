@@ -7,15 +7,16 @@
 
 #include "simulation/CommandCheat.h"
 #include "simulation/CommandDance.h"
+#include "simulation/CommandDebug.h"
 #include "simulation/CommandEndGame.h"
 #include "simulation/CommandPlayerAction.h"
 #include "simulation/CommandRemovePlayer.h"
-#include "simulation/CommandSetup.h"
 #include "simulation/CommandStartGame.h"
 #include "simulation/CommandTutorial.h"
 #include "simulation/Input.h"
 #include "simulation/RuntimeConfig.h"
 #include "simulation/RuntimePlayer.h"
+#include "simulation/SimulationSetup.h"
 
 using namespace sim;
 using lockstep::FP;
@@ -252,17 +253,39 @@ TEST(RuntimePlayer, TruncatedBytesAreRefused) {
 
 // --- commands ----------------------------------------------------------------------------------------
 
-TEST(CommandSetup, TypeNumbersFollowTheRegistrationOrder) {
-    EXPECT_EQ(CommandSetup::TypeNumber(CommandKind::Debug), 0);
-    EXPECT_EQ(CommandSetup::TypeNumber(CommandKind::StartGame), 1);
-    EXPECT_EQ(CommandSetup::TypeNumber(CommandKind::EndGame), 2);
-    EXPECT_EQ(CommandSetup::TypeNumber(CommandKind::RemovePlayer), 3);
-    EXPECT_EQ(CommandSetup::TypeNumber(CommandKind::Cheat), 4);
-    EXPECT_EQ(CommandSetup::TypeNumber(CommandKind::PlayerAction), 5);
-    EXPECT_EQ(CommandSetup::TypeNumber(CommandKind::Tutorial), 6);
-    EXPECT_FALSE(CommandSetup::TypeNumber(CommandKind::Dance));
+namespace {
+
+// The command registry every peer builds.
+const lockstep::CommandRegistry& Commands() {
+    static const lockstep::CommandRegistry registry = [] {
+        lockstep::CommandRegistry r;
+        SimulationSetup::RegisterCommands(r);
+        return r;
+    }();
+    return registry;
+}
+
+std::vector<uint8_t> Encode(CommandBase& command) {
+    return Commands().Encode(command);
+}
+std::unique_ptr<lockstep::DeterministicCommand> Decode(std::span<const uint8_t> bytes) {
+    return Commands().Decode(bytes);
+}
+
+}  // namespace
+
+TEST(CommandRegistration, TypeNumbersFollowTheRegistrationOrder) {
+    EXPECT_EQ(Commands().Count(), 7);
+    EXPECT_EQ(Commands().NumberOf(CommandDebug{}), 0);
+    EXPECT_EQ(Commands().NumberOf(CommandStartGame{}), 1);
+    EXPECT_EQ(Commands().NumberOf(CommandEndGame{}), 2);
+    EXPECT_EQ(Commands().NumberOf(CommandRemovePlayer{}), 3);
+    EXPECT_EQ(Commands().NumberOf(CommandCheat{}), 4);
+    EXPECT_EQ(Commands().NumberOf(CommandPlayerAction{}), 5);
+    EXPECT_EQ(Commands().NumberOf(CommandTutorial{}), 6);
+    EXPECT_EQ(Commands().NumberOf(CommandDance{}), -1);
     CommandDance dance;
-    EXPECT_TRUE(CommandSetup::Serialize(dance).empty());
+    EXPECT_TRUE(Encode(dance).empty());
 }
 
 TEST(Commands, ByteImagesOfTheByteAlignedCommands) {
@@ -272,26 +295,25 @@ TEST(Commands, ByteImagesOfTheByteAlignedCommands) {
     start.EndTimeTotalSecond = 179.8;
     uint64_t doubleBits = 0;
     std::memcpy(&doubleBits, &start.EndTimeTotalSecond, 8);
-    EXPECT_EQ(CommandSetup::Serialize(start), Concat({LE(1, 2), LE(77, 8), LE(3, 4), LE(doubleBits, 8)}));
+    EXPECT_EQ(Encode(start), Concat({LE(1, 2), LE(77, 8), LE(3, 4), LE(doubleBits, 8)}));
 
     CommandEndGame end;
-    EXPECT_EQ(CommandSetup::Serialize(end), LE(2, 2));
+    EXPECT_EQ(Encode(end), LE(2, 2));
 
     CommandRemovePlayer remove;
     remove.PID = -5;
-    EXPECT_EQ(CommandSetup::Serialize(remove), Concat({LE(3, 2), LE(~uint64_t{4}, 8)}));
+    EXPECT_EQ(Encode(remove), Concat({LE(3, 2), LE(~uint64_t{4}, 8)}));
 
     CommandCheat cheat;
     cheat.cheatType = QCheatCommandType::KillOther_All;
     cheat.Entity = EntityRef{6, 2};
-    EXPECT_EQ(CommandSetup::Serialize(cheat), Concat({LE(4, 2), LE(3, 4), LE(6, 4), LE(2, 4)}));
+    EXPECT_EQ(Encode(cheat), Concat({LE(4, 2), LE(3, 4), LE(6, 4), LE(2, 4)}));
 
     CommandTutorial tutorial;
     tutorial.tutorialCommandType = TutorialCommandType::SetData;
     tutorial.PauseCount = 3;
     tutorial.PauseDistance = 35;
-    EXPECT_EQ(CommandSetup::Serialize(tutorial),
-              Concat({LE(6, 2), LE(1, 4), LE(0, 4), LE(0, 4), LE(3, 4), LE(35, 4)}));
+    EXPECT_EQ(Encode(tutorial), Concat({LE(6, 2), LE(1, 4), LE(0, 4), LE(0, 4), LE(3, 4), LE(35, 4)}));
 }
 
 TEST(Commands, PlayerActionCarriesANullableTextAndAOneBitVerdict) {
@@ -301,10 +323,10 @@ TEST(Commands, PlayerActionCarriesANullableTextAndAOneBitVerdict) {
     action.Value = "3,7";
     action.ActionType = QActionType::GetItem;
     action.IsSuccess = true;
-    std::vector<uint8_t> bytes = CommandSetup::Serialize(action);
+    std::vector<uint8_t> bytes = Encode(action);
     // 16 type + 32 index + 64 entity + (1 null flag + 16 length + 24 text) + 8 type + 1 verdict = 162 bits.
     EXPECT_EQ(bytes.size(), 21u);
-    auto back = CommandSetup::Deserialize(bytes);
+    auto back = Decode(bytes);
     ASSERT_TRUE(back);
     auto& read = dynamic_cast<CommandPlayerAction&>(*back);
     EXPECT_EQ(read.EventIndex, 12);
@@ -314,9 +336,9 @@ TEST(Commands, PlayerActionCarriesANullableTextAndAOneBitVerdict) {
     EXPECT_TRUE(read.IsSuccess);
 
     action.Value.reset();
-    bytes = CommandSetup::Serialize(action);
+    bytes = Encode(action);
     EXPECT_EQ(bytes.size(), 16u);  // 122 bits
-    back = CommandSetup::Deserialize(bytes);
+    back = Decode(bytes);
     ASSERT_TRUE(back);
     EXPECT_FALSE(dynamic_cast<CommandPlayerAction&>(*back).Value.has_value());
 }
@@ -326,7 +348,7 @@ TEST(Commands, EveryRegisteredCommandRoundTrips) {
     start.PID = 1;
     start.GameStartCountSec = 3;
     start.EndTimeTotalSecond = -0.5;
-    auto back = CommandSetup::Deserialize(CommandSetup::Serialize(start));
+    auto back = Decode(Encode(start));
     ASSERT_TRUE(back);
     auto& s = dynamic_cast<CommandStartGame&>(*back);
     EXPECT_EQ(s.PID, 1);
@@ -336,7 +358,7 @@ TEST(Commands, EveryRegisteredCommandRoundTrips) {
     CommandTutorial tutorial;
     tutorial.tutorialCommandType = TutorialCommandType::ClickAttackBtn;
     tutorial.Entity = EntityRef{9, 4};
-    back = CommandSetup::Deserialize(CommandSetup::Serialize(tutorial));
+    back = Decode(Encode(tutorial));
     ASSERT_TRUE(back);
     EXPECT_EQ(dynamic_cast<CommandTutorial&>(*back).Entity, (EntityRef{9, 4}));
     EXPECT_EQ(dynamic_cast<CommandTutorial&>(*back).tutorialCommandType, TutorialCommandType::ClickAttackBtn);
@@ -345,16 +367,18 @@ TEST(Commands, EveryRegisteredCommandRoundTrips) {
 TEST(Commands, MalformedEnvelopesAreDropped) {
     CommandRemovePlayer remove;
     remove.PID = 5;
-    std::vector<uint8_t> bytes = CommandSetup::Serialize(remove);
+    std::vector<uint8_t> bytes = Encode(remove);
     std::vector<uint8_t> truncated(bytes.begin(), bytes.end() - 1);
     std::vector<uint8_t> trailing = bytes;
     trailing.push_back(0);
-    EXPECT_FALSE(CommandSetup::Deserialize(truncated));
-    EXPECT_FALSE(CommandSetup::Deserialize(trailing));
-    EXPECT_FALSE(CommandSetup::Deserialize(LE(0, 2)));  // the framework's debug command is disabled
-    EXPECT_FALSE(CommandSetup::Deserialize(LE(7, 2)));  // not registered
-    EXPECT_FALSE(CommandSetup::Deserialize(LE(1, 1)));  // no whole type number
-    EXPECT_TRUE(CommandSetup::Deserialize(LE(2, 2)));   // the end command has no fields
+    EXPECT_FALSE(Decode(truncated));
+    EXPECT_FALSE(Decode(trailing));
+    auto debug = Decode(LE(0, 2));  // the framework's debug command carries nothing and does nothing
+    ASSERT_TRUE(debug);
+    EXPECT_EQ(dynamic_cast<CommandBase&>(*debug).Kind(), CommandKind::Debug);
+    EXPECT_FALSE(Decode(LE(7, 2)));  // not registered
+    EXPECT_FALSE(Decode(LE(1, 1)));  // no whole type number
+    EXPECT_TRUE(Decode(LE(2, 2)));   // the end command has no fields
 }
 
 TEST(CommandPlayerAction, ItemIndexIsTheFirstPieceAsASixteenBitInteger) {

@@ -18,6 +18,17 @@ using sim::QEffectTypes;
 using sim::QGameplayState;
 using sim::QPlayerControllType;
 
+// An alive character of slot 0 standing on the floor of an active match, events cleared.
+EntityRef RunnerIn(CharacterMatch& m, FPVector3 position = FPVector3{}) {
+    EntityRef e = m.Spawn(1, 100, 1, 0, sim::QAgentType::Player, position);
+    m.SetState(QGameplayState::Active);
+    m.Tick();  // None -> Alive
+    for (int i = 0; i < 10; ++i)
+        m.Tick();  // settle on the floor
+    m.ClearEvents();
+    return e;
+}
+
 class PlayerMoveTest : public ::testing::Test {
 protected:
     CharacterMatch m{4};
@@ -47,14 +58,14 @@ protected:
 
 TEST_F(PlayerMoveTest, ScriptedInputRunsTheCharacterAndTurnsIt) {
     EntityRef e = Runner();
-    ASSERT_TRUE(m.physics.Controller(m.f(), e)->Grounded);
+    ASSERT_TRUE(m.ControllerOf(e)->Grounded);
     const sim::Input run = MakeInput(FPVector2{FP::_1, FP::Zero});
     for (int i = 0; i < 30; ++i)
         m.Tick({{0, run}});
     EXPECT_GT(m.PositionOf(e).X, FP::_1);
     EXPECT_EQ(m.MoveOf(e).AniState, QAnimationState::Run);
     EXPECT_EQ(Animations(), std::vector<QAnimationState>{QAnimationState::Run});
-    const FPVector3 forward = m.f().TryGet<sim::Transform3D>(e)->Rotation * FPVector3::Forward;
+    const FPVector3 forward = m.f().TryGet<lockstep::Transform3D>(e)->Rotation * FPVector3::Forward;
     EXPECT_GT(forward.X, FP::FromRaw(65000));
 
     for (int i = 0; i < 30; ++i)
@@ -78,7 +89,7 @@ TEST_F(PlayerMoveTest, AJumpRisesAndLandsWithItsEffects) {
         m.Tick();
     EXPECT_EQ(move.JumpCount, 0);
     EXPECT_EQ(Effects(QEffectTypes::JumpLanding), 1);
-    EXPECT_EQ(m.physics.Controller(m.f(), e)->Velocity, FPVector3::Zero);
+    EXPECT_EQ(m.ControllerOf(e)->Velocity, FPVector3::Zero);
     EXPECT_EQ(Animations(), (std::vector<QAnimationState>{QAnimationState::JumpUp, QAnimationState::JumpFall,
                                                           QAnimationState::Idle}));
 }
@@ -95,9 +106,9 @@ TEST_F(PlayerMoveTest, ADoubleJumpSwitchesToItsConfigurationUntilTheLanding) {
     EXPECT_EQ(move.JumpCheckTime, delayLeft - m.f().DeltaTime());
     EXPECT_EQ(move.AniState, QAnimationState::JumpUp2);
     EXPECT_EQ(move.ConfigState, QConfigState::Jump2);
-    EXPECT_EQ(m.physics.Collider(m.f(), e)->Shape.SphereRadius, FP::FromRaw(40632));
-    EXPECT_EQ(m.physics.Controller(m.f(), e)->Config.Id, kDoubleJumpConfigId);
-    EXPECT_EQ(m.physics.Controller(m.f(), e)->MaxSpeed, FP::FromInt(4));
+    EXPECT_EQ(m.ColliderOf(e)->Shape.SphereRadius, FP::FromRaw(40632));
+    EXPECT_EQ(m.ControllerOf(e)->Config.Id, kDoubleJumpConfigId);
+    EXPECT_EQ(m.ControllerOf(e)->MaxSpeed, FP::FromInt(4));
     // A third press before landing does nothing.
     m.Tick({{0, MakeInput({}, true)}});
     EXPECT_EQ(move.JumpCount, 2);
@@ -107,15 +118,15 @@ TEST_F(PlayerMoveTest, ADoubleJumpSwitchesToItsConfigurationUntilTheLanding) {
     int ticks = 0;
     while (move.JumpCount != 0 && ticks++ < 300) {
         m.Tick();
-        if (m.physics.Controller(m.f(), e)->Velocity.Y < FP::Zero && move.JumpCount == 2)
+        if (m.ControllerOf(e)->Velocity.Y < FP::Zero && move.JumpCount == 2)
             fellAsJumpUp2 =
                 move.AniState == QAnimationState::JumpUp2 && move.ConfigState == QConfigState::Jump2;
     }
     EXPECT_TRUE(fellAsJumpUp2);
     EXPECT_EQ(move.JumpCount, 0);
     EXPECT_EQ(move.ConfigState, QConfigState::Default);
-    EXPECT_EQ(m.physics.Collider(m.f(), e)->Shape.SphereRadius, FP::FromRaw(61014));
-    EXPECT_EQ(m.physics.Controller(m.f(), e)->MaxSpeed, FP::_5);
+    EXPECT_EQ(m.ColliderOf(e)->Shape.SphereRadius, FP::FromRaw(61014));
+    EXPECT_EQ(m.ControllerOf(e)->MaxSpeed, FP::_5);
 }
 
 TEST_F(PlayerMoveTest, NoJumpBeforeTheMatchIsActiveOrUnderARestriction) {
@@ -132,7 +143,7 @@ TEST_F(PlayerMoveTest, NoJumpBeforeTheMatchIsActiveOrUnderARestriction) {
 
 TEST_F(PlayerMoveTest, AFastFallIsCutToExactlyThirty) {
     EntityRef e = Runner(FPVector3{FP::Zero, FP::FromInt(200), FP::Zero});
-    auto* controller = m.physics.Controller(m.f(), e);
+    auto* controller = m.ControllerOf(e);
     controller->Velocity = FPVector3{FP::Zero, -FP::FromInt(40), FP::Zero};
     m.Tick();
     EXPECT_EQ(controller->Velocity, (FPVector3{FP::Zero, -FP::_30, FP::Zero}));
@@ -179,7 +190,9 @@ TEST_F(PlayerMoveTest, ControlRestrictionsFollowTheirTimer) {
 TEST_F(PlayerMoveTest, AnIdleCharacterTurnsWithTheCameraButNotToItsFirstDirection) {
     EntityRef e = m.Spawn(1);
     m.SetState(QGameplayState::Active);
-    const auto forward = [&] { return m.f().TryGet<sim::Transform3D>(e)->Rotation * FPVector3::Forward; };
+    const auto forward = [&] {
+        return m.f().TryGet<lockstep::Transform3D>(e)->Rotation * FPVector3::Forward;
+    };
     sim::Input right = MakeInput();
     right.CamDirection(FPVector3{FP::_1, FP::Zero, FP::Zero});
     for (int i = 0; i < 20; ++i)
@@ -191,22 +204,51 @@ TEST_F(PlayerMoveTest, AnIdleCharacterTurnsWithTheCameraButNotToItsFirstDirectio
     EXPECT_LT(forward().X, -FP::FromRaw(65000));
 }
 
-TEST_F(PlayerMoveTest, TouchingAnOutOfRangeShapeEliminates) {
-    m.physics.AddStatic(lockstep::Shape3D::CreateBox(FPVector3{FP::_1, FP::_1, FP::_1}, FPVector3{}, {},
-                                                     static_cast<int16_t>(sim::links::ShapeTag::OutRange)),
-                        FPVector3{FP::FromInt(6), FP::_1, FP::Zero}, 4, true);
-    EntityRef e = Runner();
+TEST(PlayerMoveVolumes, TouchingAnOutOfRangeShapeEliminates) {
+    CharacterMatch m{
+        4,
+        {StaticBox(FPVector3{FP::FromInt(6), FP::_1, FP::Zero}, FPVector3{FP::_1, FP::_1, FP::_1},
+                   kOutRangeLayer, true, static_cast<int16_t>(sim::links::ShapeTag::OutRange))}};
+    EntityRef e = RunnerIn(m);
     for (int i = 0; i < 120 && m.AgentOf(e).AgentState == QAgentState::Alive; ++i)
         m.Tick({{0, MakeInput(FPVector2{FP::_1, FP::Zero})}});
     EXPECT_EQ(m.AgentOf(e).AgentState, QAgentState::Failed);
+    EXPECT_LT(m.PositionOf(e).X, FP::FromInt(6));
     auto actions = m.Events<sim::EventPlayerAction>();
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(actions[0]->ActionType, sim::QActionType::Died);
     EXPECT_EQ(actions[0]->value, "0");
     // The eliminated character's physics components are gone.
-    EXPECT_EQ(m.physics.Controller(m.f(), e), nullptr);
-    EXPECT_EQ(m.physics.Body(m.f(), e), nullptr);
-    EXPECT_EQ(m.physics.Collider(m.f(), e), nullptr);
+    EXPECT_EQ(m.ControllerOf(e), nullptr);
+    EXPECT_EQ(m.f().TryGet<lockstep::PhysicsBody3D>(e), nullptr);
+    EXPECT_EQ(m.ColliderOf(e), nullptr);
+}
+
+TEST(PlayerMoveVolumes, FallingIntoWaterEliminatesWithDiedZeroInTheSameTick) {
+    // A pool of water on the floor, run into.
+    CharacterMatch m{4,
+                     {StaticBox(FPVector3{FP::Zero, FP::_1, FP::FromInt(5)},
+                                FPVector3{FP::_2, FP::_1, FP::_1}, kWaterLayer, true)}};
+    EntityRef e = RunnerIn(m);
+    EntityRef other =
+        m.Spawn(2, 100, 1, 1, sim::QAgentType::Player, FPVector3{FP::FromInt(-10), FP::Zero, FP::Zero});
+    m.Tick();
+    m.ClearEvents();
+    const uint8_t aliveBefore = m.f().Global->CurrAlivePlayerCount;
+    int tick = 0;
+    while (m.AgentOf(e).AgentState == QAgentState::Alive && tick++ < 120)
+        m.Tick({{0, MakeInput(FPVector2{FP::Zero, FP::_1})}});
+    ASSERT_EQ(m.AgentOf(e).AgentState, QAgentState::Failed);
+    bool water = false;
+    for (const auto* effect : m.Events<sim::EventEffectEvent>())
+        water = water || effect->Type == QEffectTypes::Water;
+    EXPECT_TRUE(water);
+    auto actions = m.Events<sim::EventPlayerAction>();
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0]->value, "0");
+    EXPECT_EQ(actions[0]->PID, 1);
+    (void)aliveBefore;
+    (void)other;
 }
 
 // A door of room 1 leading to room 2 at a position, and room 2's arrival point on the far side.
@@ -217,7 +259,7 @@ Doors MakeDoors(CharacterMatch& m, QEffectTypes = QEffectTypes::StepOn) {
     sim::Frame& f = m.f();
     const auto door = [&](FPVector3 at, uint8_t to, sim::QMoveRoomType side) {
         EntityRef d = f.Create();
-        f.Add<sim::Transform3D>(d, sim::Transform3D{at, lockstep::FPQuaternion::Identity});
+        f.Add<lockstep::Transform3D>(d, lockstep::Transform3D{at, lockstep::FPQuaternion::Identity});
         f.Add<sim::TeleportRoom>(d, sim::TeleportRoom{to, 1, side, at});
         return d;
     };
@@ -225,8 +267,9 @@ Doors MakeDoors(CharacterMatch& m, QEffectTypes = QEffectTypes::StepOn) {
     doors.east = door(FPVector3{FP::FromInt(10), FP::Zero, FP::Zero}, 2, sim::QMoveRoomType::Right);
     doors.north = door(FPVector3{FP::Zero, FP::Zero, FP::FromInt(10)}, 0, sim::QMoveRoomType::Up);
     doors.arrival = f.Create();
-    f.Add<sim::Transform3D>(doors.arrival, sim::Transform3D{FPVector3{FP::FromInt(-15), FP::Zero, FP::_3},
-                                                            lockstep::FPQuaternion::Identity});
+    f.Add<lockstep::Transform3D>(doors.arrival,
+                                 lockstep::Transform3D{FPVector3{FP::FromInt(-15), FP::Zero, FP::_3},
+                                                       lockstep::FPQuaternion::Identity});
     f.Add<sim::PlayerSpawnPoint>(doors.arrival, sim::PlayerSpawnPoint{2, 0, sim::QMoveRoomType::Left});
     return doors;
 }
@@ -333,19 +376,16 @@ TEST(PlayerMoveDeterminism, RandomInputGivesTheSameFramesAndSurvivesRollback) {
     CharacterMatch b{4};
     start(b);
     std::unique_ptr<sim::Frame> saved;
-    TestPhysics savedPhysics;
     for (int t = 0; t < kTicks; ++t) {
         if (t == kRollbackAt) {
-            saved = b.run.MakeFrame();
-            saved->Copy(b.f());
-            savedPhysics = b.physics;
+            saved = b.MakeFrame();
+            saved->CopyFrom(b.f());
         }
         b.Tick(inputs[static_cast<size_t>(t)]);
         ASSERT_EQ(b.f().CalculateChecksum(), checksums[static_cast<size_t>(t)]) << "tick " << t;
     }
     // Roll back to the saved tick and simulate again: the same frames.
-    b.frame->Copy(*saved);
-    b.physics = savedPhysics;
+    b.frame->CopyFrom(*saved);
     for (int t = kRollbackAt; t < kTicks; ++t) {
         b.Tick(inputs[static_cast<size_t>(t)]);
         ASSERT_EQ(b.f().CalculateChecksum(), checksums[static_cast<size_t>(t)]) << "replayed tick " << t;
@@ -354,8 +394,8 @@ TEST(PlayerMoveDeterminism, RandomInputGivesTheSameFramesAndSurvivesRollback) {
     bool moved = false, jumped = false;
     for (const auto* e : b.Events<sim::EventEffectEvent>())
         jumped = jumped || e->Type == QEffectTypes::Jump;
-    b.f().ForEach<sim::Transform3D>(
-        [&](EntityRef, sim::Transform3D& t) { moved = moved || t.Position.Z != FP::Zero; });
+    b.f().ForEach<lockstep::Transform3D>(
+        [&](EntityRef, lockstep::Transform3D& t) { moved = moved || t.Position.Z != FP::Zero; });
     EXPECT_TRUE(moved);
     EXPECT_TRUE(jumped);
 }

@@ -1,8 +1,10 @@
 #include "platform/lockstep/maps/MapLoader.h"
 
 #include <fstream>
+
 #include <set>
 #include <sstream>
+#include "platform/lockstep/AssetDatabase.h"
 
 namespace lockstep {
 
@@ -102,6 +104,41 @@ CharacterController3DConfig ReadControllerConfig(const Json& v, PrototypeReader&
     return c;
 }
 
+PhysicsLayers ReadLayers(const Json& v, PrototypeReader& r) {
+    r.RequireObject(v);
+    r.CheckKeys(v, {"Layers", "IgnoredPairs"});
+    PhysicsLayers layers;
+    {
+        auto it = v.find("Layers");
+        Scope s(r, "Layers");
+        if (it == v.end()) r.Fail("missing");
+        r.RequireArray(*it, PhysicsLayers::kMaxLayers);
+        for (size_t i = 0; i < it->size(); ++i) {
+            Scope si(r, Index(i));
+            const Json& name = (*it)[i];
+            if (!name.is_string() || name.get<std::string>().empty()) r.Fail("expected a layer name");
+            if (layers.AddLayer(name.get<std::string>()) < 0)
+                r.Fail("layer \"" + name.get<std::string>() + "\" is named twice");
+        }
+    }
+    if (auto it = v.find("IgnoredPairs"); it != v.end()) {
+        Scope s(r, "IgnoredPairs");
+        r.RequireArray(*it, PhysicsLayers::kMaxLayers * PhysicsLayers::kMaxLayers);
+        for (size_t i = 0; i < it->size(); ++i) {
+            Scope si(r, Index(i));
+            const Json& pair = (*it)[i];
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
+                r.Fail("expected two layer names");
+            }
+            const int a = layers.GetLayerIndex(pair[0].get<std::string>());
+            const int b = layers.GetLayerIndex(pair[1].get<std::string>());
+            if (a < 0 || b < 0) r.Fail("unknown layer \"" + pair[a < 0 ? 0 : 1].get<std::string>() + "\"");
+            layers.SetLayersCollide(a, b, false);
+        }
+    }
+    return layers;
+}
+
 }  // namespace
 
 MapLoadResult MapLoader::LoadMap(std::string_view text) const {
@@ -163,11 +200,24 @@ MapLoadResult MapLoader::LoadMapFile(const std::filesystem::path& path) const {
 }
 
 AssetLoadResult MapLoader::LoadAssets(std::string_view text) const {
-    PrototypeReader r(m_layers, false);
     AssetLoadResult result;
+    Json doc;
+    {
+        PrototypeReader header(m_layers, false);
+        try {
+            doc = ParseDocument(text, header, "lockstep-assets");
+            header.CheckKeys(doc, {"format", "version", "physicsLayers", "characterControllerConfigs",
+                                   "entityPrototypes"});
+            if (auto it = doc.find("physicsLayers"); it != doc.end()) {
+                Scope s(header, "physicsLayers");
+                result.Assets.Layers = ReadLayers(*it, header);
+            }
+        } catch (const MapFormatError& e) {
+            return AssetLoadResult{{}, e.what()};
+        }
+    }
+    PrototypeReader r(result.Assets.Layers ? *result.Assets.Layers : m_layers, false);
     try {
-        const Json doc = ParseDocument(text, r, "lockstep-assets");
-        r.CheckKeys(doc, {"format", "version", "characterControllerConfigs", "entityPrototypes"});
         std::set<int64_t> ids;
         auto claim = [&](AssetRef id) {
             if (!ids.insert(id.Id).second) {
@@ -217,6 +267,39 @@ AssetLoadResult MapLoader::LoadAssetFile(const std::filesystem::path& path) cons
     AssetLoadResult result = LoadAssets(text);
     if (!result.Ok()) result.Error = path.filename().string() + ": " + result.Error;
     return result;
+}
+
+bool AddAssets(AssetDatabase& database, const AssetFileContents& assets, std::string* error) {
+    auto taken = [&](int64_t id) {
+        const bool used = database.Find<EntityPrototype>(id) != nullptr ||
+                          database.Find<CharacterController3DConfig>(id) != nullptr ||
+                          database.Find<Map>(id) != nullptr;
+        if (used && error != nullptr) *error = "asset id " + std::to_string(id) + " is taken";
+        return used;
+    };
+    for (const auto& p : assets.EntityPrototypes) {
+        if (taken(p->Id.Id)) return false;
+    }
+    for (const auto& c : assets.CharacterControllerConfigs) {
+        if (taken(c->Id.Id)) return false;
+    }
+    for (const auto& p : assets.EntityPrototypes)
+        database.Add<EntityPrototype>(p->Id.Id, p);
+    for (const auto& c : assets.CharacterControllerConfigs)
+        database.Add<CharacterController3DConfig>(c->Id.Id, c);
+    return true;
+}
+
+bool AddMap(AssetDatabase& database, std::shared_ptr<const Map> map, std::string* error) {
+    if (map == nullptr) return false;
+    const int64_t id = map->Id.Id;
+    if (database.Find<EntityPrototype>(id) != nullptr ||
+        database.Find<CharacterController3DConfig>(id) != nullptr || database.Find<Map>(id) != nullptr) {
+        if (error != nullptr) *error = "asset id " + std::to_string(id) + " is taken";
+        return false;
+    }
+    database.Add<Map>(id, std::move(map));
+    return true;
 }
 
 }  // namespace lockstep

@@ -11,6 +11,7 @@
 //                            "Layer": "<layer>", "IsTrigger": false, "UserTag": 0, "Shape": {...} } ] }
 // Asset file:
 //   { "format": "lockstep-assets", "version": 1,
+//     "physicsLayers": { "Layers": [ "Default", ... ], "IgnoredPairs": [ [ "Player", "Player" ] ] },
 //     "characterControllerConfigs": [ { "id": ..., "name": ..., "Radius": ..., ... } ],
 //     "entityPrototypes": [ { "id": ..., "name": ..., "components": { ... } } ] }
 // Shapes: { "Type": "Sphere", "Radius": r, "Center": [..] }, { "Type": "Box", "Extents": [..],
@@ -19,6 +20,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,9 @@ struct MapLoadResult {
 };
 
 struct AssetFileContents {
+    // The file's layer table, when it gives one; its layer names are then the ones the rest of the
+    // file uses.
+    std::optional<PhysicsLayers> Layers;
     std::vector<std::shared_ptr<EntityPrototype>> EntityPrototypes;
     std::vector<std::shared_ptr<CharacterController3DConfig>> CharacterControllerConfigs;
 };
@@ -47,6 +52,13 @@ struct AssetLoadResult {
     std::string Error;  // empty on success
     [[nodiscard]] bool Ok() const noexcept { return Error.empty(); }
 };
+
+class AssetDatabase;
+
+// Adds what a file gave to the run's assets; false with the id when an asset of the same kind already
+// has it (nothing is added then).
+bool AddAssets(AssetDatabase& database, const AssetFileContents& assets, std::string* error = nullptr);
+bool AddMap(AssetDatabase& database, std::shared_ptr<const Map> map, std::string* error = nullptr);
 
 class MapLoader {
 public:

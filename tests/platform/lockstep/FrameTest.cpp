@@ -254,7 +254,7 @@ TEST_F(FrameTest, MalformedSnapshotIsRefusedAndLeavesTheFrameUnchanged) {
     for (int32_t count : {500, 1}) {
         BitStream crafted;
         int32_t number = 1, used = 1, version = 1, positions = count, owner = 3;
-        bool alive = true;
+        uint8_t alive = 1;
         crafted.Serialize(number);
         crafted.Serialize(used);
         crafted.Serialize(version);

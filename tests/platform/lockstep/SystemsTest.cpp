@@ -125,6 +125,29 @@ TEST_F(SystemsTest, ComponentSignalsGoToEnabledSystemsInPipelineOrder) {
     EXPECT_EQ(journal, (std::vector<std::string>{"first:removed 1 x=2 alive", "first:removed 0 x=1 alive"}));
 }
 
+TEST(DestroyTest, AComponentAddedBackByARemovedHandlerDoesNotOutliveItsEntity) {
+    // Position has a lower type id than Health, so it was already removed when Health goes.
+    struct Stubborn : SystemSignalsOnly, ISignalOnComponentRemoved<Health> {
+        Stubborn() : SystemSignalsOnly("stubborn") {}
+        void OnRemoved(Frame& f, EntityRef e, Health*) override { f.Add<Position>(e, {}); }
+    };
+    std::vector<std::unique_ptr<SystemBase>> roots;
+    roots.push_back(std::make_unique<Stubborn>());
+    auto ctx = test::MakeContext(std::move(roots));
+    auto f = ctx->CreateFrame();
+    f->InitializeRun();
+    EntityRef e = f->Create();
+    f->Add<Position>(e, {});
+    f->Add<Health>(e, {});
+    f->Destroy(e);
+    f->CommitDestroys();
+    EXPECT_FALSE(f->Exists(e));
+    EXPECT_EQ(f->ComponentCount<Position>(), 0);
+    EntityRef next = f->Create();
+    EXPECT_EQ(next.Index, e.Index);
+    EXPECT_FALSE(f->Has<Position>(next));
+}
+
 TEST_F(SystemsTest, MapChangeSignalsOnlyOnAChange) {
     journal.clear();
     f->SetMap(AssetRef{5});

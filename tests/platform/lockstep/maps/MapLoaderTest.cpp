@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/lockstep/AssetDatabase.h"
 #include "platform/lockstep/PhysicsPrototypes.h"
 #include "platform/lockstep/maps/MapLoader.h"
 
@@ -301,6 +302,9 @@ TEST_F(MapLoaderTest, SampleMapsLoadWithWhatTheRoomLayoutExpects) {
 TEST_F(MapLoaderTest, SampleAssetsGiveControllerConfigsAndPrototypes) {
     const AssetLoadResult result = loader.LoadAssetFile(SourceDir() / "data/maps/assets.json");
     ASSERT_TRUE(result.Ok()) << result.Error;
+    ASSERT_TRUE(result.Assets.Layers.has_value());
+    EXPECT_EQ(result.Assets.Layers->Count(), 6);
+    EXPECT_EQ(result.Assets.Layers->GetLayerIndex("Water"), layers.GetLayerIndex("Water"));
     ASSERT_EQ(result.Assets.CharacterControllerConfigs.size(), 2u);
     const CharacterController3DConfig& def = *result.Assets.CharacterControllerConfigs[0];
     EXPECT_EQ(def.Id, AssetRef{3001});
@@ -320,6 +324,44 @@ TEST_F(MapLoaderTest, SampleAssetsGiveControllerConfigsAndPrototypes) {
     EXPECT_EQ(collider->Value.UserTag(), 7);
 }
 
+TEST_F(MapLoaderTest, LoadedAssetsGoIntoTheRunsDatabaseUnlessAnIdIsTaken) {
+    const AssetLoadResult assets = loader.LoadAssetFile(SourceDir() / "data/maps/assets.json");
+    ASSERT_TRUE(assets.Ok()) << assets.Error;
+    const MapLoadResult map = loader.LoadMapFile(SourceDir() / "data/maps/grid-3x3.json");
+    ASSERT_TRUE(map.Ok()) << map.Error;
+    AssetDatabase db;
+    std::string error;
+    ASSERT_TRUE(AddAssets(db, assets.Assets, &error)) << error;
+    ASSERT_TRUE(AddMap(db, map.Map, &error)) << error;
+    EXPECT_NE(db.Find<EntityPrototype>(4001), nullptr);
+    EXPECT_NE(db.Find<CharacterController3DConfig>(3002), nullptr);
+    EXPECT_EQ(db.Find<Map>(1001), map.Map.get());
+    EXPECT_EQ(db.Find<Map>(4001), nullptr);  // another kind under that id
+    const size_t count = db.Count();
+    EXPECT_FALSE(AddAssets(db, assets.Assets, &error));
+    EXPECT_NE(error.find("asset id 4001 is taken"), std::string::npos) << error;
+    EXPECT_FALSE(AddMap(db, map.Map, &error));
+    EXPECT_EQ(db.Count(), count);
+}
+
+TEST_F(MapLoaderTest, AnAssetFileMayGiveItsOwnLayerTable) {
+    const AssetLoadResult result = loader.LoadAssets(R"({"format": "lockstep-assets", "version": 1,
+        "physicsLayers": {"Layers": ["Ground", "Hero", "Spirit"], "IgnoredPairs": [["Hero", "Spirit"], ["Spirit", "Spirit"]]},
+        "entityPrototypes": [{"id": 9, "components": {"PhysicsCollider3D":
+            {"Shape": {"Type": "Sphere", "Radius": 1}, "Layer": "Spirit"}}}]})");
+    ASSERT_TRUE(result.Ok()) << result.Error;
+    const PhysicsLayers& table = *result.Assets.Layers;
+    EXPECT_EQ(table.Count(), 3);
+    EXPECT_TRUE(table.LayersCollide(0, 1));
+    EXPECT_TRUE(table.LayersCollide(1, 1));
+    EXPECT_FALSE(table.LayersCollide(1, 2));
+    EXPECT_FALSE(table.LayersCollide(2, 1));
+    EXPECT_FALSE(table.LayersCollide(2, 2));
+    const auto* collider = dynamic_cast<const PhysicsCollider3D_Prototype*>(
+        result.Assets.EntityPrototypes[0]->Find("PhysicsCollider3D"));
+    EXPECT_EQ(collider->Value.Layer, 2);  // by the file's own table
+}
+
 TEST_F(MapLoaderTest, RefusesBadAssetFiles) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"({"format": "lockstep-assets", "version": 1, "entityPrototypes": [{"id": 5}, {"id": 5}]})",
@@ -331,6 +373,14 @@ TEST_F(MapLoaderTest, RefusesBadAssetFiles) {
         {R"({"format": "lockstep-assets", "version": 1, "entityPrototypes": [{"id": 5, "components": {"Linker": {"Target": 3}}}]})",
          "Linker.Target: only map entities may name other map entities"},
         {R"({"format": "lockstep-map", "version": 1})", "format: expected \"lockstep-assets\""},
+        {R"({"format": "lockstep-assets", "version": 1, "physicsLayers": {"Layers": ["A", "A"]}})",
+         "physicsLayers.Layers[1]: layer \"A\" is named twice"},
+        {R"({"format": "lockstep-assets", "version": 1, "physicsLayers": {"Layers": ["A"], "IgnoredPairs": [["A", "B"]]}})",
+         "physicsLayers.IgnoredPairs[0]: unknown layer \"B\""},
+        {R"({"format": "lockstep-assets", "version": 1, "physicsLayers": {"Layers": ["A"]},
+            "entityPrototypes": [{"id": 5, "components": {"PhysicsCollider3D": {"Shape": {"Type": "Sphere", "Radius": 1},
+            "Layer": "Default"}}}]})",
+         "PhysicsCollider3D.Layer: unknown layer \"Default\""},
     };
     for (const auto& [text, error] : cases) {
         const AssetLoadResult result = loader.LoadAssets(text);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/lockstep/PrototypeMaterialize.h"
+
 #include "tests/platform/lockstep/physics/PhysicsWorldFixture.h"
 
 namespace lockstep {
@@ -172,6 +174,21 @@ TEST(PhysicsFrame, DisablingAColliderEndsItsContactsAndReenablingEntersAgain) {
     EXPECT_EQ(pairs.Count(), 0);
 }
 
+TEST(PhysicsFrame, QueriesFromAContactCallbackLeaveTheMoveAlone) {
+    auto run = [](bool query) {
+        PhysicsWorld world;
+        world.Recorder->QueryInCallback = query;
+        auto f = world.Start();
+        for (int i = 0; i < 4; ++i)
+            PhysicsWorld::Spawn(*f, i, V(i * 2, 0, -3));
+        for (int tick = 1; tick <= 90; ++tick)
+            f->Simulate(PhysicsWorld::Input(tick, {kRight, 4, 8, kRight | 4}));
+        EXPECT_EQ(world.Recorder->QueryHits > 0, query);
+        return f->CalculateChecksum();
+    };
+    EXPECT_EQ(run(true), run(false));
+}
+
 TEST(PhysicsFrame, QueriesSeeTheFrameAsItIsNow) {
     PhysicsWorld world;
     auto f = world.Start();
@@ -191,6 +208,86 @@ TEST(PhysicsFrame, QueriesSeeTheFrameAsItIsNow) {
     EXPECT_EQ(hits[0].Entity, EntityPrototypeSystem::FindMapEntity(*f, 2));
     EXPECT_EQ(hits[0].ShapeUserTag, 8);
     EXPECT_EQ(Physics3D::Layers(*f).GetLayerIndex("Water"), 5);
+}
+
+TEST(PhysicsFrame, ASwitchedConfigChangesHowTheCharacterMoves) {
+    PhysicsWorld world;
+    auto big = testing::MakeConfig();
+    big->Id = AssetRef{601};
+    big->Radius = F(2);
+    big->Offset = V(0, 2, 0);
+    world.Context->Assets().Add<CharacterController3DConfig>(601, big);
+    auto f = world.Start();
+    const EntityRef e = PhysicsWorld::Spawn(*f, 0, V(0, 0, 0));
+    CharacterController3D* kcc = f->GetPointer<CharacterController3D>(e);
+    EXPECT_FALSE(kcc->SetConfig(*f, AssetRef{999}));  // unknown: nothing changes
+    EXPECT_EQ(kcc->Config, AssetRef{testing::kConfigId});
+    ASSERT_TRUE(kcc->SetConfig(*f, AssetRef{601}));
+    EXPECT_EQ(kcc->MaxSpeed, F(6));  // the speed limit is the caller's to set
+    for (int tick = 1; tick <= 240; ++tick)
+        f->Simulate(PhysicsWorld::Input(tick, {kRight}));
+    // The larger sphere stops 2 short of the wall's face at x = 10.
+    EXPECT_NEAR(D(f->GetPointer<Transform3D>(e)->Position.X), 8.0, 0.01);
+    // Jump with a given impulse, ignoring the grounded flag, and without a config at all.
+    kcc->Jump(*f, true, F(3));
+    EXPECT_EQ(kcc->Velocity.Y, F(3));
+    kcc->Config = AssetRef{};
+    kcc->Grounded = true;
+    kcc->Jump(*f);  // no config, no impulse: nothing
+    EXPECT_EQ(kcc->Velocity.Y, F(3));
+    const FPVector3 before = f->GetPointer<Transform3D>(e)->Position;
+    kcc->Move(*f, e, V(1, 0, 0));  // no config: the move does nothing
+    EXPECT_EQ(f->GetPointer<Transform3D>(e)->Position, before);
+}
+
+TEST(PhysicsFrame, ASnapshotKeepsThePhysicsStateAndItsChecksum) {
+    PhysicsWorld world;
+    auto f = world.Start();
+    PhysicsWorld::Spawn(*f, 0, V(3.5, 0, 0));
+    for (int tick = 1; tick <= 20; ++tick)
+        f->Simulate(PhysicsWorld::Input(tick, {kRight}));
+    BitStream out;
+    f->Serialize(out);
+    auto loaded = world.Context->CreateFrame();
+    const std::vector<uint8_t> bytes = out.ToArray();
+    BitStream in(bytes);
+    ASSERT_TRUE(loaded->Deserialize(in));
+    EXPECT_EQ(loaded->CalculateChecksum(), f->CalculateChecksum());
+    // The loaded frame goes on exactly like the original: its contact set came with it.
+    world.Recorder->Records.clear();
+    f->Simulate(PhysicsWorld::Input(21, {kRight}));
+    const auto fromOriginal = world.Recorder->Records;
+    world.Recorder->Records.clear();
+    loaded->Simulate(PhysicsWorld::Input(21, {kRight}));
+    EXPECT_EQ(world.Recorder->Records, fromOriginal);
+    EXPECT_EQ(loaded->CalculateChecksum(), f->CalculateChecksum());
+}
+
+TEST(PhysicsFrame, PrototypeArraysBecomeHeapListsAndIdsBecomeEntities) {
+    PhysicsWorld world;
+    auto f = world.Start();
+    const std::vector<int32_t> values = {4, 5, 6};
+    Ptr list = MaterializeList<int32_t>(*f, values);
+    QList<int32_t> view = f->ResolveList<int32_t>(list);
+    ASSERT_EQ(view.Count(), 3);
+    EXPECT_EQ(view[2], 6);
+    EXPECT_TRUE(MaterializeList<int32_t>(*f, std::vector<int32_t>{}).IsNone());
+
+    class Known final : public MaterializeContext {
+    public:
+        [[nodiscard]] EntityRef ResolveMapEntity(MapEntityId id) const noexcept override {
+            return id == 7 ? EntityRef{3, 1} : EntityRef::None;
+        }
+    };
+    Ptr entities = MaterializeEntityList(*f, std::vector<MapEntityId>{7, 8}, Known{});
+    QList<EntityRef> refs = f->ResolveList<EntityRef>(entities);
+    ASSERT_EQ(refs.Count(), 2);
+    EXPECT_EQ(refs[0], (EntityRef{3, 1}));
+    EXPECT_EQ(refs[1], EntityRef::None);
+
+    int32_t fixed[2] = {0, 0};
+    EXPECT_EQ(MaterializeFixedArray<int32_t>(values, fixed), 2u);
+    EXPECT_EQ(fixed[1], 5);
 }
 
 }  // namespace

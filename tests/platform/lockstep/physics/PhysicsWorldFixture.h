@@ -114,22 +114,42 @@ public:
     void OnTriggerEnter3D(Frame& f, const TriggerInfo3D& i) override { Note(f, "TriggerEnter", i); }
     void OnTrigger3D(Frame& f, const TriggerInfo3D& i) override { Note(f, "TriggerStay", i); }
     void OnTriggerExit3D(Frame& f, const TriggerInfo3D& i) override { Note(f, "TriggerExit", i); }
-    bool OnCharacterCollision3D(Frame&, EntityRef, const Hit3D&) override {
+    bool OnCharacterCollision3D(Frame& frame, EntityRef, const Hit3D&) override {
         ++CharacterContacts;
+        if (QueryInCallback) {
+            // What a game handler may do: ask the physics again in the middle of the move.
+            std::vector<Hit3D> hits;
+            Physics3D::RaycastAll(frame, V(0, 10, 0), V(0, -1, 0), F(20), -1, HitAll, hits);
+            QueryHits += static_cast<int>(hits.size());
+        }
         return true;
     }
     void OnCharacterTrigger3D(Frame&, EntityRef, const Hit3D&) override {}
 
     std::vector<SignalRecord> Records;
     int CharacterContacts = 0;
+    bool QueryInCallback = false;
+    bool VerifiedOnly = false;
+    int QueryHits = 0;
 
 private:
     void Note(Frame& f, const char* what, const ContactInfo3D& i) {
+        if (VerifiedOnly && !f.IsVerified()) return;
         const std::string other =
             i.IsStatic ? "s" + std::to_string(i.StaticIndex) : "e" + std::to_string(i.Other.Index);
         Records.push_back(
             {f.Number(), std::string(what) + " e" + std::to_string(i.Entity.Index) + "<-" + other});
     }
+};
+
+// Spawns one character per player slot on the first frame, in a row along z = -3.
+class SpawnSystem final : public SystemMainThread {
+public:
+    explicit SpawnSystem(int32_t count) : SystemMainThread("Spawn"), m_count(count) {}
+    void OnInit(Frame& frame) override;
+
+private:
+    int32_t m_count;
 };
 
 inline constexpr int64_t kMapId = 500;
@@ -204,7 +224,8 @@ struct PhysicsWorld {
     std::unique_ptr<FrameContext> Context;
     DriveAndRecordSystem* Recorder = nullptr;
 
-    explicit PhysicsWorld(int32_t players = 4) {
+    // With spawnOnInit, a character per player slot is made on the first frame.
+    explicit PhysicsWorld(int32_t players = 4, bool spawnOnInit = false) {
         FrameConfig config;
         config.EntityCapacity = 256;
         config.HeapBytes = 1 << 18;
@@ -222,6 +243,7 @@ struct PhysicsWorld {
         auto recorder = std::make_unique<DriveAndRecordSystem>();
         Recorder = recorder.get();
         systems.push_back(std::move(recorder));
+        if (spawnOnInit) systems.push_back(std::make_unique<SpawnSystem>(players));
         Context->SetSystems(std::move(systems));
         Context->Assets().Add<Map>(kMapId, MakeMap());
         Context->Assets().Add<CharacterController3DConfig>(kConfigId, MakeConfig());
@@ -250,5 +272,10 @@ struct PhysicsWorld {
         return t;
     }
 };
+
+inline void SpawnSystem::OnInit(Frame& frame) {
+    for (int32_t p = 0; p < m_count; ++p)
+        PhysicsWorld::Spawn(frame, p, V(p * 3 - 3, 0, -3));
+}
 
 }  // namespace lockstep::testing

@@ -1,0 +1,263 @@
+// The physics of one busy room: 16 characters and a ball in a walled 60 x 60 room of the sample
+// layout (floor, walls, water pool, doors and markers as triggers). Measures the contact step and
+// the 16 controller moves of one tick, against gathering the frame's colliders, the fixed cost that
+// every query and step pays; the ratios are printed at the end.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/lockstep/CharacterController3D.h"
+#include "platform/lockstep/EntityPrototypeSystem.h"
+#include "platform/lockstep/Frame.h"
+#include "platform/lockstep/FrameContext.h"
+#include "platform/lockstep/Physics3D.h"
+#include "platform/lockstep/PhysicsPrototypes.h"
+#include "platform/lockstep/PhysicsState3D.h"
+#include "platform/lockstep/PhysicsSystem3D.h"
+#include "platform/lockstep/Transform3D.h"
+
+namespace lockstep {
+namespace {
+
+using physics::FromInt;
+using physics::FromRaw;
+using physics::Vec;
+
+struct BenchGlobals {
+    AssetRef Map;
+    BitSet48 PlayerLastConnectionState;
+    FP DeltaTime;
+    uint64_t input[kMaxPlayers];
+    RNGSession RngSession;
+    BitSet1024 Systems;
+
+    static void Serialize(void* p, FrameSerializer& s) {
+        auto* g = static_cast<BenchGlobals*>(p);
+        s.Stream().Serialize(g->Map);
+        s.Stream().Serialize(g->DeltaTime);
+        g->RngSession.Serialize(s.Stream());
+        g->Systems.Serialize(s.Stream());
+    }
+};
+
+constexpr int kCharacters = 16;
+constexpr int64_t kMap = 1;
+constexpr int64_t kConfig = 2;
+
+FPVector3 V(int64_t x, int64_t y, int64_t z) {
+    return Vec(FromInt(x), FromInt(y), FromInt(z));
+}
+FP Half() {
+    return FromRaw(32768);
+}
+
+StaticCollider3D Box(FPVector3 position, FPVector3 extents, int32_t layer = 0, bool trigger = false) {
+    StaticCollider3D s;
+    s.Shape = Shape3D::CreateBox(extents);
+    s.Position = position;
+    s.Layer = layer;
+    s.IsTrigger = trigger;
+    return s;
+}
+
+std::shared_ptr<Map> RoomMap() {
+    auto map = std::make_shared<Map>();
+    map->Id = AssetRef{kMap};
+    map->StaticColliders = {
+        Box(Vec(FromInt(0), -Half(), FromInt(0)), Vec(FromInt(30), Half(), FromInt(30))),
+        Box(V(-31, 1, 0), V(1, 2, 30), 3),
+        Box(V(31, 1, 0), V(1, 2, 30), 3),
+        Box(V(0, 1, 31), V(30, 2, 1), 3),
+        Box(V(0, 1, -31), V(30, 2, 1), 3),
+        Box(V(12, -3, 12), V(4, 2, 4), 5, true),
+        Box(V(0, -40, 0), V(100, 10, 100), 4, true),
+    };
+    // The room's trigger volume, its four doors, eight spawn points and a ball spawn point.
+    auto trigger = [](Shape3D shape, FPVector3 at) {
+        MapEntity e;
+        auto t = std::make_shared<Transform3D_Prototype>();
+        t->Position = at;
+        auto c = std::make_shared<PhysicsCollider3D_Prototype>();
+        c->Value.Shape = shape;
+        c->Value.IsTrigger = true;
+        e.Components = {t, c};
+        return e;
+    };
+    Shape3D room = Shape3D::CreateCompound();
+    room.AddBox(V(30, 5, 30), V(0, 5, 0));
+    room.AddBox(V(5, 5, 3), V(-35, 5, 0));
+    room.AddBox(V(5, 5, 3), V(35, 5, 0));
+    room.AddBox(V(3, 5, 5), V(0, 5, 35));
+    room.AddBox(V(3, 5, 5), V(0, 5, -35));
+    map->Entities.push_back(trigger(room, V(0, 0, 0)));
+    for (FPVector3 at : {V(-29, 0, 0), V(29, 0, 0), V(0, 0, 29), V(0, 0, -29)}) {
+        map->Entities.push_back(trigger(Shape3D::CreateSphere(FromInt(1), V(0, 1, 0), 8), at));
+    }
+    for (size_t i = 0; i < map->Entities.size(); ++i)
+        map->Entities[i].Id = static_cast<MapEntityId>(i + 1);
+    return map;
+}
+
+// A run with the room, 16 characters spread over it and a ball in the middle.
+struct Room {
+    std::unique_ptr<FrameContext> Context;
+    std::unique_ptr<lockstep::Frame> F;
+    std::vector<EntityRef> Characters;
+
+    Room() {
+        FrameConfig config;
+        config.EntityCapacity = 256;
+        config.HeapBytes = 1 << 18;
+        config.Map = AssetRef{kMap};
+        Context = std::make_unique<FrameContext>(config);
+        Context->Components().SetGlobals(GlobalsLayout::Of<BenchGlobals>());
+        Physics3D::RegisterComponents(Context->Components());
+        std::vector<std::unique_ptr<SystemBase>> systems;
+        systems.push_back(std::make_unique<PhysicsSystem3D>());
+        systems.push_back(std::make_unique<EntityPrototypeSystem>());
+        Context->SetSystems(std::move(systems));
+        Context->Assets().Add<lockstep::Map>(kMap, RoomMap());
+        auto kcc = std::make_shared<CharacterController3DConfig>();
+        kcc->Id = AssetRef{kConfig};
+        kcc->Radius = FromRaw(61014);
+        kcc->Offset = Vec(FromInt(0), kcc->Radius, FromInt(0));
+        kcc->MaxSpeed = FromInt(7);
+        kcc->LayerMask = LayerBit(0) | LayerBit(3);
+        Context->Assets().Add<CharacterController3DConfig>(kConfig, kcc);
+        F = Context->CreateFrame();
+        F->InitializeRun();
+
+        for (int i = 0; i < kCharacters; ++i) {
+            const EntityRef e = F->Create();
+            Transform3D t;
+            t.Position = V(-20 + (i % 4) * 12, 0, -20 + (i / 4) * 12);
+            F->Add(e, t);
+            PhysicsCollider3D c;
+            c.Shape = Shape3D::CreateSphere(kcc->Radius, kcc->Offset, 7);
+            c.Layer = 1;
+            F->Add(e, c);
+            PhysicsBody3D b;
+            b.Status = PhysicsBodyStatus::Active;
+            b.IsKinematic = true;
+            F->Add(e, b);
+            CharacterController3D k;
+            k.Init(*kcc);
+            F->Add(e, k);
+            Characters.push_back(e);
+        }
+        const EntityRef ball = F->Create();
+        Transform3D t;
+        t.Position = V(0, 1, 0);
+        F->Add(ball, t);
+        PhysicsCollider3D c;
+        c.Shape = Shape3D::CreateSphere(Half(), physics::Zero3(), 2);
+        c.IsTrigger = true;
+        F->Add(ball, c);
+        // Settle everyone on the floor and give the contact set its steady content.
+        for (int i = 0; i < 30; ++i)
+            Tick(i);
+    }
+
+    // Every character runs in its own direction, turning every 40 ticks, and slides along walls.
+    void MoveAll(int tick) {
+        for (int i = 0; i < kCharacters; ++i) {
+            const int turn = (tick / 40 + i) % 4;
+            const FPVector3 dir = turn == 0   ? V(1, 0, 0)
+                                  : turn == 1 ? V(0, 0, 1)
+                                  : turn == 2 ? V(-1, 0, 0)
+                                              : V(0, 0, -1);
+            F->GetPointer<CharacterController3D>(Characters[static_cast<size_t>(i)])
+                ->Move(*F, Characters[static_cast<size_t>(i)], dir);
+        }
+    }
+    void Tick(int tick) {
+        Physics3D::Step(*F);
+        MoveAll(tick);
+    }
+};
+
+void GatherColliders(benchmark::State& state) {
+    Room room;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(&Physics3D::Scene(*room.F));
+    state.counters["colliders"] = static_cast<double>(Physics3D::Scene(*room.F).Colliders().size());
+}
+
+void ContactStep(benchmark::State& state) {
+    Room room;
+    int tick = 30;
+    for (auto _ : state) {
+        state.PauseTiming();
+        room.MoveAll(tick++);
+        state.ResumeTiming();
+        Physics3D::Step(*room.F);
+    }
+    QList<ContactPair3D> pairs =
+        room.F->ResolveList<ContactPair3D>(room.F->GetSingletonPointer<PhysicsState3D>()->ContactsPtr);
+    state.counters["pairs"] = pairs.Count();
+}
+
+void ControllerMoves16(benchmark::State& state) {
+    Room room;
+    int tick = 30;
+    for (auto _ : state)
+        room.MoveAll(tick++);
+}
+
+void WholePhysicsTick(benchmark::State& state) {
+    Room room;
+    int tick = 30;
+    for (auto _ : state)
+        room.Tick(tick++);
+}
+
+BENCHMARK(GatherColliders);
+BENCHMARK(ContactStep);
+BENCHMARK(ControllerMoves16);
+BENCHMARK(WholePhysicsTick);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                m_ns[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatios() const {
+        const auto base = m_ns.find("GatherColliders");
+        if (base == m_ns.end() || base->second <= 0) return;
+        std::printf("\nratios to gathering the frame's colliders once (lower is better)\n");
+        for (const char* name : {"ContactStep", "ControllerMoves16", "WholePhysicsTick"}) {
+            const auto it = m_ns.find(name);
+            if (it != m_ns.end()) std::printf("  %-20s %8.2f\n", name, it->second / base->second);
+        }
+        const auto tick = m_ns.find("WholePhysicsTick");
+        if (tick != m_ns.end()) {
+            std::printf("  one tick of physics uses %.2f%% of a 60 Hz frame\n",
+                        tick->second / 16666666.7 * 100.0);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_ns;
+};
+
+}  // namespace
+}  // namespace lockstep
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    lockstep::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,158 @@
+#include "platform/lockstep/Runner.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/lockstep/LoopbackHub.h"
+#include "platform/lockstep/demo/DemoGame.h"
+#include "platform/lockstep/demo/DemoMatch.h"
+
+namespace lockstep {
+namespace {
+
+TEST(LoopbackHubTest, ConfirmsATickOnlyWhenEveryPresentSlotHasSpoken) {
+    LoopbackSettings settings;
+    settings.PlayerCount = 3;
+    settings.Delay = 0;
+    LoopbackHub hub(settings);
+    LoopbackTransport& a = hub.AddPeer({0});
+    LoopbackTransport& b = hub.AddPeer({1});
+    a.SendInput(0, 1, {5, InputFlags::Repeatable, {}});
+    hub.Step();
+    TickInput got;
+    EXPECT_FALSE(a.PollConfirmed(got));
+    b.SendInput(0, 1, {66, 0, {}});  // not its slot: ignored
+    hub.Step();
+    EXPECT_FALSE(a.PollConfirmed(got));
+    b.SendInput(1, 1, {7, 0, {9}});
+    hub.Step();
+    ASSERT_TRUE(a.PollConfirmed(got));
+    EXPECT_EQ(got.Tick, 1);
+    ASSERT_EQ(got.Players.size(), 3u);
+    EXPECT_EQ(got.Players[0].Input, 5u);
+    EXPECT_EQ(got.Players[1].Payload, std::vector<uint8_t>{9});
+    EXPECT_EQ(got.Players[2].Flags, InputFlags::PlayerNotPresent);  // no peer owns slot 2
+    EXPECT_TRUE(b.PollConfirmed(got));
+    EXPECT_EQ(hub.ConfirmedTicks(), 1);
+}
+
+TEST(LoopbackHubTest, JitteredLinksStillDeliverInOrder) {
+    LoopbackSettings settings;
+    settings.PlayerCount = 1;
+    settings.Delay = 1;
+    settings.Jitter = 9;
+    LoopbackHub hub(settings);
+    LoopbackTransport& a = hub.AddPeer({0});
+    for (int32_t t = 1; t <= 200; ++t) {
+        a.SendInput(0, t, {static_cast<uint64_t>(t), 0, {}});
+        hub.Step();
+    }
+    for (int i = 0; i < 40; ++i)
+        hub.Step();
+    TickInput got;
+    int32_t expected = 1;
+    while (a.PollConfirmed(got))
+        EXPECT_EQ(got.Tick, expected++);
+    EXPECT_EQ(expected, 201);
+}
+
+TEST(RunnerTest, ReportsAChecksumMismatchToEveryPeer) {
+    LoopbackSettings settings;
+    settings.PlayerCount = 2;
+    LoopbackHub hub(settings);
+    // The second peer runs another seed: the same inputs give another match.
+    auto c0 = demo::MakeDemoContext(2, 1);
+    auto c1 = demo::MakeDemoContext(2, 2);
+    Runner r0(*c0, hub.AddPeer({0}), {}, {0});
+    Runner r1(*c1, hub.AddPeer({1}), {}, {1});
+    int errors0 = 0, errors1 = 0;
+    std::string dump;
+    r0.OnChecksumError = [&](int32_t, const std::string& d) {
+        ++errors0;
+        dump = d;
+    };
+    r1.OnChecksumError = [&](int32_t, const std::string&) { ++errors1; };
+    r0.Start();
+    r1.Start();
+    for (int i = 0; i < 30; ++i) {
+        r0.Update();
+        r1.Update();
+        hub.Step();
+    }
+    EXPECT_GT(errors0, 0);
+    EXPECT_EQ(errors0, errors1);
+    EXPECT_GT(hub.ChecksumMismatches(), 0u);
+    EXPECT_NE(dump.find("#### FRAME DUMP FOR"), std::string::npos);
+}
+
+TEST(RunnerTest, PredictedFrameMatchesTheVerifiedOneOnceInputIsConfirmed) {
+    // One peer alone: its own input is known, so the prediction is never wrong.
+    LoopbackSettings settings;
+    settings.PlayerCount = 1;
+    settings.Delay = 3;
+    LoopbackHub hub(settings);
+    auto ctx = demo::MakeDemoContext(1, 3);
+    SessionConfig session;
+    session.InputDelay = 0;
+    Runner run(*ctx, hub.AddPeer({0}), session, {0});
+    run.OnPollInput = [](int32_t slot, int32_t tick, PlayerTickInput& in) {
+        in = demo::DemoInputFor(1, slot, tick);
+        return true;
+    };
+    std::map<int32_t, uint64_t> predicted;
+    run.OnSimulateFinished = [&](Frame& f) { predicted[f.Number()] = f.CalculateChecksum(); };
+    std::map<int32_t, uint64_t> verified;
+    run.OnChecksum = [&](int32_t tick, uint64_t c) { verified[tick] = c; };
+    run.Start();
+    for (int i = 0; i < 120; ++i) {
+        run.Update();
+        hub.Step();
+    }
+    EXPECT_EQ(run.Stats().Rollbacks, 0u);
+    EXPECT_GT(run.Predicted().Number(), run.Verified().Number());  // the prediction runs ahead
+    EXPECT_EQ(run.PredictedPrevious().Number(), run.Predicted().Number() - 1);
+    int compared = 0;
+    for (auto& [tick, c] : verified) {
+        auto it = predicted.find(tick);
+        if (it == predicted.end()) continue;
+        EXPECT_EQ(it->second, c) << tick;
+        ++compared;
+    }
+    EXPECT_GT(compared, 100);
+}
+
+TEST(RunnerTest, CommandsReachEveryPeerOnceOnTheSameTick) {
+    LoopbackSettings settings;
+    settings.PlayerCount = 2;
+    settings.Jitter = 2;
+    LoopbackHub hub(settings);
+    auto c0 = demo::MakeDemoContext(2, 9);
+    auto c1 = demo::MakeDemoContext(2, 9);
+    Runner r0(*c0, hub.AddPeer({0}), {}, {0});
+    Runner r1(*c1, hub.AddPeer({1}), {}, {1});
+    std::vector<std::pair<int32_t, int32_t>> bursts0, bursts1;
+    r0.Events().Subscribe<demo::EventBurst>(
+        &bursts0, [&](const demo::EventBurst& e) { bursts0.emplace_back(e.Tick, e.Count); });
+    r1.Events().Subscribe<demo::EventBurst>(
+        &bursts1, [&](const demo::EventBurst& e) { bursts1.emplace_back(e.Tick, e.Count); });
+    r0.Start();
+    r1.Start();
+    for (int i = 0; i < 60; ++i) {
+        if (i == 10) {
+            demo::CommandSpawnBurst burst;
+            burst.Count = 5;
+            burst.Speed = FP::_2;
+            r1.SendCommand(1, burst);
+            r1.SendCommand(0, burst);  // not a local slot: refused
+        }
+        r0.Update();
+        r1.Update();
+        hub.Step();
+    }
+    ASSERT_EQ(bursts0.size(), 1u);
+    EXPECT_EQ(bursts0, bursts1);
+    EXPECT_EQ(bursts0[0].second, 5);
+    EXPECT_EQ(hub.ChecksumMismatches(), 0u);
+}
+
+}  // namespace
+}  // namespace lockstep
