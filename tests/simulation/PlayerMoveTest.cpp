@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/lockstep/RNGSession.h"
+#include "simulation/AIUnit.h"
 #include "simulation/PlayerSpawnPoint.h"
 #include "simulation/TeleportRoom.h"
 #include "tests/simulation/CharacterFixture.h"
@@ -398,6 +399,134 @@ TEST(PlayerMoveDeterminism, RandomInputGivesTheSameFramesAndSurvivesRollback) {
         [&](EntityRef, lockstep::Transform3D& t) { moved = moved || t.Position.Z != FP::Zero; });
     EXPECT_TRUE(moved);
     EXPECT_TRUE(jumped);
+}
+
+}  // namespace
+}  // namespace simtest
+
+namespace simtest {
+namespace {
+
+TEST_F(PlayerMoveTest, ASuperJumpWithoutImpulseStopsTheCharacterAndShowsForTheDelay) {
+    EntityRef e = Runner();
+    for (int i = 0; i < 20; ++i)
+        m.Tick({{0, MakeInput(FPVector2{FP::_1, FP::Zero})}});
+    sim::PlayerMove& move = m.MoveOf(e);
+    move.PlayerSuperJump(m.f(), e);
+    EXPECT_EQ(move.JumpCount, 255);
+    EXPECT_TRUE(move.IsSuperJump);
+    EXPECT_EQ(move.AniState, QAnimationState::SuperJump);
+    EXPECT_EQ(m.ControllerOf(e)->Velocity, FPVector3::Zero);
+    const FP height = m.PositionOf(e).Y;
+    for (int i = 0; i < 5; ++i) {
+        m.Tick();
+        EXPECT_EQ(move.AniState, QAnimationState::SuperJump);
+    }
+    EXPECT_EQ(m.PositionOf(e).Y, height);
+    // Once the delay is over on the ground it lands, with the skill's landing report.
+    for (int i = 0; i < 3; ++i)
+        m.Tick();
+    EXPECT_EQ(move.JumpCount, 0);
+    EXPECT_FALSE(move.IsSuperJump);
+    auto skills = m.Events<sim::EventSkillEffectEvent>();
+    ASSERT_EQ(skills.size(), 1u);
+    EXPECT_EQ(skills[0]->Type, sim::QSkillTypes::SuperJump);
+    EXPECT_EQ(Effects(QEffectTypes::JumpLanding), 0);
+}
+
+TEST_F(PlayerMoveTest, ASuperJumpTurnsIntoAFirstJumpAtItsTop) {
+    EntityRef e = Runner();
+    sim::PlayerMove& move = m.MoveOf(e);
+    move.PlayerSuperJump(m.f(), e, FP::FromInt(6));
+    int ticks = 0;
+    while (move.JumpCount == 255 && ticks++ < 200)
+        m.Tick();
+    EXPECT_EQ(move.JumpCount, 1);
+    EXPECT_EQ(move.JumpCheckTime, FP::FromRaw(6553));
+    EXPECT_LE(m.ControllerOf(e)->Velocity.Y, FP::Zero);
+    // The second jump is still there.
+    m.Tick({{0, MakeInput({}, true)}});
+    EXPECT_EQ(move.JumpCount, 2);
+}
+
+TEST_F(PlayerMoveTest, SpeedBonusesAddFractionsOfTheBaseSpeed) {
+    EntityRef e = Runner();
+    sim::PlayerMove& move = m.MoveOf(e);
+    move.PrevDir = FPVector3{FP::_3, FP::Zero, FP::FromInt(4)};
+    move.SetSkillSpeedUp(m.f(), FP::_0_5);
+    EXPECT_EQ(m.ControllerOf(e)->MaxSpeed, FP::_5 + FP::_5 * FP::_0_5);
+    EXPECT_EQ(move.PrevDir, (FPVector3{FP::FromRaw(39321), FP::Zero, FP::FromRaw(52428)}));
+    move.SetItemSpeedUp(m.f(), FP::FromRaw(13107));  // 0.2
+    EXPECT_EQ(m.ControllerOf(e)->MaxSpeed, FP::_5 + FP::_5 * FP::FromRaw(13107) + FP::_5 * FP::_0_5);
+    move.SetSkillSpeedUp(m.f(), FP::Zero);
+    move.SetItemSpeedUp(m.f(), FP::Zero);
+    EXPECT_EQ(m.ControllerOf(e)->MaxSpeed, FP::_5);
+}
+
+TEST_F(PlayerMoveTest, InputIsDecodedFromTheSlotOrTheBotsOneTickRequests) {
+    EntityRef player = Runner();
+    sim::Input input = MakeInput(FPVector2{FP::_1, FP::Zero}, true, true);
+    input.Skill(true);
+    input.Interaction(-2);
+    m.f().SetPlayerInput(0, input);
+    sim::PlayerMove& move = m.MoveOf(player);
+    move.GetPlayerInputData(m.f(), &m.AgentOf(player), m.f().TryGet<lockstep::Transform3D>(player));
+    EXPECT_TRUE(move.InputData.Jump && move.InputData.Attack && move.InputData.UseSkill);
+    EXPECT_EQ(move.InputData.UseInteraction, -2);
+    EXPECT_EQ(move.InputData.MoveDirection, input.Direction3D());
+
+    // While dashing only the attack and the camera come through.
+    sim::Agent& agent = m.AgentOf(player);
+    agent.CurrSkill.CurrSkillInfo.SkillType = sim::QSkillTypes::Dash;
+    agent.CurrSkill.MaintainTime = FP::_1;
+    move.GetPlayerInputData(m.f(), &agent, nullptr);
+    EXPECT_FALSE(move.InputData.Jump || move.InputData.UseSkill);
+    EXPECT_TRUE(move.InputData.Attack);
+    EXPECT_EQ(move.InputData.MoveDirection, FPVector2{});
+    agent.CurrSkill.MaintainTime = FP::Zero;
+
+    // A player row outside the input slots reads as no input instead of failing.
+    move.Player = sim::PlayerSlot{100};
+    move.GetPlayerInputData(m.f(), &agent, nullptr);
+    EXPECT_FALSE(move.InputData.Attack);
+
+    // A bot's requests are read once and cleared.
+    EntityRef bot = m.Spawn(9, 100, 1, 100, sim::QAgentType::AI);
+    sim::AIUnit unit;
+    unit.IsJump = true;
+    unit.IsAttack = true;
+    unit.InteractionValue = 5;
+    unit.MoveDir = FPVector2{FP::Zero, FP::_1};
+    unit.ViewDir = FPVector3{FP::_1, FP::Zero, FP::Zero};
+    m.f().Add<sim::AIUnit>(bot, unit);
+    sim::PlayerMove& botMove = m.MoveOf(bot);
+    botMove.ControllType = QPlayerControllType::None;
+    botMove.GetPlayerInputData(m.f(), &m.AgentOf(bot), nullptr);
+    EXPECT_TRUE(botMove.InputData.Jump && botMove.InputData.Attack);
+    EXPECT_EQ(botMove.InputData.UseInteraction, 5);
+    EXPECT_EQ(botMove.InputData.MoveDirection, unit.MoveDir);
+    EXPECT_EQ(botMove.InputData.CamDirection, unit.ViewDir);
+    botMove.GetPlayerInputData(m.f(), &m.AgentOf(bot), nullptr);
+    EXPECT_FALSE(botMove.InputData.Jump || botMove.InputData.Attack);
+    EXPECT_EQ(botMove.InputData.UseInteraction, 0);
+}
+
+TEST_F(PlayerMoveTest, AnInteractionHoldsItsPoseUntilItEnds) {
+    EntityRef e = Runner();
+    sim::PlayerMove& move = m.MoveOf(e);
+    move.SetInteraction(m.f(), FP::_1);
+    EXPECT_EQ(move.ControllType, QPlayerControllType::Interaction);
+    EXPECT_EQ(move.AniState, QAnimationState::Interaction);
+    m.ClearEvents();
+    for (int i = 0; i < 10; ++i)
+        m.Tick({{0, MakeInput(FPVector2{FP::_1, FP::Zero}, true)}});
+    EXPECT_EQ(m.PositionOf(e).X, FP::Zero);
+    EXPECT_EQ(move.JumpCount, 0);
+    EXPECT_TRUE(m.Events<sim::EventPlayerAnimation>().empty());
+    m.AgentOf(e).CancelInteraction(m.f(), e);
+    EXPECT_EQ(move.ControllType, QPlayerControllType::None);
+    m.Tick({{0, MakeInput(FPVector2{FP::_1, FP::Zero})}});
+    EXPECT_EQ(move.AniState, QAnimationState::Run);
 }
 
 }  // namespace
