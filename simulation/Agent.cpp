@@ -243,7 +243,7 @@ void Agent::SetFinish(Frame& f, EntityRef entity) {
 }
 
 void Agent::SetAttackWatingTime(Frame& f, FPVector3 position) {
-    const links::CharacterConstants& common = links::Common(f);
+    const auto& common = links::Common(f);
     AttackWatingTime = AttackWatingTime_Additional + common.PlayerAttackWaitingDuration;
     AttackCoolTime = common.PlayerAttackCoolTime;
     if (f.TryGetSingleton<RoomManager>() && links::CheckHitBall(f, position, *this)) return;
@@ -508,7 +508,7 @@ void Agent::OnTriggerEnter3D(Frame& f, const lockstep::ContactInfo3D& info) {
     if (IsFinished() || IsGameEnd(f)) return;
     const EntityRef entity = info.Entity;
     if (info.IsStatic) {
-        const links::CharacterConstants& common = links::Common(f);
+        const auto& common = links::Common(f);
         if (info.OtherLayer == common.Layer_OutRange) {
             OutRange(f, entity, false);
         } else if (info.OtherLayer == common.Layer_Water) {

@@ -216,7 +216,7 @@ void PlayerMove::Update(Frame& f, EntityRef entity, Agent* agent) {
 }
 
 bool PlayerMove::CheckCharacterCollection(Frame& f, const Transform3D& transform, std::vector<Hit3D>& hits) {
-    const links::CharacterConstants& common = links::Common(f);
+    const auto& common = links::Common(f);
     const bool jump2 = ConfigState == QConfigState::Jump2;
     const lockstep::Shape3D& shape = jump2 ? common.PlayerDoubleJumpShape3D : common.PlayerShape3D;
     const lockstep::CharacterController3DConfig* config =
@@ -233,7 +233,7 @@ bool PlayerMove::CheckGround(Frame& f, EntityRef entity, const Transform3D* tran
                              std::vector<Hit3D>& hits) {
     (void)entity;
     if (!transform) return false;
-    const links::CharacterConstants& common = links::Common(f);
+    const auto& common = links::Common(f);
     links::RaycastAll(f, transform->Position + FPVector3{FP::Zero, FP::_0_5, FP::Zero}, FPVector3::Down,
                       FP::_1, common.GroundLayerMask, hits);
     for (const Hit3D& hit : hits)
@@ -312,7 +312,7 @@ void PlayerMove::SetCharacterControllConfig(Frame& f, EntityRef entity, Characte
     const QConfigState wanted = jump2 ? QConfigState::Jump2 : QConfigState::Default;
     if (!isForce && ConfigState == wanted) return;
     if (lockstep::PhysicsCollider3D* collider = links::Collider(f, entity)) {
-        const links::CharacterConstants& common = links::Common(f);
+        const auto& common = links::Common(f);
         const FP radius = jump2 ? common.OriDoubleJumpPlayerRadius : common.OriPlayerRadius;
         collider->Shape.SphereRadius = radius;
         collider->Shape.LocalPosition = FPVector3{FP::Zero, radius, FP::Zero};
@@ -633,7 +633,7 @@ void PlayerMove::PushPlayer(Frame& f, EntityRef entity, FPVector3 velocity) {
 bool PlayerMove::CheckHeadObstacle(Frame& f, EntityRef entity) {
     const Transform3D* transform = f.TryGet<Transform3D>(entity);
     if (!transform) return false;
-    const links::CharacterConstants& common = links::Common(f);
+    const auto& common = links::Common(f);
     const FP raise = common.OriPlayerRadius * 2 - common.OriDoubleJumpPlayerRadius;
     std::vector<Hit3D>& hits = ScratchHits();
     links::OverlapShape(f, common.CheckPlayerDoubleJumpShape3D,
