@@ -24,31 +24,14 @@ namespace sim {
 
 class Frame;
 struct Agent;
+struct CommonDefine;
 struct PlayerMove;
+struct TeleportRoom;
 
 namespace links {
 
-// The rule constants the characters read, under the names of the simulation's CommonDefine.
-struct CharacterConstants {
-    FP PlayerRoomOutTime = FP::_1;
-    FP PlayerRoomInTime = FP::_3;
-    FP PlayerAttackWaitingDuration = FP::FromRaw(13107);  // 0.2 s
-    FP PlayerAttackCoolTime = FP::_1;
-    int32_t BallDefaultDamage = 10;
-    // Positions in the layer table "Default", "Player", "GhostPlayer", "Obstacle", "OutRange", "Water".
-    int32_t Layer_OutRange = 4;
-    int32_t Layer_Water = 5;
-    // Everything but the two character layers.
-    int32_t GroundLayerMask = ~0b110;
-    FP OriPlayerRadius = FP::FromRaw(61014);            // 0.931
-    FP OriDoubleJumpPlayerRadius = FP::FromRaw(40632);  // 0.62
-    lockstep::Shape3D PlayerShape3D = lockstep::Shape3D::CreateSphere(FP::FromRaw(61014));
-    lockstep::Shape3D PlayerDoubleJumpShape3D = lockstep::Shape3D::CreateSphere(FP::FromRaw(40632));
-    lockstep::Shape3D CheckPlayerShape3D = lockstep::Shape3D::CreateSphere(FP::FromRaw(54460));
-    lockstep::Shape3D CheckPlayerDoubleJumpShape3D = lockstep::Shape3D::CreateSphere(FP::FromRaw(34078));
-    bool TestTopView = false;
-};
-const CharacterConstants& Common(Frame& f);
+// The rule constants of the run.
+const CommonDefine& Common(Frame& f);
 
 // Shape user tags of the colliders (CommonDefine.EShapeUserTag).
 namespace ShapeTag {
@@ -84,10 +67,10 @@ void OverlapShape(Frame& f, const lockstep::Shape3D& shape, FPVector3 position,
 EntityRef GetRoomInfoEntity(Frame& f, uint8_t roomId);
 // The first spawn point of the room on that side, none when there is none.
 EntityRef GetPlayerSpawnPointEntity(Frame& f, uint8_t roomId, QMoveRoomType side);
-// The room's doors in registration order.
-std::vector<EntityRef> GetTeleportRoomEntity(Frame& f, uint8_t roomId);
+// The room's doors in registration order; null when the room has none.
+const std::vector<EntityRef>* GetTeleportRoomEntity(Frame& f, uint8_t roomId);
 // The side through which a character arrives in the next room.
-QMoveRoomType GetNextMoveType(QMoveRoomType type);
+QMoveRoomType GetNextMoveType(const TeleportRoom& door);
 // Clamps the position into the room's walkable area.
 FPVector3 GetAbleMovePos(Frame& f, EntityRef roomInfo, FPVector3 position, FPVector3 prevPos);
 void RemoveRoomAgents(Frame& f, uint8_t roomId, EntityRef entity);

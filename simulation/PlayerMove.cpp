@@ -428,8 +428,8 @@ void PlayerMove::UpdateRoomZone(Frame& f, Transform3D& transform, uint8_t agentR
         transform.Position = links::GetAbleMovePos(f, RoomZoneEntity, transform.Position, PrevPos);
 }
 
-void PlayerMove::Initialize(Frame& f, PlayerSlot player, EntityRef entity) {
-    Player = player;
+void PlayerMove::Initialize(Frame& f, int32_t player, EntityRef entity) {
+    Player = PlayerSlot{player};
     ControllType = QPlayerControllType::Default;
     InitForceMove();
     AniState = QAnimationState::None;
@@ -539,8 +539,9 @@ void PlayerMove::PlayerSuperJump(Frame& f, EntityRef entity, std::optional<FP> i
 }
 
 void PlayerMove::TelelportPlayerToClosestRoom(Frame& f) {
-    const std::vector<EntityRef> doors = links::GetTeleportRoomEntity(f, RoomID);
-    if (doors.empty()) return;
+    const std::vector<EntityRef>* doorList = links::GetTeleportRoomEntity(f, RoomID);
+    if (!doorList || doorList->empty()) return;
+    const std::vector<EntityRef>& doors = *doorList;
     Agent* agent = f.TryGet<Agent>(SelfEntity);
     const Transform3D* self = f.TryGet<Transform3D>(SelfEntity);
 
@@ -562,8 +563,7 @@ void PlayerMove::TelelportPlayerToClosestRoom(Frame& f) {
     const TeleportRoom* door = f.TryGet<TeleportRoom>(doorEntity);
     if (!door || !agent || door->MoveRoomID == 0) return;
     const uint8_t toRoom = door->MoveRoomID;
-    const EntityRef spawn =
-        links::GetPlayerSpawnPointEntity(f, toRoom, links::GetNextMoveType(door->MoveType));
+    const EntityRef spawn = links::GetPlayerSpawnPointEntity(f, toRoom, links::GetNextMoveType(*door));
     if (spawn == EntityRef{}) return;
 
     links::ChangeRoomAgent(f, SelfEntity, RoomID, toRoom);
