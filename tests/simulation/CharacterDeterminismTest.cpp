@@ -1,0 +1,130 @@
+// Characters on the sample 3 x 3 map under the framework's runner: three peers over a loopback
+// session with delay and jitter, each character driven by random input, compared tick by tick.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/lockstep/LoopbackHub.h"
+#include "platform/lockstep/Runner.h"
+#include "simulation/Agent.h"
+#include "simulation/CommandStartGame.h"
+#include "simulation/PlayerMove.h"
+#include "tests/simulation/MatchWorld.h"
+
+using namespace sim;
+
+namespace {
+
+constexpr int32_t kPeers = 3;
+
+uint64_t RandomInput(int32_t slot, int32_t tick) {
+    lockstep::RNGSession rng(slot * 104729 + tick / 8);  // a new wish every 8 ticks
+    lockstep::RNGSession buttons(slot * 7919 + tick);
+    Input input;
+    input.Direction3D(FPVector2(rng.Next(-FP::_1, FP::_1), rng.Next(-FP::_1, FP::_1)));
+    input.CamDirection(FPVector3(rng.Next(-FP::_1, FP::_1), FP::Zero, rng.Next(-FP::_1, FP::_1)));
+    input.Attack(buttons.Next(0, 6) == 0);
+    input.Jump(buttons.Next(0, 10) == 0);
+    return input.ToWord();
+}
+
+struct Peer {
+    sim::testing::MatchWorld world;
+    std::unique_ptr<lockstep::FrameContext> context;
+    std::unique_ptr<lockstep::Runner> runner;
+    std::map<int32_t, uint64_t> checksums;
+    int jumps = 0;
+    int landings = 0;
+    int runs = 0;
+    std::vector<std::pair<int32_t, QAgentState>> states;
+};
+
+TEST(CharacterDeterminism, ThreePeersAgreeWhileCharactersRunAndJump) {
+    lockstep::LoopbackSettings settings;
+    settings.PlayerCount = kPeers;
+    settings.Delay = 2;
+    settings.Jitter = 3;
+    settings.Seed = 5;
+    lockstep::LoopbackHub hub(settings);
+
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (int32_t slot = 0; slot < kPeers; ++slot) {
+        auto peer = std::make_unique<Peer>();
+        peer->world.Settings.RoundPlayerCount = kPeers;
+        peer->context = peer->world.MakeContext();
+        lockstep::SessionConfig session;
+        peer->runner = std::make_unique<lockstep::Runner>(*peer->context, hub.AddPeer({slot}), session,
+                                                          std::vector<int32_t>{slot});
+        Peer* p = peer.get();
+        p->runner->OnPollInput = [](int32_t s, int32_t tick, lockstep::PlayerTickInput& in) {
+            in.Input = RandomInput(s, tick);
+            in.Flags = lockstep::InputFlags::Repeatable;
+            return true;
+        };
+        p->runner->OnChecksum = [p](int32_t tick, uint64_t c) { p->checksums[tick] = c; };
+        p->runner->Events().Subscribe<EventEffectEvent>(p, [p](const EventEffectEvent& e) {
+            p->jumps += e.Type == QEffectTypes::Jump;
+            p->landings += e.Type == QEffectTypes::JumpLanding;
+        });
+        p->runner->Events().Subscribe<EventPlayerAnimation>(
+            p, [p](const EventPlayerAnimation& e) { p->runs += e.AniState == QAnimationState::Run; });
+        p->runner->Events().Subscribe<EventPlayerState>(
+            p, [p](const EventPlayerState& e) { p->states.emplace_back(e.Tick, e.AgentState); });
+        peers.push_back(std::move(peer));
+    }
+    for (auto& p : peers)
+        p->runner->Start();
+
+    for (int32_t step = 0; step < 600; ++step) {
+        if (step == 3) {
+            for (int32_t slot = 0; slot < kPeers; ++slot)
+                peers[static_cast<size_t>(slot)]->runner->SendPlayerData(
+                    slot, sim::testing::MatchWorld::JoinPayload(
+                              sim::testing::MatchWorld::Player(1000 + slot, static_cast<uint8_t>(slot + 1)),
+                              slot + 1));
+        }
+        if (step == 60) {
+            CommandStartGame start;
+            start.PID = 1000;
+            start.GameStartCountSec = 1;
+            start.EndTimeTotalSecond = 300;
+            peers[0]->runner->SendCommand(0, start);
+        }
+        for (auto& p : peers)
+            p->runner->Update();
+        hub.Step();
+    }
+
+    EXPECT_EQ(hub.ChecksumMismatches(), 0u);
+    uint64_t rollbacks = 0;
+    for (auto& p : peers)
+        rollbacks += p->runner->Stats().Rollbacks;
+    EXPECT_GT(rollbacks, 0u);
+    for (int32_t peer = 1; peer < kPeers; ++peer) {
+        int compared = 0;
+        for (const auto& [tick, checksum] : peers[0]->checksums) {
+            auto it = peers[static_cast<size_t>(peer)]->checksums.find(tick);
+            if (it == peers[static_cast<size_t>(peer)]->checksums.end()) continue;
+            EXPECT_EQ(it->second, checksum) << "peer " << peer << " tick " << tick;
+            ++compared;
+        }
+        EXPECT_GT(compared, 500);
+        EXPECT_EQ(peers[static_cast<size_t>(peer)]->states, peers[0]->states);
+        EXPECT_EQ(peers[static_cast<size_t>(peer)]->jumps, peers[0]->jumps);
+    }
+
+    // The characters came alive, ran and jumped on every peer alike.
+    auto& verified = static_cast<Frame&>(peers[0]->runner->Verified());
+    int alive = 0;
+    verified.ForEach<Agent>(
+        [&](EntityRef, Agent& agent) { alive += agent.AgentState == QAgentState::Alive; });
+    EXPECT_EQ(alive, kPeers);
+    EXPECT_EQ(peers[1]->runs, peers[0]->runs);
+    EXPECT_GT(peers[0]->runs, 10);
+    EXPECT_GT(peers[0]->jumps, 5);
+    EXPECT_GT(peers[0]->landings, 0);
+}
+
+}  // namespace
