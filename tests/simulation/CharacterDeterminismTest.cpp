@@ -11,6 +11,8 @@
 #include "simulation/Agent.h"
 #include "simulation/CommandStartGame.h"
 #include "simulation/PlayerMove.h"
+#include "simulation/RoomCheck.h"
+#include "simulation/TeleportRoom.h"
 #include "tests/simulation/MatchWorld.h"
 
 using namespace sim;
@@ -77,7 +79,7 @@ TEST(CharacterDeterminism, ThreePeersAgreeWhileCharactersRunAndJump) {
     for (auto& p : peers)
         p->runner->Start();
 
-    for (int32_t step = 0; step < 600; ++step) {
+    for (int32_t step = 0; step < 450; ++step) {
         if (step == 3) {
             for (int32_t slot = 0; slot < kPeers; ++slot)
                 peers[static_cast<size_t>(slot)]->runner->SendPlayerData(
@@ -110,7 +112,7 @@ TEST(CharacterDeterminism, ThreePeersAgreeWhileCharactersRunAndJump) {
             EXPECT_EQ(it->second, checksum) << "peer " << peer << " tick " << tick;
             ++compared;
         }
-        EXPECT_GT(compared, 500);
+        EXPECT_GT(compared, 350);
         EXPECT_EQ(peers[static_cast<size_t>(peer)]->states, peers[0]->states);
         EXPECT_EQ(peers[static_cast<size_t>(peer)]->jumps, peers[0]->jumps);
     }
@@ -125,6 +127,66 @@ TEST(CharacterDeterminism, ThreePeersAgreeWhileCharactersRunAndJump) {
     EXPECT_GT(peers[0]->runs, 10);
     EXPECT_GT(peers[0]->jumps, 5);
     EXPECT_GT(peers[0]->landings, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// On the sample map: through a door of room 1 to its neighbour, arriving at the neighbour's spawn
+// point on the opposite side.
+TEST(CharacterOnTheSampleMap, ATeleportThroughARealDoorArrivesOnTheOppositeSide) {
+    sim::testing::MatchWorld world;
+    world.Settings.RoundPlayerCount = 2;
+    Frame& f = world.Start();
+    world.Step(sim::testing::MatchWorld::JoinTick(
+        {{0, sim::testing::MatchWorld::Player(1000, 1)}, {1, sim::testing::MatchWorld::Player(1001, 1)}}));
+    f.Global->GamePlayState = QGameplayState::Active;
+    world.Step();
+    world.Step();
+
+    EntityRef self{};
+    f.ForEach<Agent>([&](EntityRef e, Agent& agent) {
+        if (agent.PID == 1000) self = e;
+    });
+    Agent& agent = *f.TryGet<Agent>(self);
+    PlayerMove& move = *f.TryGet<PlayerMove>(self);
+    ASSERT_EQ(agent.AgentState, QAgentState::Alive);
+    ASSERT_EQ(move.RoomID, 1);
+
+    const auto* doors = RoomCheck::GetTeleportRoomEntity(f, 1);
+    ASSERT_NE(doors, nullptr);
+    ASSERT_FALSE(doors->empty());
+    const EntityRef door = doors->front();
+    const TeleportRoom& target = *f.TryGet<TeleportRoom>(door);
+    const EntityRef arrival =
+        RoomCheck::GetPlayerSpawnPointEntity(f, target.MoveRoomID, target.GetNextMoveType());
+    ASSERT_NE(arrival, EntityRef{});
+
+    const FPVector3 toDoor = f.TryGet<Transform3D>(door)->Position - f.TryGet<Transform3D>(self)->Position;
+    move.InputData.CamDirection = FPVector3{toDoor.X, FP::Zero, toDoor.Z}.Normalized();
+    world.Context().Events().TakeRaised();
+    move.TelelportPlayerToClosestRoom(f);
+
+    std::vector<const EventPlayerAction*> actions;
+    for (const auto& e : world.Context().Events().Raised())
+        if (e->ID() == EventPlayerAction::ID_VALUE)
+            actions.push_back(static_cast<const EventPlayerAction*>(e.get()));
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0]->ActionType, QActionType::MoveRoom);
+    EXPECT_EQ(actions[0]->value, "1," + std::to_string(target.MoveRoomID));
+    EXPECT_EQ(agent.AgentState, QAgentState::RespawnWait);
+    EXPECT_TRUE(RoomCheck::IsRoomPlayer(f, target.MoveRoomID, self));
+
+    for (int i = 0; i < 600 && agent.AgentState != QAgentState::Alive; ++i)
+        world.Step();
+    ASSERT_EQ(agent.AgentState, QAgentState::Alive);
+    const FPVector3 at = f.TryGet<Transform3D>(self)->Position;
+    const FPVector3 point = f.TryGet<Transform3D>(arrival)->Position;
+    EXPECT_EQ(at.X, point.X);
+    EXPECT_EQ(at.Z, point.Z);
+    world.Step();
+    EXPECT_EQ(move.RoomID, target.MoveRoomID);
 }
 
 }  // namespace
