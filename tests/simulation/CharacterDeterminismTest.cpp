@@ -2,6 +2,8 @@
 // session with delay and jitter, each character driven by random input, compared tick by tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -37,10 +39,8 @@ struct Peer {
     std::unique_ptr<lockstep::FrameContext> context;
     std::unique_ptr<lockstep::Runner> runner;
     std::map<int32_t, uint64_t> checksums;
-    int jumps = 0;
-    int landings = 0;
-    int runs = 0;
-    std::vector<std::pair<int32_t, QAgentState>> states;
+    // What the views heard, by tick: effects, animations and life states.
+    std::vector<std::pair<int32_t, int32_t>> heard;
 };
 
 TEST(CharacterDeterminism, ThreePeersAgreeWhileCharactersRunAndJump) {
@@ -67,13 +67,14 @@ TEST(CharacterDeterminism, ThreePeersAgreeWhileCharactersRunAndJump) {
         };
         p->runner->OnChecksum = [p](int32_t tick, uint64_t c) { p->checksums[tick] = c; };
         p->runner->Events().Subscribe<EventEffectEvent>(p, [p](const EventEffectEvent& e) {
-            p->jumps += e.Type == QEffectTypes::Jump;
-            p->landings += e.Type == QEffectTypes::JumpLanding;
+            p->heard.emplace_back(e.Tick, 100 + static_cast<int>(e.Type));
         });
-        p->runner->Events().Subscribe<EventPlayerAnimation>(
-            p, [p](const EventPlayerAnimation& e) { p->runs += e.AniState == QAnimationState::Run; });
-        p->runner->Events().Subscribe<EventPlayerState>(
-            p, [p](const EventPlayerState& e) { p->states.emplace_back(e.Tick, e.AgentState); });
+        p->runner->Events().Subscribe<EventPlayerAnimation>(p, [p](const EventPlayerAnimation& e) {
+            p->heard.emplace_back(e.Tick, 200 + static_cast<int>(e.AniState));
+        });
+        p->runner->Events().Subscribe<EventPlayerState>(p, [p](const EventPlayerState& e) {
+            p->heard.emplace_back(e.Tick, 300 + static_cast<int>(e.AgentState));
+        });
         peers.push_back(std::move(peer));
     }
     for (auto& p : peers)
@@ -104,6 +105,16 @@ TEST(CharacterDeterminism, ThreePeersAgreeWhileCharactersRunAndJump) {
     for (auto& p : peers)
         rollbacks += p->runner->Stats().Rollbacks;
     EXPECT_GT(rollbacks, 0u);
+    // Events compared up to the last tick every peer has verified.
+    int32_t lastCommon = INT32_MAX;
+    for (auto& p : peers)
+        lastCommon = std::min(lastCommon, p->runner->Verified().Number());
+    const auto upTo = [lastCommon](const std::vector<std::pair<int32_t, int32_t>>& heard) {
+        std::vector<std::pair<int32_t, int32_t>> kept;
+        for (const auto& h : heard)
+            if (h.first <= lastCommon) kept.push_back(h);
+        return kept;
+    };
     for (int32_t peer = 1; peer < kPeers; ++peer) {
         int compared = 0;
         for (const auto& [tick, checksum] : peers[0]->checksums) {
@@ -113,8 +124,7 @@ TEST(CharacterDeterminism, ThreePeersAgreeWhileCharactersRunAndJump) {
             ++compared;
         }
         EXPECT_GT(compared, 350);
-        EXPECT_EQ(peers[static_cast<size_t>(peer)]->states, peers[0]->states);
-        EXPECT_EQ(peers[static_cast<size_t>(peer)]->jumps, peers[0]->jumps);
+        EXPECT_EQ(upTo(peers[static_cast<size_t>(peer)]->heard), upTo(peers[0]->heard));
     }
 
     // The characters came alive, ran and jumped on every peer alike.
@@ -123,10 +133,13 @@ TEST(CharacterDeterminism, ThreePeersAgreeWhileCharactersRunAndJump) {
     verified.ForEach<Agent>(
         [&](EntityRef, Agent& agent) { alive += agent.AgentState == QAgentState::Alive; });
     EXPECT_EQ(alive, kPeers);
-    EXPECT_EQ(peers[1]->runs, peers[0]->runs);
-    EXPECT_GT(peers[0]->runs, 10);
-    EXPECT_GT(peers[0]->jumps, 5);
-    EXPECT_GT(peers[0]->landings, 0);
+    const auto count = [&](int32_t what) {
+        return std::count_if(peers[0]->heard.begin(), peers[0]->heard.end(),
+                             [what](const auto& h) { return h.second == what; });
+    };
+    EXPECT_GT(count(200 + static_cast<int>(QAnimationState::Run)), 10);
+    EXPECT_GT(count(100 + static_cast<int>(QEffectTypes::Jump)), 5);
+    EXPECT_GT(count(100 + static_cast<int>(QEffectTypes::JumpLanding)), 0);
 }
 
 }  // namespace
