@@ -1,14 +1,10 @@
 #include "simulation/CombatLinks.h"
 
-#include <algorithm>
-
 #include "simulation/Agent.h"
 #include "simulation/Ball.h"
-#include "simulation/BallSpawnPoint.h"
 #include "simulation/Frame.h"
-#include "simulation/GamePlaySettings.h"
 #include "simulation/PlayerMove.h"
-#include "simulation/RoomInfo.h"
+#include "simulation/RoomCheck.h"
 
 namespace sim::combat {
 
@@ -20,139 +16,8 @@ bool IsAlive(const Agent& agent) {
 
 }  // namespace
 
-CombatRules& Rules(Frame& f) {
-    return f.Context().RunState<CombatRules>();
-}
-
-void LoadRules(Frame& f, const GamePlaySettings& settings) {
-    CombatRules& r = Rules(f);
-    r.PlayerAttackRange = settings.DefenseRange;
-    r.BallBaseRotSpeed = settings.BallBaseRotSpeed;
-    r.BallRotAddSpeed = settings.BallRotAddSpeed;
-    r.BallBaseSpeed = settings.BallBaseSpeed;
-    r.BallAddSpeed = settings.BallAddSpeed;
-    r.BallTimeAddSpeed = settings.BallTimeAddSpeed;
-    r.BallMaxSpeed = settings.BallMaxSpeed;
-    r.BallMinSpeed = settings.BallMinSpeed;
-    r.BallDefaultDamage = settings.BallDefaultDamage;
-    r.IsBallSpawnOnDeath = settings.IsBallSpawnOnDeath;
-    r.BallSpawnTime = r.MillisecondsToTime(settings.BallSpawnTimeMS);
-    if (r.BallSpawnTime <= FP::Zero) r.BallSpawnTime = FP::_1;
-    const FP range = r.PlayerAttackRange * FP::FromRaw(98304);  // 1.5
-    r.BallRangeDirectionSquare = range * range;
-    r.BallRadius = settings.BallRadius;
-    r.PlayerHitRadius = r.OriPlayerRadius;
-    r.PlayerHitRadiusSquare = r.OriPlayerRadius * r.OriPlayerRadius;
-}
-
-uint8_t RoomMax(Frame& f) {
-    uint8_t max = 0;
-    f.ForEach<RoomInfo>([&](EntityRef, RoomInfo& room) { max = std::max(max, room.RoomID); });
-    return max;
-}
-
-EntityRef GetRoomInfoEntity(Frame& f, uint8_t roomId) {
-    EntityRef found = EntityRef::None;
-    f.ForEach<RoomInfo>([&](EntityRef e, RoomInfo& room) {
-        if (room.RoomID != roomId) return true;
-        found = e;
-        return false;
-    });
-    return found;
-}
-
-std::vector<std::pair<uint8_t, EntityRef>> RoomEntities(Frame& f) {
-    std::vector<std::pair<uint8_t, EntityRef>> rooms;
-    f.ForEach<RoomInfo>([&](EntityRef e, RoomInfo& room) { rooms.emplace_back(room.RoomID, e); });
-    std::stable_sort(rooms.begin(), rooms.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    return rooms;
-}
-
-EntityRef GetBallSpawnPoint(Frame& f, uint8_t roomId) {
-    EntityRef found = EntityRef::None;
-    f.ForEach<BallSpawnPoint>([&](EntityRef e, BallSpawnPoint& point) {
-        if (point.RoomID != roomId) return true;
-        found = e;
-        return false;
-    });
-    return found;
-}
-
-std::vector<EntityRef> GetRoomPlayers(Frame& f, uint8_t roomId) {
-    std::vector<EntityRef> agents;
-    f.ForEach<Agent>([&](EntityRef e, Agent& agent) {
-        if (agent.RoomID == roomId && !agent.IsDied() && !f.IsDestroyPending(e)) agents.push_back(e);
-    });
-    return agents;
-}
-
-int32_t GetAliveRoomAgents(Frame& f, uint8_t roomId, bool checkTeam) {
-    int32_t count = 0;
-    bool monster = false;
-    f.ForEach<Agent>([&](EntityRef e, Agent& agent) {
-        if (agent.RoomID != roomId || !IsAlive(agent) || f.IsDestroyPending(e)) return;
-        if (checkTeam && agent.AgentType == QAgentType::Monster) {
-            monster = true;
-            return;
-        }
-        ++count;
-    });
-    return count + (monster ? 1 : 0);
-}
-
-bool CheckRoomNeedBall(Frame& f, uint8_t roomId) {
-    return GetAliveRoomAgents(f, roomId, true) > 1;
-}
-
-std::vector<EntityRef> GetListRoomBall(Frame& f, uint8_t roomId) {
-    std::vector<EntityRef> balls;
-    f.ForEach<Ball>([&](EntityRef e, Ball& ball) {
-        if (ball.RoomID == roomId && ball.IsActiveBall && !f.IsDestroyPending(e)) balls.push_back(e);
-    });
-    return balls;
-}
-
-Ball* GetRoomBall(Frame& f, uint8_t roomId, EntityRef target, bool isTarget) {
-    for (EntityRef e : GetListRoomBall(f, roomId)) {
-        Ball* ball = f.TryGet<Ball>(e);
-        if (!ball) continue;
-        if (target == EntityRef::None || (ball->TargetEntity == target) == isTarget) return ball;
-    }
-    return nullptr;
-}
-
-Ball* GetRoomBall(Frame& f, uint8_t roomId) {
-    for (EntityRef e : GetListRoomBall(f, roomId)) {
-        Ball* ball = f.TryGet<Ball>(e);
-        if (ball && ball->TargetEntity != EntityRef::None) return ball;
-    }
-    return nullptr;
-}
-
-EntityRef FindClosestPointOnLine(Frame& f, FPVector3 startPos, FPVector3 camDir, EntityRef prevTarget,
-                                 uint8_t roomId) {
-    const CombatRules& r = Rules(f);
-    startPos.Y += r.OriPlayerRadius;
-    camDir.Y = FP::Zero;
-    camDir = camDir.Normalized();
-    EntityRef result = EntityRef::None;
-    FP best{};
-    for (EntityRef agent : GetRoomPlayers(f, roomId)) {
-        if (agent == prevTarget) continue;
-        const Transform3D* transform = f.TryGet<Transform3D>(agent);
-        if (!transform) continue;
-        FPVector3 point = transform->Position;
-        point.Y += r.OriPlayerRadius;
-        const FP t =
-            lockstep::FPMath::Clamp(FPVector3::Dot(point - startPos, camDir), FP::Zero, FP::FromInt(10000));
-        const FP distance = FPVector3::DistanceSquared(point, startPos + camDir * t);
-        if (result == EntityRef::None || distance < best) {
-            best = distance;
-            result = agent;
-        }
-    }
-    return result;
+CommonDefine& Rules(Frame& f) {
+    return f.Run().Common;
 }
 
 bool IsUseSkill(const Agent& agent) {
@@ -269,7 +134,7 @@ void CheckAttackRangeToBall(Frame& f, EntityRef bot, FPVector3 botPos, const Bal
 }
 
 EntityRef BotFindTarget(Frame& f, EntityRef bot, uint8_t roomId) {
-    for (EntityRef agent : GetRoomPlayers(f, roomId))
+    for (EntityRef agent : RoomCheck::GetRoomPlayers(f, roomId))
         if (agent != bot) return agent;
     return EntityRef::None;
 }

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CombatFixture.h"
-#include "simulation/BallSpawnPoint.h"
+#include "simulation/RoomCheck.h"
 #include "simulation/RoomManager.h"
 
 using namespace sim;
@@ -14,15 +14,6 @@ const FP kDt = FP::FromRaw(65536 / 60);
 
 FPVector3 V(int x, int y, int z) {
     return {FP::FromInt(x), FP::FromInt(y), FP::FromInt(z)};
-}
-
-EntityRef SpawnPoint(Arena& a, uint8_t room, FPVector3 position) {
-    const EntityRef e = a.f.Create();
-    BallSpawnPoint point{};
-    point.RoomID = room;
-    a.f.Add<BallSpawnPoint>(e, point);
-    a.f.Add<Transform3D>(e, Transform3D{position, {}});
-    return e;
 }
 
 // A ball already flying at the target from the position.
@@ -44,7 +35,7 @@ TEST(Ball, IsShownTheTenthOfASecondAfterCreationAndRisesOutOfTheFloor) {
     a.Rules().BallSpawnTime = FP::_1;
     a.Room(1, FPVector3::Zero);
     a.Floor(FP::Zero);
-    SpawnPoint(a, 1, V(2, 3, 4));
+    a.BallSpawn(1, V(2, 3, 4));
     a.Character(1, V(5, 0, 5));
     a.Character(1, V(-5, 0, -5));
     const EntityRef e = a.MakeBall(1);
@@ -96,7 +87,7 @@ TEST(Ball, IsShownTheTenthOfASecondAfterCreationAndRisesOutOfTheFloor) {
 TEST(Ball, RiseWithoutFloorIsLoggedAndStaysAtItsPoint) {
     Arena a;
     a.Room(1, FPVector3::Zero);
-    SpawnPoint(a, 1, V(1, 2, 3));
+    a.BallSpawn(1, V(1, 2, 3));
     const EntityRef e = a.MakeBall(1);
     Ball& ball = a.BallOf(e);
     for (int i = 0; i < 8; ++i)
@@ -203,7 +194,7 @@ TEST(Ball, WithoutSpawnOnDeathEveryHitDestroysTheBallAndANewOneRises) {
     a.BallOf(e).Update(a.f);
     EXPECT_EQ(a.AgentOf(target).HP, FP::FromInt(90));  // the ball's own damage without a sender
     EXPECT_TRUE(a.f.IsDestroyPending(e));
-    const auto balls = combat::GetListRoomBall(a.f, 1);
+    const auto balls = RoomCheck::GetListRoomBall(a.f, 1);
     ASSERT_EQ(balls.size(), 1u);
     EXPECT_NE(balls[0], e);
     const Ball& fresh = a.BallOf(balls[0]);
@@ -337,6 +328,9 @@ TEST(Ball, RandomTargetSkipsThePreviousOneAndDrawsOnlyWhenTheRoomListsSomebody) 
 
 TEST(Ball, MovesStayInsideTheRoomWalls) {
     Arena a;
+    a.Rules().RoomOneSideLenght = FP::FromInt(40);
+    a.Rules().RoomSideGap = FP::_3;
+    a.Rules().BallRadius = FP::_0_5;
     a.Room(1, V(100, 0, 0));
     const EntityRef e = a.MakeBall(1);
     Ball& ball = a.BallOf(e);
@@ -376,20 +370,22 @@ TEST(RoomManager, KeepsExactlyTheRoomsThatNeedABallWithOne) {
     a.Character(1, V(2, 0, 2));
     a.Character(2, V(41, 0, 1));
     RoomManager& rooms = a.f.GetOrAddSingleton<RoomManager>();
-    rooms.Initialize(a.f);
-    EXPECT_EQ(combat::GetListRoomBall(a.f, 1).size(), 1u);
-    ASSERT_EQ(combat::GetListRoomBall(a.f, 2).size(), 1u);
-    const EntityRef lonely = combat::GetListRoomBall(a.f, 2)[0];
+    rooms.CreateRoomBall(a.f, 1);
+    rooms.CreateRoomBall(a.f, 2);
+    EXPECT_EQ(RoomCheck::GetListRoomBall(a.f, 1).size(), 1u);
+    ASSERT_EQ(RoomCheck::GetListRoomBall(a.f, 2).size(), 1u);
+    const EntityRef lonely = RoomCheck::GetListRoomBall(a.f, 2)[0];
     rooms.Update(a.f);
     EXPECT_TRUE(a.f.IsDestroyPending(lonely));
-    EXPECT_TRUE(combat::GetListRoomBall(a.f, 2).empty());
-    EXPECT_EQ(combat::GetListRoomBall(a.f, 1).size(), 1u);
+    EXPECT_TRUE(RoomCheck::GetListRoomBall(a.f, 2).empty());
+    EXPECT_EQ(RoomCheck::GetListRoomBall(a.f, 1).size(), 1u);
     a.f.CommitDestroys();
 
     a.Character(2, V(42, 0, 2));
+    a.Rebuild();
     rooms.Update(a.f);
-    EXPECT_EQ(combat::GetListRoomBall(a.f, 2).size(), 1u);
-    EXPECT_EQ(combat::GetListRoomBall(a.f, 1).size(), 1u);
+    EXPECT_EQ(RoomCheck::GetListRoomBall(a.f, 2).size(), 1u);
+    EXPECT_EQ(RoomCheck::GetListRoomBall(a.f, 1).size(), 1u);
 }
 
 TEST(RoomManager, WithoutABallPrototypeNoBallIsMade) {
