@@ -1,9 +1,8 @@
 #pragma once
 // What the combat rules (balls, skills, the restricted area) call of the characters: the agents'
-// damage and defence, the player movement's effects and the bots' reactions. Each call is one narrow
-// function so that it can be pointed at its owner's rule when that rule joins the simulation; until
-// then it answers from the components directly (damage as hit points taken with an elimination at
-// zero, movement effects as the movement's fields).
+// damage and defence, the player movement's effects and the bots' reactions, each one narrow call.
+// The bots' reactions answer as a match without bot rules would (no reaction; the first other agent
+// of the room as the next target) until those rules join the simulation.
 
 #include <cstdint>
 #include <utility>

@@ -210,7 +210,7 @@ TEST(Ball, EliminatingHitRemovesTheBallEvenWithSpawnOnDeath) {
     const EntityRef e = FlyingBall(a, target, V(0, 1, 0));
     a.BallOf(e).CurrSpeed = FP::FromInt(200);
     a.BallOf(e).Update(a.f);
-    EXPECT_EQ(a.AgentOf(target).AgentState, QAgentState::Die);
+    EXPECT_TRUE(a.AgentOf(target).IsDied());
     EXPECT_TRUE(a.f.IsDestroyPending(e));
 }
 
