@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CombatFixture.h"
+#include "simulation/ItemManager.h"
 #include "simulation/RoomCheck.h"
 #include "simulation/RoomManager.h"
 
@@ -393,4 +394,69 @@ TEST(RoomManager, WithoutABallPrototypeNoBallIsMade) {
     a.Room(1, FPVector3::Zero);
     RoomManager& rooms = a.f.GetOrAddSingleton<RoomManager>();
     EXPECT_EQ(rooms.CreateBall(a.f, 1), EntityRef::None);
+}
+
+TEST(Ball, TargetLostWithNobodyElseSendsTheBallHomeToWaitAtBaseSpeed) {
+    Arena a;
+    a.Rules().BallTimeAddSpeed = FP::_1;
+    a.Room(1, FPVector3::Zero);
+    const EntityRef target = a.Character(1, V(0, 0, 6));
+    const EntityRef e = FlyingBall(a, target, V(0, 1, 0));
+    Ball& ball = a.BallOf(e);
+    ball.SpawnDestPos = V(1, 1, 1);
+    ball.CurrSpeed = FP::FromInt(40);
+    a.AgentOf(target).RoomID = 2;  // gone to another room; the room still lists only it
+    ball.Update(a.f);
+    EXPECT_EQ(ball.BallState, QBallState::Waiting);
+    EXPECT_EQ(ball.TargetEntity, EntityRef::None);
+    EXPECT_EQ(ball.CurrSpeed, a.Rules().BallBaseSpeed);
+    EXPECT_EQ(a.At(e).Position, V(1, 1, 1));
+}
+
+TEST(Ball, FrozenBallIsStillReturnedByADefendingTarget) {
+    Arena a;
+    a.Room(1, FPVector3::Zero);
+    const EntityRef target = a.Character(1, V(0, 0, 2));
+    const EntityRef other = a.Character(1, V(6, 0, 6));
+    const EntityRef e = FlyingBall(a, target, V(0, 1, 0));
+    Ball& ball = a.BallOf(e);
+    ball.BallState = QBallState::Freeze;
+    a.f.GetOrAddSingleton<RoomManager>();
+    ball.SetPlayerHit(a.f, target);
+    EXPECT_EQ(ball.TargetEntity, target);  // hangs, hurting nobody
+    EXPECT_EQ(a.AgentOf(target).HP, FP::FromInt(100));
+    a.AgentOf(target).AttackWatingTime = FP::_1;
+    ball.SetPlayerHit(a.f, target);
+    EXPECT_EQ(ball.TargetEntity, other);
+    EXPECT_EQ(ball.BallState, QBallState::Play);
+}
+
+TEST(Ball, SendersShockWaveStillHurtsTheDefenderWhoReturnsTheBall) {
+    Arena a;
+    a.Room(1, FPVector3::Zero);
+    const EntityRef defender = a.Character(1, V(0, 0, 0));
+    const EntityRef sender = a.Character(1, V(0, 0, 8));
+    Agent& attacker = a.AgentOf(sender);
+    attacker.AttackDamage_ShockWave_Probability = 100;
+    attacker.AttackDamage_ShockWave_Additional = 7;
+    const EntityRef e = FlyingBall(a, defender, V(0, 1, -1));
+    a.BallOf(e).PrevEntity = sender;
+    a.AgentOf(defender).AttackWatingTime = FP::_1;
+    RoomManager& rooms = a.f.GetOrAddSingleton<RoomManager>();
+
+    // Without a shock-wave item the return costs nothing.
+    ASSERT_TRUE(rooms.CheckHitBall(a.f, a.At(defender).Position, &a.AgentOf(defender)));
+    EXPECT_EQ(a.AgentOf(defender).HP, FP::FromInt(100));
+
+    a.f.GetOrAddSingleton<ItemManager>();
+    attacker.IngameItemInfo.itemEffectGroup.groupArray[0].type = QItemTargetValueType::ShockWaveDamage;
+    attacker.IngameItemInfo.itemEffectGroup.groupArray[0].id = 1;
+    Ball& ball = a.BallOf(e);
+    ball.TargetEntity = defender;
+    ball.PrevEntity = sender;
+    a.At(e).Position = V(0, 1, -1);
+    a.AgentOf(defender).AttackWatingTime = FP::_1;
+    ASSERT_TRUE(rooms.CheckHitBall(a.f, a.At(defender).Position, &a.AgentOf(defender)));
+    EXPECT_EQ(a.AgentOf(defender).HP, FP::FromInt(93));
+    EXPECT_EQ(ball.TargetEntity, sender);
 }
