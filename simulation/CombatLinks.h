@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <utility>
-#include <vector>
 
 #include "simulation/Enums.h"
 #include "simulation/FieldTypes.h"

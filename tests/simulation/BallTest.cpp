@@ -389,6 +389,24 @@ TEST(RoomManager, KeepsExactlyTheRoomsThatNeedABallWithOne) {
     EXPECT_EQ(RoomCheck::GetListRoomBall(a.f, 1).size(), 1u);
 }
 
+TEST(RoomManager, LocalTestModeKeepsTheBallsAsTheyAre) {
+    Arena a;
+    a.UseBallPrototype();
+    a.Rules().IsLocalClientGame = true;
+    a.Rules().TestRoundCheck = 0;
+    a.Room(1, FPVector3::Zero);
+    a.Character(1, V(1, 0, 1));
+    RoomManager& rooms = a.f.GetOrAddSingleton<RoomManager>();
+    rooms.CreateRoomBall(a.f, 1);
+    const EntityRef ball = RoomCheck::GetListRoomBall(a.f, 1)[0];
+    rooms.Update(a.f);  // one character: not needed, but the local test keeps it
+    EXPECT_FALSE(a.f.IsDestroyPending(ball));
+    // A ball removed in this mode is always replaced.
+    rooms.DeleteAndCreate(a.f, ball, 1);
+    EXPECT_TRUE(a.f.IsDestroyPending(ball));
+    EXPECT_EQ(RoomCheck::GetListRoomBall(a.f, 1).size(), 1u);
+}
+
 TEST(RoomManager, WithoutABallPrototypeNoBallIsMade) {
     Arena a;
     a.Room(1, FPVector3::Zero);
