@@ -3,10 +3,14 @@
 // characters attack, use their skills and stand outside the closing circle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "platform/lockstep/LoopbackHub.h"
+#include "platform/lockstep/Runner.h"
 #include "simulation/Ball.h"
 #include "simulation/CommandStartGame.h"
 #include "simulation/RestrictedArea.h"
@@ -54,20 +58,23 @@ void Configure(MatchWorld& world) {
                                            Phase(7000, 1000, 4, 8, 200)};
 }
 
-// Join data of the four characters, all starting in room 5, each with a skill of its own.
-lockstep::TickInput Joins() {
+// The join data of a slot: all start in room 5, each with a skill of its own.
+RuntimePlayer Joiner(int32_t slot) {
     const SkillInfo skills[kSlots] = {
         Skill(QSkillTypes::ForceField, 1500, 2, 2000),
         Skill(QSkillTypes::Freeze, 800, 0, 2500),
         Skill(QSkillTypes::RagingDeflect, 1200, 1500, 1500),
         Skill(QSkillTypes::PurpleZoneResistance, 500, 500, 0),
     };
+    RuntimePlayer p = MatchWorld::Player(100 + slot, 5);
+    p.SkillData = skills[slot % kSlots];
+    return p;
+}
+
+lockstep::TickInput Joins() {
     std::vector<std::pair<int32_t, RuntimePlayer>> joins;
-    for (int32_t slot = 0; slot < kSlots; ++slot) {
-        RuntimePlayer p = MatchWorld::Player(100 + slot, 5);
-        p.SkillData = skills[slot];
-        joins.emplace_back(slot, p);
-    }
+    for (int32_t slot = 0; slot < kSlots; ++slot)
+        joins.emplace_back(slot, Joiner(slot));
     return MatchWorld::JoinTick(joins);
 }
 
@@ -190,5 +197,109 @@ TEST(CombatMatch, SameFramesOnEveryRunAndAfterARollback) {
         world.Step(Script(world.Context(), tick));
         ASSERT_EQ(f.CalculateChecksum(), checksums[static_cast<size_t>(tick - 1)])
             << "replayed tick " << tick;
+    }
+}
+
+namespace {
+
+// What one peer's views heard: (tick, event id) in dispatch order, and its checksums.
+struct Peer {
+    std::unique_ptr<lockstep::FrameContext> context;
+    std::unique_ptr<lockstep::Runner> runner;
+    std::map<int32_t, uint64_t> checksums;
+    std::vector<std::pair<int32_t, int32_t>> heard;
+};
+
+template <class E>
+void Listen(Peer* p) {
+    p->runner->Events().Subscribe<E>(p, [p](const E& e) { p->heard.emplace_back(e.Tick, E::ID_VALUE); });
+}
+
+}  // namespace
+
+TEST(CombatMatch, ThreePeersAgreeOnEveryTickAndEveryCombatEvent) {
+    constexpr int32_t kPeers = 3;
+    MatchWorld world;
+    Configure(world);
+    lockstep::LoopbackSettings settings;
+    settings.PlayerCount = kPeers;
+    settings.Delay = 2;
+    settings.Jitter = 3;
+    settings.Seed = 17;
+    lockstep::LoopbackHub hub(settings);
+
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (int32_t slot = 0; slot < kPeers; ++slot) {
+        auto peer = std::make_unique<Peer>();
+        peer->context = world.MakeContext();
+        peer->runner = std::make_unique<lockstep::Runner>(
+            *peer->context, hub.AddPeer({slot}), lockstep::SessionConfig{}, std::vector<int32_t>{slot});
+        Peer* p = peer.get();
+        p->runner->OnPollInput = [](int32_t s, int32_t tick, lockstep::PlayerTickInput& in) {
+            in.Input = InputFor(s, tick);
+            return true;
+        };
+        p->runner->OnChecksum = [p](int32_t tick, uint64_t c) { p->checksums[tick] = c; };
+        Listen<EventBallVisible>(p);
+        Listen<EventPlayerAttack>(p);
+        Listen<EventPlayerHitBall>(p);
+        Listen<EventUseInGameSkill>(p);
+        Listen<EventShotInGameSkill>(p);
+        Listen<EventEndInGameSkill>(p);
+        peers.push_back(std::move(peer));
+    }
+    for (auto& p : peers)
+        p->runner->Start();
+    for (int32_t step = 0; step < 900; ++step) {
+        if (step == 5) {
+            for (int32_t slot = 0; slot < kPeers; ++slot)
+                peers[static_cast<size_t>(slot)]->runner->SendPlayerData(
+                    slot, MatchWorld::JoinPayload(Joiner(slot), slot + 1));
+        }
+        if (step == 80) {
+            CommandStartGame start;
+            start.PID = 100;
+            start.GameStartCountSec = 1;
+            start.EndTimeTotalSecond = 300;
+            peers[0]->runner->SendCommand(0, start);
+        }
+        for (auto& p : peers)
+            p->runner->Update();
+        hub.Step();
+    }
+
+    EXPECT_EQ(hub.ChecksumMismatches(), 0u);
+    uint64_t rollbacks = 0;
+    for (auto& p : peers)
+        rollbacks += p->runner->Stats().Rollbacks;
+    EXPECT_GT(rollbacks, 0u);  // the jitter made predictions wrong now and then
+    // Compare up to the last tick every peer has verified.
+    int32_t last = INT32_MAX;
+    for (auto& p : peers)
+        last = std::min(last, p->runner->Verified().Number());
+    EXPECT_GT(last, 800);
+    const auto upTo = [last](const std::vector<std::pair<int32_t, int32_t>>& heard) {
+        std::vector<std::pair<int32_t, int32_t>> cut;
+        for (const auto& e : heard)
+            if (e.first <= last) cut.push_back(e);
+        return cut;
+    };
+    const auto reference = upTo(peers[0]->heard);
+    std::map<int32_t, int> kinds;
+    for (const auto& e : reference)
+        ++kinds[e.second];
+    EXPECT_GT(kinds[EventBallVisible::ID_VALUE], 0);
+    EXPECT_GT(kinds[EventPlayerHitBall::ID_VALUE], 0);
+    EXPECT_GT(kinds[EventUseInGameSkill::ID_VALUE], 0);
+    for (int32_t peer = 1; peer < kPeers; ++peer) {
+        EXPECT_EQ(upTo(peers[static_cast<size_t>(peer)]->heard), reference) << "peer " << peer;
+        int compared = 0;
+        for (const auto& [tick, checksum] : peers[0]->checksums) {
+            auto it = peers[static_cast<size_t>(peer)]->checksums.find(tick);
+            if (it == peers[static_cast<size_t>(peer)]->checksums.end()) continue;
+            EXPECT_EQ(it->second, checksum) << "peer " << peer << " tick " << tick;
+            ++compared;
+        }
+        EXPECT_GT(compared, 700);
     }
 }
