@@ -388,3 +388,38 @@ TEST(Skill, TeleportRunsNoTimeAndRaisesNoEnd) {
     EXPECT_EQ(Arena::Of<EventUseInGameSkill>(events).size(), 1u);
     EXPECT_TRUE(Arena::Of<EventEndInGameSkill>(events).empty());
 }
+
+TEST(Skill, ADelayedUseTakesEffectWhenItsDelayRunsOut) {
+    Arena a;
+    a.Room(1, FPVector3::Zero);
+    const EntityRef e = Caster(a, Skill(QSkillTypes::ShadowStep, 1000, 500));
+    InGameSkill& skill = a.AgentOf(e).CurrSkill;
+    skill.DelayActiveTime = a.f.DeltaTime() * 2;
+    EXPECT_TRUE(skill.IsUseSkill());
+    Step(a, e, false);
+    EXPECT_TRUE(Arena::Of<EventUseInGameSkill>(a.Events()).empty());
+    Step(a, e, false);
+    EXPECT_EQ(Arena::Of<EventUseInGameSkill>(a.Events()).size(), 1u);
+    EXPECT_EQ(skill.DelayActiveTime, FP::Zero);
+    EXPECT_EQ(skill.MaintainTime, FP::_1);
+    EXPECT_EQ(a.MoveOf(e).SkillUseSpeedUpValue, FP::FromFloat(0.5f));
+}
+
+TEST(Skill, FreezeIsAvailableOnlyForTheChasedOrTheSender) {
+    Arena a;
+    a.Room(1, FPVector3::Zero);
+    const EntityRef e = Caster(a, Skill(QSkillTypes::Freeze, 1000, 0));
+    const EntityRef other = a.Character(1, V(5, 0, 5));
+    const EntityRef third = a.Character(1, V(-5, 0, 5));
+    const InGameSkill& skill = a.AgentOf(e).CurrSkill;
+    EXPECT_FALSE(skill.IsSkillAvailable(a.f, a.AgentOf(e), &a.MoveOf(e)));  // no chasing ball
+    const EntityRef ball = BallAt(a, other, third);
+    EXPECT_FALSE(skill.IsSkillAvailable(a.f, a.AgentOf(e), &a.MoveOf(e)));
+    a.BallOf(ball).TargetEntity = e;
+    EXPECT_TRUE(skill.IsSkillAvailable(a.f, a.AgentOf(e), &a.MoveOf(e)));
+    a.BallOf(ball).TargetEntity = other;
+    a.BallOf(ball).PrevEntity = e;
+    EXPECT_TRUE(skill.IsSkillAvailable(a.f, a.AgentOf(e), &a.MoveOf(e)));
+    a.MoveOf(e).ControllType = QPlayerControllType::Bondage;
+    EXPECT_FALSE(skill.IsSkillAvailable(a.f, a.AgentOf(e), &a.MoveOf(e)));
+}
