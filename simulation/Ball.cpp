@@ -85,7 +85,9 @@ void Ball::ResetBall(Frame& f) {
 
 void Ball::Update(Frame& f) {
     Transform3D* transform = f.TryGet<Transform3D>(SelfEntity);
-    if (!transform) return;
+    // A ball that a hit removed stays readable until the end of the tick; it must not fly on and hit
+    // again (a touch earlier in the tick can have removed it).
+    if (!transform || !IsActiveBall) return;
     if (RespawnTimer > FP::Zero) {
         RespawnTimer -= f.DeltaTime();
         if (RespawnTimer > FP::Zero) return;
@@ -275,7 +277,7 @@ bool Ball::DoesSegmentIntersectSphere(FPVector3 center, FP radius, FPVector3 lin
 }
 
 void Ball::SetPlayerHit(Frame& f, EntityRef player) {
-    if (player != TargetEntity) return;
+    if (player != TargetEntity || !IsActiveBall) return;
     Agent* agent = f.TryGet<Agent>(TargetEntity);
     Transform3D* transform = f.TryGet<Transform3D>(SelfEntity);
     if (agent) {

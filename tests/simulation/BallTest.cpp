@@ -203,6 +203,26 @@ TEST(Ball, WithoutSpawnOnDeathEveryHitDestroysTheBallAndANewOneRises) {
     EXPECT_EQ(fresh.RespawnTimer.RawValue, 6553);
 }
 
+TEST(Ball, ABallRemovedByATouchIsNotSteppedOrTouchedAgainInTheSameTick) {
+    Arena a;
+    a.UseBallPrototype();
+    a.Rules().IsBallSpawnOnDeath = false;
+    a.Room(1, FPVector3::Zero);
+    const EntityRef target = a.Character(1, V(0, 0, 2));
+    a.Character(1, V(5, 0, 5));
+    const EntityRef e = FlyingBall(a, target, V(0, 1, 1));
+    a.BallOf(e).CurrSpeed = FP::FromInt(200);
+    RoomManager& rooms = a.f.GetOrAddSingleton<RoomManager>();
+    a.BallOf(e).SetPlayerHit(a.f, target);  // the trigger's touch, before the ball step
+    ASSERT_EQ(a.AgentOf(target).HP, FP::FromInt(90));
+    ASSERT_TRUE(a.f.IsDestroyPending(e));
+    rooms.BallUpdate(a.f);
+    a.BallOf(e).SetPlayerHit(a.f, target);
+    EXPECT_EQ(a.AgentOf(target).HP, FP::FromInt(90));
+    EXPECT_EQ(RoomCheck::GetListRoomBall(a.f, 1).size(), 1u);
+    EXPECT_EQ(a.f.ComponentCount(a.f.IdOf<Ball>()), 2);  // the removed one and its replacement
+}
+
 TEST(Ball, EliminatingHitRemovesTheBallEvenWithSpawnOnDeath) {
     Arena a;
     a.Room(1, FPVector3::Zero);
