@@ -114,12 +114,55 @@ struct Agent {
     bool IsFinished() const { return IsSuccess() || IsFailed(); }
     FP CurrTotalHP() const { return HP + HP_Additional; }
 
+    // Interaction distance of the offered list around the agent: 5.
+    static constexpr int64_t OFFER_DISTANCE_RAW = 0x50000;
+    // Interaction choices of the input.
+    static constexpr int16_t USE_DOOR = -2;
+    static constexpr int16_t USE_ITEM_IN_REACH = -1;
+
+    static bool IsGameEnd(Frame& f);
+
     // One tick of the character (state, movement, skill, attack, interaction).
     void Update(Frame& f, AgentFilter& filter);
     void Deinitialize(Frame& f, EntityRef entity);
     void ForceDie(Frame& f);
+    void SetAgentState(Frame& f, EntityRef entity, QAgentState state, FP time);
+    // An eliminated agent leaves one of its items on the floor.
+    void OnItemDrop(Frame& f);
+
+    // Equipment.
+    void SetEquipItem(Frame& f, QInGameItemType slot, const EquipInGameItem& item);
+    void AgentEquipItem(Frame& f, const InGameItemInfo& record);
+    // The slot's item, null for a value outside RHand to Feet.
+    EquipInGameItem* EquipSlot(QInGameItemType slot);
+    // A copy of the worn item with that unique index (RHand, LHand, Back, Head, Feet), all zero when none.
+    EquipInGameItem GetItem(int16_t uniqueIndex) const;
+    // A copy of the slot's item, all zero for a value outside RHand to Feet.
+    EquipInGameItem GetItem(QInGameItemType itemType) const;
+
+    // Interactions with chests, dropped items and doors.
+    bool IsAbleInteraction() const;
+    // The input's choice: -2 the door in reach, -1 the chest or item in reach, above 0 an offered item.
+    void OnInteraction(Frame& f, AgentFilter& filter, int16_t choice);
+    // Counts the running interaction down; completes it when it runs out.
+    void UpdateInteraction(Frame& f, AgentFilter& filter);
+    void SetInteractionTime(Frame& f, EntityRef entity, FP time, bool keepControl);
+    void CompleteInteractionTime(Frame& f, EntityRef entity, const Transform3D* transform);
+    void CancelInteraction(Frame& f, EntityRef entity);
+    // Asks the game server for an offered item; nothing changes until its verdict.
+    void SendGetItem(Frame& f, AgentFilter& filter, int16_t uniqueIndex);
     // The confirmed pick-up of the item with that unique index.
     void OnInGameItemChange(Frame& f, EntityRef entity, int16_t uniqueIndex);
+    void InitViewItemList(Frame& f);
+    void InitViewInteraction() {
+        ViewInteractionItem = EntityRef::None;
+        ViewInteractionObject = EntityRef::None;
+    }
+    void SetInteraction(QInteractionType type, EntityRef entity) {
+        InteractionType = type;
+        InteractionEntity = entity;
+        InteractionTimer = -FP::_1;
+    }
     void OnCollisionEnter3D(Frame& f, const lockstep::ContactInfo3D& info);
     void OnCollisionExit3D(Frame& f, const lockstep::ContactInfo3D& info);
     void OnTriggerEnter3D(Frame& f, const lockstep::ContactInfo3D& info);

@@ -2,13 +2,18 @@
 // spine calls them in the order of the rule set-up.
 #include "simulation/CommonDefine.h"
 
+#include "platform/lockstep/Physics3D.h"
+
 #include "simulation/Frame.h"
 #include "simulation/GamePlaySettings.h"
 
 namespace sim {
 
 void CommonDefine::Initialize(Frame& f) {
-    (void)f;
+    const lockstep::PhysicsLayers& layers = lockstep::Physics3D::Layers(f);
+    const int32_t players = lockstep::LayerBit(layers.GetLayerIndex("Player")) |
+                            lockstep::LayerBit(layers.GetLayerIndex("GhostPlayer"));
+    GroundLayerMask = ~players | lockstep::LayerBit(layers.GetLayerIndex("Default"));
 }
 
 void CommonDefine::SetRule(const GamePlaySettings& settings) {

@@ -18,6 +18,10 @@ struct CommonDefine {
     int32_t TestRoundCheck = 0;
     bool TestTopView = false;
     FP PlayerAttackRange = FP::_5;
+    // What a dropped item is placed on: every layer but the two character layers.
+    int32_t GroundLayerMask = -1;
+    FP DoorOpenTime = FP::_3;
+    FP PlayerRoomOutTime = FP::_1;
 
     // Layer indices and masks from the frame's layer table.
     void Initialize(Frame& f);

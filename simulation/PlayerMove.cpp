@@ -17,4 +17,15 @@ void PlayerMove::Deinitialize(Frame& f, EntityRef entity) {
     (void)f, (void)entity;
 }
 
+void PlayerMove::SetInteraction(Frame& f, FP time) {
+    (void)f;
+    if (time > FP::Zero) {
+        UnableControllTimer = time;
+        ControllType = QPlayerControllType::Interaction;
+    } else if (ControllType == QPlayerControllType::Interaction) {
+        ControllType = QPlayerControllType::None;
+        UnableControllTimer = FP::Zero;
+    }
+}
+
 }  // namespace sim

@@ -89,6 +89,8 @@ struct PlayerMove {
     // Whether the character controller collides with what it touched.
     bool OnCharacterCollision3D(Frame& f, EntityRef entity, const lockstep::Hit3D& hit);
     void Deinitialize(Frame& f, EntityRef entity);
+    // A positive time takes control away for an interaction of that length; 0 gives it back.
+    void SetInteraction(Frame& f, FP time);
 };
 
 }  // namespace sim
