@@ -146,6 +146,7 @@ public:
     }
 
     sim::Frame& f() { return *frame; }
+    sim::QGameplayState State() const { return frame->Global->GamePlayState; }
     sim::ItemManager& Items() { return *frame->TryGetSingleton<sim::ItemManager>(); }
 
     // A character of the slot at the position, Alive in the room.
