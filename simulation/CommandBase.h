@@ -1,7 +1,7 @@
 #pragma once
 // The game's deterministic commands: one-off orders that a client attaches to a tick. The framework
-// identifies a command on the stream by its registration number (CommandSetup) and the command's
-// Serialize writes its fields; Execute is called only by CommandSystem, at the end of the tick.
+// identifies a command on the stream by its registration number (SimulationSetup::RegisterCommands) and the
+// command's Serialize writes its fields; Execute is called only by CommandSystem, at the end of the tick.
 
 #include <cstdint>
 #include <memory>

@@ -41,22 +41,6 @@ using ComponentList = TypeList<AIUnit, Agent, Ball, BallSpawnPoint, DropInGameIt
 
 inline constexpr int32_t GAME_COMPONENT_COUNT = 18;
 
-template <class T, class List>
-struct ComponentIndex;
-template <class T, class... Ts>
-struct ComponentIndex<T, TypeList<Ts...>> {
-    static constexpr int32_t Find() {
-        int32_t i = 0, found = -1;
-        ((std::is_same_v<T, Ts> ? (found = i, ++i) : ++i), ...);
-        return found;
-    }
-    static constexpr int32_t value = Find();
-};
-
-// The registration id of a component type.
-template <class T>
-inline constexpr int32_t ComponentId = ComponentIndex<T, ComponentList>::value;
-
 // The type's name as the dump prints it.
 template <class T>
 constexpr std::string_view ComponentName();

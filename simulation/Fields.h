@@ -109,11 +109,13 @@ int32_t FoldArray(int32_t hash, const void* p) {
 }
 
 struct HashCollector {
-    std::array<HashEntry, 64> entries{};
+    // More than any type of the game has; further fields would be left out of the hash.
+    std::array<HashEntry, 96> entries{};
     size_t count = 0;
 
     template <class F>
     void operator()(std::string_view name, const F& value) {
+        if (count == entries.size()) return;
         if constexpr (IsStdArray<F>::value) {
             entries[count++] = {name, 0, &value, &FoldArray<typename F::value_type, std::tuple_size_v<F>>};
         } else {

@@ -6,6 +6,10 @@
 
 #include "platform/lockstep/Checksum64.h"
 #include "platform/lockstep/Log.h"
+#include "platform/lockstep/MapEntityLink.h"
+#include "platform/lockstep/PhysicsBody3D.h"
+#include "platform/lockstep/PhysicsCollider3D.h"
+#include "platform/lockstep/PhysicsState3D.h"
 #include "simulation/AIConfigData.h"
 #include "simulation/DynamicCreateObject.h"
 #include "simulation/FramePrinter.h"
@@ -31,6 +35,21 @@ struct ForEachType<TypeList<Ts...>> {
 template <class Fn>
 void ForEachComponentType(Fn&& fn) {
     ForEachType<ComponentList>::Run(fn);
+}
+
+// The framework's components, which have no field lists of ours.
+using FrameworkComponentList =
+    TypeList<lockstep::Transform3D, lockstep::PhysicsCollider3D, lockstep::PhysicsBody3D,
+             lockstep::CharacterController3D, lockstep::MapEntityLink, lockstep::PhysicsState3D>;
+
+std::string HexText(std::span<const uint8_t> bytes) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string text;
+    for (uint8_t b : bytes) {
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
 }
 
 void PutInt32(std::vector<uint8_t>& out, int32_t v) {
@@ -332,9 +351,26 @@ std::string Frame::DumpFrame(int flags) {
         using T = std::remove_pointer_t<decltype(tag)>;
         ForEach<T>([&](EntityRef e, T&) { entities.insert({e.Index, e.Version}); });
     });
+    ForEachType<FrameworkComponentList>::Run([&](auto* tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        ForEach<T>([&](EntityRef e, T&) { entities.insert({e.Index, e.Version}); });
+    });
     for (const auto& [index, version] : entities) {
         EntityRef e{index, version};
         text += "Entity " + FramePrinter::EntityText(e) + "\n";
+        // The framework's components print as their serialised bytes.
+        ForEachType<FrameworkComponentList>::Run([&](auto* tag) {
+            using T = std::remove_pointer_t<decltype(tag)>;
+            T* component = GetPointer<T>(e);
+            if (!component) return;
+            BitStream stream;
+            lockstep::FrameSerializer serializer(stream, Heap(), this);
+            T::Serialize(component, serializer);
+            text += "  " + Context().Components().Info(IdOf<T>()).Name + ": " + HexText(stream.Written());
+            if (flags & DumpFlag_ComponentChecksums)
+                text += " [" + std::to_string(lockstep::Checksum64(stream.Written(), 0)) + "]";
+            text += "\n";
+        });
         ForEachComponentType([&](auto* tag) {
             using T = std::remove_pointer_t<decltype(tag)>;
             T* component = GetPointer<T>(e);

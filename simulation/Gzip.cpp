@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace sim {
 
@@ -12,6 +13,7 @@ constexpr size_t kChunk = 64 * 1024;
 }  // namespace
 
 std::vector<uint8_t> GzipCompress(std::span<const uint8_t> data) {
+    if (data.size() > UINT32_MAX) return {};
     z_stream z{};
     if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return {};
@@ -27,6 +29,8 @@ std::vector<uint8_t> GzipCompress(std::span<const uint8_t> data) {
 }
 
 std::optional<std::vector<uint8_t>> GzipDecompress(std::span<const uint8_t> data, size_t maxBytes) {
+    // A compressed stream never needs more room than its inflated form allows.
+    if (data.empty() || data.size() > maxBytes || data.size() > UINT32_MAX) return std::nullopt;
     z_stream z{};
     if (inflateInit2(&z, kGzipWindowBits) != Z_OK) return std::nullopt;
     std::vector<uint8_t> out;

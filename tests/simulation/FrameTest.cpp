@@ -8,6 +8,7 @@
 #include "simulation/Agent.h"
 #include "simulation/CommandEndGame.h"
 #include "simulation/CommandStartGame.h"
+#include "simulation/FramePrinter.h"
 #include "simulation/GamePlaySystem.h"
 #include "simulation/Gzip.h"
 
@@ -332,4 +333,25 @@ TEST(FramePipeline, PlayerConnectionBitsFollowPresenceOnVerifiedFrames) {
     m.frame->SetVerified(false);
     m.Tick();  // predicted: the bit is left alone
     EXPECT_FALSE(m.frame->PlayerLastConnectionState().IsSet(0));
+}
+
+TEST(FrameDump, FrameworkComponentsPrintAsTheirBytes) {
+    Match m;
+    EntityRef e = m.frame->Create();
+    lockstep::Transform3D t;
+    t.Position = FPVector3(FP::_1, FP::Zero, FP::Zero);
+    m.frame->Add<lockstep::Transform3D>(e, t);
+    std::string dump = m.frame->DumpFrame(0);
+    EXPECT_NE(dump.find("Entity " + FramePrinter::EntityText(e) + "\n  Transform3D: 0000010000000000"),
+              std::string::npos);
+}
+
+TEST(FrameSnapshot, CompressedInputLargerThanTheCapIsRefusedUnread) {
+    std::vector<uint8_t> big(64, 0x1F);
+    EXPECT_FALSE(GzipDecompress(big, 63));
+    EXPECT_FALSE(GzipDecompress({}, 100));
+    std::vector<uint8_t> packed = GzipCompress(std::vector<uint8_t>(10, 7));
+    auto back = GzipDecompress(packed, 100);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, std::vector<uint8_t>(10, 7));
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "MatchFixture.h"
+#include "simulation/AIUnit.h"
 #include "simulation/Agent.h"
 #include "simulation/CommandCheat.h"
 #include "simulation/CommandEndGame.h"
@@ -351,4 +352,51 @@ TEST(GamePlayCommands, TutorialCommandWithoutTutorialManagerDoesNothing) {
     m.Command(0, tutorial);
     m.Tick();
     EXPECT_EQ(m.frame->TryGetSingleton<TutorialManager>(), nullptr);
+}
+
+TEST(GamePlayHooks, MatchStartAsksEveryBotForIdle) {
+    Match m;
+    EntityRef bot = m.frame->Create();
+    AIUnit unit;
+    unit.targetState = AIMoveStateType::Chase;
+    m.frame->Add<AIUnit>(bot, unit);
+    auto start = Start(2, 30);
+    m.Command(0, start);
+    m.Tick();
+    EXPECT_EQ(m.frame->TryGet<AIUnit>(bot)->targetState, AIMoveStateType::Idle);
+}
+
+TEST(GamePlayHooks, RemovingTheGamePlayFreesTheAppliedActions) {
+    Match m;
+    GamePlay::CheckCompleteAction(*m.frame, 3, true);
+    ASSERT_FALSE(m.frame->Global->ListCompleteEventIDPtr.IsNone());
+    EXPECT_TRUE(m.frame->Remove<GamePlay>(m.frame->GetSingletonEntityRef<GamePlay>()));
+    EXPECT_TRUE(m.frame->Global->ListCompleteEventIDPtr.IsNone());
+    m.Ticks(3);  // the state machine is gone; nothing fails
+    EXPECT_EQ(m.State(), QGameplayState::WaitingForPlayers);
+}
+
+TEST(GamePlayHooks, AnAreaEntityWithoutRestrictedAreaIsForgottenFromMatchStartOn) {
+    Match m;
+    EntityRef stale = m.frame->Create();
+    m.frame->Global->IsActiveRestrictedArea = 1;
+    m.frame->Global->RestrictedAreaEntity = stale;
+    m.Tick();  // WaitingForPlayers: the object system does not run
+    EXPECT_EQ(m.frame->Global->RestrictedAreaEntity, stale);
+    auto start = Start(2, 30);
+    m.Command(0, start);
+    m.Tick();  // the command runs last, so the object system still saw WaitingForPlayers
+    EXPECT_EQ(m.frame->Global->RestrictedAreaEntity, stale);
+    m.Tick();
+    EXPECT_EQ(m.frame->Global->RestrictedAreaEntity, EntityRef::None);
+
+    Match kept;
+    EntityRef area = kept.frame->Create();
+    kept.frame->Add<RestrictedArea>(area);
+    kept.frame->Global->IsActiveRestrictedArea = 1;
+    kept.frame->Global->RestrictedAreaEntity = area;
+    auto go = Start(2, 30);
+    kept.Command(0, go);
+    kept.Ticks(3);
+    EXPECT_EQ(kept.frame->Global->RestrictedAreaEntity, area);
 }
