@@ -13,6 +13,7 @@
 namespace sim {
 
 class Frame;
+class RuntimePlayer;
 struct AgentFilter;
 
 struct Agent {
@@ -120,19 +121,68 @@ struct Agent {
     static constexpr int16_t USE_DOOR = -2;
     static constexpr int16_t USE_ITEM_IN_REACH = -1;
 
+    // Derived values.
+    bool IsUseSkill() const;
+    bool IsUseSkill(QSkillTypes type) const { return IsUseSkill() && IsSkillType(type); }
+    bool IsSkillType(QSkillTypes type) const { return CurrSkill.CurrSkillInfo.SkillType == type; }
+    // Permanent defence (cheat) or a running skill that defends.
+    bool IsAutoAttack() const;
+    bool IsSkillTarget(EntityRef entity) const;
+    float GetSkillCoolTime() const { return CurrSkill.CurrCoolTime.AsFloat(); }
+    float GetSkillBaseCoolTime() const;
+    bool IsAbleAttack() const { return AttackCoolTime <= FP::Zero; }
+    bool IsEquipWeapon() const { return RHandEquipInfo.ItemID > 0 || LHandEquipInfo.ItemID > 0; }
+    bool IsInvincibility() const { return InvincibilityTime > FP::Zero; }
+    static bool IsActiveGame(Frame& f);
     static bool IsGameEnd(Frame& f);
+
+    // Spawn and removal.
+    void Initialize(Frame& f, EntityRef entity, EntityRef playerDataEntity, const RuntimePlayer& data,
+                    QAgentType agentType, FP attackRange, int32_t baseAttack);
+    void Deinitialize(Frame& f, EntityRef entity);
 
     // One tick of the character (state, movement, skill, attack, interaction).
     void Update(Frame& f, AgentFilter& filter);
-    void Deinitialize(Frame& f, EntityRef entity);
-    void ForceDie(Frame& f);
+    // The life-state step; true unless the agent is Alive.
+    bool UpdateState(Frame& f, AgentFilter& filter);
     void SetAgentState(Frame& f, EntityRef entity, QAgentState state, FP time);
-    // An eliminated agent leaves one of its items on the floor.
+    void Respawn(Frame& f, AgentFilter& filter);
+    void SetSpawnPoint(uint8_t roomId, EntityRef spawnPoint);
+    void SetRoomID(uint8_t roomId) { RoomID = roomId; }
+    void SetSuccess(Frame& f, EntityRef entity, EntityRef other);
+    void SetFinish(Frame& f, EntityRef entity);
+
+    // Attack and defence.
+    void SetAttackWatingTime(Frame& f, FPVector3 position);
+    // A ball returned by this agent; the skill type that shaped the return, 0 for none.
+    uint8_t PlayAttack(Frame& f, EntityRef ball, FPVector3 ballPosition);
+
+    // Damage and elimination.
+    void HitBall(Frame& f, EntityRef entity, EntityRef attacker, int32_t damage);
+    void SetDamage(Frame& f, EntityRef entity, EntityRef attacker, FP damage, bool isRestrictedArea);
+    void SetDamageHP(Frame& f, FP damage);
+    struct Damage {
+        bool IsShockWave = false;
+        int32_t Value = 0;
+    };
+    Damage GetFinalDamage(Frame& f);
+    Damage GetAdditionalDamage_ShockWave(Frame& f);
+    void SetDie(Frame& f, EntityRef entity, EntityRef killer, bool isRestrictedArea);
+    void ForceDie(Frame& f);
+    void OutRange(Frame& f, EntityRef entity, bool isWater);
     void OnItemDrop(Frame& f);
 
     // Equipment.
     void SetEquipItem(Frame& f, QInGameItemType slot, const EquipInGameItem& item);
     void AgentEquipItem(Frame& f, const InGameItemInfo& record);
+    FP GetAddHP(Frame& f, bool isMax) const;
+    static void SetTypeItemCurrentValue1_Add(EquipInGameItem& item, QItemTargetValueType type, int32_t value);
+    static void SetTypeItemCurrentValue1_AssignValue(EquipInGameItem& item, QItemTargetValueType type,
+                                                     int32_t value);
+    void SetAdditionalAttackWaitingTime(FP time);
+    void SetShockWaveAdditionalDamage(int32_t probability, int32_t damage);
+    void SetInvincibilityTime(FP time) { InvincibilityTime = time; }
+    void SetIsInRestricedArea(bool value) { IsInRestricedArea = value; }
     // The slot's item, null for a value outside RHand to Feet.
     EquipInGameItem* EquipSlot(QInGameItemType slot);
     // A copy of the worn item with that unique index (RHand, LHand, Back, Head, Feet), all zero when none.
@@ -140,19 +190,21 @@ struct Agent {
     // A copy of the slot's item, all zero for a value outside RHand to Feet.
     EquipInGameItem GetItem(QInGameItemType itemType) const;
 
+    void InitPlayerState(Frame& f, EntityRef entity) { CancelInteraction(f, entity); }
+    void InitPlayerList(Frame& f, EntityRef entity) { (void)f, (void)entity; }
+    void CheckObjectList(Frame& f, EntityRef entity) { (void)f, (void)entity; }
+
     // Interactions with chests, dropped items and doors.
     bool IsAbleInteraction() const;
-    // The input's choice: -2 the door in reach, -1 the chest or item in reach, above 0 an offered item.
     void OnInteraction(Frame& f, AgentFilter& filter, int16_t choice);
-    // Counts the running interaction down; completes it when it runs out.
     void UpdateInteraction(Frame& f, AgentFilter& filter);
-    void SetInteractionTime(Frame& f, EntityRef entity, FP time, bool keepControl);
-    void CompleteInteractionTime(Frame& f, EntityRef entity, const Transform3D* transform);
     void CancelInteraction(Frame& f, EntityRef entity);
-    // Asks the game server for an offered item; nothing changes until its verdict.
-    void SendGetItem(Frame& f, AgentFilter& filter, int16_t uniqueIndex);
     // The confirmed pick-up of the item with that unique index.
     void OnInGameItemChange(Frame& f, EntityRef entity, int16_t uniqueIndex);
+    void SetInteractionTime(Frame& f, EntityRef entity, FP time, bool keepControl);
+    void CompleteInteractionTime(Frame& f, EntityRef entity, const Transform3D* transform);
+    // Asks the game server for an offered item; nothing changes until its verdict.
+    void SendGetItem(Frame& f, AgentFilter& filter, int16_t uniqueIndex);
     void InitViewItemList(Frame& f);
     void InitViewInteraction() {
         ViewInteractionItem = EntityRef::None;
@@ -163,6 +215,8 @@ struct Agent {
         InteractionEntity = entity;
         InteractionTimer = -FP::_1;
     }
+
+    // Physics signals, forwarded by the collision system.
     void OnCollisionEnter3D(Frame& f, const lockstep::ContactInfo3D& info);
     void OnCollisionExit3D(Frame& f, const lockstep::ContactInfo3D& info);
     void OnTriggerEnter3D(Frame& f, const lockstep::ContactInfo3D& info);

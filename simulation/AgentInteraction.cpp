@@ -18,22 +18,6 @@ namespace sim {
 
 namespace {
 
-// The side through which a character arrives in the room a door leads to.
-QMoveRoomType ArrivalSide(QMoveRoomType side) {
-    switch (side) {
-        case QMoveRoomType::Left:
-            return QMoveRoomType::Right;
-        case QMoveRoomType::Right:
-            return QMoveRoomType::Left;
-        case QMoveRoomType::Up:
-            return QMoveRoomType::Down;
-        case QMoveRoomType::Down:
-            return QMoveRoomType::Up;
-        default:
-            return QMoveRoomType::None;
-    }
-}
-
 bool WithinOffer(FPVector3 a, FPVector3 b) {
     const FP reach = FP::FromRaw(Agent::OFFER_DISTANCE_RAW);
     return FPVector3::DistanceSquared(a, b) <= reach * reach;
@@ -44,6 +28,18 @@ void ReportToBot(Frame& f, EntityRef entity, bool success) {
 }
 
 }  // namespace
+
+EquipInGameItem Agent::GetItem(int16_t uniqueIndex) const {
+    for (const EquipInGameItem* item :
+         {&RHandEquipInfo, &LHandEquipInfo, &CapeEquipInfo, &HeadEquipInfo, &FeetEquipInfo})
+        if (item->ItemUniqueIndex == uniqueIndex) return *item;
+    return {};
+}
+
+EquipInGameItem Agent::GetItem(QInGameItemType itemType) const {
+    const EquipInGameItem* item = const_cast<Agent*>(this)->EquipSlot(itemType);
+    return item ? *item : EquipInGameItem{};
+}
 
 bool Agent::IsAbleInteraction() const {
     return InteractionType == QInteractionType::None && InteractionEntity == EntityRef::None &&
@@ -167,10 +163,9 @@ void Agent::CompleteInteractionTime(Frame& f, EntityRef entity, const Transform3
             const TeleportRoom* teleport = f.TryGet<TeleportRoom>(door);
             const uint8_t from = RoomID;
             const uint8_t to = teleport ? teleport->MoveRoomID : uint8_t{0};
-            const EntityRef arrival =
-                alive && teleport && to != 0
-                    ? RoomCheck::GetPlayerSpawnPointEntity(f, to, ArrivalSide(teleport->MoveType))
-                    : EntityRef::None;
+            const EntityRef arrival = alive && teleport && to != 0 ? RoomCheck::GetPlayerSpawnPointEntity(
+                                                                         f, to, teleport->GetNextMoveType())
+                                                                   : EntityRef::None;
             const bool passed = arrival != EntityRef::None;
             if (passed) {
                 RoomCheck::ChangeRoomAgent(f, entity, from, to);

@@ -244,7 +244,8 @@ TEST(Interaction, InteractionValuesOfTheInput) {
         // Every choice but 0 clears the offered list.
         EXPECT_FALSE(s.A().ViewInteractionItemList) << c.name;
         if (c.started == QInteractionType::TeleportRoom) {
-            EXPECT_EQ(s.A().InteractionTimer, FP::_3) << c.name;
+            // The settings' 3000 ms times raw 65.
+            EXPECT_EQ(s.A().InteractionTimer.RawValue, 195000) << c.name;
             EXPECT_EQ(s.A().ViewInteractionObject, EntityRef::None) << c.name;
             EXPECT_EQ(s.A().ViewInteractionItem, EntityRef::None) << c.name;
         }
@@ -329,38 +330,39 @@ TEST(Interaction, LeavingAnOfferedChestRemovesItsItemCancelsAndClosesIt) {
 
 TEST(Interaction, ADoorPassageMovesTheCharacterToTheOppositeSideOfTheNextRoom) {
     for (bool arrivalExists : {true, false}) {
-        Scene s;
-        const EntityRef door = s.m.f().Create();
+        ItemWorld w = ChestRoom();
+        w.Arrivals = {{2, arrivalExists ? QMoveRoomType::Left : QMoveRoomType::Up}};
+        ItemMatch m(w);
+        const EntityRef player = m.AddAgent(kSlot, At(0, 0), 1, kPid);
+        const EntityRef door = m.f().Create();
         TeleportRoom teleport;
         teleport.RoomID = 1;
         teleport.MoveRoomID = 2;
         teleport.MoveType = QMoveRoomType::Right;
-        s.m.f().Add<TeleportRoom>(door, teleport);
-        const EntityRef arrival = s.m.f().Create();
-        PlayerSpawnPoint point;
-        point.RoomID = 2;
-        point.MoveType = arrivalExists ? QMoveRoomType::Left : QMoveRoomType::Up;
-        s.m.f().Add<PlayerSpawnPoint>(arrival, point);
+        m.f().Add<TeleportRoom>(door, teleport);
+        EntityRef arrival = EntityRef::None;
+        m.f().ForEach<PlayerSpawnPoint>([&](EntityRef e, PlayerSpawnPoint&) { arrival = e; });
 
-        Touch(s.m, s.player, door, 8);
-        s.m.Choose(s.player, Agent::USE_DOOR);
-        s.m.RunInteraction(s.player, 200);
-        auto events = InteractionEvents(s.m);
+        Touch(m, player, door, 8);
+        m.Choose(player, Agent::USE_DOOR);
+        m.RunInteraction(player, 200);
+        auto events = InteractionEvents(m);
         ASSERT_EQ(events.size(), 2u);
-        auto actions = s.m.EventsOf<EventPlayerAction>();
+        auto actions = m.EventsOf<EventPlayerAction>();
+        Agent& a = m.AgentOf(player);
         if (arrivalExists) {
             ASSERT_EQ(actions.size(), 1u);
             EXPECT_EQ(actions[0]->ActionType, QActionType::MoveRoom);
             EXPECT_EQ(actions[0]->value, std::optional<std::string>("1,2"));
-            EXPECT_EQ(s.A().RoomID, 2);
-            EXPECT_EQ(s.A().SpawnPointEntity, arrival);
-            EXPECT_EQ(s.A().AgentState, QAgentState::RespawnWait);
+            EXPECT_EQ(a.RoomID, 2);
+            EXPECT_EQ(a.SpawnPointEntity, arrival);
+            EXPECT_EQ(a.AgentState, QAgentState::RespawnWait);
             EXPECT_EQ(events[1]->InteractionState, QInteractionState::Complete);
             EXPECT_EQ(events[1]->roomID, 2);
         } else {
             EXPECT_TRUE(actions.empty());
-            EXPECT_EQ(s.A().RoomID, 1);
-            EXPECT_EQ(s.A().AgentState, QAgentState::Alive);
+            EXPECT_EQ(a.RoomID, 1);
+            EXPECT_EQ(a.AgentState, QAgentState::Alive);
             EXPECT_EQ(events[1]->InteractionState, QInteractionState::None);
         }
         EXPECT_EQ(events[1]->InteractionEntity, door);

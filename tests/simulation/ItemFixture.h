@@ -67,6 +67,8 @@ struct ChestPlace {
 struct ItemWorld {
     std::vector<sim::InGameItemInfo> Records;
     std::vector<ChestPlace> Places;
+    // Player spawn points of the map: room and the side a character arrives through.
+    std::vector<std::pair<uint8_t, sim::QMoveRoomType>> Arrivals;
     sim::FP OpenTime = sim::FP::_1;
     bool Templates = true;
     int32_t Seed = 7;
@@ -130,6 +132,15 @@ public:
             auto point = std::make_shared<sim::ItemBoxPoint_Prototype>();
             point->RoomID = place.Room;
             entity.Components = {transform, point};
+            map->Entities.push_back(std::move(entity));
+        }
+        for (const auto& [room, side] : world.Arrivals) {
+            lockstep::MapEntity entity;
+            entity.Id = id++;
+            auto point = std::make_shared<sim::PlayerSpawnPoint_Prototype>();
+            point->RoomID = room;
+            point->MoveType = side;
+            entity.Components = {std::make_shared<lockstep::Transform3D_Prototype>(), point};
             map->Entities.push_back(std::move(entity));
         }
         lockstep::StaticCollider3D floor;
