@@ -57,8 +57,11 @@ std::vector<uint64_t> RunScriptedMatch(bool rollBack) {
     EquipInGameItem dagger;
     m.Items().GetIngameItem(m.f(), 5, dagger);
     m.AgentOf(players[0]).SetEquipItem(m.f(), QInGameItemType::RHand, dagger);
-    m.AgentOf(players[0]).ViewInteractionItem = m.ChestHolding(2);
-    m.AgentOf(players[1]).ViewInteractionItem = m.ChestHolding(3);
+    // Each stands in the trigger of a chest: the contact step brings the chest within reach.
+    for (EntityRef p : players)
+        m.MakePhysical(p);
+    m.f().TryGet<Transform3D>(players[0])->Position = m.PositionOf(m.ChestHolding(2));
+    m.f().TryGet<Transform3D>(players[1])->Position = m.PositionOf(m.ChestHolding(3));
 
     Script script;
     script.openAt = 61 + 182;  // Active from here on

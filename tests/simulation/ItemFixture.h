@@ -10,6 +10,9 @@
 #include "MatchFixture.h"
 #include "platform/lockstep/EntityPrototype.h"
 #include "platform/lockstep/Map.h"
+#include "platform/lockstep/Physics3D.h"
+#include "platform/lockstep/PhysicsBody3D.h"
+#include "platform/lockstep/PhysicsCollider3D.h"
 #include "platform/lockstep/PhysicsPrototypes.h"
 #include "simulation/Agent.h"
 #include "simulation/CommandPlayerAction.h"
@@ -178,6 +181,17 @@ public:
         transform.Position = position;
         frame->Add<sim::Transform3D>(e, transform);
         return e;
+    }
+    // Gives the character the collider and body through which triggers reach it.
+    void MakePhysical(sim::EntityRef e) {
+        lockstep::PhysicsCollider3D collider;
+        collider.Shape = lockstep::Shape3D::CreateSphere(sim::FP::FromRaw(61014), sim::FPVector3{}, 7);
+        collider.Layer = lockstep::Physics3D::Layers(*frame).GetLayerIndex("Player");
+        frame->Add<lockstep::PhysicsCollider3D>(e, collider);
+        lockstep::PhysicsBody3D body;
+        body.Status = lockstep::PhysicsBodyStatus::Active;
+        body.IsKinematic = true;
+        frame->Add<lockstep::PhysicsBody3D>(e, body);
     }
     sim::Agent& AgentOf(sim::EntityRef e) { return *frame->TryGet<sim::Agent>(e); }
     sim::AgentFilter FilterOf(sim::EntityRef e) {
