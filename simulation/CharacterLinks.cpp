@@ -5,9 +5,6 @@
 #include "platform/lockstep/Physics3D.h"
 #include "simulation/CollisionSystem.h"
 #include "simulation/Frame.h"
-#include "simulation/RoomCheck.h"
-#include "simulation/RoomInfo.h"
-#include "simulation/TeleportRoom.h"
 
 namespace sim::links {
 
@@ -51,35 +48,6 @@ void OverlapShape(Frame& f, const lockstep::Shape3D& shape, FPVector3 position,
                   lockstep::FPQuaternion rotation, int32_t layerMask, std::vector<lockstep::Hit3D>& hits) {
     hits.clear();
     lockstep::Physics3D::OverlapShape(f, shape, position, rotation, layerMask, lockstep::HitAll, hits);
-}
-
-EntityRef GetRoomInfoEntity(Frame& f, uint8_t roomId) {
-    return RoomCheck::GetRoomInfoEntity(f, roomId);
-}
-
-EntityRef GetPlayerSpawnPointEntity(Frame& f, uint8_t roomId, QMoveRoomType side) {
-    return RoomCheck::GetPlayerSpawnPointEntity(f, roomId, side);
-}
-
-const std::vector<EntityRef>* GetTeleportRoomEntity(Frame& f, uint8_t roomId) {
-    return RoomCheck::GetTeleportRoomEntity(f, roomId);
-}
-
-QMoveRoomType GetNextMoveType(const TeleportRoom& door) {
-    return door.GetNextMoveType();
-}
-
-FPVector3 GetAbleMovePos(Frame& f, EntityRef roomInfo, FPVector3 position, FPVector3 prevPos) {
-    if (const RoomInfo* room = f.TryGet<RoomInfo>(roomInfo)) room->GetAbleMovePos(f, position, prevPos);
-    return position;
-}
-
-void RemoveRoomAgents(Frame& f, uint8_t roomId, EntityRef entity) {
-    RoomCheck::RemoveRoomAgents(f, roomId, entity);
-}
-
-void ChangeRoomAgent(Frame& f, EntityRef entity, uint8_t fromRoom, uint8_t toRoom) {
-    RoomCheck::ChangeRoomAgent(f, entity, fromRoom, toRoom);
 }
 
 EquipInGameItem InitCreateInGameItem(Frame& f, int64_t pid, QInGameItemType slot) {

@@ -1,6 +1,6 @@
 #pragma once
 // What the character rules (Agent and PlayerMove) call of their neighbours: the rule constants, the
-// physics of a character's entity, the room registry, items, skills and balls. Each call forwards to
+// physics of a character's entity, items, skills and balls. Each call forwards to
 // its owner; where the owner is not part of the simulation yet, the call answers as the owner's
 // absence would (no item records, no running skill, no ball returned), which the character rules
 // already handle as a missing companion.
@@ -26,22 +26,11 @@ class Frame;
 struct Agent;
 struct CommonDefine;
 struct PlayerMove;
-struct TeleportRoom;
 
 namespace links {
 
 // The rule constants of the run.
 const CommonDefine& Common(Frame& f);
-
-// Shape user tags of the colliders (CommonDefine.EShapeUserTag).
-namespace ShapeTag {
-inline constexpr int32_t Ball = 2;
-inline constexpr int32_t Water = 4;
-inline constexpr int32_t OutRange = 6;
-inline constexpr int32_t TeleportRoom = 8;
-inline constexpr int32_t ItemBox = 10;
-inline constexpr int32_t InGameItem = 11;
-}  // namespace ShapeTag
 
 // ---- Physics of a character's entity ----
 
@@ -61,20 +50,6 @@ void RaycastAll(Frame& f, FPVector3 origin, FPVector3 direction, FP length, int3
                 std::vector<lockstep::Hit3D>& hits);
 void OverlapShape(Frame& f, const lockstep::Shape3D& shape, FPVector3 position,
                   lockstep::FPQuaternion rotation, int32_t layerMask, std::vector<lockstep::Hit3D>& hits);
-
-// ---- Rooms ----
-
-EntityRef GetRoomInfoEntity(Frame& f, uint8_t roomId);
-// The first spawn point of the room on that side, none when there is none.
-EntityRef GetPlayerSpawnPointEntity(Frame& f, uint8_t roomId, QMoveRoomType side);
-// The room's doors in registration order; null when the room has none.
-const std::vector<EntityRef>* GetTeleportRoomEntity(Frame& f, uint8_t roomId);
-// The side through which a character arrives in the next room.
-QMoveRoomType GetNextMoveType(const TeleportRoom& door);
-// Clamps the position into the room's walkable area.
-FPVector3 GetAbleMovePos(Frame& f, EntityRef roomInfo, FPVector3 position, FPVector3 prevPos);
-void RemoveRoomAgents(Frame& f, uint8_t roomId, EntityRef entity);
-void ChangeRoomAgent(Frame& f, EntityRef entity, uint8_t fromRoom, uint8_t toRoom);
 
 // ---- Items ----
 

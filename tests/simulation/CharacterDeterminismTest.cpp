@@ -203,3 +203,54 @@ TEST(CharacterOnTheSampleMap, ATeleportThroughARealDoorArrivesOnTheOppositeSide)
 }
 
 }  // namespace
+
+namespace {
+
+// On the sample map: a character above room 5's pool falls in and is eliminated with "0", and the
+// elimination is counted on the tick it happens.
+TEST(CharacterOnTheSampleMap, FallingIntoThePoolEliminatesInTheSameTick) {
+    sim::testing::MatchWorld world;
+    world.Settings.RoundPlayerCount = 3;
+    Frame& f = world.Start();
+    world.Step(sim::testing::MatchWorld::JoinTick({{0, sim::testing::MatchWorld::Player(1000, 5)},
+                                                   {1, sim::testing::MatchWorld::Player(1001, 1)},
+                                                   {2, sim::testing::MatchWorld::Player(1002, 1)}}));
+    f.Global->GamePlayState = QGameplayState::Active;
+    world.Step();
+    world.Step();
+    EntityRef diver{};
+    f.ForEach<Agent>([&](EntityRef e, Agent& agent) {
+        if (agent.PID == 1000) diver = e;
+    });
+    ASSERT_EQ(f.TryGet<Agent>(diver)->AgentState, QAgentState::Alive);
+    Transform3D& transform = *f.TryGet<Transform3D>(diver);
+    transform.Position = FPVector3{FP::FromInt(92), FP::_2, FP::FromInt(92)};
+    f.TryGet<PlayerMove>(diver)->PrevPos = transform.Position;
+    ASSERT_EQ(f.Global->CurrAlivePlayerCount, 3);
+    world.Context().Events().TakeRaised();
+
+    int32_t eliminatedAt = -1;
+    for (int i = 0; i < 240 && eliminatedAt < 0; ++i) {
+        world.Step();
+        if (f.TryGet<Agent>(diver)->AgentState == QAgentState::Failed) {
+            eliminatedAt = f.Number();
+            EXPECT_EQ(f.Global->CurrAlivePlayerCount, 2);
+        }
+    }
+    ASSERT_GE(eliminatedAt, 0);
+    bool water = false;
+    std::vector<const EventPlayerAction*> died;
+    for (const auto& e : world.Context().Events().Raised()) {
+        if (e->ID() == EventEffectEvent::ID_VALUE)
+            water = water || static_cast<const EventEffectEvent*>(e.get())->Type == QEffectTypes::Water;
+        if (e->ID() == EventPlayerAction::ID_VALUE)
+            died.push_back(static_cast<const EventPlayerAction*>(e.get()));
+    }
+    EXPECT_TRUE(water);
+    ASSERT_EQ(died.size(), 1u);
+    EXPECT_EQ(died[0]->ActionType, QActionType::Died);
+    EXPECT_EQ(died[0]->value, "0");
+    EXPECT_EQ(died[0]->Tick, eliminatedAt);
+}
+
+}  // namespace

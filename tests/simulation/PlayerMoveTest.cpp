@@ -214,7 +214,7 @@ TEST(PlayerMoveVolumes, TouchingAnOutOfRangeShapeEliminates) {
     CharacterMatch m{
         4,
         {StaticBox(FPVector3{FP::FromInt(6), FP::_1, FP::Zero}, FPVector3{FP::_1, FP::_1, FP::_1},
-                   kOutRangeLayer, true, static_cast<int16_t>(sim::links::ShapeTag::OutRange))}};
+                   kOutRangeLayer, true, static_cast<int16_t>(sim::CommonDefine::EShapeUserTag::OutRange))}};
     EntityRef e = RunnerIn(m);
     for (int i = 0; i < 120 && m.AgentOf(e).AgentState == QAgentState::Alive; ++i)
         m.Tick({{0, MakeInput(FPVector2{FP::_1, FP::Zero})}});
