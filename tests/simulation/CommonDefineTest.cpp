@@ -213,3 +213,55 @@ TEST(CommonDefineGeometry, RotatedBoxes) {
     EXPECT_FALSE(
         CommonDefine::V3ApproxiMateZero(V(1, 1, 1), FPVector3{FP::_1, FP::_1, FP::FromRaw(65536 + 7000)}));
 }
+
+TEST(SettingsAssets, DefaultsAndClearing) {
+    GamePlaySettings settings;
+    EXPECT_EQ(settings.GamePlayerMax, 32);
+    EXPECT_EQ(settings.DefenseWatingDuration.RawValue, 49152);
+    EXPECT_EQ(settings.DefenseCoolTime.RawValue, 98304);
+    EXPECT_EQ(settings.BallMaxSpeed, FP::FromInt(200));
+    EXPECT_EQ(settings.RoomSideLength, 80);
+    EXPECT_EQ(settings.PlayabelAreaSideLength, 60);
+    settings.ListAI.push_back(AIData{});
+    settings.ListAITables.push_back(AITableData{});
+    settings.ListMapInfo.push_back(MapInfo{1, 0, 0, 0, 0, 0, 0});
+    settings.ListRoomGroupData.push_back(RoomGroupData{});
+    settings.DoorOpenTimeMS = 5;
+    settings.Clear();
+    EXPECT_TRUE(settings.ListAI.empty());
+    EXPECT_TRUE(settings.ListAITables.empty());
+    EXPECT_TRUE(settings.ListMapInfo.empty());
+    // Everything else stays as it was.
+    EXPECT_EQ(settings.ListRoomGroupData.size(), 1u);
+    EXPECT_EQ(settings.DoorOpenTimeMS, 5);
+
+    InGameItemData items;
+    items.ListInGameItemData.push_back(InGameItemInfo{});
+    items.ItemBoxOpenDelayTime = FP::_2;
+    items.Clear();
+    EXPECT_TRUE(items.ListInGameItemData.empty());
+    EXPECT_EQ(items.ItemBoxOpenDelayTime, FP::Zero);
+
+    AIConfigData ai;
+    EXPECT_EQ(ai.NodePosRiskCenterValue, 10);
+    EXPECT_EQ(ai.NodeSelectPosRiskSize, 2);
+    EXPECT_EQ(ai.DistanceFar, FP::FromInt(40));
+    EXPECT_EQ(ai.ResetTargetRate, FP::_0_5);
+    AITableData row;
+    EXPECT_EQ(row.DistantType, QDistantType::Middle);
+    EXPECT_EQ(row.ItemFarmingDelay, 100);
+    EXPECT_EQ(row.MaxRandomJumpRate, 0);
+}
+
+TEST(SettingsAssets, RiskPatternsComeFromTheAIConfigRaisedToZero) {
+    MatchWorld world;
+    world.AIConfig.NodePosRiskCenterValue = 12;
+    world.AIConfig.NodePosRiskSize = -4;
+    world.AIConfig.NodeSelectPosRiskDecrease = -1;
+    Frame& f = world.Start();
+    const AIDefine& ai = f.Run().AI;
+    EXPECT_EQ(ai.NodePosRiskCenterValue, 12);
+    EXPECT_EQ(ai.NodePosRiskSize, 0);
+    EXPECT_EQ(ai.NodePosRiskDecrease, 1);
+    EXPECT_EQ(ai.NodeSelectPosRiskDecrease, 0);
+}
