@@ -149,7 +149,7 @@ int32_t ItemManager::CreateItemBox(Frame& f) {
             taken.push_back(index);
         }
         const EntityRef point = (*points)[static_cast<size_t>(index)];
-        if (!point.IsValid() || !f.Exists(point)) continue;
+        if (!point.IsValid()) continue;
 
         const EntityRef chest = lockstep::EntityPrototypeSystem::Create(f, templates->ItemBoxPrototype);
         if (!chest.IsValid()) continue;
