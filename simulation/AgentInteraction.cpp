@@ -105,7 +105,7 @@ void Agent::UpdateInteraction(Frame& f, AgentFilter& filter) {
 void Agent::CompleteInteractionTime(Frame& f, EntityRef entity, const Transform3D* transform) {
     if (PlayerMove* move = f.TryGet<PlayerMove>(entity)) move->SetInteraction(f, FP::Zero);
     const bool alive = AgentState == QAgentState::Alive;
-    // The agent's position, copied: the offered list may grow and move the heap's blocks.
+    // Items and chests are offered around the agent only when its position is known.
     const bool located = transform != nullptr;
     const FPVector3 position = located ? transform->Position : FPVector3{};
     auto offer = [&](int16_t index) { f.List(ListInteractionItemPtr).Add(index); };
