@@ -378,3 +378,65 @@ TEST(Interaction, APickUpOfAnItemNeitherLyingNorInAChestEquipsItFromTheRecordsSi
     EXPECT_EQ(s.A().FeetEquipInfo.ItemUniqueIndex, 6);
     EXPECT_TRUE(s.m.EventsOf<EventEquipInGameItem>().empty());
 }
+
+TEST(Interaction, ALethalHitDuringAChestInteractionCancelsItWithNoEntity) {
+    Scene s;
+    s.A().HP = s.A().BaseHP = s.A().MaxHP = FP::FromInt(5);
+    Touch(s.m, s.player, s.chest, kChestTag);
+    s.m.Choose(s.player, Agent::USE_ITEM_IN_REACH);
+    s.m.RunInteraction(s.player, 10);
+    s.A().SetDamage(s.m.f(), s.player, EntityRef::None, FP::FromInt(10), false);
+    EXPECT_TRUE(s.A().IsDied());
+    std::vector<const EventInteractionObject*> cancelled;
+    for (const EventInteractionObject* e : InteractionEvents(s.m))
+        if (e->InteractionState == QInteractionState::None) cancelled.push_back(e);
+    ASSERT_EQ(cancelled.size(), 1u);
+    EXPECT_EQ(cancelled[0]->InteractionType, QInteractionType::Box);
+    EXPECT_EQ(cancelled[0]->InteractionEntity, EntityRef::None);
+    EXPECT_EQ(s.A().InteractionType, QInteractionType::None);
+    EXPECT_FALSE(s.m.f().TryGet<ItemBox>(s.chest)->IsComplete());
+}
+
+TEST(Interaction, AReplacedItemKeepsItsRemainingHitPointsForTheNextWearer) {
+    ItemWorld w;
+    w.Places = {{1, At(10 << 16, 0)}};
+    w.Records = {Record(2, 1, 1, QInGameItemType::Head, 102, {Effect(QItemTargetValueType::HP, 30)}),
+                 Record(4, 0, 1, QInGameItemType::Head, 104, {Effect(QItemTargetValueType::HP, 20)})};
+    ItemMatch m(w);
+    const EntityRef first = m.AddAgent(0, At(10 << 16, 0), 1, 55);
+    const EntityRef second = m.AddAgent(1, At(12 << 16, 0), 1, 56);
+    for (EntityRef e : {first, second})
+        m.AgentOf(e).HP = m.AgentOf(e).BaseHP = m.AgentOf(e).MaxHP = FP::FromInt(100);
+    EquipInGameItem helmet;
+    m.Items().GetIngameItem(m.f(), 4, helmet);
+    m.AgentOf(first).SetEquipItem(m.f(), QInGameItemType::Head, helmet);
+    m.AgentOf(first).SetDamage(m.f(), first, EntityRef::None, FP::FromInt(13), false);
+    ASSERT_EQ(m.AgentOf(first).HeadEquipInfo.itemEffectGroup.groupArray[0].CurrItemValue1, 7);
+
+    // The first player takes the chest's helmet; its own goes to the floor with 7 points left.
+    Touch(m, first, m.ChestHolding(2), kChestTag);
+    m.Choose(first, Agent::USE_ITEM_IN_REACH);
+    m.RunInteraction(first, 61);
+    m.Choose(first, 2);
+    EXPECT_EQ(m.EventsOf<EventPlayerAction>().back()->value, std::optional<std::string>("2,4"));
+    m.Verdict(0, first, 1, "2,4", true);
+    m.Tick();
+    const EntityRef lying = m.DropOf(4);
+    ASSERT_NE(lying, EntityRef::None);
+    EXPECT_EQ(m.AgentOf(first).HP_Additional, FP::FromInt(30));
+
+    // The second player identifies the helmet on the floor and takes it.
+    Touch(m, second, lying, kDropTag);
+    m.Choose(second, Agent::USE_ITEM_IN_REACH);
+    EXPECT_EQ(m.AgentOf(second).InteractionType, QInteractionType::Item);
+    m.RunInteraction(second, 61);
+    EXPECT_EQ(m.Offered(second), std::vector<int16_t>{4});  // the emptied chest is opened, not offered
+    m.Choose(second, 4);
+    m.Verdict(1, second, 2, "4", true);
+    m.Tick();
+    EXPECT_EQ(m.DropOf(4), EntityRef::None);
+    EXPECT_EQ(m.AgentOf(second).HeadEquipInfo.ItemUniqueIndex, 4);
+    EXPECT_EQ(m.AgentOf(second).HeadEquipInfo.itemEffectGroup.groupArray[0].CurrItemValue1, 7);
+    EXPECT_EQ(m.AgentOf(second).HP_Additional, FP::FromInt(7));
+    EXPECT_EQ(m.AgentOf(second).MaxHP, FP::FromInt(120));
+}
