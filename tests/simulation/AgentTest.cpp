@@ -258,6 +258,21 @@ TEST_F(AgentTest, TriggersEliminateByStaticLayerOrDynamicTag) {
     }
 }
 
+TEST_F(AgentTest, ACollisionWithAMovingOutOfRangeBodyEliminatesButAStaticOneDoesNot) {
+    EntityRef e = AliveAgent(4);
+    lockstep::ContactInfo3D info;
+    info.Entity = e;
+    info.ShapeUserTag = 7;
+    info.OtherShapeUserTag = 6;
+    info.IsStatic = true;
+    m.AgentOf(e).OnCollisionEnter3D(m.f(), info);
+    EXPECT_EQ(m.AgentOf(e).AgentState, QAgentState::Alive);
+    info.IsStatic = false;
+    info.Other = m.f().Create();
+    m.AgentOf(e).OnCollisionEnter3D(m.f(), info);
+    EXPECT_EQ(m.AgentOf(e).AgentState, QAgentState::Failed);
+}
+
 TEST_F(AgentTest, WaterEliminatesInRespawnWaitButNotAfterTheMatchEnded) {
     EntityRef e = AliveAgent(3);
     sim::Agent& agent = m.AgentOf(e);

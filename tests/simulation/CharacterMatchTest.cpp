@@ -1,5 +1,5 @@
-// Characters on the sample 3 x 3 map under the framework's runner: three peers over a loopback
-// session with delay and jitter, each character driven by random input, compared tick by tick.
+// Characters on the sample 3 x 3 map: three peers under the framework's runner agreeing while the
+// characters run and jump on random input, a door passage and a fall into the pool.
 #include <gtest/gtest.h>
 
 #include <algorithm>
