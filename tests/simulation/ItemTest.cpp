@@ -350,3 +350,14 @@ TEST(ItemRecords, ASpawnedCharacterWearsItsStartingItemsWithFreshValues) {
     EXPECT_EQ(a.AttackDamage, 16);
     EXPECT_EQ(a.HP_Additional, FP::FromInt(20));
 }
+
+TEST(ItemRecords, RemovingTheSingletonFreesTheRecordList) {
+    ItemWorld w;
+    w.Records = {Record(1, 0, 1, QInGameItemType::Head, 101)};
+    ItemMatch m(w);
+    const lockstep::Ptr list = m.Items().ListInGameItemInfoPtr;
+    ASSERT_NE(m.f().Heap().Resolve(list.Offset), nullptr);
+    const EntityRef holder = m.f().GetSingletonEntityRef<ItemManager>();
+    ASSERT_TRUE(m.f().Remove<ItemManager>(holder));
+    EXPECT_EQ(m.f().Heap().Resolve(list.Offset), nullptr);
+}
