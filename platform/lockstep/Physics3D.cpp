@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "platform/lockstep/CharacterController3D.h"
 #include "platform/lockstep/Frame.h"
@@ -114,39 +117,26 @@ void GatherEntities(const Frame& frame, PhysicsScene3D& scene) {
     }
 }
 
-bool SameFP(FP a, FP b) noexcept {
-    return a.RawValue == b.RawValue;
-}
-bool SameVector(const FPVector3& a, const FPVector3& b) noexcept {
-    return SameFP(a.X, b.X) && SameFP(a.Y, b.Y) && SameFP(a.Z, b.Z);
-}
-bool SameRotation(const FPQuaternion& a, const FPQuaternion& b) noexcept {
-    return SameFP(a.X, b.X) && SameFP(a.Y, b.Y) && SameFP(a.Z, b.Z) && SameFP(a.W, b.W);
-}
+static_assert(std::is_standard_layout_v<PhysicsCollider3D> &&
+              std::is_trivially_copyable_v<PhysicsCollider3D>);
+static_assert(std::is_trivially_copyable_v<Transform3D> && sizeof(Transform3D) == 7 * sizeof(int64_t),
+              "a transform is compared by its bytes, which must hold no padding");
 
-// Every field that placing a collider reads.
-bool SameCollider(const PhysicsCollider3D& a, const PhysicsCollider3D& b) noexcept {
-    if (a.Layer != b.Layer || a.IsTrigger != b.IsTrigger || a.Disabled != b.Disabled) return false;
-    const Shape3D& x = a.Shape;
-    const Shape3D& y = b.Shape;
-    if (x.Type != y.Type || x.CompoundCount != y.CompoundCount || x.UserTag != y.UserTag ||
-        !SameVector(x.LocalPosition, y.LocalPosition) || !SameRotation(x.LocalRotation, y.LocalRotation) ||
-        !SameFP(x.SphereRadius, y.SphereRadius) || !SameVector(x.BoxExtents, y.BoxExtents)) {
+// Whether a collider holds the same bytes as the copy it was placed from, in every field that
+// placing reads (a compound's unused parts are left out). Equal bytes mean equal fields; bytes that
+// differ only in padding merely place the collider once more.
+bool SameCollider(const PhysicsCollider3D& placed, const PhysicsCollider3D& now) noexcept {
+    constexpr size_t kHeader = offsetof(PhysicsCollider3D, Shape) + offsetof(Shape3D, Compound);
+    constexpr size_t kTail = offsetof(PhysicsCollider3D, Layer);
+    const auto* a = reinterpret_cast<const unsigned char*>(&placed);
+    const auto* b = reinterpret_cast<const unsigned char*>(&now);
+    if (std::memcmp(a, b, kHeader) != 0 ||
+        std::memcmp(a + kTail, b + kTail, sizeof(PhysicsCollider3D) - kTail) != 0)
         return false;
-    }
-    if (x.Type != Shape3DType::Compound) return true;
-    const int parts =
-        x.CompoundCount < Shape3D::kMaxCompoundShapes ? x.CompoundCount : Shape3D::kMaxCompoundShapes;
-    for (size_t i = 0; i < static_cast<size_t>(parts); ++i) {
-        const CompoundSubShape3D& p = x.Compound[i];
-        const CompoundSubShape3D& q = y.Compound[i];
-        if (p.Type != q.Type || !SameVector(p.LocalPosition, q.LocalPosition) ||
-            !SameRotation(p.LocalRotation, q.LocalRotation) || !SameVector(p.BoxExtents, q.BoxExtents) ||
-            !SameFP(p.SphereRadius, q.SphereRadius)) {
-            return false;
-        }
-    }
-    return true;
+    if (now.Shape.Type != Shape3DType::Compound) return true;
+    const size_t parts = std::min<size_t>(now.Shape.CompoundCount, Shape3D::kMaxCompoundShapes);
+    return std::memcmp(placed.Shape.Compound.data(), now.Shape.Compound.data(),
+                       parts * sizeof(CompoundSubShape3D)) == 0;
 }
 
 // Places the entity in the slot `index` again if what it is placed from changed.
@@ -176,8 +166,8 @@ void Resync(const Frame& frame, CachedScene& cache, Suspect& suspect) {
     const PhysicsBody3D* body = suspect.Body;
     const EntityRef entity = suspect.Entity;
     if (known && placed.Present && placed.Entity == entity &&
-        SameVector(placed.Transform.Position, transform->Position) &&
-        SameRotation(placed.Transform.Rotation, transform->Rotation) && placed.HasBody == (body != nullptr) &&
+        std::memcmp(&placed.Transform, transform, sizeof(Transform3D)) == 0 &&
+        placed.HasBody == (body != nullptr) &&
         (body == nullptr || (placed.Status == body->Status && placed.IsKinematic == body->IsKinematic)) &&
         SameCollider(placed.Collider, *collider)) {
         return;
@@ -186,8 +176,8 @@ void Resync(const Frame& frame, CachedScene& cache, Suspect& suspect) {
     placed.Build = cache.Build;
     placed.Present = true;
     placed.Entity = entity;
-    placed.Transform = *transform;
-    placed.Collider = *collider;
+    std::memcpy(&placed.Transform, transform, sizeof(Transform3D));
+    std::memcpy(&placed.Collider, collider, sizeof(PhysicsCollider3D));
     placed.HasBody = body != nullptr;
     placed.Status = body != nullptr ? body->Status : PhysicsBodyStatus::None;
     placed.IsKinematic = body != nullptr && body->IsKinematic;
@@ -317,10 +307,12 @@ const PhysicsScene3D& Physics3D::Scene(Frame& frame) {
     return SceneFor(frame, World(frame.Context()));
 }
 
-void Physics3D::GatherScene(const Frame& frame, PhysicsScene3D& scene) {
-    const Map* map = frame.FindAsset<Map>(frame.Map().Id);
-    scene.SetStatics(map != nullptr ? std::span<const StaticCollider3D>(map->StaticColliders)
-                                    : std::span<const StaticCollider3D>());
+void Physics3D::GatherScene(const Frame& frame, PhysicsScene3D& scene, bool placeStatics) {
+    if (placeStatics) {
+        const Map* map = frame.FindAsset<Map>(frame.Map().Id);
+        scene.SetStatics(map != nullptr ? std::span<const StaticCollider3D>(map->StaticColliders)
+                                        : std::span<const StaticCollider3D>());
+    }
     GatherEntities(frame, scene);
 }
 

@@ -29,8 +29,9 @@ public:
     // The colliders of the frame as they are now: the map's statics and every enabled entity
     // collider with a transform. Valid until the next query on a frame of the same run.
     [[nodiscard]] static const PhysicsScene3D& Scene(Frame& frame);
-    // The same placed from scratch into a scene of the caller's: what Scene must always equal.
-    static void GatherScene(const Frame& frame, PhysicsScene3D& scene);
+    // The same placed from scratch into a scene of the caller's: what Scene must always equal. Without
+    // placeStatics the scene keeps the statics an earlier call placed (for the same map).
+    static void GatherScene(const Frame& frame, PhysicsScene3D& scene, bool placeStatics = true);
 
     // A scene held for longer, across callbacks that may query again (a character move): queries
     // made while it is held use a scene of their own.
