@@ -104,12 +104,15 @@ bool PlaceStatics(const Frame& frame, SceneSlot& slot) {
 // entity, so this is the order of a filter over it). Reads only: nothing is noted as touched.
 void GatherEntities(const Frame& frame, PhysicsScene3D& scene) {
     scene.ClearEntities();
+    // Up to the last collider: the pool's count says how many there are.
+    int32_t remaining = frame.ComponentCount<PhysicsCollider3D>();
     const int32_t capacity = frame.EntityCapacity();
-    for (int32_t index = 0; index < capacity; ++index) {
+    for (int32_t index = 0; index < capacity && remaining > 0; ++index) {
         const EntityRef entity = frame.EntityAt(index);
         if (!entity.IsValid()) continue;
         const auto* collider = frame.GetPointer<PhysicsCollider3D>(entity);
         if (collider == nullptr) continue;
+        --remaining;
         const auto* transform = frame.GetPointer<Transform3D>(entity);
         if (transform == nullptr) continue;
         scene.AddEntityCollider(entity, *collider, transform->Position, transform->Rotation,

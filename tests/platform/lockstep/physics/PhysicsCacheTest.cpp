@@ -383,6 +383,25 @@ TEST(PhysicsCache, FrameQueriesMatchAFreshGatherThroughWritesCopiesRollbacksAndS
     }
 }
 
+TEST(PhysicsCache, AMapChangePlacesTheNewMapsStaticsAndEntities) {
+    PhysicsWorld world;
+    auto other = testing::MakeMap();
+    other->Id = AssetRef{testing::kOtherMapId};
+    other->StaticColliders.resize(1);
+    other->StaticColliders[0].Position = V(0, 3, 0);  // a raised floor, and no wall or water
+    world.Context->Assets().Add<Map>(testing::kOtherMapId, other);
+    auto f = world.Start();
+    PhysicsWorld::Spawn(*f, 0, V(2, 0, 0));
+    ExpectLikeAFreshGather(*f, "first map");
+    f->SetMap(AssetRef{testing::kOtherMapId});
+    f->CommitDestroys();
+    ExpectLikeAFreshGather(*f, "second map");
+    std::vector<Hit3D> hits;
+    Physics3D::RaycastAll(*f, V(4, 10, 0), V(0, -1, 0), F(20), -1, HitAll & ~HitKinematics, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(physics::Raw(hits[0].Point.Y), physics::Raw(F(3.5)));
+}
+
 TEST(PhysicsCache, ControllerMovesMatchMovesInAFreshGather) {
     PhysicsWorld world;
     auto f = world.Start();
