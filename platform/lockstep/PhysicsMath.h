@@ -170,9 +170,11 @@ __extension__ using UInt128 = unsigned __int128;
     r.Z = Mul(a.W, b.Z) + Mul(a.X, b.Y) - Mul(a.Y, b.X) + Mul(a.Z, b.W);
     return r;
 }
-// q × v for a unit quaternion: v + 2w(u × v) + 2u × (u × v). Identity is exact.
+// q × v for a unit quaternion: v + 2w(u × v) + 2u × (u × v). Identity is exact. With no vector part
+// (identity, or the zero quaternion of a default transform) both cross products are zero and the
+// sum is v itself, which is returned at once.
 [[nodiscard]] constexpr FPVector3 Rotate(const FPQuaternion& q, FPVector3 v) noexcept {
-    if (IsIdentity(q)) return v;
+    if (Raw(q.X) == 0 && Raw(q.Y) == 0 && Raw(q.Z) == 0) return v;
     const FPVector3 u = Vec(q.X, q.Y, q.Z);
     const FPVector3 t = Scale(Cross(u, v), FromInt(2));
     return Add(Add(v, Scale(t, q.W)), Cross(u, t));
