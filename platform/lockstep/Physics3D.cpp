@@ -122,8 +122,18 @@ void GatherEntities(const Frame& frame, PhysicsScene3D& scene) {
 
 static_assert(std::is_standard_layout_v<PhysicsCollider3D> &&
               std::is_trivially_copyable_v<PhysicsCollider3D>);
-static_assert(std::is_trivially_copyable_v<Transform3D> && sizeof(Transform3D) == 7 * sizeof(int64_t),
-              "a transform is compared by its bytes, which must hold no padding");
+
+// All seven raw values alike, without a branch per value (this runs for every suspect on every query).
+bool SameTransform(const Transform3D& a, const Transform3D& b) noexcept {
+    const uint64_t differ = static_cast<uint64_t>(a.Position.X.RawValue ^ b.Position.X.RawValue) |
+                            static_cast<uint64_t>(a.Position.Y.RawValue ^ b.Position.Y.RawValue) |
+                            static_cast<uint64_t>(a.Position.Z.RawValue ^ b.Position.Z.RawValue) |
+                            static_cast<uint64_t>(a.Rotation.X.RawValue ^ b.Rotation.X.RawValue) |
+                            static_cast<uint64_t>(a.Rotation.Y.RawValue ^ b.Rotation.Y.RawValue) |
+                            static_cast<uint64_t>(a.Rotation.Z.RawValue ^ b.Rotation.Z.RawValue) |
+                            static_cast<uint64_t>(a.Rotation.W.RawValue ^ b.Rotation.W.RawValue);
+    return differ == 0;
+}
 
 // Whether a collider holds the same bytes as the copy it was placed from, in every field that
 // placing reads (a compound's unused parts are left out). Equal bytes mean equal fields; bytes that
@@ -168,8 +178,7 @@ void Resync(const Frame& frame, CachedScene& cache, Suspect& suspect) {
     }
     const PhysicsBody3D* body = suspect.Body;
     const EntityRef entity = suspect.Entity;
-    if (known && placed.Present && placed.Entity == entity &&
-        std::memcmp(&placed.Transform, transform, sizeof(Transform3D)) == 0 &&
+    if (known && placed.Present && placed.Entity == entity && SameTransform(placed.Transform, *transform) &&
         placed.HasBody == (body != nullptr) &&
         (body == nullptr || (placed.Status == body->Status && placed.IsKinematic == body->IsKinematic)) &&
         SameCollider(placed.Collider, *collider)) {
