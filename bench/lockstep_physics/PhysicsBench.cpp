@@ -1,7 +1,9 @@
 // The physics of one busy room: 16 characters and a ball in a walled 60 x 60 room of the sample
-// layout (floor, walls, water pool, doors and markers as triggers). Measures the contact step and
-// the 16 controller moves of one tick, against gathering the frame's colliders, the fixed cost that
-// every query and step pays; the ratios are printed at the end.
+// layout (floor, walls, water pool, doors and markers as triggers), alone or inside the 5 x 5 sample
+// map. Measures the contact step, the 16 controller moves of one tick, and a whole match tick of
+// physics (the step, the moves and two queries per character), each on the run's kept scene and on
+// the plain path that places every collider of the frame afresh for each call (Plain*, the way the
+// physics worked before it kept its scenes); the ratios are printed at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,7 @@
 #include "platform/lockstep/Frame.h"
 #include "platform/lockstep/FrameContext.h"
 #include "platform/lockstep/Physics3D.h"
+#include "platform/lockstep/PhysicsContacts3D.h"
 #include "platform/lockstep/PhysicsPrototypes.h"
 #include "platform/lockstep/PhysicsState3D.h"
 #include "platform/lockstep/PhysicsSystem3D.h"
@@ -191,10 +194,12 @@ struct Room {
         // Settle everyone on the floor and give the contact set its steady content.
         for (int i = 0; i < 30; ++i)
             Tick(i);
+        Physics3D::GatherScene(*F, Plain);
     }
 
     // Every character runs in its own direction, turning every 40 ticks, and slides along walls.
     void MoveAll(int tick) {
+        F->SetNumber(tick);  // what a simulated tick does first
         for (int i = 0; i < kCharacters; ++i) {
             const int turn = (tick / 40 + i) % 4;
             const FPVector3 dir = turn == 0   ? V(1, 0, 0)
@@ -209,13 +214,60 @@ struct Room {
         Physics3D::Step(*F);
         MoveAll(tick);
     }
+
+    // What the game asks besides: a ground ray and a range overlap around every character.
+    void QueryAll() {
+        for (EntityRef e : Characters) {
+            const FPVector3 at = F->Get<Transform3D>(e).Position;
+            Physics3D::RaycastAll(*F, at + V(0, 1, 0), V(0, -1, 0), FromInt(3), -1, HitAll, Hits);
+            Physics3D::OverlapShape(*F, Sphere, at, physics::IdentityQ(), -1, HitAll, Hits);
+        }
+    }
+
+    // The plain path: every call places the frame's colliders afresh.
+    void PlainStep() {
+        Physics3D::GatherScene(*F, Plain, false);
+        FindContactPairs(Plain, Physics3D::Layers(*F), Pairs);
+    }
+    void PlainMoveAll(int tick) {
+        F->SetNumber(tick);
+        const auto* config = F->FindAsset<CharacterController3DConfig>(kConfig);
+        for (int i = 0; i < kCharacters; ++i) {
+            const EntityRef e = Characters[static_cast<size_t>(i)];
+            const int turn = (tick / 40 + i) % 4;
+            const FPVector3 dir = turn == 0   ? V(1, 0, 0)
+                                  : turn == 1 ? V(0, 0, 1)
+                                  : turn == 2 ? V(-1, 0, 0)
+                                              : V(0, 0, -1);
+            Physics3D::GatherScene(*F, Plain, false);
+            Transform3D* t = F->GetPointer<Transform3D>(e);
+            F->GetPointer<CharacterController3D>(e)->Move(Plain, e, *config, t->Position, dir, F->DeltaTime(),
+                                                          nullptr);
+        }
+    }
+    void PlainQueryAll() {
+        for (EntityRef e : Characters) {
+            const FPVector3 at = F->Get<Transform3D>(e).Position;
+            Physics3D::GatherScene(*F, Plain, false);
+            Plain.RaycastAll(at + V(0, 1, 0), V(0, -1, 0), FromInt(3), -1, HitAll, Hits);
+            Physics3D::GatherScene(*F, Plain, false);
+            Plain.OverlapShape(Sphere, at, physics::IdentityQ(), -1, HitAll, Hits);
+        }
+    }
+
+    PhysicsScene3D Plain;
+    std::vector<ContactPair3D> Pairs;
+    std::vector<Hit3D> Hits;
+    Shape3D Sphere = Shape3D::CreateSphere(FromInt(3));
 };
 
 void GatherColliders(benchmark::State& state) {
     Room room(state.range(0) != 0);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(&Physics3D::Scene(*room.F));
-    state.counters["colliders"] = static_cast<double>(Physics3D::Scene(*room.F).Colliders().size());
+    for (auto _ : state) {
+        Physics3D::GatherScene(*room.F, room.Plain, false);
+        benchmark::DoNotOptimize(&room.Plain);
+    }
+    state.counters["colliders"] = static_cast<double>(room.Plain.Colliders().size());
 }
 
 void ContactStep(benchmark::State& state) {
@@ -232,11 +284,30 @@ void ContactStep(benchmark::State& state) {
     state.counters["pairs"] = pairs.Count();
 }
 
+void PlainContactStep(benchmark::State& state) {
+    Room room(state.range(0) != 0);
+    int tick = 30;
+    for (auto _ : state) {
+        state.PauseTiming();
+        room.MoveAll(tick++);
+        state.ResumeTiming();
+        room.PlainStep();
+    }
+    state.counters["pairs"] = static_cast<double>(room.Pairs.size());
+}
+
 void ControllerMoves16(benchmark::State& state) {
     Room room(state.range(0) != 0);
     int tick = 30;
     for (auto _ : state)
         room.MoveAll(tick++);
+}
+
+void PlainControllerMoves16(benchmark::State& state) {
+    Room room(state.range(0) != 0);
+    int tick = 30;
+    for (auto _ : state)
+        room.PlainMoveAll(tick++);
 }
 
 void WholePhysicsTick(benchmark::State& state) {
@@ -246,11 +317,35 @@ void WholePhysicsTick(benchmark::State& state) {
         room.Tick(tick++);
 }
 
+// The step, 16 moves and 32 queries: the physics of one 16-agent match tick.
+void MatchPhysicsTick(benchmark::State& state) {
+    Room room(state.range(0) != 0);
+    int tick = 30;
+    for (auto _ : state) {
+        room.Tick(tick++);
+        room.QueryAll();
+    }
+}
+
+void PlainMatchPhysicsTick(benchmark::State& state) {
+    Room room(state.range(0) != 0);
+    int tick = 30;
+    for (auto _ : state) {
+        room.PlainStep();
+        room.PlainMoveAll(tick++);
+        room.PlainQueryAll();
+    }
+}
+
 // Argument 0: one walled room; 1: the same room inside the 5 x 5 sample map.
 BENCHMARK(GatherColliders)->Arg(0)->Arg(1);
 BENCHMARK(ContactStep)->Arg(0)->Arg(1);
+BENCHMARK(PlainContactStep)->Arg(0)->Arg(1);
 BENCHMARK(ControllerMoves16)->Arg(0)->Arg(1);
+BENCHMARK(PlainControllerMoves16)->Arg(0)->Arg(1);
 BENCHMARK(WholePhysicsTick)->Arg(0)->Arg(1);
+BENCHMARK(MatchPhysicsTick)->Arg(0)->Arg(1);
+BENCHMARK(PlainMatchPhysicsTick)->Arg(0)->Arg(1);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -262,17 +357,31 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatios() const {
-        const auto base = m_ns.find("GatherColliders");
-        if (base == m_ns.end() || base->second <= 0) return;
-        std::printf("\nratios to gathering the frame's colliders once (lower is better)\n");
-        for (const char* name : {"ContactStep", "ControllerMoves16", "WholePhysicsTick"}) {
-            const auto it = m_ns.find(name);
-            if (it != m_ns.end()) std::printf("  %-20s %8.2f\n", name, it->second / base->second);
+        std::printf(
+            "\nplain path (every call places the frame's colliders afresh) / kept scene (higher is "
+            "better)\n");
+        for (const char* name : {"ContactStep", "ControllerMoves16", "MatchPhysicsTick"}) {
+            for (const char* arg : {"/0", "/1"}) {
+                const auto plain = m_ns.find(std::string("Plain") + name + arg);
+                const auto kept = m_ns.find(std::string(name) + arg);
+                if (plain == m_ns.end() || kept == m_ns.end() || kept->second <= 0) continue;
+                std::printf("  %-20s %s %8.2f  (%.1f us -> %.1f us)\n", name, arg,
+                            plain->second / kept->second, plain->second / 1000.0, kept->second / 1000.0);
+            }
         }
-        const auto tick = m_ns.find("WholePhysicsTick");
+        const auto base = m_ns.find("GatherColliders/1");
+        if (base != m_ns.end() && base->second > 0) {
+            std::printf("ratios to placing the 5 x 5 map's colliders once (lower is better)\n");
+            for (const char* name : {"ContactStep/1", "ControllerMoves16/1", "MatchPhysicsTick/1"}) {
+                const auto it = m_ns.find(name);
+                if (it != m_ns.end()) std::printf("  %-20s %8.2f\n", name, it->second / base->second);
+            }
+        }
+        const auto tick = m_ns.find("MatchPhysicsTick/1");
         if (tick != m_ns.end()) {
-            std::printf("  one tick of physics uses %.2f%% of a 60 Hz frame\n",
-                        tick->second / 16666666.7 * 100.0);
+            std::printf(
+                "  one match tick of physics on the 5 x 5 map: %.1f us, %.0f%% of a 50 us tick budget\n",
+                tick->second / 1000.0, tick->second / 50000.0 * 100.0);
         }
     }
 

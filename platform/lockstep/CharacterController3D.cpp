@@ -38,7 +38,7 @@ void MoveTowards(FP& x, FP& z, FP targetX, FP targetZ, FP maxDelta) noexcept {
         z = targetZ;
         return;
     }
-    const FPVector3 step = Scale(Normalize(diff), maxDelta);
+    const FPVector3 step = Scale(NormalizeWithLength(diff, distance), maxDelta);
     x = x + step.X;
     z = z + step.Z;
 }

@@ -44,6 +44,9 @@ struct ComponentOptions {
     ComponentHook OnRemoved = nullptr;
     /// Text for frame dumps; without one a dump prints the serialised bytes.
     ValuePrinter Print = nullptr;
+    /// The frame notes every entity whose component of this type is added, removed or handed out
+    /// for writing (Frame::TouchedEntities), for caches kept outside the frame.
+    bool TrackWrites = false;
 };
 
 struct ComponentTypeInfo {

@@ -1,6 +1,7 @@
 #include "platform/lockstep/Frame.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "platform/lockstep/Checksum64.h"
@@ -9,6 +10,9 @@ namespace lockstep {
 
 namespace {
 constexpr std::align_val_t kBlockAlignment{64};
+
+// Identities of frame states for caches outside the frame; only ever compared for equality.
+std::atomic<uint64_t> g_nextStateSerial{1};
 
 void AppendHex(std::string& out, std::span<const uint8_t> bytes) {
     static const char* digits = "0123456789ABCDEF";
@@ -37,6 +41,8 @@ Frame::Frame(FrameContext& context)
     m_alive = reinterpret_cast<uint64_t*>(m_base + m_registry->EntityAliveBitsOffset());
     m_meta = reinterpret_cast<EntityMeta*>(m_base + m_registry->EntityMetaOffset());
     m_entityCapacity = m_registry->EntityCapacity();
+    m_touchedBits.assign(static_cast<size_t>(m_entityCapacity) / 64 + 1, 0);
+    NewStateSerial();
 }
 
 Frame::~Frame() = default;
@@ -45,6 +51,18 @@ void Frame::ClearState() noexcept {
     std::memset(m_base, 0, m_blockSize);
     m_heap.Clear();
     m_pendingDestroy.clear();
+    NewStateSerial();
+}
+
+void Frame::NewStateSerial() noexcept {
+    m_stateSerial = g_nextStateSerial.fetch_add(1, std::memory_order_relaxed);
+    ClearTouched();
+}
+
+void Frame::ClearTouched() noexcept {
+    for (int32_t index : m_touched)
+        m_touchedBits[static_cast<size_t>(index) / 64] = 0;
+    m_touched.clear();
 }
 
 // ---- Layout access ----
@@ -92,6 +110,12 @@ bool Frame::Exists(EntityRef e) const noexcept {
     return (h.Flags & kAlive) != 0 && h.Version == e.Version;
 }
 
+EntityRef Frame::EntityAt(int32_t index) const noexcept {
+    if (index < 0 || index >= m_entityCapacity) return EntityRef{};
+    const EntityHeader& h = Headers()[index];
+    return (h.Flags & kAlive) != 0 ? EntityRef{index, h.Version} : EntityRef{};
+}
+
 bool Frame::IsDestroyPending(EntityRef e) const noexcept {
     return Exists(e) && (Headers()[e.Index].Flags & kDestroyPending) != 0;
 }
@@ -125,6 +149,7 @@ void Frame::CommitDestroys() {
             int32_t slot = FindSlot(t, e.Index);
             if (slot < 0) continue;
             Log::Error("Component '{0}' added to an entity being destroyed; cleared", t.Name);
+            NoteTouched(t, e.Index);
             SlotBits(t)[slot / 64] &= ~(uint64_t{1} << (slot % 64));
             std::memset(SlotData(t, slot), 0, t.Size);
             PoolCount(t) -= 1;
@@ -167,6 +192,7 @@ bool Frame::Add(EntityRef e, int typeId, const void* value) {
         }
         SlotEntity(*t)[slot] = e.Index;
     }
+    NoteTouched(*t, e.Index);
     uint8_t* data = SlotData(*t, slot);
     if (value) {
         std::memcpy(data, value, t->Size);
@@ -185,6 +211,7 @@ bool Frame::Remove(EntityRef e, int typeId) {
     if (t == nullptr || !Exists(e)) return false;
     int32_t slot = FindSlot(*t, e.Index);
     if (slot < 0) return false;
+    NoteTouched(*t, e.Index);
     uint8_t* data = SlotData(*t, slot);
     t->DispatchRemoved(*this, e, data);
     if (t->Options.OnRemoved) t->Options.OnRemoved(*this, e, data);
@@ -202,6 +229,15 @@ bool Frame::Has(EntityRef e, int typeId) const noexcept {
 }
 
 void* Frame::GetPointer(EntityRef e, int typeId) noexcept {
+    const ComponentTypeInfo* t = TypeInfo(typeId);
+    if (t == nullptr || !Exists(e)) return nullptr;
+    int32_t slot = FindSlot(*t, e.Index);
+    if (slot < 0) return nullptr;
+    NoteTouched(*t, e.Index);
+    return SlotData(*t, slot);
+}
+
+const void* Frame::GetPointer(EntityRef e, int typeId) const noexcept {
     const ComponentTypeInfo* t = TypeInfo(typeId);
     if (t == nullptr || !Exists(e)) return nullptr;
     int32_t slot = FindSlot(*t, e.Index);
@@ -469,6 +505,7 @@ void Frame::CopyFrom(const Frame& source) {
     }
     std::memcpy(m_base, source.m_base, m_blockSize);
     m_heap.CopyFrom(source.m_heap);
+    NewStateSerial();
     m_number = source.m_number;
     m_verified = source.m_verified;
     m_pendingDestroy = source.m_pendingDestroy;

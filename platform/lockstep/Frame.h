@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/lockstep/BitSet.h"
@@ -99,6 +100,9 @@ public:
     [[nodiscard]] bool Exists(EntityRef entity) const noexcept;
     [[nodiscard]] bool IsDestroyPending(EntityRef entity) const noexcept;
     [[nodiscard]] int32_t EntityCount() const noexcept;
+    /// The live entity in the slot `index`, or None.
+    [[nodiscard]] EntityRef EntityAt(int32_t index) const noexcept;
+    [[nodiscard]] int32_t EntityCapacity() const noexcept { return m_entityCapacity; }
     /// Carries out the pending destroys (the framework calls it at the end of every tick).
     void CommitDestroys();
 
@@ -110,6 +114,8 @@ public:
     bool Remove(EntityRef entity, int typeId);
     [[nodiscard]] bool Has(EntityRef entity, int typeId) const noexcept;
     [[nodiscard]] void* GetPointer(EntityRef entity, int typeId) noexcept;
+    /// The component for reading only: never noted as touched.
+    [[nodiscard]] const void* GetPointer(EntityRef entity, int typeId) const noexcept;
     [[nodiscard]] int32_t ComponentCount(int typeId) const noexcept;
 
     // ---- Components (typed) ----
@@ -139,15 +145,19 @@ public:
     [[nodiscard]] T* GetPointer(EntityRef entity) noexcept {
         return static_cast<T*>(GetPointer(entity, IdOf<T>()));
     }
+    template <class T>
+    [[nodiscard]] const T* GetPointer(EntityRef entity) const noexcept {
+        return static_cast<const T*>(GetPointer(entity, IdOf<T>()));
+    }
     /// A copy of the component, or a zero value when missing.
     template <class T>
     [[nodiscard]] T Get(EntityRef entity) noexcept {
-        T* p = GetPointer<T>(entity);
+        const T* p = std::as_const(*this).GetPointer<T>(entity);
         return p ? *p : T{};
     }
     template <class T>
     bool TryGet(EntityRef entity, T* out) noexcept {
-        T* p = GetPointer<T>(entity);
+        const T* p = std::as_const(*this).GetPointer<T>(entity);
         if (p && out) *out = *p;
         return p != nullptr;
     }
@@ -319,6 +329,16 @@ public:
     /// A text view of the frame for desync reports.
     [[nodiscard]] virtual std::string DumpFrame(int flags = 0);
 
+    // ---- Change notes for caches outside the frame (never frame state) ----
+    /// Changes whenever the whole state is replaced (a new frame, InitializeRun, CopyFrom,
+    /// Deserialize); no two states in the process share a value.
+    [[nodiscard]] uint64_t StateSerial() const noexcept { return m_stateSerial; }
+    /// Indices of the entities whose components of a TrackWrites type were added, removed or handed
+    /// out for writing since the last ClearTouched, each once. A pointer handed out stays writable
+    /// for the rest of the tick, so a cache must look at these entities again until the tick ends.
+    [[nodiscard]] std::span<const int32_t> TouchedEntities() const noexcept { return m_touched; }
+    void ClearTouched() noexcept;
+
     /// Bytes of the fixed state block (what a copy moves besides the heap).
     [[nodiscard]] size_t StateBlockSize() const noexcept { return m_blockSize; }
     [[nodiscard]] const uint8_t* StateBlock() const noexcept { return m_base; }
@@ -364,6 +384,15 @@ private:
     int32_t FindSlot(const ComponentTypeInfo& t, int32_t entityIndex) const noexcept;
     EntityRef EntityOfSlot(const ComponentTypeInfo& t, int32_t slot) const noexcept;
     bool SystemBitSet(const SystemBase* system) const noexcept;
+    void NoteTouched(const ComponentTypeInfo& t, int32_t entityIndex) noexcept {
+        if (!t.Options.TrackWrites) return;
+        uint64_t& word = m_touchedBits[static_cast<size_t>(entityIndex) / 64];
+        const uint64_t bit = uint64_t{1} << (entityIndex % 64);
+        if (word & bit) return;
+        word |= bit;
+        m_touched.push_back(entityIndex);
+    }
+    void NewStateSerial() noexcept;
     void SerializeEntities(FrameSerializer& s);
     void SerializeGlobals(FrameSerializer& s);
     void ClearState() noexcept;
@@ -390,6 +419,9 @@ private:
     const TickInput* m_tickInput = nullptr;
     std::array<std::unique_ptr<DeterministicCommand>, kMaxPlayers> m_commands;
     uint64_t m_commandsDecoded = 0;
+    uint64_t m_stateSerial = 0;
+    std::vector<int32_t> m_touched;
+    std::vector<uint64_t> m_touchedBits;
 };
 
 /// Iterates the entities that have every component of Ts (see Frame::Filter).

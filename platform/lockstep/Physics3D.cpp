@@ -1,6 +1,11 @@
 #include "platform/lockstep/Physics3D.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <type_traits>
 
 #include "platform/lockstep/CharacterController3D.h"
 #include "platform/lockstep/Frame.h"
@@ -17,21 +22,64 @@ namespace lockstep {
 
 namespace {
 
-// Per-run physics data outside the frame: the layer table, the placed statics of the current map
-// and scratch space. Nothing here is frame state; every frame of the run shares it.
+// Per-run physics data outside the frame: the layer table, the placed colliders of recent frames and
+// scratch space. Nothing here is frame state; every frame of the run shares it.
 struct SceneSlot {
     PhysicsScene3D Scene;
     AssetRef StaticsMap{};
     bool StaticsPlaced = false;
 };
 
+// What an entity collider was placed from, to tell whether it must be placed again.
+struct PlacedFrom {
+    uint32_t Build = 0;  // the CachedScene build that recorded it; any other means unknown
+    bool Present = false;
+    EntityRef Entity{};
+    Transform3D Transform{};
+    PhysicsCollider3D Collider{};
+    bool HasBody = false;
+    PhysicsBodyStatus Status = PhysicsBodyStatus::None;
+    bool IsKinematic = false;
+};
+
+// An entity that may be written until the tick ends, with its components as last looked up. Pool
+// slots never move, and adding or removing a tracked component notes the entity as touched, which
+// looks them up again; so between those the pointers stay right.
+struct Suspect {
+    int32_t Index = 0;
+    bool LookUp = true;
+    EntityRef Entity{};
+    const PhysicsCollider3D* Collider = nullptr;
+    const Transform3D* Transform = nullptr;
+    const PhysicsBody3D* Body = nullptr;
+};
+
+// A scene kept in step with one frame state (keyed by the frame's state serial, so a copy, a
+// rollback or a loaded snapshot never finds it). Within a tick it places again only the entities the
+// frame noted as touched; as a pointer handed out may be written until the tick ends, those stay
+// suspect, and are compared with what they were placed from before every use, until the tick ends.
+struct CachedScene {
+    SceneSlot Slot;
+    uint64_t Serial = 0;  // 0: holds no frame
+    int32_t Number = 0;
+    uint64_t LastUse = 0;
+    uint32_t Build = 0;
+    std::vector<Suspect> Suspects;
+    std::vector<int32_t> SuspectAt;  // by entity index: 1 + position in Suspects, 0 for none
+    std::vector<PlacedFrom> Placed;
+};
+
 struct PhysicsWorld3D {
     PhysicsLayers Layers = PhysicsLayers::CreateDefault();
-    // One scene per level of held scenes; queries use the first free level.
-    std::vector<std::unique_ptr<SceneSlot>> Scenes;
+    static constexpr size_t kCachedFrames = 4;
+    std::array<CachedScene, kCachedFrames> Cached;
+    uint64_t Uses = 0;
+    // Scenes of queries made while a scene is held (a character move's callbacks): gathered afresh.
+    std::vector<std::unique_ptr<SceneSlot>> Nested;
     size_t Held = 0;
     std::vector<ContactPair3D> Previous;
     std::vector<ContactPair3D> Current;
+    std::vector<ContactCandidate3D> Candidates;
     std::vector<ContactEvent3D> Events;
 };
 
@@ -39,30 +87,184 @@ PhysicsWorld3D& World(FrameContext& context) {
     return context.RunState<PhysicsWorld3D>();
 }
 
-// Gathers the frame's colliders into the first free scene and returns it.
-PhysicsScene3D& Gather(Frame& frame, PhysicsWorld3D& world) {
-    while (world.Scenes.size() <= world.Held)
-        world.Scenes.push_back(std::make_unique<SceneSlot>());
-    SceneSlot& slot = *world.Scenes[world.Held];
-    PhysicsScene3D& scene = slot.Scene;
+// Places the map's statics when the slot holds another map's; true when it placed them (which drops
+// the entity colliders).
+bool PlaceStatics(const Frame& frame, SceneSlot& slot) {
     const AssetRef mapRef = frame.Map();
-    if (!slot.StaticsPlaced || slot.StaticsMap != mapRef) {
-        const Map* map = frame.FindAsset<Map>(mapRef.Id);
-        scene.SetStatics(map != nullptr ? std::span<const StaticCollider3D>(map->StaticColliders)
-                                        : std::span<const StaticCollider3D>());
-        slot.StaticsMap = mapRef;
-        slot.StaticsPlaced = true;
-    }
+    if (slot.StaticsPlaced && slot.StaticsMap == mapRef) return false;
+    const Map* map = frame.FindAsset<Map>(mapRef.Id);
+    slot.Scene.SetStatics(map != nullptr ? std::span<const StaticCollider3D>(map->StaticColliders)
+                                         : std::span<const StaticCollider3D>());
+    slot.StaticsMap = mapRef;
+    slot.StaticsPlaced = true;
+    return true;
+}
+
+// Every enabled entity collider with a transform, in entity order (the collider pool is indexed by
+// entity, so this is the order of a filter over it). Reads only: nothing is noted as touched.
+void GatherEntities(const Frame& frame, PhysicsScene3D& scene) {
     scene.ClearEntities();
-    auto filter = frame.Filter<PhysicsCollider3D, Transform3D>();
-    EntityRef entity;
-    PhysicsCollider3D* collider = nullptr;
-    Transform3D* transform = nullptr;
-    while (filter.Next(&entity, &collider, &transform)) {
+    // Up to the last collider: the pool's count says how many there are.
+    int32_t remaining = frame.ComponentCount<PhysicsCollider3D>();
+    const int32_t capacity = frame.EntityCapacity();
+    for (int32_t index = 0; index < capacity && remaining > 0; ++index) {
+        const EntityRef entity = frame.EntityAt(index);
+        if (!entity.IsValid()) continue;
+        const auto* collider = frame.GetPointer<PhysicsCollider3D>(entity);
+        if (collider == nullptr) continue;
+        --remaining;
+        const auto* transform = frame.GetPointer<Transform3D>(entity);
+        if (transform == nullptr) continue;
         scene.AddEntityCollider(entity, *collider, transform->Position, transform->Rotation,
                                 frame.GetPointer<PhysicsBody3D>(entity));
     }
+}
+
+static_assert(std::is_standard_layout_v<PhysicsCollider3D> &&
+              std::is_trivially_copyable_v<PhysicsCollider3D>);
+
+// All seven raw values alike, without a branch per value (this runs for every suspect on every query).
+bool SameTransform(const Transform3D& a, const Transform3D& b) noexcept {
+    const uint64_t differ = static_cast<uint64_t>(a.Position.X.RawValue ^ b.Position.X.RawValue) |
+                            static_cast<uint64_t>(a.Position.Y.RawValue ^ b.Position.Y.RawValue) |
+                            static_cast<uint64_t>(a.Position.Z.RawValue ^ b.Position.Z.RawValue) |
+                            static_cast<uint64_t>(a.Rotation.X.RawValue ^ b.Rotation.X.RawValue) |
+                            static_cast<uint64_t>(a.Rotation.Y.RawValue ^ b.Rotation.Y.RawValue) |
+                            static_cast<uint64_t>(a.Rotation.Z.RawValue ^ b.Rotation.Z.RawValue) |
+                            static_cast<uint64_t>(a.Rotation.W.RawValue ^ b.Rotation.W.RawValue);
+    return differ == 0;
+}
+
+// Whether a collider holds the same bytes as the copy it was placed from, in every field that
+// placing reads (a compound's unused parts are left out). Equal bytes mean equal fields; bytes that
+// differ only in padding merely place the collider once more.
+bool SameCollider(const PhysicsCollider3D& placed, const PhysicsCollider3D& now) noexcept {
+    constexpr size_t kHeader = offsetof(PhysicsCollider3D, Shape) + offsetof(Shape3D, Compound);
+    constexpr size_t kTail = offsetof(PhysicsCollider3D, Layer);
+    const auto* a = reinterpret_cast<const unsigned char*>(&placed);
+    const auto* b = reinterpret_cast<const unsigned char*>(&now);
+    if (std::memcmp(a, b, kHeader) != 0 ||
+        std::memcmp(a + kTail, b + kTail, sizeof(PhysicsCollider3D) - kTail) != 0)
+        return false;
+    if (now.Shape.Type != Shape3DType::Compound) return true;
+    const size_t parts = std::min<size_t>(now.Shape.CompoundCount, Shape3D::kMaxCompoundShapes);
+    return std::memcmp(placed.Shape.Compound.data(), now.Shape.Compound.data(),
+                       parts * sizeof(CompoundSubShape3D)) == 0;
+}
+
+// Places the entity in the slot `index` again if what it is placed from changed.
+void Resync(const Frame& frame, CachedScene& cache, Suspect& suspect) {
+    PhysicsScene3D& scene = cache.Slot.Scene;
+    const int32_t index = suspect.Index;
+    if (suspect.LookUp) {
+        suspect.LookUp = false;
+        suspect.Entity = frame.EntityAt(index);
+        const bool alive = suspect.Entity.IsValid();
+        suspect.Collider = alive ? frame.GetPointer<PhysicsCollider3D>(suspect.Entity) : nullptr;
+        suspect.Transform = alive ? frame.GetPointer<Transform3D>(suspect.Entity) : nullptr;
+        suspect.Body = alive ? frame.GetPointer<PhysicsBody3D>(suspect.Entity) : nullptr;
+    }
+    if (cache.Placed.size() <= static_cast<size_t>(index))
+        cache.Placed.resize(static_cast<size_t>(index) + 1);
+    PlacedFrom& placed = cache.Placed[static_cast<size_t>(index)];
+    const bool known = placed.Build == cache.Build;
+    const PhysicsCollider3D* collider = suspect.Collider;
+    const Transform3D* transform = suspect.Transform;
+    if (collider == nullptr || transform == nullptr) {
+        if (!known || placed.Present) scene.RemoveEntityCollider(index);
+        placed.Build = cache.Build;
+        placed.Present = false;
+        return;
+    }
+    const PhysicsBody3D* body = suspect.Body;
+    const EntityRef entity = suspect.Entity;
+    if (known && placed.Present && placed.Entity == entity && SameTransform(placed.Transform, *transform) &&
+        placed.HasBody == (body != nullptr) &&
+        (body == nullptr || (placed.Status == body->Status && placed.IsKinematic == body->IsKinematic)) &&
+        SameCollider(placed.Collider, *collider)) {
+        return;
+    }
+    scene.SetEntityCollider(entity, *collider, transform->Position, transform->Rotation, body);
+    placed.Build = cache.Build;
+    placed.Present = true;
+    placed.Entity = entity;
+    std::memcpy(&placed.Transform, transform, sizeof(Transform3D));
+    std::memcpy(&placed.Collider, collider, sizeof(PhysicsCollider3D));
+    placed.HasBody = body != nullptr;
+    placed.Status = body != nullptr ? body->Status : PhysicsBodyStatus::None;
+    placed.IsKinematic = body != nullptr && body->IsKinematic;
+}
+
+// Makes the entity a suspect, or has its components looked up again when it is one.
+void AddSuspect(CachedScene& cache, int32_t index) {
+    if (cache.SuspectAt.size() <= static_cast<size_t>(index))
+        cache.SuspectAt.resize(static_cast<size_t>(index) + 1, 0);
+    int32_t& at = cache.SuspectAt[static_cast<size_t>(index)];
+    if (at != 0) {
+        cache.Suspects[static_cast<size_t>(at - 1)].LookUp = true;
+        return;
+    }
+    Suspect suspect;
+    suspect.Index = index;
+    cache.Suspects.push_back(suspect);
+    at = static_cast<int32_t>(cache.Suspects.size());
+}
+
+void ClearSuspects(CachedScene& cache) {
+    for (const Suspect& suspect : cache.Suspects)
+        cache.SuspectAt[static_cast<size_t>(suspect.Index)] = 0;
+    cache.Suspects.clear();
+}
+
+// The cached scene of the frame, brought up to date.
+PhysicsScene3D& CachedSceneOf(Frame& frame, PhysicsWorld3D& world) {
+    const uint64_t serial = frame.StateSerial();
+    CachedScene* cache = nullptr;
+    for (CachedScene& c : world.Cached) {
+        if (c.Serial == serial) cache = &c;
+    }
+    if (cache == nullptr) {
+        cache = &world.Cached[0];
+        for (CachedScene& c : world.Cached) {
+            if (c.LastUse < cache->LastUse) cache = &c;
+        }
+        cache->Serial = 0;
+    }
+    cache->LastUse = ++world.Uses;
+    const bool newMap = PlaceStatics(frame, cache->Slot);
+    PhysicsScene3D& scene = cache->Slot.Scene;
+    if (cache->Serial != serial || newMap) {
+        GatherEntities(frame, scene);
+        ++cache->Build;
+        ClearSuspects(*cache);
+        cache->Number = frame.Number();
+        // Only a scene in entity order can be kept in step; otherwise gather again next time.
+        cache->Serial = scene.EntitiesInIndexOrder() ? serial : 0;
+    } else if (cache->Number != frame.Number()) {
+        // A new tick: what was written after the last query of the previous one is caught here, then
+        // the pointers of that tick are gone.
+        for (Suspect& suspect : cache->Suspects)
+            Resync(frame, *cache, suspect);
+        ClearSuspects(*cache);
+        cache->Number = frame.Number();
+    }
+    for (int32_t index : frame.TouchedEntities())
+        AddSuspect(*cache, index);
+    frame.ClearTouched();
+    for (Suspect& suspect : cache->Suspects)
+        Resync(frame, *cache, suspect);
     return scene;
+}
+
+// The scene for a query: the frame's cached scene, or a fresh one while another is held.
+PhysicsScene3D& SceneFor(Frame& frame, PhysicsWorld3D& world) {
+    if (world.Held == 0) return CachedSceneOf(frame, world);
+    while (world.Nested.size() < world.Held)
+        world.Nested.push_back(std::make_unique<SceneSlot>());
+    SceneSlot& slot = *world.Nested[world.Held - 1];
+    PlaceStatics(frame, slot);
+    GatherEntities(frame, slot.Scene);
+    return slot.Scene;
 }
 
 void Raise(Frame& frame, const ContactEvent3D& e) {
@@ -92,9 +294,12 @@ void Raise(Frame& frame, const ContactEvent3D& e) {
 }  // namespace
 
 void Physics3D::RegisterComponents(ComponentRegistry& registry) {
-    registry.Register<Transform3D>("Transform3D");
-    registry.Register<PhysicsCollider3D>("PhysicsCollider3D");
-    registry.Register<PhysicsBody3D>("PhysicsBody3D");
+    // The physics keeps placed colliders outside the frame, so it needs to know what is written.
+    ComponentOptions tracked;
+    tracked.TrackWrites = true;
+    registry.Register<Transform3D>("Transform3D", tracked);
+    registry.Register<PhysicsCollider3D>("PhysicsCollider3D", tracked);
+    registry.Register<PhysicsBody3D>("PhysicsBody3D", tracked);
     registry.Register<CharacterController3D>("CharacterController3D");
     registry.Register<MapEntityLink>("MapEntityLink");
     ComponentOptions singleton;
@@ -111,12 +316,21 @@ const PhysicsLayers& Physics3D::Layers(Frame& frame) {
 }
 
 const PhysicsScene3D& Physics3D::Scene(Frame& frame) {
-    return Gather(frame, World(frame.Context()));
+    return SceneFor(frame, World(frame.Context()));
+}
+
+void Physics3D::GatherScene(const Frame& frame, PhysicsScene3D& scene, bool placeStatics) {
+    if (placeStatics) {
+        const Map* map = frame.FindAsset<Map>(frame.Map().Id);
+        scene.SetStatics(map != nullptr ? std::span<const StaticCollider3D>(map->StaticColliders)
+                                        : std::span<const StaticCollider3D>());
+    }
+    GatherEntities(frame, scene);
 }
 
 Physics3D::SceneLease::SceneLease(Frame& frame) : m_frame(frame) {
     PhysicsWorld3D& world = World(frame.Context());
-    m_scene = &Gather(frame, world);
+    m_scene = &SceneFor(frame, world);
     ++world.Held;
 }
 
@@ -136,7 +350,7 @@ void Physics3D::OverlapShape(Frame& frame, const Shape3D& shape, FPVector3 posit
 
 void Physics3D::Step(Frame& frame) {
     PhysicsWorld3D& world = World(frame.Context());
-    FindContactPairs(Gather(frame, world), world.Layers, world.Current);
+    FindContactPairs(SceneFor(frame, world), world.Layers, world.Current, world.Candidates);
 
     PhysicsState3D* state = frame.GetOrAddSingleton<PhysicsState3D>();
     if (state == nullptr) return;  // no entity free for the state: no contacts this tick

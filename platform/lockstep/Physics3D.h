@@ -1,7 +1,8 @@
 #pragma once
 // The physics of a frame: registration of its components, the queries game code asks, and the
-// contact step with its signals. Colliders are gathered from the frame on every call, so a query
-// always sees the positions of the moment.
+// contact step with its signals. A query always sees the colliders as the frame holds them at that
+// moment: the run keeps the placed colliders of its recent frames and places again only what the
+// frame noted as touched (Frame::TouchedEntities), which gives exactly what a fresh gather gives.
 
 #include <vector>
 
@@ -28,6 +29,9 @@ public:
     // The colliders of the frame as they are now: the map's statics and every enabled entity
     // collider with a transform. Valid until the next query on a frame of the same run.
     [[nodiscard]] static const PhysicsScene3D& Scene(Frame& frame);
+    // The same placed from scratch into a scene of the caller's: what Scene must always equal. Without
+    // placeStatics the scene keeps the statics an earlier call placed (for the same map).
+    static void GatherScene(const Frame& frame, PhysicsScene3D& scene, bool placeStatics = true);
 
     // A scene held for longer, across callbacks that may query again (a character move): queries
     // made while it is held use a scene of their own.

@@ -57,27 +57,48 @@ bool SameContactPair(const ContactPair3D& a, const ContactPair3D& b) noexcept {
 
 void FindContactPairs(const PhysicsScene3D& scene, const PhysicsLayers& layers,
                       std::vector<ContactPair3D>& pairs) {
+    std::vector<ContactCandidate3D> scratch;
+    FindContactPairs(scene, layers, pairs, scratch);
+}
+
+void FindContactPairs(const PhysicsScene3D& scene, const PhysicsLayers& layers,
+                      std::vector<ContactPair3D>& pairs, std::vector<ContactCandidate3D>& found) {
     pairs.clear();
     const std::span<const SceneCollider3D> all = scene.Colliders();
     const size_t statics = scene.StaticCount();
+    // A pair is found from its side with an active body (from the earlier one when both have one),
+    // then the pairs are put in the order of a scan of every entity against the statics and every
+    // later entity, so that the sort below sees exactly what such a scan would hand it.
+    found.clear();
+    constexpr uint32_t kEntityBase = 1u << 31;
     for (size_t i = statics; i < all.size(); ++i) {
         const SceneCollider3D& e = all[i];
-        // Entity against statics: only an entity with an active body raises contacts with the map.
-        if (e.HasActiveBody) {
-            scene.ForEachNear(e.Bounds, [&](const SceneCollider3D& st) {
-                if (st.StaticIndex < 0) return;  // entities are paired below
-                if (layers.LayersCollide(e.Layer, st.Layer) && Touch(scene, e, st))
-                    pairs.push_back(MakePair(e, st));
-            });
-        }
-        for (size_t j = i + 1; j < all.size(); ++j) {
-            const SceneCollider3D& o = all[j];
-            if (!e.HasActiveBody && !o.HasActiveBody) continue;
+        if (!e.HasActiveBody) continue;
+        scene.ForEachNear(e.Bounds, [&](const SceneCollider3D& o) {
+            if (o.StaticIndex >= 0) {
+                if (layers.LayersCollide(e.Layer, o.Layer) && Touch(scene, e, o))
+                    found.push_back(
+                        {static_cast<uint32_t>(i), static_cast<uint32_t>(o.StaticIndex), MakePair(e, o)});
+                return;
+            }
+            const auto j = static_cast<size_t>(&o - all.data());
+            if (j == i || (o.HasActiveBody && j < i)) return;  // the same collider, or found from o
             // An entity with two colliders never touches itself.
-            if (o.Entity == e.Entity) continue;
-            if (layers.LayersCollide(e.Layer, o.Layer) && Touch(scene, e, o)) pairs.push_back(MakePair(e, o));
-        }
+            if (o.Entity == e.Entity) return;
+            const SceneCollider3D& first = j < i ? o : e;
+            const SceneCollider3D& second = j < i ? e : o;
+            if (layers.LayersCollide(first.Layer, second.Layer) && Touch(scene, first, second)) {
+                found.push_back({static_cast<uint32_t>(j < i ? j : i),
+                                 kEntityBase + static_cast<uint32_t>(j < i ? i : j),
+                                 MakePair(first, second)});
+            }
+        });
     }
+    std::sort(found.begin(), found.end(), [](const ContactCandidate3D& a, const ContactCandidate3D& b) {
+        return a.First != b.First ? a.First < b.First : a.Second < b.Second;
+    });
+    for (const ContactCandidate3D& f : found)
+        pairs.push_back(f.Pair);
     std::sort(pairs.begin(), pairs.end(), ContactPairLess);
     // One contact per pair of owners, even if an owner were listed twice.
     pairs.erase(std::unique(pairs.begin(), pairs.end(), SameContactPair), pairs.end());

@@ -54,10 +54,20 @@ struct ContactEvent3D {
     ContactInfo3D Info;
 };
 
+// A touching pair as the contact step finds it, with where it was found.
+struct ContactCandidate3D {
+    uint32_t First = 0;   // scene position of the earlier entity
+    uint32_t Second = 0;  // static index (statics first), or 2^31 + scene position of the later entity
+    ContactPair3D Pair;
+};
+
 // Finds the touching pairs of the scene in ContactPairLess order: enabled colliders whose layers
-// meet, where at least one side is an entity with an active body.
+// meet, where at least one side is an entity with an active body. The second form keeps its
+// working list in scratch.
 void FindContactPairs(const PhysicsScene3D& scene, const PhysicsLayers& layers,
                       std::vector<ContactPair3D>& pairs);
+void FindContactPairs(const PhysicsScene3D& scene, const PhysicsLayers& layers,
+                      std::vector<ContactPair3D>& pairs, std::vector<ContactCandidate3D>& scratch);
 
 // Compares the previous pairs with the current ones (both sorted) and appends the signals in pair
 // order, side A before side B. A side whose entity no longer exists is skipped (exists may be

@@ -29,9 +29,12 @@ __extension__ using UInt128 = unsigned __int128;
 [[nodiscard]] constexpr FP Mul(FP a, FP b) noexcept {
     return FromRaw(static_cast<int64_t>((static_cast<Int128>(Raw(a)) * Raw(b)) >> 16));
 }
-// Truncating division; a zero divisor gives 0, like FP's own.
+// Truncating division; a zero divisor gives 0, like FP's own. A dividend that stays within 64 bits
+// after the shift takes the 64-bit division, which truncates the same way.
 [[nodiscard]] constexpr FP Div(FP a, FP b) noexcept {
     if (Raw(b) == 0) return FromRaw(0);
+    constexpr int64_t kNarrow = int64_t{1} << 46;
+    if (Raw(a) > -kNarrow && Raw(a) < kNarrow) return FromRaw(Raw(a) * kOneRaw / Raw(b));
     return FromRaw(static_cast<int64_t>((static_cast<Int128>(Raw(a)) * kOneRaw) / Raw(b)));
 }
 [[nodiscard]] constexpr FP Abs(FP a) noexcept {
@@ -47,8 +50,26 @@ __extension__ using UInt128 = unsigned __int128;
     return Max(lo, Min(v, hi));
 }
 
+// Floor square root of an unsigned 64-bit integer, digit by digit from the highest set pair of bits.
+[[nodiscard]] constexpr uint64_t ISqrt64(uint64_t n) noexcept {
+    if (n == 0) return 0;
+    uint64_t x = 0;
+    uint64_t bit = uint64_t{1} << ((63 - __builtin_clzll(n)) & ~1);
+    while (bit != 0) {
+        if (n >= x + bit) {
+            n -= x + bit;
+            x = (x >> 1) + bit;
+        } else {
+            x >>= 1;
+        }
+        bit >>= 2;
+    }
+    return x;
+}
+
 // Floor square root of an unsigned 128-bit integer.
 [[nodiscard]] constexpr UInt128 ISqrt(UInt128 n) noexcept {
+    if ((n >> 64) == 0) return ISqrt64(static_cast<uint64_t>(n));
     UInt128 x = 0;
     UInt128 bit = static_cast<UInt128>(1) << 126;
     while (bit > n)
@@ -106,11 +127,14 @@ __extension__ using UInt128 = unsigned __int128;
 [[nodiscard]] constexpr bool IsZero(FPVector3 a) noexcept {
     return Raw(a.X) == 0 && Raw(a.Y) == 0 && Raw(a.Z) == 0;
 }
-// Unit vector along a; the zero vector stays zero.
-[[nodiscard]] constexpr FPVector3 Normalize(FPVector3 a) noexcept {
-    const FP len = Length(a);
+// Unit vector along a, given its Length; the zero vector stays zero.
+[[nodiscard]] constexpr FPVector3 NormalizeWithLength(FPVector3 a, FP len) noexcept {
     if (Raw(len) == 0) return Zero3();
     return Vec(Div(a.X, len), Div(a.Y, len), Div(a.Z, len));
+}
+// Unit vector along a; the zero vector stays zero.
+[[nodiscard]] constexpr FPVector3 Normalize(FPVector3 a) noexcept {
+    return NormalizeWithLength(a, Length(a));
 }
 [[nodiscard]] constexpr FPVector3 MinV(FPVector3 a, FPVector3 b) noexcept {
     return Vec(Min(a.X, b.X), Min(a.Y, b.Y), Min(a.Z, b.Z));
@@ -146,9 +170,11 @@ __extension__ using UInt128 = unsigned __int128;
     r.Z = Mul(a.W, b.Z) + Mul(a.X, b.Y) - Mul(a.Y, b.X) + Mul(a.Z, b.W);
     return r;
 }
-// q × v for a unit quaternion: v + 2w(u × v) + 2u × (u × v). Identity is exact.
+// q × v for a unit quaternion: v + 2w(u × v) + 2u × (u × v). Identity is exact. With no vector part
+// (identity, or the zero quaternion of a default transform) both cross products are zero and the
+// sum is v itself, which is returned at once.
 [[nodiscard]] constexpr FPVector3 Rotate(const FPQuaternion& q, FPVector3 v) noexcept {
-    if (IsIdentity(q)) return v;
+    if (Raw(q.X) == 0 && Raw(q.Y) == 0 && Raw(q.Z) == 0) return v;
     const FPVector3 u = Vec(q.X, q.Y, q.Z);
     const FPVector3 t = Scale(Cross(u, v), FromInt(2));
     return Add(Add(v, Scale(t, q.W)), Cross(u, t));

@@ -37,11 +37,20 @@ void PhysicsScene3D::SetStatics(std::span<const StaticCollider3D> statics) {
     m_staticCount = m_colliders.size();
     m_staticPrimitiveCount = m_primitives.size();
     BuildStaticGrid();
+    m_unusedPrimitives = 0;
+    EntitiesChanged();
 }
 
 void PhysicsScene3D::ClearEntities() noexcept {
     m_colliders.resize(m_staticCount);
     m_primitives.resize(m_staticPrimitiveCount);
+    m_unusedPrimitives = 0;
+    EntitiesChanged();
+}
+
+void PhysicsScene3D::EntitiesChanged() noexcept {
+    m_entityIndexValid = false;
+    m_entityGridValid = false;
 }
 
 void PhysicsScene3D::AddEntityCollider(EntityRef entity, const PhysicsCollider3D& collider,
@@ -55,6 +64,108 @@ void PhysicsScene3D::AddEntityCollider(EntityRef entity, const PhysicsCollider3D
     entry.HasActiveBody = body != nullptr && body->TakesPart();
     entry.Kind = body != nullptr && !body->IsKinematic ? ColliderKind3D::Dynamic : ColliderKind3D::Kinematic;
     Append(entry, collider.Shape, position, rotation);
+    EntitiesChanged();
+}
+
+void PhysicsScene3D::BuildEntityIndex() const {
+    m_entityPosition.assign(m_entityPosition.size(), -1);
+    m_entityIndexOrdered = true;
+    int32_t last = -1;
+    for (size_t i = m_staticCount; i < m_colliders.size(); ++i) {
+        const int32_t index = m_colliders[i].Entity.Index;
+        if (index <= last || index < 0) {
+            m_entityIndexOrdered = false;
+            break;
+        }
+        last = index;
+        if (static_cast<size_t>(index) >= m_entityPosition.size())
+            m_entityPosition.resize(static_cast<size_t>(index) + 1, -1);
+        m_entityPosition[static_cast<size_t>(index)] = static_cast<int32_t>(i);
+    }
+    m_entityIndexValid = true;
+}
+
+bool PhysicsScene3D::EntitiesInIndexOrder() const noexcept {
+    if (!m_entityIndexValid) BuildEntityIndex();
+    return m_entityIndexOrdered;
+}
+
+void PhysicsScene3D::SetEntityCollider(EntityRef entity, const PhysicsCollider3D& collider,
+                                       FPVector3 position, FPQuaternion rotation, const PhysicsBody3D* body) {
+    WorldPrimitives3D placed;
+    const int count = collider.Disabled ? 0 : PlaceShape(collider.Shape, position, rotation, placed);
+    if (count == 0) {
+        RemoveEntityCollider(entity.Index);
+        return;
+    }
+    if (!EntitiesInIndexOrder() || entity.Index < 0) return;
+    SceneCollider3D entry;
+    entry.Entity = entity;
+    entry.Layer = collider.Layer;
+    entry.UserTag = collider.Shape.UserTag;
+    entry.IsTrigger = collider.IsTrigger;
+    entry.HasActiveBody = body != nullptr && body->TakesPart();
+    entry.Kind = body != nullptr && !body->IsKinematic ? ColliderKind3D::Dynamic : ColliderKind3D::Kinematic;
+    entry.PrimitiveCount = static_cast<uint8_t>(count);
+    entry.Bounds = PrimitiveBounds(placed[0]);
+    for (int i = 1; i < count; ++i)
+        entry.Bounds = Aabb3D::Union(entry.Bounds, PrimitiveBounds(placed[static_cast<size_t>(i)]));
+
+    const auto index = static_cast<size_t>(entity.Index);
+    const int32_t at = index < m_entityPosition.size() ? m_entityPosition[index] : -1;
+    if (at >= 0) {
+        SceneCollider3D& current = m_colliders[static_cast<size_t>(at)];
+        if (current.PrimitiveCount == count) {
+            entry.FirstPrimitive = current.FirstPrimitive;
+        } else {
+            m_unusedPrimitives += current.PrimitiveCount;
+            entry.FirstPrimitive = static_cast<uint32_t>(m_primitives.size());
+            m_primitives.resize(m_primitives.size() + static_cast<size_t>(count));
+        }
+        std::copy_n(placed.begin(), count, m_primitives.begin() + entry.FirstPrimitive);
+        current = entry;
+        if (m_entityGridValid) {
+            CellRange& range = m_entityRanges[static_cast<size_t>(at) - m_staticCount];
+            const CellRange moved = EntityCells(entry.Bounds);
+            if (!(moved == range)) {
+                GridErase(static_cast<uint32_t>(at), range);
+                GridInsert(static_cast<uint32_t>(at), moved);
+                range = moved;
+            }
+        }
+    } else {
+        entry.FirstPrimitive = static_cast<uint32_t>(m_primitives.size());
+        m_primitives.insert(m_primitives.end(), placed.begin(), placed.begin() + count);
+        const auto before = std::lower_bound(
+            m_colliders.begin() + static_cast<std::ptrdiff_t>(m_staticCount), m_colliders.end(), entity.Index,
+            [](const SceneCollider3D& c, int32_t i) { return c.Entity.Index < i; });
+        m_colliders.insert(before, entry);
+        EntitiesChanged();
+    }
+    if (m_unusedPrimitives > 64 && m_unusedPrimitives > m_primitives.size() / 2) CompactPrimitives();
+}
+
+void PhysicsScene3D::RemoveEntityCollider(int32_t entityIndex) {
+    if (!EntitiesInIndexOrder() || entityIndex < 0) return;
+    const auto index = static_cast<size_t>(entityIndex);
+    const int32_t at = index < m_entityPosition.size() ? m_entityPosition[index] : -1;
+    if (at < 0) return;
+    m_unusedPrimitives += m_colliders[static_cast<size_t>(at)].PrimitiveCount;
+    m_colliders.erase(m_colliders.begin() + at);
+    EntitiesChanged();
+}
+
+void PhysicsScene3D::CompactPrimitives() {
+    std::vector<WorldPrimitive3D> kept(
+        m_primitives.begin(), m_primitives.begin() + static_cast<std::ptrdiff_t>(m_staticPrimitiveCount));
+    for (size_t i = m_staticCount; i < m_colliders.size(); ++i) {
+        SceneCollider3D& c = m_colliders[i];
+        const auto first = m_primitives.begin() + c.FirstPrimitive;
+        c.FirstPrimitive = static_cast<uint32_t>(kept.size());
+        kept.insert(kept.end(), first, first + c.PrimitiveCount);
+    }
+    m_primitives = std::move(kept);
+    m_unusedPrimitives = 0;
 }
 
 void PhysicsScene3D::Append(SceneCollider3D entry, const Shape3D& shape, FPVector3 position,
@@ -153,6 +264,131 @@ void PhysicsScene3D::CollectStatics(const Aabb3D& bounds) const {
         }
     }
     std::sort(m_candidates.begin(), m_candidates.end());
+}
+
+namespace {
+
+// Below this many entity colliders a scan is as quick as the grid.
+constexpr size_t kEntityGridMinimum = 12;
+constexpr int64_t kMaxEntityCells = 1 << 10;
+// A collider over more cells than this is looked at by every query instead of filling cells.
+constexpr int64_t kBigEntityCells = 64;
+
+}  // namespace
+
+PhysicsScene3D::CellRange PhysicsScene3D::EntityCells(const Aabb3D& b) const noexcept {
+    auto clampTo = [](int64_t v, int64_t lo, int64_t count) {
+        return static_cast<int32_t>(v < lo ? 0 : (v >= lo + count ? count - 1 : v - lo));
+    };
+    CellRange r;
+    r.X0 = clampTo(Cell(b.Min.X, m_entityShift), m_entityMinX, m_entityCountX);
+    r.X1 = clampTo(Cell(b.Max.X, m_entityShift), m_entityMinX, m_entityCountX);
+    r.Z0 = clampTo(Cell(b.Min.Z, m_entityShift), m_entityMinZ, m_entityCountZ);
+    r.Z1 = clampTo(Cell(b.Max.Z, m_entityShift), m_entityMinZ, m_entityCountZ);
+    r.Big = static_cast<int64_t>(r.X1 - r.X0 + 1) * (r.Z1 - r.Z0 + 1) > kBigEntityCells;
+    return r;
+}
+
+void PhysicsScene3D::GridInsert(uint32_t position, const CellRange& r) const {
+    if (r.Big) {
+        m_bigEntities.push_back(position);
+        return;
+    }
+    for (int32_t z = r.Z0; z <= r.Z1; ++z) {
+        for (int32_t x = r.X0; x <= r.X1; ++x)
+            m_entityCells[static_cast<size_t>(z * m_entityCountX + x)].push_back(position);
+    }
+}
+
+void PhysicsScene3D::GridErase(uint32_t position, const CellRange& r) const {
+    auto eraseFrom = [position](std::vector<uint32_t>& items) {
+        const auto it = std::find(items.begin(), items.end(), position);
+        if (it == items.end()) return;
+        *it = items.back();
+        items.pop_back();
+    };
+    if (r.Big) {
+        eraseFrom(m_bigEntities);
+        return;
+    }
+    for (int32_t z = r.Z0; z <= r.Z1; ++z) {
+        for (int32_t x = r.X0; x <= r.X1; ++x)
+            eraseFrom(m_entityCells[static_cast<size_t>(z * m_entityCountX + x)]);
+    }
+}
+
+void PhysicsScene3D::BuildEntityGrid() const {
+    m_entityGridValid = true;
+    for (std::vector<uint32_t>& cell : m_entityCells)
+        cell.clear();
+    m_bigEntities.clear();
+    m_entityRanges.clear();
+    m_entityStamps.assign(m_colliders.size() - m_staticCount, 0);
+    m_entityStamp = 0;
+    if (m_colliders.size() == m_staticCount) {
+        m_entityCountX = m_entityCountZ = 0;
+        return;
+    }
+    // Over the whole map and every entity collider now; colliders that leave it later fall into the
+    // border cells.
+    Aabb3D all = m_colliders[m_staticCount].Bounds;
+    for (const SceneCollider3D& c : m_colliders)
+        all = Aabb3D::Union(all, c.Bounds);
+    m_entityShift = 20;
+    for (;;) {
+        m_entityMinX = Cell(all.Min.X, m_entityShift);
+        m_entityMinZ = Cell(all.Min.Z, m_entityShift);
+        m_entityCountX = Cell(all.Max.X, m_entityShift) - m_entityMinX + 1;
+        m_entityCountZ = Cell(all.Max.Z, m_entityShift) - m_entityMinZ + 1;
+        if (m_entityCountX * m_entityCountZ <= kMaxEntityCells || m_entityShift >= 46) break;
+        ++m_entityShift;
+    }
+    m_entityCells.resize(static_cast<size_t>(m_entityCountX * m_entityCountZ));
+    for (size_t i = m_staticCount; i < m_colliders.size(); ++i) {
+        const CellRange range = EntityCells(m_colliders[i].Bounds);
+        m_entityRanges.push_back(range);
+        GridInsert(static_cast<uint32_t>(i), range);
+    }
+}
+
+void PhysicsScene3D::CollectEntities(const Aabb3D& bounds) const {
+    m_entityCandidates.clear();
+    const size_t count = m_colliders.size() - m_staticCount;
+    auto scan = [&] {
+        for (size_t i = m_staticCount; i < m_colliders.size(); ++i) {
+            if (m_colliders[i].Bounds.Overlaps(bounds))
+                m_entityCandidates.push_back(static_cast<uint32_t>(i));
+        }
+    };
+    if (count < kEntityGridMinimum) {
+        scan();
+        return;
+    }
+    if (!m_entityGridValid) BuildEntityGrid();
+    const CellRange r = EntityCells(bounds);
+    if (r.Big && static_cast<size_t>(r.X1 - r.X0 + 1) * static_cast<size_t>(r.Z1 - r.Z0 + 1) > count) {
+        scan();
+        return;
+    }
+    if (++m_entityStamp == 0) {
+        std::fill(m_entityStamps.begin(), m_entityStamps.end(), 0);
+        m_entityStamp = 1;
+    }
+    auto consider = [&](uint32_t i) {
+        uint32_t& stamp = m_entityStamps[i - m_staticCount];
+        if (stamp == m_entityStamp) return;
+        stamp = m_entityStamp;
+        if (m_colliders[i].Bounds.Overlaps(bounds)) m_entityCandidates.push_back(i);
+    };
+    for (uint32_t i : m_bigEntities)
+        consider(i);
+    for (int32_t z = r.Z0; z <= r.Z1; ++z) {
+        for (int32_t x = r.X0; x <= r.X1; ++x) {
+            for (uint32_t i : m_entityCells[static_cast<size_t>(z * m_entityCountX + x)])
+                consider(i);
+        }
+    }
+    std::sort(m_entityCandidates.begin(), m_entityCandidates.end());
 }
 
 bool PhysicsScene3D::Accepts(const SceneCollider3D& c, int32_t layerMask, uint32_t options) noexcept {

@@ -1,7 +1,9 @@
 #pragma once
 // The colliders of one frame placed in the world, for queries, the contact step and the character
-// controller. Statics are placed once per map; entity colliders are gathered again whenever the
-// frame's state may have moved them. Everything here is plain fixed-point work in a fixed order.
+// controller. Statics are placed once per map; entity colliders are either gathered afresh or kept in
+// step with a frame one entity at a time (Physics3D does that). Statics and entity colliders each
+// have a uniform grid on the ground plane, so a query looks only at what is near it; the answers are
+// those of a scan over every collider. Everything here is plain fixed-point work in a fixed order.
 
 #include <cstdint>
 #include <span>
@@ -65,6 +67,15 @@ public:
     void AddEntityCollider(EntityRef entity, const PhysicsCollider3D& collider, FPVector3 position,
                            FPQuaternion rotation, const PhysicsBody3D* body);
 
+    // Keyed upkeep, for a scene whose entity colliders were added in increasing entity index (as a
+    // gather from a frame adds them): places the entity's collider in the place of the one with the
+    // same index, or in index order when there is none; a disabled or empty collider is removed.
+    void SetEntityCollider(EntityRef entity, const PhysicsCollider3D& collider, FPVector3 position,
+                           FPQuaternion rotation, const PhysicsBody3D* body);
+    void RemoveEntityCollider(int32_t entityIndex);
+    // Whether the entity colliders are in strictly increasing entity index, as keyed upkeep needs.
+    [[nodiscard]] bool EntitiesInIndexOrder() const noexcept;
+
     // Every collider the ray meets within length, nearest first (ties by collider id). The direction
     // need not be unit length; a zero direction meets only colliders around the origin.
     void RaycastAll(FPVector3 origin, FPVector3 direction, FP length, int32_t layerMask, uint32_t options,
@@ -73,17 +84,16 @@ public:
     void OverlapShape(const Shape3D& shape, FPVector3 position, FPQuaternion rotation, int32_t layerMask,
                       uint32_t options, std::vector<Hit3D>& hits) const;
 
-    // Visits the colliders whose bounds meet the box: statics in index order (found through a grid
-    // over the map), then entity colliders in the order they were added. The visitor must not add
-    // colliders to this scene.
+    // Visits the colliders whose bounds meet the box: statics in index order, then entity colliders
+    // in the order they were added. The visitor must not change this scene nor visit it again.
     template <class F>
     void ForEachNear(const Aabb3D& bounds, F&& visit) const {
         CollectStatics(bounds);
         for (uint32_t i : m_candidates)
             visit(m_colliders[i]);
-        for (size_t i = m_staticCount; i < m_colliders.size(); ++i) {
-            if (m_colliders[i].Bounds.Overlaps(bounds)) visit(m_colliders[i]);
-        }
+        CollectEntities(bounds);
+        for (uint32_t i : m_entityCandidates)
+            visit(m_colliders[i]);
     }
 
     [[nodiscard]] std::span<const SceneCollider3D> Colliders() const noexcept { return m_colliders; }
@@ -96,10 +106,29 @@ public:
     [[nodiscard]] static Hit3D MakeHit(const SceneCollider3D& c) noexcept;
 
 private:
+    // A cell range of the entity grid; Big marks a collider listed apart because it covers many cells.
+    struct CellRange {
+        int32_t X0 = 0;
+        int32_t X1 = -1;
+        int32_t Z0 = 0;
+        int32_t Z1 = -1;
+        bool Big = false;
+        friend bool operator==(const CellRange&, const CellRange&) = default;
+    };
+
     void Append(SceneCollider3D entry, const Shape3D& shape, FPVector3 position, FPQuaternion rotation);
     void BuildStaticGrid();
     // The statics whose bounds meet the box, in index order, into m_candidates.
     void CollectStatics(const Aabb3D& bounds) const;
+    // The entity colliders whose bounds meet the box, in scene order, into m_entityCandidates.
+    void CollectEntities(const Aabb3D& bounds) const;
+    void EntitiesChanged() noexcept;
+    void BuildEntityIndex() const;
+    void BuildEntityGrid() const;
+    [[nodiscard]] CellRange EntityCells(const Aabb3D& bounds) const noexcept;
+    void GridInsert(uint32_t position, const CellRange& range) const;
+    void GridErase(uint32_t position, const CellRange& range) const;
+    void CompactPrimitives();
 
     std::vector<SceneCollider3D> m_colliders;
     std::vector<WorldPrimitive3D> m_primitives;
@@ -118,6 +147,28 @@ private:
     mutable std::vector<uint32_t> m_candidates;
     mutable std::vector<uint32_t> m_stamps;
     mutable uint32_t m_stamp = 0;
+
+    // Entity colliders: position in m_colliders by entity index (-1 for none), valid while
+    // m_entityIndexValid; primitives of replaced colliders left behind until the next compaction.
+    mutable std::vector<int32_t> m_entityPosition;
+    mutable bool m_entityIndexValid = false;
+    mutable bool m_entityIndexOrdered = false;
+    size_t m_unusedPrimitives = 0;
+
+    // Uniform grid over the entity colliders, built on first use after a collider came or went and
+    // kept up to date as colliders move. Coordinates outside it are clamped to its border cells.
+    mutable bool m_entityGridValid = false;
+    mutable int m_entityShift = 20;
+    mutable int64_t m_entityMinX = 0;
+    mutable int64_t m_entityMinZ = 0;
+    mutable int64_t m_entityCountX = 0;
+    mutable int64_t m_entityCountZ = 0;
+    mutable std::vector<std::vector<uint32_t>> m_entityCells;
+    mutable std::vector<uint32_t> m_bigEntities;
+    mutable std::vector<CellRange> m_entityRanges;  // by position - m_staticCount
+    mutable std::vector<uint32_t> m_entityCandidates;
+    mutable std::vector<uint32_t> m_entityStamps;
+    mutable uint32_t m_entityStamp = 0;
 };
 
 }  // namespace lockstep

@@ -143,7 +143,7 @@ bool SphereSpherePenetration(FPVector3 center, FP radius, const WorldPrimitive3D
     const FP reach = radius + s.Radius;
     if (LengthSq(diff) > Mul(reach, reach)) return false;
     const FP dist = Length(diff);
-    normal = Raw(dist) == 0 ? kAxisY : Normalize(diff);
+    normal = Raw(dist) == 0 ? kAxisY : NormalizeWithLength(diff, dist);
     depth = Max(FromRaw(0), reach - dist);
     return true;
 }
@@ -158,7 +158,7 @@ bool SphereBoxPenetration(FPVector3 center, FP radius, const WorldPrimitive3D& b
     FPVector3 localNormal = Zero3();
     if (!IsZero(diff)) {
         const FP dist = Length(diff);
-        localNormal = Normalize(diff);
+        localNormal = NormalizeWithLength(diff, dist);
         depth = Max(FromRaw(0), radius - dist);
         if (IsZero(localNormal)) localNormal = kAxisY;
     } else {
