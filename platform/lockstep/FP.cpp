@@ -13,28 +13,6 @@ FP FP::FromFloat(float f) noexcept {
     return FromRaw(static_cast<int64_t>(scaled));
 }
 
-uint64_t ISqrt128(UInt128 v) noexcept {
-    if (v == 0) return 0;
-    // Start from a power of two above the root and run Newton's method downwards; it converges to
-    // floor(sqrt(v)) from above.
-    int bits = 0;
-    for (UInt128 t = v; t != 0; t >>= 1)
-        ++bits;
-    UInt128 x = static_cast<UInt128>(1) << ((bits + 1) / 2);
-    for (;;) {
-        UInt128 y = (x + v / x) >> 1;
-        if (y >= x) break;
-        x = y;
-    }
-    return static_cast<uint64_t>(x);
-}
-
-FP FPMath::Sqrt(FP a) noexcept {
-    if (a.RawValue <= 0) return FP{};
-    UInt128 v = static_cast<UInt128>(a.RawValue) << FP::Precision;
-    return FP::FromRaw(static_cast<int64_t>(ISqrt128(v)));
-}
-
 FP FPMath::Acos(FP a) noexcept {
     // acos(x) = sqrt(1 - x) * poly(x) for 0 <= x <= 1 (a classic 8-term minimax polynomial),
     // acos(-x) = pi - acos(x). Coefficients are raw 16.16 scaled by 2^16 again (32 fractional bits)

@@ -140,13 +140,52 @@ struct FPMath {
     /// a + (b - a) * t, t not clamped.
     [[nodiscard]] static constexpr FP Lerp(FP a, FP b, FP t) noexcept { return a + (b - a) * t; }
     /// Floor of the exact square root; negative input gives 0.
-    [[nodiscard]] static FP Sqrt(FP a) noexcept;
+    [[nodiscard]] static constexpr FP Sqrt(FP a) noexcept;
     /// Arc cosine in radians of a value clamped to [-1, 1]; error below 2e-5 rad.
     [[nodiscard]] static FP Acos(FP a) noexcept;
 };
 
-/// Floor of the square root of an unsigned 128-bit value (exact).
-[[nodiscard]] uint64_t ISqrt128(UInt128 v) noexcept;
+/// Floor of the square root of an unsigned 64-bit value, digit by digit from the highest set pair of bits.
+[[nodiscard]] constexpr uint64_t ISqrt64(uint64_t n) noexcept {
+    if (n == 0) return 0;
+    uint64_t x = 0;
+    uint64_t bit = uint64_t{1} << ((63 - __builtin_clzll(n)) & ~1);
+    while (bit != 0) {
+        if (n >= x + bit) {
+            n -= x + bit;
+            x = (x >> 1) + bit;
+        } else {
+            x >>= 1;
+        }
+        bit >>= 2;
+    }
+    return x;
+}
+
+/// Floor of the square root of an unsigned 128-bit value (exact); values that fit in 64 bits take the
+/// 64-bit path, which gives the same result.
+[[nodiscard]] constexpr uint64_t ISqrt128(UInt128 n) noexcept {
+    if ((n >> 64) == 0) return ISqrt64(static_cast<uint64_t>(n));
+    UInt128 x = 0;
+    UInt128 bit = static_cast<UInt128>(1) << 126;
+    while (bit > n)
+        bit >>= 2;
+    while (bit != 0) {
+        if (n >= x + bit) {
+            n -= x + bit;
+            x = (x >> 1) + bit;
+        } else {
+            x >>= 1;
+        }
+        bit >>= 2;
+    }
+    return static_cast<uint64_t>(x);
+}
+
+constexpr FP FPMath::Sqrt(FP a) noexcept {
+    if (a.RawValue <= 0) return FP{};
+    return FP::FromRaw(static_cast<int64_t>(ISqrt128(static_cast<UInt128>(a.RawValue) << FP::Precision)));
+}
 
 /// Square of a raw value, exact in 128 bits (a sum of four such squares cannot overflow).
 [[nodiscard]] constexpr UInt128 RawSquare(int64_t raw) noexcept {

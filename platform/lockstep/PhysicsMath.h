@@ -50,47 +50,8 @@ __extension__ using UInt128 = unsigned __int128;
     return Max(lo, Min(v, hi));
 }
 
-// Floor square root of an unsigned 64-bit integer, digit by digit from the highest set pair of bits.
-[[nodiscard]] constexpr uint64_t ISqrt64(uint64_t n) noexcept {
-    if (n == 0) return 0;
-    uint64_t x = 0;
-    uint64_t bit = uint64_t{1} << ((63 - __builtin_clzll(n)) & ~1);
-    while (bit != 0) {
-        if (n >= x + bit) {
-            n -= x + bit;
-            x = (x >> 1) + bit;
-        } else {
-            x >>= 1;
-        }
-        bit >>= 2;
-    }
-    return x;
-}
-
-// Floor square root of an unsigned 128-bit integer.
-[[nodiscard]] constexpr UInt128 ISqrt(UInt128 n) noexcept {
-    if ((n >> 64) == 0) return ISqrt64(static_cast<uint64_t>(n));
-    UInt128 x = 0;
-    UInt128 bit = static_cast<UInt128>(1) << 126;
-    while (bit > n)
-        bit >>= 2;
-    while (bit != 0) {
-        if (n >= x + bit) {
-            n -= x + bit;
-            x = (x >> 1) + bit;
-        } else {
-            x >>= 1;
-        }
-        bit >>= 2;
-    }
-    return x;
-}
-
 // Floor square root of a fixed-point value: isqrt(raw << 16), exact; 0 or less gives 0.
-[[nodiscard]] constexpr FP Sqrt(FP v) noexcept {
-    if (Raw(v) <= 0) return FromRaw(0);
-    return FromRaw(static_cast<int64_t>(ISqrt(static_cast<UInt128>(Raw(v)) << 16)));
-}
+[[nodiscard]] constexpr FP Sqrt(FP v) noexcept { return FPMath::Sqrt(v); }
 
 [[nodiscard]] constexpr FPVector3 Vec(FP x, FP y, FP z) noexcept {
     return FPVector3{x, y, z};
@@ -122,7 +83,7 @@ __extension__ using UInt128 = unsigned __int128;
 // Length from the exact sum of the squared raw components, so that (0, y, 0) has length |y| exactly.
 [[nodiscard]] constexpr FP Length(FPVector3 a) noexcept {
     const auto sq = [](FP c) { return static_cast<UInt128>(static_cast<Int128>(Raw(c)) * Raw(c)); };
-    return FromRaw(static_cast<int64_t>(ISqrt(sq(a.X) + sq(a.Y) + sq(a.Z))));
+    return FromRaw(static_cast<int64_t>(ISqrt128(sq(a.X) + sq(a.Y) + sq(a.Z))));
 }
 [[nodiscard]] constexpr bool IsZero(FPVector3 a) noexcept {
     return Raw(a.X) == 0 && Raw(a.Y) == 0 && Raw(a.Z) == 0;

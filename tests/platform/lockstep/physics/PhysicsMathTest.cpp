@@ -50,10 +50,10 @@ TEST(PhysicsMath, SquareRootsAreExactFloorsAcrossTheRange) {
         values.push_back((static_cast<UInt128>(Next(state)) << 40) | v);
     }
     for (UInt128 n : values) {
-        const UInt128 x = physics::ISqrt(n);
+        const UInt128 x = ISqrt128(n);
         ASSERT_TRUE(IsFloorRoot(n, x)) << static_cast<uint64_t>(n);
         if ((n >> 64) == 0) {
-            ASSERT_EQ(physics::ISqrt64(static_cast<uint64_t>(n)), x);
+            ASSERT_EQ(ISqrt64(static_cast<uint64_t>(n)), x);
         }
     }
 }
