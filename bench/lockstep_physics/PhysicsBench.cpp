@@ -20,6 +20,7 @@
 #include "platform/lockstep/PhysicsState3D.h"
 #include "platform/lockstep/PhysicsSystem3D.h"
 #include "platform/lockstep/Transform3D.h"
+#include "platform/lockstep/maps/MapLoader.h"
 
 namespace lockstep {
 namespace {
@@ -103,15 +104,43 @@ std::shared_ptr<Map> RoomMap() {
     return map;
 }
 
-// A run with the room, 16 characters spread over it and a ball in the middle.
+// The 5 x 5 sample map with its hundreds of statics; the game's components load as nothing.
+class Ignored final : public ComponentPrototype {
+public:
+    [[nodiscard]] std::string_view ComponentName() const noexcept override { return "Ignored"; }
+    bool AddToEntity(Frame&, EntityRef, const MaterializeContext&) const override { return false; }
+};
+
+std::shared_ptr<Map> SampleMap() {
+    ComponentParsers parsers = ComponentParsers::WithFrameworkComponents();
+    for (const char* name :
+         {"RoomInfo", "TeleportRoom", "PlayerSpawnPoint", "BallSpawnPoint", "ItemBoxPoint"}) {
+        parsers.Register(name,
+                         [](const Json&, PrototypeReader&) -> std::shared_ptr<const ComponentPrototype> {
+                             return std::make_shared<Ignored>();
+                         });
+    }
+    const PhysicsLayers layers = PhysicsLayers::CreateDefault();
+    MapLoadResult result =
+        MapLoader(parsers, layers).LoadMapFile(std::string(GAME_SOURCE_ROOT) + "/data/maps/grid-5x5.json");
+    if (!result.Ok()) {
+        std::fprintf(stderr, "%s\n", result.Error.c_str());
+        std::abort();
+    }
+    result.Map->Id = AssetRef{kMap};
+    return result.Map;
+}
+
+// A run with the room, 16 characters spread over it and a ball in the middle. On the sample map
+// the room is the 5 x 5 grid's room 7 (centred at 80, 0, 80).
 struct Room {
     std::unique_ptr<FrameContext> Context;
     std::unique_ptr<lockstep::Frame> F;
     std::vector<EntityRef> Characters;
 
-    Room() {
+    explicit Room(bool sampleMap = false) {
         FrameConfig config;
-        config.EntityCapacity = 256;
+        config.EntityCapacity = 1024;
         config.HeapBytes = 1 << 18;
         config.Map = AssetRef{kMap};
         Context = std::make_unique<FrameContext>(config);
@@ -121,7 +150,8 @@ struct Room {
         systems.push_back(std::make_unique<PhysicsSystem3D>());
         systems.push_back(std::make_unique<EntityPrototypeSystem>());
         Context->SetSystems(std::move(systems));
-        Context->Assets().Add<lockstep::Map>(kMap, RoomMap());
+        Context->Assets().Add<lockstep::Map>(kMap, sampleMap ? SampleMap() : RoomMap());
+        const FPVector3 centre = sampleMap ? V(80, 0, 80) : V(0, 0, 0);
         auto kcc = std::make_shared<CharacterController3DConfig>();
         kcc->Id = AssetRef{kConfig};
         kcc->Radius = FromRaw(61014);
@@ -135,7 +165,7 @@ struct Room {
         for (int i = 0; i < kCharacters; ++i) {
             const EntityRef e = F->Create();
             Transform3D t;
-            t.Position = V(-20 + (i % 4) * 12, 0, -20 + (i / 4) * 12);
+            t.Position = centre + V(-20 + (i % 4) * 12, 0, -20 + (i / 4) * 12);
             F->Add(e, t);
             PhysicsCollider3D c;
             c.Shape = Shape3D::CreateSphere(kcc->Radius, kcc->Offset, 7);
@@ -152,7 +182,7 @@ struct Room {
         }
         const EntityRef ball = F->Create();
         Transform3D t;
-        t.Position = V(0, 1, 0);
+        t.Position = centre + V(0, 1, 0);
         F->Add(ball, t);
         PhysicsCollider3D c;
         c.Shape = Shape3D::CreateSphere(Half(), physics::Zero3(), 2);
@@ -182,14 +212,14 @@ struct Room {
 };
 
 void GatherColliders(benchmark::State& state) {
-    Room room;
+    Room room(state.range(0) != 0);
     for (auto _ : state)
         benchmark::DoNotOptimize(&Physics3D::Scene(*room.F));
     state.counters["colliders"] = static_cast<double>(Physics3D::Scene(*room.F).Colliders().size());
 }
 
 void ContactStep(benchmark::State& state) {
-    Room room;
+    Room room(state.range(0) != 0);
     int tick = 30;
     for (auto _ : state) {
         state.PauseTiming();
@@ -203,23 +233,24 @@ void ContactStep(benchmark::State& state) {
 }
 
 void ControllerMoves16(benchmark::State& state) {
-    Room room;
+    Room room(state.range(0) != 0);
     int tick = 30;
     for (auto _ : state)
         room.MoveAll(tick++);
 }
 
 void WholePhysicsTick(benchmark::State& state) {
-    Room room;
+    Room room(state.range(0) != 0);
     int tick = 30;
     for (auto _ : state)
         room.Tick(tick++);
 }
 
-BENCHMARK(GatherColliders);
-BENCHMARK(ContactStep);
-BENCHMARK(ControllerMoves16);
-BENCHMARK(WholePhysicsTick);
+// Argument 0: one walled room; 1: the same room inside the 5 x 5 sample map.
+BENCHMARK(GatherColliders)->Arg(0)->Arg(1);
+BENCHMARK(ContactStep)->Arg(0)->Arg(1);
+BENCHMARK(ControllerMoves16)->Arg(0)->Arg(1);
+BENCHMARK(WholePhysicsTick)->Arg(0)->Arg(1);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:

@@ -116,9 +116,9 @@ void CharacterController3D::Move(const PhysicsScene3D& scene, EntityRef self,
         for (int pass = 0; pass < iterations; ++pass) {
             bool pushed = false;
             const Aabb3D bounds{Sub(centre, Vec(reach, reach, reach)), Add(centre, Vec(reach, reach, reach))};
-            for (const SceneCollider3D& c : scene.Colliders()) {
-                if (c.IsTrigger || IsSelf(c, self) || (config.LayerMask & LayerBit(c.Layer)) == 0) continue;
-                if (!c.Bounds.Overlaps(bounds) || ignored.Contains(&c)) continue;
+            scene.ForEachNear(bounds, [&](const SceneCollider3D& c) {
+                if (c.IsTrigger || IsSelf(c, self) || (config.LayerMask & LayerBit(c.Layer)) == 0) return;
+                if (ignored.Contains(&c)) return;
                 for (const WorldPrimitive3D& p : scene.Primitives(c)) {
                     FPVector3 normal;
                     FP depth;
@@ -142,16 +142,15 @@ void CharacterController3D::Move(const PhysicsScene3D& scene, EntityRef self,
                     if (Raw(into) < 0) v = Sub(v, Scale(normal, into));
                     if (normal.Y >= config.MinGroundNormalY) grounded = true;
                 }
-            }
+            });
             if (!pushed) break;
         }
     }
 
     if (contacts != nullptr) {
         const Aabb3D bounds{Sub(centre, Vec(reach, reach, reach)), Add(centre, Vec(reach, reach, reach))};
-        for (const SceneCollider3D& c : scene.Colliders()) {
-            if (!c.IsTrigger || IsSelf(c, self) || (config.LayerMask & LayerBit(c.Layer)) == 0) continue;
-            if (!c.Bounds.Overlaps(bounds)) continue;
+        scene.ForEachNear(bounds, [&](const SceneCollider3D& c) {
+            if (!c.IsTrigger || IsSelf(c, self) || (config.LayerMask & LayerBit(c.Layer)) == 0) return;
             for (const WorldPrimitive3D& p : scene.Primitives(c)) {
                 FPVector3 normal;
                 FP depth;
@@ -160,7 +159,7 @@ void CharacterController3D::Move(const PhysicsScene3D& scene, EntityRef self,
                     break;
                 }
             }
-        }
+        });
     }
 
     if (grounded && Raw(v.Y) < 0) v.Y = FromRaw(0);

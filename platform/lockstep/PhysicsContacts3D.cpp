@@ -64,11 +64,11 @@ void FindContactPairs(const PhysicsScene3D& scene, const PhysicsLayers& layers,
         const SceneCollider3D& e = all[i];
         // Entity against statics: only an entity with an active body raises contacts with the map.
         if (e.HasActiveBody) {
-            for (size_t s = 0; s < statics; ++s) {
-                const SceneCollider3D& st = all[s];
+            scene.ForEachNear(e.Bounds, [&](const SceneCollider3D& st) {
+                if (st.StaticIndex < 0) return;  // entities are paired below
                 if (layers.LayersCollide(e.Layer, st.Layer) && Touch(scene, e, st))
                     pairs.push_back(MakePair(e, st));
-            }
+            });
         }
         for (size_t j = i + 1; j < all.size(); ++j) {
             const SceneCollider3D& o = all[j];

@@ -36,6 +36,7 @@ void PhysicsScene3D::SetStatics(std::span<const StaticCollider3D> statics) {
     }
     m_staticCount = m_colliders.size();
     m_staticPrimitiveCount = m_primitives.size();
+    BuildStaticGrid();
 }
 
 void PhysicsScene3D::ClearEntities() noexcept {
@@ -58,17 +59,100 @@ void PhysicsScene3D::AddEntityCollider(EntityRef entity, const PhysicsCollider3D
 
 void PhysicsScene3D::Append(SceneCollider3D entry, const Shape3D& shape, FPVector3 position,
                             FPQuaternion rotation) {
-    WorldPrimitives3D placed;
-    const int count = PlaceShape(shape, position, rotation, placed);
+    const size_t first = m_primitives.size();
+    const int count = PlaceShape(shape, position, rotation, m_primitives);
     if (count == 0) return;
-    entry.FirstPrimitive = static_cast<uint32_t>(m_primitives.size());
+    entry.FirstPrimitive = static_cast<uint32_t>(first);
     entry.PrimitiveCount = static_cast<uint8_t>(count);
-    entry.Bounds = PrimitiveBounds(placed[0]);
-    for (int i = 0; i < count; ++i) {
-        m_primitives.push_back(placed[i]);
-        if (i > 0) entry.Bounds = Aabb3D::Union(entry.Bounds, PrimitiveBounds(placed[i]));
+    entry.Bounds = PrimitiveBounds(m_primitives[first]);
+    for (size_t i = first + 1; i < m_primitives.size(); ++i) {
+        entry.Bounds = Aabb3D::Union(entry.Bounds, PrimitiveBounds(m_primitives[i]));
     }
     m_colliders.push_back(entry);
+}
+
+namespace {
+
+// Cell of a raw coordinate: floor division by the cell size.
+int64_t Cell(FP v, int shift) noexcept {
+    return Raw(v) >> shift;
+}
+
+constexpr int64_t kMaxGridCells = 1 << 14;
+
+}  // namespace
+
+void PhysicsScene3D::BuildStaticGrid() {
+    m_cellStart.clear();
+    m_cellItems.clear();
+    m_stamps.assign(m_staticCount, 0);
+    m_stamp = 0;
+    m_gridCountX = m_gridCountZ = 0;
+    if (m_staticCount == 0) return;
+    Aabb3D all = m_colliders[0].Bounds;
+    for (size_t i = 1; i < m_staticCount; ++i)
+        all = Aabb3D::Union(all, m_colliders[i].Bounds);
+    m_gridShift = 20;  // cells of 16 units
+    for (;;) {
+        m_gridMinX = Cell(all.Min.X, m_gridShift);
+        m_gridMinZ = Cell(all.Min.Z, m_gridShift);
+        m_gridCountX = Cell(all.Max.X, m_gridShift) - m_gridMinX + 1;
+        m_gridCountZ = Cell(all.Max.Z, m_gridShift) - m_gridMinZ + 1;
+        if (m_gridCountX * m_gridCountZ <= kMaxGridCells || m_gridShift >= 46) break;
+        ++m_gridShift;
+    }
+    const auto cells = static_cast<size_t>(m_gridCountX * m_gridCountZ);
+    std::vector<uint32_t> counts(cells + 1, 0);
+    auto forCells = [&](const Aabb3D& b, auto&& f) {
+        for (int64_t z = Cell(b.Min.Z, m_gridShift); z <= Cell(b.Max.Z, m_gridShift); ++z) {
+            for (int64_t x = Cell(b.Min.X, m_gridShift); x <= Cell(b.Max.X, m_gridShift); ++x) {
+                f(static_cast<size_t>((z - m_gridMinZ) * m_gridCountX + (x - m_gridMinX)));
+            }
+        }
+    };
+    for (size_t i = 0; i < m_staticCount; ++i)
+        forCells(m_colliders[i].Bounds, [&](size_t c) { ++counts[c + 1]; });
+    for (size_t c = 0; c < cells; ++c)
+        counts[c + 1] += counts[c];
+    m_cellStart = counts;
+    m_cellItems.assign(counts[cells], 0);
+    std::vector<uint32_t> fill(counts.begin(), counts.end() - 1);
+    for (size_t i = 0; i < m_staticCount; ++i) {
+        forCells(m_colliders[i].Bounds, [&](size_t c) { m_cellItems[fill[c]++] = static_cast<uint32_t>(i); });
+    }
+}
+
+void PhysicsScene3D::CollectStatics(const Aabb3D& bounds) const {
+    m_candidates.clear();
+    if (m_gridCountX == 0) return;
+    const int64_t x0 = std::max(Cell(bounds.Min.X, m_gridShift), m_gridMinX);
+    const int64_t x1 = std::min(Cell(bounds.Max.X, m_gridShift), m_gridMinX + m_gridCountX - 1);
+    const int64_t z0 = std::max(Cell(bounds.Min.Z, m_gridShift), m_gridMinZ);
+    const int64_t z1 = std::min(Cell(bounds.Max.Z, m_gridShift), m_gridMinZ + m_gridCountZ - 1);
+    if (x0 > x1 || z0 > z1) return;
+    if ((x1 - x0 + 1) * (z1 - z0 + 1) > static_cast<int64_t>(m_staticCount)) {
+        // A box over much of the map (a long ray): looking at every static is cheaper.
+        for (size_t i = 0; i < m_staticCount; ++i) {
+            if (m_colliders[i].Bounds.Overlaps(bounds)) m_candidates.push_back(static_cast<uint32_t>(i));
+        }
+        return;
+    }
+    if (++m_stamp == 0) {
+        std::fill(m_stamps.begin(), m_stamps.end(), 0);
+        m_stamp = 1;
+    }
+    for (int64_t z = z0; z <= z1; ++z) {
+        for (int64_t x = x0; x <= x1; ++x) {
+            const auto cell = static_cast<size_t>((z - m_gridMinZ) * m_gridCountX + (x - m_gridMinX));
+            for (uint32_t k = m_cellStart[cell]; k < m_cellStart[cell + 1]; ++k) {
+                const uint32_t i = m_cellItems[k];
+                if (m_stamps[i] == m_stamp) continue;
+                m_stamps[i] = m_stamp;
+                if (m_colliders[i].Bounds.Overlaps(bounds)) m_candidates.push_back(i);
+            }
+        }
+    }
+    std::sort(m_candidates.begin(), m_candidates.end());
 }
 
 bool PhysicsScene3D::Accepts(const SceneCollider3D& c, int32_t layerMask, uint32_t options) noexcept {
@@ -103,8 +187,8 @@ void PhysicsScene3D::RaycastAll(FPVector3 origin, FPVector3 direction, FP length
     const FPVector3 dir = Normalize(direction);
     const FPVector3 end = Add(origin, Scale(dir, length));
     const Aabb3D rayBounds{MinV(origin, end), MaxV(origin, end)};
-    for (const SceneCollider3D& c : m_colliders) {
-        if (!Accepts(c, layerMask, options) || !c.Bounds.Overlaps(rayBounds)) continue;
+    ForEachNear(rayBounds, [&](const SceneCollider3D& c) {
+        if (!Accepts(c, layerMask, options)) return;
         bool any = false;
         FP best = length;
         for (const WorldPrimitive3D& p : Primitives(c)) {
@@ -114,12 +198,12 @@ void PhysicsScene3D::RaycastAll(FPVector3 origin, FPVector3 direction, FP length
                 any = true;
             }
         }
-        if (!any) continue;
+        if (!any) return;
         Hit3D hit = MakeHit(c);
         hit.Distance = best;
         hit.Point = Add(origin, Scale(dir, best));
         hits.push_back(hit);
-    }
+    });
     std::sort(hits.begin(), hits.end(), [](const Hit3D& a, const Hit3D& b) {
         if (a.Distance != b.Distance) return a.Distance < b.Distance;
         return HitIdLess(a, b);
@@ -135,8 +219,8 @@ void PhysicsScene3D::OverlapShape(const Shape3D& shape, FPVector3 position, FPQu
     Aabb3D bounds = PrimitiveBounds(query[0]);
     for (int i = 1; i < count; ++i)
         bounds = Aabb3D::Union(bounds, PrimitiveBounds(query[i]));
-    for (const SceneCollider3D& c : m_colliders) {
-        if (!Accepts(c, layerMask, options) || !c.Bounds.Overlaps(bounds)) continue;
+    ForEachNear(bounds, [&](const SceneCollider3D& c) {
+        if (!Accepts(c, layerMask, options)) return;
         bool overlaps = false;
         for (const WorldPrimitive3D& p : Primitives(c)) {
             for (int i = 0; i < count && !overlaps; ++i)
@@ -144,7 +228,7 @@ void PhysicsScene3D::OverlapShape(const Shape3D& shape, FPVector3 position, FPQu
             if (overlaps) break;
         }
         if (overlaps) hits.push_back(MakeHit(c));
-    }
+    });
     std::sort(hits.begin(), hits.end(), HitIdLess);
 }
 

@@ -73,6 +73,19 @@ public:
     void OverlapShape(const Shape3D& shape, FPVector3 position, FPQuaternion rotation, int32_t layerMask,
                       uint32_t options, std::vector<Hit3D>& hits) const;
 
+    // Visits the colliders whose bounds meet the box: statics in index order (found through a grid
+    // over the map), then entity colliders in the order they were added. The visitor must not add
+    // colliders to this scene.
+    template <class F>
+    void ForEachNear(const Aabb3D& bounds, F&& visit) const {
+        CollectStatics(bounds);
+        for (uint32_t i : m_candidates)
+            visit(m_colliders[i]);
+        for (size_t i = m_staticCount; i < m_colliders.size(); ++i) {
+            if (m_colliders[i].Bounds.Overlaps(bounds)) visit(m_colliders[i]);
+        }
+    }
+
     [[nodiscard]] std::span<const SceneCollider3D> Colliders() const noexcept { return m_colliders; }
     [[nodiscard]] std::span<const WorldPrimitive3D> Primitives(const SceneCollider3D& c) const noexcept {
         return {m_primitives.data() + c.FirstPrimitive, c.PrimitiveCount};
@@ -84,11 +97,27 @@ public:
 
 private:
     void Append(SceneCollider3D entry, const Shape3D& shape, FPVector3 position, FPQuaternion rotation);
+    void BuildStaticGrid();
+    // The statics whose bounds meet the box, in index order, into m_candidates.
+    void CollectStatics(const Aabb3D& bounds) const;
 
     std::vector<SceneCollider3D> m_colliders;
     std::vector<WorldPrimitive3D> m_primitives;
     size_t m_staticCount = 0;
     size_t m_staticPrimitiveCount = 0;
+
+    // Uniform grid over the statics on the ground plane: cells of 2^m_gridShift raw units, each with
+    // the statics whose bounds reach into it.
+    int m_gridShift = 20;
+    int64_t m_gridMinX = 0;
+    int64_t m_gridMinZ = 0;
+    int64_t m_gridCountX = 0;
+    int64_t m_gridCountZ = 0;
+    std::vector<uint32_t> m_cellStart;
+    std::vector<uint32_t> m_cellItems;
+    mutable std::vector<uint32_t> m_candidates;
+    mutable std::vector<uint32_t> m_stamps;
+    mutable uint32_t m_stamp = 0;
 };
 
 }  // namespace lockstep

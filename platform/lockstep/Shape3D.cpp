@@ -248,16 +248,19 @@ Aabb3D Aabb3D::Union(const Aabb3D& a, const Aabb3D& b) noexcept {
     return {MinV(a.Min, b.Min), MaxV(a.Max, b.Max)};
 }
 
-int PlaceShape(const Shape3D& shape, FPVector3 position, FPQuaternion rotation,
-               WorldPrimitives3D& out) noexcept {
+namespace {
+
+// Places the shape's parts, handing each to emit.
+template <class Emit>
+int PlaceParts(const Shape3D& shape, FPVector3 position, FPQuaternion rotation, Emit&& emit) {
     switch (shape.Type) {
         case Shape3DType::Sphere:
-            out[0] = PlacePart(Shape3DType::Sphere, shape.LocalPosition, IdentityQ(), Zero3(),
-                               shape.SphereRadius, position, rotation);
+            emit(PlacePart(Shape3DType::Sphere, shape.LocalPosition, IdentityQ(), Zero3(), shape.SphereRadius,
+                           position, rotation));
             return 1;
         case Shape3DType::Box:
-            out[0] = PlacePart(Shape3DType::Box, shape.LocalPosition, shape.LocalRotation, shape.BoxExtents,
-                               FromRaw(0), position, rotation);
+            emit(PlacePart(Shape3DType::Box, shape.LocalPosition, shape.LocalRotation, shape.BoxExtents,
+                           FromRaw(0), position, rotation));
             return 1;
         case Shape3DType::Compound: {
             const FPVector3 origin = Add(position, Rotate(rotation, shape.LocalPosition));
@@ -267,10 +270,11 @@ int PlaceShape(const Shape3D& shape, FPVector3 position, FPQuaternion rotation,
             const int parts = shape.CompoundCount < Shape3D::kMaxCompoundShapes ? shape.CompoundCount
                                                                                 : Shape3D::kMaxCompoundShapes;
             for (int i = 0; i < parts; ++i) {
-                const CompoundSubShape3D& part = shape.Compound[i];
+                const CompoundSubShape3D& part = shape.Compound[static_cast<size_t>(i)];
                 if (part.Type != Shape3DType::Sphere && part.Type != Shape3DType::Box) continue;
-                out[count++] = PlacePart(part.Type, part.LocalPosition, part.LocalRotation, part.BoxExtents,
-                                         part.SphereRadius, origin, frame);
+                emit(PlacePart(part.Type, part.LocalPosition, part.LocalRotation, part.BoxExtents,
+                               part.SphereRadius, origin, frame));
+                ++count;
             }
             return count;
         }
@@ -278,6 +282,20 @@ int PlaceShape(const Shape3D& shape, FPVector3 position, FPQuaternion rotation,
             break;
     }
     return 0;
+}
+
+}  // namespace
+
+int PlaceShape(const Shape3D& shape, FPVector3 position, FPQuaternion rotation,
+               WorldPrimitives3D& out) noexcept {
+    int n = 0;
+    return PlaceParts(shape, position, rotation,
+                      [&](const WorldPrimitive3D& p) { out[static_cast<size_t>(n++)] = p; });
+}
+
+int PlaceShape(const Shape3D& shape, FPVector3 position, FPQuaternion rotation,
+               std::vector<WorldPrimitive3D>& out) {
+    return PlaceParts(shape, position, rotation, [&](const WorldPrimitive3D& p) { out.push_back(p); });
 }
 
 Aabb3D PrimitiveBounds(const WorldPrimitive3D& p) noexcept {

@@ -4,7 +4,9 @@
 // corridors). A shape is a plain value so that collider components copy with the frame.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/lockstep/FP.h"
 #include "platform/lockstep/PhysicsMath.h"
@@ -68,6 +70,9 @@ using WorldPrimitives3D = std::array<WorldPrimitive3D, Shape3D::kMaxCompoundShap
 // Places the shape's parts at the owner pose; returns how many were written (0 for an empty shape).
 int PlaceShape(const Shape3D& shape, FPVector3 position, FPQuaternion rotation,
                WorldPrimitives3D& out) noexcept;
+// The same, appended to a list.
+int PlaceShape(const Shape3D& shape, FPVector3 position, FPQuaternion rotation,
+               std::vector<WorldPrimitive3D>& out);
 
 [[nodiscard]] Aabb3D PrimitiveBounds(const WorldPrimitive3D& p) noexcept;
 

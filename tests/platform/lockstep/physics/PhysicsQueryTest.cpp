@@ -217,3 +217,70 @@ TEST(PhysicsQuery, DisabledCollidersAreLeftOutAndEntitiesCanBeRegathered) {
 
 }  // namespace
 }  // namespace lockstep
+
+namespace lockstep {
+namespace {
+
+// The grid over the statics must find exactly what looking at every collider finds.
+TEST(PhysicsQuery, TheStaticGridFindsWhatAFullScanFinds) {
+    uint64_t seed = 12345;
+    auto next = [&](int lo, int hi) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return lo + static_cast<int>((seed >> 33) % static_cast<uint64_t>(hi - lo + 1));
+    };
+    std::vector<StaticCollider3D> statics;
+    for (int i = 0; i < 300; ++i) {
+        StaticCollider3D s;
+        s.Shape = i % 3 == 0 ? Shape3D::CreateSphere(F(next(1, 8)))
+                             : Shape3D::CreateBox(V(next(1, 30), next(1, 3), next(1, 30)));
+        s.Position = V(next(-200, 200), next(-5, 5), next(-200, 200));
+        if (i % 7 == 0) s.Rotation = YawDegrees(next(0, 89));
+        statics.push_back(s);
+    }
+    StaticCollider3D huge;  // reaches into every cell, like the out-of-range volume
+    huge.Shape = Shape3D::CreateBox(V(300, 2, 300));
+    huge.Position = V(0, -40, 0);
+    statics.push_back(huge);
+    PhysicsScene3D scene;
+    scene.SetStatics(statics);
+
+    std::vector<Hit3D> hits;
+    for (int q = 0; q < 200; ++q) {
+        const FPVector3 at = V(next(-220, 220), next(-50, 10), next(-220, 220));
+        const Shape3D probe = Shape3D::CreateSphere(F(next(1, 12)));
+        scene.OverlapShape(probe, at, physics::IdentityQ(), -1, HitAll, hits);
+        std::vector<int32_t> expected;
+        for (const SceneCollider3D& c : scene.Colliders()) {
+            if (ShapesOverlap(probe, at, physics::IdentityQ(),
+                              statics[static_cast<size_t>(c.StaticIndex)].Shape,
+                              statics[static_cast<size_t>(c.StaticIndex)].Position,
+                              statics[static_cast<size_t>(c.StaticIndex)].Rotation)) {
+                expected.push_back(c.StaticIndex);
+            }
+        }
+        std::vector<int32_t> found;
+        for (const Hit3D& h : hits)
+            found.push_back(h.StaticIndex);
+        ASSERT_EQ(found, expected) << "query " << q;
+
+        // Short and long rays alike.
+        const FPVector3 dir = V(next(-10, 10), next(-10, 0), next(-10, 10));
+        const FP length = F(q % 2 == 0 ? next(1, 30) : 2000);
+        scene.RaycastAll(at, dir, length, -1, HitAll, hits);
+        size_t expectedRays = 0;
+        const FPVector3 unit = physics::Normalize(dir);
+        for (size_t i = 0; i < scene.Colliders().size(); ++i) {
+            for (const WorldPrimitive3D& p : scene.Primitives(scene.Colliders()[i])) {
+                FP t;
+                if (RaycastPrimitive(p, at, unit, length, t)) {
+                    ++expectedRays;
+                    break;
+                }
+            }
+        }
+        ASSERT_EQ(hits.size(), expectedRays) << "ray " << q;
+    }
+}
+
+}  // namespace
+}  // namespace lockstep
