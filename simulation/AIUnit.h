@@ -73,6 +73,7 @@ struct AIUnit {
         SerializeValue(*static_cast<AIUnit*>(p), s);
     }
 
+    void SetData(Frame& f, EntityRef entity, int32_t typeId, QAgentType agentType);
     void Update(Frame& f, EntityRef entity);
     // Requests a state, applied when the state delay runs out.
     void ChangeState(Frame& f, AIMoveStateType state);

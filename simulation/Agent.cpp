@@ -3,9 +3,25 @@
 #include "simulation/Agent.h"
 
 #include "simulation/Frame.h"
+#include "simulation/RuntimePlayer.h"
 
 namespace sim {
 
+void Agent::Initialize(Frame& f, EntityRef entity, EntityRef playerDataEntity, const RuntimePlayer& data,
+                       QAgentType agentType, FP attackRange, int32_t baseAttack) {
+    AgentState = QAgentState::None;
+    PlayerDataEntity = playerDataEntity;
+    SelfEntity = entity;
+    AttackRange = attackRange;
+    Timer = FP::Zero;
+    PID = data.PID;
+    AttackDamage = baseAttack > 0 ? baseAttack : f.Run().Common.BallDefaultDamage;
+    HP = MaxHP = BaseHP = FP::FromInt(data.HP);
+    AgentType = agentType;
+    CurrSkill = InGameSkill{};
+    CurrSkill.CurrSkillInfo = data.SkillData;
+    RoomID = data.StartRoomID;
+}
 void Agent::Update(Frame& f, AgentFilter& filter) {
     (void)f, (void)filter;
 }

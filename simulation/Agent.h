@@ -14,6 +14,7 @@ namespace sim {
 
 class Frame;
 struct AgentFilter;
+class RuntimePlayer;
 
 struct Agent {
     static constexpr int32_t HASH_START = 233;
@@ -115,6 +116,13 @@ struct Agent {
     FP CurrTotalHP() const { return HP + HP_Additional; }
 
     // One tick of the character (state, movement, skill, attack, interaction).
+    // Set-up of a new character from its join data.
+    void Initialize(Frame& f, EntityRef entity, EntityRef playerDataEntity, const RuntimePlayer& data,
+                    QAgentType agentType, FP attackRange, int32_t baseAttack);
+    void SetSpawnPoint(uint8_t roomId, EntityRef spawnPoint) {
+        RoomID = roomId;
+        SpawnPointEntity = spawnPoint;
+    }
     void Update(Frame& f, AgentFilter& filter);
     void Deinitialize(Frame& f, EntityRef entity);
     void ForceDie(Frame& f);

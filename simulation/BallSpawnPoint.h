@@ -8,6 +8,8 @@
 
 namespace sim {
 
+class Frame;
+
 struct BallSpawnPoint {
     static constexpr int32_t HASH_START = 241;
 
@@ -19,6 +21,10 @@ struct BallSpawnPoint {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+
+    // Moves the marker with its room.
+    void CalculateRoom(Frame& f, EntityRef entity, FPVector3 oriRoomPos, FPVector3 moveRoomPos, FP roomDis,
+                       FP rate) const;
     static void Serialize(void* p, lockstep::FrameSerializer& s) {
         SerializeValue(*static_cast<BallSpawnPoint*>(p), s);
     }

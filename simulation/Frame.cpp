@@ -136,12 +136,17 @@ const lockstep::CharacterController3DConfig* Frame::AssetAccess::CharacterContro
 // --- input and join data -----------------------------------------------------------------------------
 
 Input* Frame::GetPlayerInput(int32_t player) {
-    if (static_cast<uint32_t>(player) >= static_cast<uint32_t>(PLAYER_COUNT))
-        throw std::out_of_range("player");
+    // Slots without input (the bot slots from 100 on) read as zero input instead of failing the
+    // tick: a bot row typed as a player reads its input like any player.
+    if (static_cast<uint32_t>(player) >= static_cast<uint32_t>(PLAYER_COUNT)) {
+        m_NoInput = Input{};
+        return &m_NoInput;
+    }
     return &Global->input[player];
 }
 
 void Frame::SetPlayerInput(int32_t player, const Input& input) {
+    if (static_cast<uint32_t>(player) >= static_cast<uint32_t>(PLAYER_COUNT)) return;
     *GetPlayerInput(player) = input;
 }
 

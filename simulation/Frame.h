@@ -148,7 +148,7 @@ public:
     }
 
     // Player input and join data.
-    // The slot's input; out-of-range error naming "player" for an index not below 48.
+    // The slot's input; a zero input for an index not below 48 (the bot slots).
     Input* GetPlayerInput(int32_t player);
     void SetPlayerInput(int32_t player, const Input& input);
     const RuntimePlayer* GetPlayerData(int32_t player) const;
@@ -178,6 +178,7 @@ private:
     RunContext* m_Run;
     // Join data, shared between frames until one of them changes it.
     std::shared_ptr<const std::map<int32_t, RuntimePlayerData>> m_PlayerData;
+    Input m_NoInput{};  // what the slots outside the input range read
 };
 
 }  // namespace sim

@@ -13,7 +13,9 @@ namespace sim {
 
 class Frame;
 class RuntimePlayer;
+struct Agent;
 struct PlayerData;
+struct PlayerMove;
 
 struct GamePlay {
     static constexpr int32_t HASH_START = 227;
@@ -58,12 +60,15 @@ struct GamePlay {
 
     // Join data and spawning (player slots).
     void PlayerDataSet(Frame& f, int32_t player);
-    std::optional<EntityRef> SpawnPlayer(Frame& f, const RuntimePlayer& data, int32_t player,
-                                         EntityRef playerDataEntity, PlayerData& slot, QPlayerState state,
-                                         int32_t aiTypeId, QAgentType agentType, FP attackRange,
-                                         int32_t baseAttack);
+    // Makes the character of a join data and records it in the slot (when one is given); none when
+    // the join data names no character prototype.
+    EntityRef SpawnPlayer(Frame& f, const RuntimePlayer& data, int32_t player, EntityRef playerDataEntity,
+                          PlayerData* slot, QPlayerState state, int32_t aiTypeId, QAgentType agentType,
+                          FP attackRange, int32_t baseAttack);
+    // Creates the bots and monsters of the settings once per match, in the free bot slots.
     void MakeAI(Frame& f, AssetId characterPrototype);
-    void SetPlayerSpawnPosition(Frame& f, EntityRef entity);
+    // Places the character at a start point of its room; false when none was used.
+    bool SetPlayerSpawnPosition(Frame& f, EntityRef entity, Agent* agent, PlayerMove* movement);
 
     // Per-state steps of Update, without the timer decrement; kept for callers that step one state.
     void UpdateState_WaitingForPlayers(Frame& f);

@@ -22,13 +22,13 @@ void GamePlaySystem::SetGameRule(Frame& f) {
     if (const AIConfigData* aiConfig = f.Assets.AIConfigData(f.RuntimeConfig().AIConfigDataRef))
         f.Run().AI.SetAIConfig(*aiConfig, settings->ListAITables);
     CommonDefine& common = f.Run().Common;
-    common.SetRule(*settings);
+    common.SetRule(settings);
     common.TestRoundCheck = settings->TestRoundCheck;
     common.TestTopView = settings->TestTopView;
     common.SetCheckPlayerShape(f, f.Assets.CharacterController3DConfig(settings->DefaultConfig),
                                f.Assets.CharacterController3DConfig(settings->DoubleJumpConfig));
-    common.SetAttackInfo(*settings);
-    common.SetBallInfo(*settings);
+    common.SetAttackInfo(settings);
+    common.SetBallInfo(settings);
     f.Global->CurrAlivePlayerCount = settings->RoundPlayerCount;
     f.Global->CurrMaxPlayerCount = settings->RoundPlayerCount;
     f.Global->EventScoreIndex = 0;

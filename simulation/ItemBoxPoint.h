@@ -8,6 +8,8 @@
 
 namespace sim {
 
+class Frame;
+
 struct ItemBoxPoint {
     static constexpr int32_t HASH_START = 269;
 
@@ -23,6 +25,15 @@ struct ItemBoxPoint {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+
+    // Moves the marker with its room.
+    void CalculateRoom(Frame& f, EntityRef entity, FPVector3 oriRoomPos, FPVector3 moveRoomPos, FP roomDis,
+                       FP rate, FP ableSideLength) const;
+    // Records the point's own entity.
+    void Initialize(Frame& f, EntityRef entity) {
+        (void)f;
+        Entity = entity;
+    }
     static void Serialize(void* p, lockstep::FrameSerializer& s) {
         SerializeValue(*static_cast<ItemBoxPoint*>(p), s);
     }

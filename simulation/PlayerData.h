@@ -9,6 +9,7 @@
 namespace sim {
 
 class Frame;
+class RuntimePlayer;
 
 struct PlayerData {
     static constexpr int32_t HASH_START = 277;
@@ -33,8 +34,11 @@ struct PlayerData {
         SerializeValue(*static_cast<PlayerData*>(p), s);
     }
 
+    void Initialize(Frame& f, int32_t player, EntityRef agentEntity, const RuntimePlayer* data,
+                    QPlayerState state);
     // Frees the slot: the character entity is destroyed and the slot's record cleared.
     void Reset(Frame& f, EntityRef slotEntity);
+    void Deinitialize(Frame& f);
 };
 
 }  // namespace sim

@@ -6,6 +6,17 @@
 
 namespace sim {
 
+void PlayerMove::Initialize(Frame& f, int32_t player, EntityRef entity) {
+    (void)f, (void)player, (void)entity;
+}
+void PlayerMove::RespawnInit(Frame& f, EntityRef entity, FPVector3 position, lockstep::FPQuaternion rotation,
+                             bool isControll) {
+    (void)isControll;
+    if (Transform3D* transform = f.TryGet<Transform3D>(entity)) {
+        transform->Position = position;
+        transform->Rotation = rotation;
+    }
+}
 void PlayerMove::SetMatchStart(Frame& f, EntityRef entity) {
     (void)f, (void)entity;
 }

@@ -85,6 +85,10 @@ struct PlayerMove {
     }
 
     // Entering Active: the character may move.
+    void Initialize(Frame& f, int32_t player, EntityRef entity);
+    // Places the character at a start or arrival point.
+    void RespawnInit(Frame& f, EntityRef entity, FPVector3 position, lockstep::FPQuaternion rotation,
+                     bool isControll);
     void SetMatchStart(Frame& f, EntityRef entity);
     // Whether the character controller collides with what it touched.
     bool OnCharacterCollision3D(Frame& f, EntityRef entity, const lockstep::Hit3D& hit);

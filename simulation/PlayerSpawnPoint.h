@@ -8,6 +8,8 @@
 
 namespace sim {
 
+class Frame;
+
 struct PlayerSpawnPoint {
     static constexpr int32_t HASH_START = 283;
 
@@ -23,6 +25,10 @@ struct PlayerSpawnPoint {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+
+    // Moves the marker with its room.
+    void CalculateRoom(Frame& f, EntityRef entity, FPVector3 oriRoomPos, FPVector3 moveRoomPos, FP roomDis,
+                       FP rate, FP ableSideLength) const;
     static void Serialize(void* p, lockstep::FrameSerializer& s) {
         SerializeValue(*static_cast<PlayerSpawnPoint*>(p), s);
     }

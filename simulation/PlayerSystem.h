@@ -1,6 +1,8 @@
 #pragma once
 // Position 1 of the tick: the player slots (creation on the first frame, presence every tick, and the
-// removal hooks of slots, agents and movement). Filled in with the player slots.
+// removal hooks of slots, agents and movement).
+
+#include <cstdint>
 
 #include "platform/lockstep/SystemBase.h"
 #include "simulation/Agent.h"
@@ -14,6 +16,10 @@ class PlayerSystem final : public lockstep::SystemMainThread,
                            public lockstep::ISignalOnComponentRemoved<Agent>,
                            public lockstep::ISignalOnComponentRemoved<PlayerMove> {
 public:
+    // Human slots are player indices 0 to N-1 (N from the settings, at most 32); bot slots are 100 to 149.
+    static constexpr int32_t MAX_HUMAN_SLOTS = 32;
+    static constexpr int32_t BOT_SLOTS = 50;
+
     PlayerSystem() : SystemMainThread("PlayerSystem") {}
 
     void OnInit(lockstep::Frame& f) override;

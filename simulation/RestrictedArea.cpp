@@ -6,6 +6,14 @@
 
 namespace sim {
 
+void RestrictedArea::Initialize(Frame& f, EntityRef entity, uint8_t maxX, uint8_t maxY, FP roomSize) {
+    (void)f, (void)entity, (void)maxX, (void)maxY, (void)roomSize;
+}
+FPVector3 RestrictedArea::GetCenterPos(Frame& f) const {
+    (void)f;
+    const FP unset = FP::FromInt(-32768);
+    return {unset, unset, unset};
+}
 void RestrictedArea::Update(Frame& f, EntityRef entity) {
     (void)f, (void)entity;
 }

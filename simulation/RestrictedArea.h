@@ -63,8 +63,12 @@ struct RestrictedArea {
         SerializeValue(*static_cast<RestrictedArea*>(p), s);
     }
 
+    // Set-up on the laid-out map: the grid's largest cell and the room size.
+    void Initialize(Frame& f, EntityRef entity, uint8_t maxX, uint8_t maxY, FP roomSize);
     void Update(Frame& f, EntityRef entity);
     void Deinitialize(Frame& f, EntityRef entity);
+    // The area's centre; every component at -32768 while no phase is active.
+    FPVector3 GetCenterPos(Frame& f) const;
 };
 
 }  // namespace sim

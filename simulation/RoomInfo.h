@@ -9,6 +9,7 @@
 namespace sim {
 
 class Frame;
+struct MapInfo;
 
 struct RoomInfo {
     static constexpr int32_t HASH_START = 331;
@@ -57,7 +58,30 @@ struct RoomInfo {
         SerializeValue(*static_cast<RoomInfo*>(p), s);
     }
 
+    // Counts the room's player spawn points and draws its first spawn index.
+    void Initialize(Frame& f, EntityRef entity);
+    // Frees the room's risk grid.
     void Deinitialize(Frame& f, EntityRef entity);
+    // Places the room on its grid cell, measures its boxes and makes its risk grid; gives the room's
+    // position before and after the move, the grid pitch and the playable side for its markers.
+    void CalculateRoom(Frame& f, EntityRef entity, const MapInfo& row, FPVector3& oriRoomPos,
+                       FPVector3& moveRoomPos, FP& roomDis, FP& rate, FP& ableSideLength);
+    // Closes the passage of one side (Left, Right, Up or Down).
+    void SetUnuseAlbeRoomMoveInfo(QMoveRoomType side);
+    // Clamps pos into the walkable area of the room, writes it back and returns it.
+    FPVector3 GetAbleMovePos(Frame& f, FPVector3& pos, FPVector3 prevPos) const;
+    // True when pos lies in a box (main box, then the doors); else zonePos and extents name the box of
+    // prevPos, or the main box.
+    bool GetCurrBox(FPVector3 pos, FPVector3 prevPos, FPVector3& zonePos, FPVector3& extents) const;
+    bool IsCheckBox(FPVector3 extents, FPVector3 offset, FPVector3 pos) const;
+    // The spawn index of this match start; the next start takes the next index, wrapping to 0.
+    uint8_t GetStartSpawnIndex();
+
+    // The door box of a side: 1 Left, 2 Right, 3 Up, 4 Down.
+    FPVector3& DoorExtents(int side);
+    FPVector3& DoorOffset(int side);
+    const FPVector3& DoorExtents(int side) const;
+    const FPVector3& DoorOffset(int side) const;
 };
 
 }  // namespace sim

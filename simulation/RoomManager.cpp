@@ -3,17 +3,19 @@
 #include "simulation/RoomManager.h"
 
 #include "simulation/Frame.h"
+#include "simulation/RoomCheck.h"
 
 namespace sim {
 
 void RoomManager::Initialize(Frame& f) {
-    (void)f;
+    RoomCheck::Initialize(f);
+    RoomCheck::InitRoomInfo(f);
 }
 void RoomManager::Update(Frame& f) {
     (void)f;
 }
 void RoomManager::Deinitialize(Frame& f) {
-    (void)f;
+    RoomCheck::Deinitialize(f);
 }
 
 }  // namespace sim

@@ -8,6 +8,10 @@
 
 namespace sim {
 
+class Frame;
+struct MapInfo;
+struct RoomInfo;
+
 struct TeleportRoom {
     static constexpr int32_t HASH_START = 337;
 
@@ -25,6 +29,15 @@ struct TeleportRoom {
     }
 
     int32_t GetHashCode() const { return ComputeHash(*this); }
+
+    void Initialize(Frame& f, EntityRef entity) { (void)f, (void)entity; }
+    void Deinitialize(Frame& f, EntityRef entity) { (void)f, (void)entity; }
+    // Finds the room the door leads to and moves the door with its room; false when it leads nowhere
+    // (the room's side is then closed).
+    bool CalculateRoom(Frame& f, EntityRef entity, const MapInfo& row, RoomInfo* room, FPVector3 oriRoomPos,
+                       FPVector3 moveRoomPos, FP roomDis);
+    // The side through which a character arrives in the next room.
+    QMoveRoomType GetNextMoveType() const;
     static void Serialize(void* p, lockstep::FrameSerializer& s) {
         SerializeValue(*static_cast<TeleportRoom*>(p), s);
     }

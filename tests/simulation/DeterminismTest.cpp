@@ -162,8 +162,10 @@ TEST(SpineDeterminism, ThreePeersAgreeOnEveryTickAndEveryEvent) {
     std::vector<QGameplayState> tail(sequence.end() - 4, sequence.end());
     EXPECT_EQ(tail, (std::vector{QGameplayState::Warmup, QGameplayState::MatchStart, QGameplayState::Active,
                                  QGameplayState::Finished}));
-    // Three players never fall below two, so no end is reported; the verdict raises nothing.
-    EXPECT_TRUE(run.actions[0].empty());
+    // The join data name no character, so nobody is counted once the match is active: the end is
+    // reported once, and the verdict raises nothing.
+    ASSERT_EQ(run.actions[0].size(), 1u);
+    EXPECT_EQ(run.actions[0][0].second, 1);
 }
 
 TEST(SpineDeterminism, ARollbackOnEveryTickAndASecondRunChangeNothing) {

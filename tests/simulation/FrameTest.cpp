@@ -92,12 +92,10 @@ TEST(FrameJoinData, CopiesShareTheJoinData) {
 
 TEST(FrameInput, SlotsAreBoundsCheckedAndTakeTheTicksInput) {
     Match m;
-    for (int32_t bad : {-1, 48, 1000})
-        EXPECT_THROW((void)m.frame->GetPlayerInput(bad), std::out_of_range);
-    try {
-        (void)m.frame->GetPlayerInput(48);
-    } catch (const std::out_of_range& e) {
-        EXPECT_STREQ(e.what(), "player");
+    // Slots outside the input range (the bot slots) read a zero input and take none.
+    for (int32_t bad : {-1, 48, 100, 1000}) {
+        ASSERT_NE(m.frame->GetPlayerInput(bad), nullptr);
+        EXPECT_EQ(*m.frame->GetPlayerInput(bad), Input{});
     }
     Input input;
     input.Direction3D(FPVector2(FP::_1, FP::Zero));

@@ -210,7 +210,7 @@ TEST(GamePlayEnd, FewerThanTwoPlayersReportsTheWinnerOnceAndStaysActive) {
     agent(QAgentType::Monster, QAgentState::Alive, 900);
     agent(QAgentType::Player, QAgentState::Failed, 901);
     agent(QAgentType::AI, QAgentState::Alive, 902);
-    agent(QAgentType::Player, QAgentState::Alive, 903);
+    agent(QAgentType::Player, QAgentState::Failed, 903);
     auto start = Start(1, 100);
     m.Command(0, start);
     m.Ticks(62);
@@ -311,8 +311,20 @@ TEST(GamePlayCommands, RemovePlayerWithALivingCharacterReportsItsDeath) {
     EXPECT_EQ(actions[0]->Entity, character);
     EXPECT_EQ(actions[0]->value, "0");
 
+    // The slot was freed and its character destroyed.
+    EXPECT_FALSE(m.frame->Exists(character));
+    EXPECT_EQ(m.frame->TryGet<PlayerData>(slot)->PID, 0);
+
     // A character that already died raises nothing; an unknown PID does nothing.
-    m.frame->TryGet<Agent>(character)->AgentState = QAgentState::Die;
+    EntityRef dead = m.frame->Create();
+    a.AgentState = QAgentState::Die;
+    a.PID = 32;
+    a.SelfEntity = dead;
+    m.frame->Add<Agent>(dead, a);
+    data.PID = 32;
+    data.AgentEntity = dead;
+    m.frame->Add<PlayerData>(m.frame->Create(), data);
+    remove.PID = 32;
     m.Command(0, remove);
     CommandRemovePlayer unknown;
     unknown.PID = 77;
