@@ -13,6 +13,7 @@
 namespace sim {
 
 class Frame;
+class RuntimePlayer;
 struct AgentFilter;
 class RuntimePlayer;
 
@@ -115,6 +116,26 @@ struct Agent {
     bool IsFinished() const { return IsSuccess() || IsFailed(); }
     FP CurrTotalHP() const { return HP + HP_Additional; }
 
+    // Derived values.
+    bool IsUseSkill() const;
+    bool IsUseSkill(QSkillTypes type) const { return IsUseSkill() && IsSkillType(type); }
+    bool IsSkillType(QSkillTypes type) const { return CurrSkill.CurrSkillInfo.SkillType == type; }
+    // Permanent defence (cheat) or a running skill that defends.
+    bool IsAutoAttack() const;
+    bool IsSkillTarget(EntityRef entity) const;
+    float GetSkillCoolTime() const { return CurrSkill.CurrCoolTime.AsFloat(); }
+    float GetSkillBaseCoolTime() const;
+    bool IsAbleAttack() const { return AttackCoolTime <= FP::Zero; }
+    bool IsEquipWeapon() const { return RHandEquipInfo.ItemID > 0 || LHandEquipInfo.ItemID > 0; }
+    bool IsInvincibility() const { return InvincibilityTime > FP::Zero; }
+    static bool IsActiveGame(Frame& f);
+    static bool IsGameEnd(Frame& f);
+
+    // Spawn and removal.
+    void Initialize(Frame& f, EntityRef entity, EntityRef playerDataEntity, const RuntimePlayer& data,
+                    QAgentType agentType, FP attackRange, int32_t baseAttack);
+    void Deinitialize(Frame& f, EntityRef entity);
+
     // One tick of the character (state, movement, skill, attack, interaction).
     // Set-up of a new character from its join data.
     void Initialize(Frame& f, EntityRef entity, EntityRef playerDataEntity, const RuntimePlayer& data,
@@ -124,10 +145,62 @@ struct Agent {
         SpawnPointEntity = spawnPoint;
     }
     void Update(Frame& f, AgentFilter& filter);
-    void Deinitialize(Frame& f, EntityRef entity);
+    // The life-state step; true unless the agent is Alive.
+    bool UpdateState(Frame& f, AgentFilter& filter);
+    void SetAgentState(Frame& f, EntityRef entity, QAgentState state, FP time);
+    void Respawn(Frame& f, AgentFilter& filter);
+    void SetSpawnPoint(uint8_t roomId, EntityRef spawnPoint);
+    void SetRoomID(uint8_t roomId) { RoomID = roomId; }
+    void SetSuccess(Frame& f, EntityRef entity, EntityRef other);
+    void SetFinish(Frame& f, EntityRef entity);
+
+    // Attack and defence.
+    void SetAttackWatingTime(Frame& f, FPVector3 position);
+    // A ball returned by this agent; the skill type that shaped the return, 0 for none.
+    uint8_t PlayAttack(Frame& f, EntityRef ball, FPVector3 ballPosition);
+
+    // Damage and elimination.
+    void HitBall(Frame& f, EntityRef entity, EntityRef attacker, int32_t damage);
+    void SetDamage(Frame& f, EntityRef entity, EntityRef attacker, FP damage, bool isRestrictedArea);
+    void SetDamageHP(Frame& f, FP damage);
+    struct Damage {
+        bool IsShockWave = false;
+        int32_t Value = 0;
+    };
+    Damage GetFinalDamage(Frame& f);
+    Damage GetAdditionalDamage_ShockWave(Frame& f);
+    void SetDie(Frame& f, EntityRef entity, EntityRef killer, bool isRestrictedArea);
     void ForceDie(Frame& f);
+    void OutRange(Frame& f, EntityRef entity, bool isWater);
+    void OnItemDrop(Frame& f);
+
+    // Equipment.
+    void SetEquipItem(Frame& f, QInGameItemType slot, const EquipInGameItem& item);
+    void AgentEquipItem(Frame& f, const InGameItemInfo& record);
+    FP GetAddHP(Frame& f, bool isMax) const;
+    static void SetTypeItemCurrentValue1_Add(EquipInGameItem& item, QItemTargetValueType type, int32_t value);
+    static void SetTypeItemCurrentValue1_AssignValue(EquipInGameItem& item, QItemTargetValueType type,
+                                                     int32_t value);
+    void SetAdditionalAttackWaitingTime(FP time);
+    void SetShockWaveAdditionalDamage(int32_t probability, int32_t damage);
+    void SetInvincibilityTime(FP time) { InvincibilityTime = time; }
+    void SetIsInRestricedArea(bool value) { IsInRestricedArea = value; }
+    // The slot's item, null for a value outside RHand to Feet.
+    EquipInGameItem* EquipSlot(QInGameItemType slot);
+
+    void InitPlayerState(Frame& f, EntityRef entity) { CancelInteraction(f, entity); }
+    void InitPlayerList(Frame& f, EntityRef entity) { (void)f, (void)entity; }
+    void CheckObjectList(Frame& f, EntityRef entity) { (void)f, (void)entity; }
+
+    // Interactions with chests, dropped items and doors.
+    bool IsAbleInteraction() const;
+    void OnInteraction(Frame& f, AgentFilter& filter, int16_t choice);
+    void UpdateInteraction(Frame& f, AgentFilter& filter);
+    void CancelInteraction(Frame& f, EntityRef entity);
     // The confirmed pick-up of the item with that unique index.
     void OnInGameItemChange(Frame& f, EntityRef entity, int16_t uniqueIndex);
+
+    // Physics signals, forwarded by the collision system.
     void OnCollisionEnter3D(Frame& f, const lockstep::ContactInfo3D& info);
     void OnCollisionExit3D(Frame& f, const lockstep::ContactInfo3D& info);
     void OnTriggerEnter3D(Frame& f, const lockstep::ContactInfo3D& info);

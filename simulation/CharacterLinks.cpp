@@ -1,0 +1,172 @@
+#include "simulation/CharacterLinks.h"
+
+#include "platform/lockstep/Physics3D.h"
+#include "simulation/CollisionSystem.h"
+#include "simulation/Frame.h"
+#include "simulation/PlayerSpawnPoint.h"
+#include "simulation/RoomInfo.h"
+#include "simulation/TeleportRoom.h"
+
+namespace sim::links {
+
+const CharacterConstants& Common(Frame& f) {
+    (void)f;
+    static const CharacterConstants defaults;
+    return defaults;
+}
+
+lockstep::CharacterController3D* Controller(Frame& f, EntityRef e) {
+    return f.TryGet<lockstep::CharacterController3D>(e);
+}
+lockstep::PhysicsBody3D* Body(Frame& f, EntityRef e) {
+    return f.TryGet<lockstep::PhysicsBody3D>(e);
+}
+lockstep::PhysicsCollider3D* Collider(Frame& f, EntityRef e) {
+    return f.TryGet<lockstep::PhysicsCollider3D>(e);
+}
+void ControllerMove(Frame& f, EntityRef e, FPVector3 direction) {
+    if (auto* controller = Controller(f, e))
+        controller->Move(f, e, direction, f.FindSystem<CollisionSystem>());
+}
+void ControllerJump(Frame& f, EntityRef e, std::optional<FP> impulse) {
+    if (auto* controller = Controller(f, e)) controller->Jump(f, true, impulse);
+}
+void ControllerSetConfig(Frame& f, EntityRef e, AssetId config) {
+    if (auto* controller = Controller(f, e)) controller->SetConfig(f, config);
+}
+const lockstep::CharacterController3DConfig* ControllerConfig(Frame& f, AssetId config) {
+    return f.Assets.CharacterController3DConfig(config);
+}
+void RemovePhysics(Frame& f, EntityRef e) {
+    f.Remove<lockstep::PhysicsCollider3D>(e);
+    f.Remove<lockstep::PhysicsBody3D>(e);
+    f.Remove<lockstep::CharacterController3D>(e);
+}
+void RaycastAll(Frame& f, FPVector3 origin, FPVector3 direction, FP length, int32_t layerMask,
+                std::vector<lockstep::Hit3D>& hits) {
+    hits.clear();
+    lockstep::Physics3D::RaycastAll(f, origin, direction, length, layerMask, lockstep::HitAll, hits);
+}
+void OverlapShape(Frame& f, const lockstep::Shape3D& shape, FPVector3 position,
+                  lockstep::FPQuaternion rotation, int32_t layerMask, std::vector<lockstep::Hit3D>& hits) {
+    hits.clear();
+    lockstep::Physics3D::OverlapShape(f, shape, position, rotation, layerMask, lockstep::HitAll, hits);
+}
+
+EntityRef GetRoomInfoEntity(Frame& f, uint8_t roomId) {
+    EntityRef found{};
+    f.ForEach<RoomInfo>([&](EntityRef e, RoomInfo& room) {
+        if (room.RoomID != roomId) return true;
+        found = e;
+        return false;
+    });
+    return found;
+}
+
+EntityRef GetPlayerSpawnPointEntity(Frame& f, uint8_t roomId, QMoveRoomType side) {
+    EntityRef found{};
+    f.ForEach<PlayerSpawnPoint>([&](EntityRef e, PlayerSpawnPoint& point) {
+        if (point.RoomID != roomId || point.MoveType != side) return true;
+        found = e;
+        return false;
+    });
+    return found;
+}
+
+std::vector<EntityRef> GetTeleportRoomEntity(Frame& f, uint8_t roomId) {
+    std::vector<EntityRef> doors;
+    f.ForEach<TeleportRoom>([&](EntityRef e, TeleportRoom& door) {
+        if (door.RoomID == roomId) doors.push_back(e);
+    });
+    return doors;
+}
+
+QMoveRoomType GetNextMoveType(QMoveRoomType type) {
+    switch (type) {
+        case QMoveRoomType::Left:
+            return QMoveRoomType::Right;
+        case QMoveRoomType::Right:
+            return QMoveRoomType::Left;
+        case QMoveRoomType::Up:
+            return QMoveRoomType::Down;
+        case QMoveRoomType::Down:
+            return QMoveRoomType::Up;
+        default:
+            return QMoveRoomType::None;
+    }
+}
+
+FPVector3 GetAbleMovePos(Frame& f, EntityRef roomInfo, FPVector3 position, FPVector3 prevPos) {
+    (void)f, (void)roomInfo, (void)prevPos;
+    return position;
+}
+
+void RemoveRoomAgents(Frame& f, uint8_t roomId, EntityRef entity) {
+    (void)f, (void)roomId, (void)entity;
+}
+
+void ChangeRoomAgent(Frame& f, EntityRef entity, uint8_t fromRoom, uint8_t toRoom) {
+    (void)f, (void)entity, (void)fromRoom, (void)toRoom;
+}
+
+EquipInGameItem InitCreateInGameItem(Frame& f, int64_t pid, QInGameItemType slot) {
+    (void)f, (void)pid, (void)slot;
+    return {};
+}
+
+std::vector<InGameItemInfo> GetInGameItemInfos(Frame& f, int64_t pid) {
+    (void)f, (void)pid;
+    return {};
+}
+
+void CreateDropInGameItem(Frame& f, const EquipInGameItem& item, EntityRef owner, uint8_t roomId) {
+    (void)f, (void)item, (void)owner, (void)roomId;
+}
+
+const ItemEffect* FindEffect(const ItemEffectGroup& group, QItemTargetValueType type) {
+    for (const ItemEffect& effect : group.groupArray)
+        if (effect.type == type && effect.id != 0) return &effect;
+    return nullptr;
+}
+
+ItemEffect* FindEffect(ItemEffectGroup& group, QItemTargetValueType type) {
+    return const_cast<ItemEffect*>(FindEffect(static_cast<const ItemEffectGroup&>(group), type));
+}
+
+bool ContainsType(const ItemEffectGroup& group, QItemTargetValueType type) {
+    return FindEffect(group, type) != nullptr;
+}
+
+int32_t GetItemValue1(const ItemEffectGroup& group, QItemTargetValueType type) {
+    const ItemEffect* effect = FindEffect(group, type);
+    return effect ? effect->Value1 : 0;
+}
+
+void UpdateInGameSkill(Frame& f, InGameSkill& skill, EntityRef entity, Agent& agent, PlayerMove* move,
+                       Transform3D* transform, bool useSkill) {
+    (void)f, (void)skill, (void)entity, (void)agent, (void)move, (void)transform, (void)useSkill;
+}
+
+bool IsSkillAvailable(Frame& f, const InGameSkill& skill, const Agent& agent, const PlayerMove* move) {
+    (void)f, (void)skill, (void)agent, (void)move;
+    return false;
+}
+
+void ShotInGameSkill(Frame& f, InGameSkill& skill, EntityRef entity, EntityRef ball) {
+    (void)f, (void)skill, (void)entity, (void)ball;
+}
+
+void EndInGameSkill(Frame& f, InGameSkill& skill, EntityRef entity, EntityRef ball, QSkillEndTypes endType) {
+    (void)f, (void)skill, (void)entity, (void)ball, (void)endType;
+}
+
+bool CheckHitBall(Frame& f, FPVector3 position, Agent& agent) {
+    (void)f, (void)position, (void)agent;
+    return false;
+}
+
+void BallSetPlayerHit(Frame& f, EntityRef ball, EntityRef agentEntity) {
+    (void)f, (void)ball, (void)agentEntity;
+}
+
+}  // namespace sim::links
