@@ -30,4 +30,8 @@ void AIUnit::ChangeState(Frame& f, AIMoveStateType state) {
     targetState = state;
 }
 
+void AIUnit::ExecutedInteraction(Frame& f, bool isSuccess) {
+    (void)f, (void)isSuccess;
+}
+
 }  // namespace sim

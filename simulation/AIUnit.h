@@ -77,6 +77,8 @@ struct AIUnit {
     void Update(Frame& f, EntityRef entity);
     // Requests a state, applied when the state delay runs out.
     void ChangeState(Frame& f, AIMoveStateType state);
+    // The end of the bot's interaction with a chest, an item or a door.
+    void ExecutedInteraction(Frame& f, bool isSuccess);
 };
 
 }  // namespace sim

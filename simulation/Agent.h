@@ -15,7 +15,6 @@ namespace sim {
 class Frame;
 class RuntimePlayer;
 struct AgentFilter;
-class RuntimePlayer;
 
 struct Agent {
     static constexpr int32_t HASH_START = 233;
@@ -137,13 +136,6 @@ struct Agent {
     void Deinitialize(Frame& f, EntityRef entity);
 
     // One tick of the character (state, movement, skill, attack, interaction).
-    // Set-up of a new character from its join data.
-    void Initialize(Frame& f, EntityRef entity, EntityRef playerDataEntity, const RuntimePlayer& data,
-                    QAgentType agentType, FP attackRange, int32_t baseAttack);
-    void SetSpawnPoint(uint8_t roomId, EntityRef spawnPoint) {
-        RoomID = roomId;
-        SpawnPointEntity = spawnPoint;
-    }
     void Update(Frame& f, AgentFilter& filter);
     // The life-state step; true unless the agent is Alive.
     bool UpdateState(Frame& f, AgentFilter& filter);

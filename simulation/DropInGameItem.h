@@ -8,6 +8,8 @@
 
 namespace sim {
 
+class Frame;
+
 struct DropInGameItem {
     static constexpr int32_t HASH_START = 253;
 
@@ -32,6 +34,11 @@ struct DropInGameItem {
     static void Serialize(void* p, lockstep::FrameSerializer& s) {
         SerializeValue(*static_cast<DropInGameItem*>(p), s);
     }
+
+    void Initialize(Frame& f, EntityRef entity, int32_t itemId, int16_t itemIndex, QInGameItemType itemType,
+                    FP identifyTime, uint8_t roomId);
+    // A confirmed pick-up: the item leaves the floor.
+    void OnGetItem(Frame& f, EntityRef player);
 };
 
 }  // namespace sim

@@ -9,6 +9,8 @@
 
 namespace sim {
 
+struct EquipInGameItem;
+
 struct InGameItemInfo {
     static constexpr int32_t HASH_START = 257;
 
@@ -37,6 +39,11 @@ struct InGameItemInfo {
     static void Serialize(void* p, lockstep::FrameSerializer& s) {
         SerializeValue(*static_cast<InGameItemInfo*>(p), s);
     }
+
+    // The item leaves its chest and the record takes the item's effects with their current values.
+    void UpdateInfo(const EquipInGameItem& item);
+    // Whether no entry has a current first value above 0.
+    static bool IsAllGroupItemEmpty(const ItemEffectGroup& effects);
 };
 
 }  // namespace sim

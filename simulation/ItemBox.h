@@ -8,6 +8,8 @@
 
 namespace sim {
 
+class Frame;
+
 struct ItemBox {
     static constexpr int32_t HASH_START = 263;
 
@@ -38,6 +40,18 @@ struct ItemBox {
     static void Serialize(void* p, lockstep::FrameSerializer& s) {
         SerializeValue(*static_cast<ItemBox*>(p), s);
     }
+
+    void Initialize(Frame& f, EntityRef entity, uint8_t roomId, int32_t itemId, int16_t itemIndex,
+                    uint8_t chestIndex, QInGameItemType itemType, int32_t chestId);
+    // Takes the match's opening time.
+    void SpawnItemBox(Frame& f);
+    // The views' open and close animations; the chest itself does not change.
+    void ChestOpen(Frame& f, EntityRef player);
+    void ChestClose(Frame& f, EntityRef player);
+    // The item was taken: the chest stays, empty, without its trigger.
+    void SetEmptyChest(Frame& f, EntityRef player);
+    bool IsComplete() const { return State == QInteractionState::Complete; }
+    void SetCollider(Frame& f, bool enabled);
 };
 
 }  // namespace sim
