@@ -11,6 +11,7 @@
 namespace sim {
 
 class Frame;
+struct Agent;
 
 struct RestrictedArea {
     static constexpr int32_t HASH_START = 293;
@@ -63,12 +64,24 @@ struct RestrictedArea {
         SerializeValue(*static_cast<RestrictedArea*>(p), s);
     }
 
-    // Set-up on the laid-out map: the grid's largest cell and the room size.
-    void Initialize(Frame& f, EntityRef entity, uint8_t maxX, uint8_t maxY, FP roomSize);
+    // Builds the phases around the rooms and places the area; x and y are the largest grid column
+    // and row of the rooms, roomSize the room side length.
+    void Initialize(Frame& f, EntityRef entity, uint8_t x, uint8_t y, FP roomSize);
     void Update(Frame& f, EntityRef entity);
+    // Loads the phase at CurrIndex; false when none is left.
+    bool SetNextRestrictionData(Frame& f);
+    // One exposure entry for every agent.
+    void CreateList(Frame& f);
+    void UpdatePlayerDamage(Frame& f, EntityRef entity);
+    FP GetDoTIntervalTime(Frame& f, const Agent& agent);
+    FP GetDoTDamageAmount(Frame& f, const Agent& agent);
+    // The centre the area closes to; the unset vector (all -32768) when there is none.
+    FPVector3 GetCenterPos(Frame& f);
     void Deinitialize(Frame& f, EntityRef entity);
-    // The area's centre; every component at -32768 while no phase is active.
-    FPVector3 GetCenterPos(Frame& f) const;
+    void ClearPointers() {
+        ListPlayerInfosPtr = {};
+        ListRestrictionDatasPtr = {};
+    }
 };
 
 }  // namespace sim

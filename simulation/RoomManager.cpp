@@ -1,21 +1,124 @@
-// The ball rules of RoomManager, filled in with the balls; the match spine calls them where the tick
-// needs them.
+// The ball rooms: one ball per room that needs one, stepped every tick of the active match, and the
+// hits the balls deal.
 #include "simulation/RoomManager.h"
 
+#include <vector>
+
+#include "platform/lockstep/EntityPrototypeSystem.h"
+#include "simulation/Agent.h"
+#include "simulation/Ball.h"
+#include "simulation/CombatLinks.h"
+#include "simulation/DynamicCreateObject.h"
 #include "simulation/Frame.h"
+#include "simulation/GamePlay.h"
+#include "simulation/ItemManager.h"
 #include "simulation/RoomCheck.h"
 
 namespace sim {
 
+namespace {
+
+// The local test mode with a round-check value at most `limit`.
+bool IsLocalTest(const combat::CombatRules& rules, int32_t limit) {
+    return rules.IsLocalClientGame && rules.TestRoundCheck <= limit;
+}
+
+}  // namespace
+
 void RoomManager::Initialize(Frame& f) {
     RoomCheck::Initialize(f);
     RoomCheck::InitRoomInfo(f);
+    const uint8_t rooms = combat::RoomMax(f);
+    for (int32_t room = 1; room <= rooms; ++room)
+        CreateBall(f, static_cast<uint8_t>(room));
 }
+
 void RoomManager::Update(Frame& f) {
-    (void)f;
+    BallUpdate(f);
+    const combat::CombatRules& rules = combat::Rules(f);
+    if (IsLocalTest(rules, 0)) return;
+    const uint8_t rooms = combat::RoomMax(f);
+    for (int32_t id = 1; id <= rooms; ++id) {
+        const auto room = static_cast<uint8_t>(id);
+        const bool need = combat::CheckRoomNeedBall(f, room);
+        const bool listed = !combat::GetListRoomBall(f, room).empty();
+        if (listed && !need)
+            DeleteRoomBall(f, room);
+        else if (!listed && need)
+            CreateRoomBall(f, room);
+    }
 }
+
 void RoomManager::Deinitialize(Frame& f) {
     RoomCheck::Deinitialize(f);
+}
+
+void RoomManager::BallUpdate(Frame& f) {
+    f.ForEach<Ball>([&](EntityRef, Ball& ball) { ball.Update(f); });
+}
+
+EntityRef RoomManager::CreateBall(Frame& f, uint8_t roomID) {
+    const DynamicCreateObject* objects =
+        f.Assets.DynamicCreateObject(f.RuntimeConfig().DynamicCreateObjectRef);
+    if (!objects || objects->BallPrototype == AssetId{}) return EntityRef::None;
+    const EntityRef entity = lockstep::EntityPrototypeSystem::Create(f, objects->BallPrototype);
+    if (entity == EntityRef::None) return entity;
+    if (Ball* ball = f.TryGet<Ball>(entity)) ball->Initialize(f, entity, roomID);
+    return entity;
+}
+
+void RoomManager::CreateRoomBall(Frame& f, uint8_t roomID) {
+    // The room's ball list is the room's active balls, so a created ball is listed by being there.
+    CreateBall(f, roomID);
+}
+
+void RoomManager::DeleteRoomBall(Frame& f, uint8_t roomID) {
+    const std::vector<EntityRef> balls = combat::GetListRoomBall(f, roomID);
+    for (auto it = balls.rbegin(); it != balls.rend(); ++it)
+        if (*it != EntityRef::None) f.Destroy(*it);
+}
+
+void RoomManager::DeleteAndCreate(Frame& f, EntityRef ball, uint8_t roomID) {
+    if (ball != EntityRef::None) f.Destroy(ball);
+    if (combat::CheckRoomNeedBall(f, roomID) || IsLocalTest(combat::Rules(f), 0)) CreateRoomBall(f, roomID);
+}
+
+bool RoomManager::HitBall(Frame& f, uint8_t roomID, EntityRef ball, EntityRef target, EntityRef killer,
+                          int32_t damage) {
+    const combat::CombatRules& rules = combat::Rules(f);
+    if (!IsLocalTest(rules, 1) && f.Has<Agent>(target) && f.TryGetSingleton<GamePlay>()) {
+        if (Agent* attacker = f.TryGet<Agent>(killer)) damage = combat::GetFinalDamage(f, *attacker);
+        combat::HitBall(f, target, killer, damage);
+    }
+    const Agent* hit = f.TryGet<Agent>(target);
+    if (!rules.IsLocalClientGame && rules.IsBallSpawnOnDeath && hit && !hit->IsDied()) return false;
+    DeleteAndCreate(f, ball, roomID);
+    return true;
+}
+
+bool RoomManager::HitBall_Conditional(Frame& f, uint8_t roomID, EntityRef ball, EntityRef target,
+                                      EntityRef killer) {
+    (void)roomID, (void)ball;
+    if (IsLocalTest(combat::Rules(f), 1) || target == EntityRef::None) return false;
+    if (!f.Has<Agent>(target)) return false;
+    Agent* attacker = f.TryGet<Agent>(killer);
+    if (!attacker || !f.TryGetSingleton<GamePlay>() || !f.TryGetSingleton<ItemManager>()) return false;
+    if (!combat::HasShockWaveItem(f, *attacker)) return false;
+    const auto [fired, extra] = combat::GetAdditionalDamage_ShockWave(f, *attacker);
+    if (!fired) return false;
+    combat::HitBall(f, target, killer, extra);
+    return true;
+}
+
+bool RoomManager::CheckHitBall(Frame& f, FPVector3 playerPos, Agent* agent) {
+    if (!agent) return false;
+    for (EntityRef entry : combat::GetListRoomBall(f, agent->RoomID)) {
+        Ball* ball = f.TryGet<Ball>(entry);
+        if (!ball || ball->TargetEntity != agent->SelfEntity) continue;
+        Transform3D* transform = f.TryGet<Transform3D>(entry);
+        return transform && ball->CheckHitBall(f, playerPos, *transform, *agent);
+    }
+    return false;
 }
 
 }  // namespace sim
