@@ -196,24 +196,12 @@ QSkillTypes PlayAttack(Frame& f, Agent& agent, EntityRef ball, FPVector3 ballPos
 }
 
 void HitBall(Frame& f, EntityRef target, EntityRef attacker, int32_t damage) {
-    Agent* agent = f.TryGet<Agent>(target);
-    if (!agent || !IsAlive(*agent)) return;
-    SetDamage(f, target, attacker, FP::FromInt(damage), false);
+    if (Agent* agent = f.TryGet<Agent>(target)) agent->HitBall(f, target, attacker, damage);
 }
 
 void SetDamage(Frame& f, EntityRef target, EntityRef attacker, FP damage, bool isRestrictedArea) {
-    Agent* agent = f.TryGet<Agent>(target);
-    if (!agent || !IsAlive(*agent)) return;
-    agent->HP -= damage;
-    if (agent->CurrTotalHP() <= FP::Zero) {
-        agent->AgentState = QAgentState::Die;
-        if (agent->CurrSkill.IsUseSkill())
-            agent->CurrSkill.EndInGameSkill(f, target, EntityRef::None, QSkillEndTypes::Die);
-        return;
-    }
-    f.Events.PlayerHitBall(target, attacker, isRestrictedArea);
-    agent->AttackWatingTime = FP::Zero;
-    agent->AttackCoolTime = FP::Zero;
+    if (Agent* agent = f.TryGet<Agent>(target))
+        agent->SetDamage(f, target, attacker, damage, isRestrictedArea);
 }
 
 std::pair<bool, int32_t> GetAdditionalDamage_ShockWave(Frame& f, Agent& attacker) {
@@ -237,13 +225,11 @@ bool HasShockWaveItem(Frame& f, const Agent& agent) {
 
 void SetUnableControl(Frame& f, PlayerMove& move, FP time, QPlayerControllType type) {
     (void)f;
-    move.UnableControllTimer = time;
-    move.ControllType = type;
+    move.SetUnalbeControll(time, type);
 }
 
 void SetSkillSpeedUp(Frame& f, PlayerMove& move, FP value) {
-    (void)f;
-    move.SkillUseSpeedUpValue = value;
+    move.SetSkillSpeedUp(f, value);
 }
 
 void PlayerSuperJump(Frame& f, PlayerMove& move, FP impulse) {
@@ -253,14 +239,11 @@ void PlayerSuperJump(Frame& f, PlayerMove& move, FP impulse) {
 
 void SetForceMove(Frame& f, PlayerMove& move, FPVector3 from, FPVector3 to, FP time) {
     (void)f;
-    move.ForceMoveStartPos = from;
-    move.ForceMoveDestPos = to;
-    move.ForceMoveTime = time;
-    move.ControllType = QPlayerControllType::ForceMove;
+    move.SetForceMove(time, from, to);
 }
 
 void TeleportPlayerToClosestRoom(Frame& f, PlayerMove& move) {
-    (void)f, (void)move;
+    move.TelelportPlayerToClosestRoom(f);
 }
 
 void CheckAttackRangeToBall(Frame& f, EntityRef bot, FPVector3 botPos, const Ball& ball, FPVector3 ballPos,
