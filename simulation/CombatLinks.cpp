@@ -5,6 +5,7 @@
 #include "simulation/Agent.h"
 #include "simulation/Ball.h"
 #include "simulation/BallSpawnPoint.h"
+#include "simulation/CommonDefine.h"
 #include "simulation/Frame.h"
 #include "simulation/GamePlaySettings.h"
 #include "simulation/PlayerMove.h"
@@ -41,6 +42,15 @@ void LoadRules(Frame& f, const GamePlaySettings& settings) {
     const FP range = r.PlayerAttackRange * FP::FromRaw(98304);  // 1.5
     r.BallRangeDirectionSquare = range * range;
     r.BallRadius = settings.BallRadius;
+    // The room and character constants as the rule set-up computed them.
+    const CommonDefine& common = f.Run().Common;
+    if (common.OriPlayerRadius > FP::Zero) r.OriPlayerRadius = common.OriPlayerRadius;
+    r.RoomOneSideLenght = common.RoomOneSideLenght;
+    r.RoomSideGap = common.RoomSideGap;
+    r.GroundLayerMask = common.GroundLayerMask;
+    r.IsLocalClientGame = common.IsLocalClientGame;
+    r.TestRoundCheck = common.TestRoundCheck;
+    r.RoomGroups = settings.ListRoomGroupData;
     r.PlayerHitRadius = r.OriPlayerRadius;
     r.PlayerHitRadiusSquare = r.OriPlayerRadius * r.OriPlayerRadius;
 }

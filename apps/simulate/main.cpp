@@ -22,7 +22,7 @@ constexpr const char* kUsage =
     "  --bots N           bots in the remaining slots (default 15)\n"
     "  --input MODE       idle or scripted input of the human players (default idle)\n"
     "  --seed N           the match's seed (default 1)\n"
-    "  --tutorial         the join data ask for the tutorial match\n"
+    "  --tutorial         the join data ask for the tutorial match (default 1 bot)\n"
     "  --peers N          peers over the loopback session (default 1)\n"
     "  --delay N          ticks each message takes at least (default 1 with several peers)\n"
     "  --jitter [N]       up to N extra ticks per message (N default 3)\n"
@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     simulate::MatchSetup setup;
     simulate::HeadlessOptions options;
     bool quietLog = false;
+    bool botsGiven = false;
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
                      simulate::MatchSetup::kSlots);
         return 2;
     }
-    if (setup.Tutorial && options.Peers > 1) options.Peers = 1;
+    if (setup.Tutorial && !botsGiven) setup.Bots = 1;
 
     if (quietLog) lockstep::Log::SetSink([](lockstep::LogLevel, std::string_view) {});
     std::string error;

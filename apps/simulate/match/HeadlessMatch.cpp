@@ -9,6 +9,7 @@
 #include "platform/lockstep/Runner.h"
 #include "simulation/CommandEndGame.h"
 #include "simulation/CommandStartGame.h"
+#include "simulation/CommandTutorial.h"
 #include "simulation/Events.h"
 #include "simulation/Frame.h"
 #include "simulation/Input.h"
@@ -127,6 +128,8 @@ HeadlessResult HeadlessMatch::Run() {
     for (int32_t p = 0, spare = MatchSetup::kSlots - 1; p < peers; ++p)
         if (slots[static_cast<size_t>(p)].empty()) slots[static_cast<size_t>(p)].push_back(spare--);
 
+    // An attack press of slot 0 for the next polled input (the emulated tutorial HUD).
+    bool attackPress = false;
     std::vector<std::unique_ptr<Peer>> all;
     for (int32_t p = 0; p < peers; ++p) {
         auto peer = std::make_unique<Peer>();
@@ -139,10 +142,17 @@ HeadlessResult HeadlessMatch::Run() {
                                                session, slots[static_cast<size_t>(p)]);
         Peer* self = peer.get();
         const InputMode mode = m_options.Input;
-        self->Runner->OnPollInput = [mode, humans](int32_t slot, int32_t tick,
-                                                   lockstep::PlayerTickInput& in) {
+        self->Runner->OnPollInput = [mode, humans, &attackPress](int32_t slot, int32_t tick,
+                                                                 lockstep::PlayerTickInput& in) {
             in.Input = mode == InputMode::Scripted && slot < humans ? ScriptedInput(slot, tick) : 0;
             in.Flags = lockstep::InputFlags::Repeatable;
+            if (slot == 0 && attackPress) {
+                sim::Input input = sim::Input::FromWord(in.Input);
+                input.Attack(true);
+                in.Input = input.ToWord();
+                in.Flags = 0;
+                attackPress = false;
+            }
             return true;
         };
         self->Runner->OnChecksum = [self](int32_t tick, uint64_t c) { self->Checksums[tick] = c; };
@@ -162,6 +172,22 @@ HeadlessResult HeadlessMatch::Run() {
     if (m_options.EventDetail > 0)
         PrintEvents(AllEvents{}, server.Runner->Events(), &server, m_options.EventDetail, say);
 
+    // In the tutorial match peer 0 also plays the client's HUD: the tutorial data once at the start of
+    // the match, and an attack press for every ball frozen in front of its player.
+    lockstep::EntityRef playerEntity{};
+    bool freezeAnswered = true;
+    server.Runner->Events().Subscribe<sim::EventPlayerDataSet>(&playerEntity,
+                                                               [&](const sim::EventPlayerDataSet& e) {
+                                                                   if (e.Player.Index == 0)
+                                                                       playerEntity = e.Entity;
+                                                               });
+    server.Runner->Events().Subscribe<sim::EventTutorialEvent>(
+        &playerEntity, [&](const sim::EventTutorialEvent& e) {
+            if (e.type == sim::QTutorialEventType::TutorialFreezeBall) freezeAnswered = false;
+            if (e.type == sim::QTutorialEventType::TutorialPlayBall) freezeAnswered = true;
+            result.TutorialEvents.push_back(e.type);
+        });
+
     for (auto& peer : all)
         peer->Runner->Start();
     for (int32_t p = 0; p < peers; ++p)
@@ -171,6 +197,9 @@ HeadlessResult HeadlessMatch::Run() {
 
     bool startSent = false;
     bool endSent = false;
+    bool tutorialDataSent = false;
+    bool pressSent = false;
+    int32_t pressTick = 0;
     const int32_t progressTicks = m_options.ProgressSeconds * MatchSetup::kUpdateRate;
     const auto verified = [](Peer& peer) -> Frame& { return static_cast<Frame&>(peer.Runner->Verified()); };
     const auto allFinished = [&] {
@@ -191,6 +220,25 @@ HeadlessResult HeadlessMatch::Run() {
             server.Runner->SendCommand(slots[0][0], start);
             startSent = true;
         }
+        if (m_setup.Tutorial && startSent && !tutorialDataSent && state == sim::QGameplayState::MatchStart) {
+            sim::CommandTutorial data;
+            data.tutorialCommandType = sim::TutorialCommandType::SetData;
+            data.PauseCount = m_options.TutorialPauses;
+            data.PauseDistance = m_options.TutorialPauseDistance;
+            server.Runner->SendCommand(slots[0][0], data);
+            tutorialDataSent = true;
+        }
+        if (!freezeAnswered && !pressSent) {
+            sim::CommandTutorial press;
+            press.tutorialCommandType = sim::TutorialCommandType::ClickAttackBtn;
+            press.Entity = playerEntity;
+            server.Runner->SendCommand(slots[0][0], press);
+            attackPress = slots[0][0] == 0;
+            pressSent = true;
+            pressTick = f.Number();
+        }
+        // A press the tutorial refused (the ball moved on) is sent again after a while.
+        if (pressSent && (freezeAnswered || f.Number() > pressTick + 30)) pressSent = false;
         if (!endSent && server.EndGameActions > 0) {
             sim::CommandEndGame end;
             server.Runner->SendCommand(slots[0][0], end);
@@ -232,6 +280,7 @@ HeadlessResult HeadlessMatch::Run() {
     for (auto& peer : all)
         peer->Runner->Events().Unsubscribe(peer.get());
     server.Runner->Events().Unsubscribe(&result);
+    server.Runner->Events().Unsubscribe(&playerEntity);
     return result;
 }
 

@@ -32,6 +32,9 @@ struct HeadlessOptions {
     // 0: no events, 1: the match's outcome events, 2: every event.
     int32_t EventDetail = 1;
     InputMode Input = InputMode::Idle;
+    // The tutorial data the emulated client sends when the tutorial match starts.
+    int32_t TutorialPauses = 3;
+    int32_t TutorialPauseDistance = 35;
 };
 
 struct HeadlessResult {
@@ -40,10 +43,11 @@ struct HeadlessResult {
     int64_t WinnerPid = 0;                    // from the EndGame action of peer 0
     std::vector<int32_t> EndGameActions;      // per peer
     std::vector<sim::QGameplayState> States;  // state changes dispatched on peer 0
-    std::vector<std::map<int32_t, uint64_t>> Checksums;  // per peer: tick to checksum
-    int32_t ComparedChecksums = 0;                       // ticks compared between peer 0 and each other peer
-    int32_t DifferingChecksums = 0;                      // of those, the ones that differ
-    uint64_t HubMismatches = 0;                          // mismatches the loopback server found
+    std::vector<sim::QTutorialEventType> TutorialEvents;  // tutorial events dispatched on peer 0
+    std::vector<std::map<int32_t, uint64_t>> Checksums;   // per peer: tick to checksum
+    int32_t ComparedChecksums = 0;                        // ticks compared between peer 0 and each other peer
+    int32_t DifferingChecksums = 0;                       // of those, the ones that differ
+    uint64_t HubMismatches = 0;                           // mismatches the loopback server found
     uint64_t Rollbacks = 0;
     uint64_t FinalChecksum = 0;  // of peer 0's verified frame
     int32_t LastCommonTick = 0;  // the last tick every peer has a checksum of

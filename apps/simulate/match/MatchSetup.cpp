@@ -257,7 +257,8 @@ void MatchSetup::UseDefaultSettings(int32_t gridWidth) {
         bot.PID = 100 + i;
         bot.AgentType = sim::QAgentType::AI;
         bot.AITypeID = 1;
-        bot.RoomStartIndex = static_cast<uint8_t>((Players + i) % rooms + 1);
+        // The tutorial's bot plays in the player's room.
+        bot.RoomStartIndex = Tutorial ? uint8_t{1} : static_cast<uint8_t>((Players + i) % rooms + 1);
         bot.HP = 100;
         bot.ATK = 10;
         bot.DefaultDefenseRange = FP::FromInt(4);
