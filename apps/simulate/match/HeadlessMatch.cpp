@@ -262,6 +262,7 @@ HeadlessResult HeadlessMatch::Run() {
     result.FinalChecksum = verified(server).CalculateChecksum();
     for (auto& peer : all) {
         result.EndGameActions.push_back(peer->EndGameActions);
+        result.Winners.push_back(peer->Winner);
         result.Checksums.push_back(peer->Checksums);
         result.Rollbacks += peer->Runner->Stats().Rollbacks;
     }

@@ -42,6 +42,7 @@ struct HeadlessResult {
     int32_t Ticks = 0;                        // verified ticks of peer 0
     int64_t WinnerPid = 0;                    // from the EndGame action of peer 0
     std::vector<int32_t> EndGameActions;      // per peer
+    std::vector<int64_t> Winners;             // per peer
     std::vector<sim::QGameplayState> States;  // state changes dispatched on peer 0
     std::vector<sim::QTutorialEventType> TutorialEvents;  // tutorial events dispatched on peer 0
     std::vector<std::map<int32_t, uint64_t>> Checksums;   // per peer: tick to checksum
