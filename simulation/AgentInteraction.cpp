@@ -1,6 +1,7 @@
 // The agent's interactions with chests, dropped items and doors. The reach test and the cancel that
 // the agent's own rules rely on are here; starting, timing and completing an interaction and the
 // offered item list belong to the interaction rules, which fill in the rest.
+#include "simulation/AIUnit.h"
 #include "simulation/Agent.h"
 #include "simulation/Frame.h"
 #include "simulation/PlayerMove.h"
@@ -13,9 +14,11 @@ bool Agent::IsAbleInteraction() const {
 }
 
 void Agent::CancelInteraction(Frame& f, EntityRef entity) {
-    if (InteractionType != QInteractionType::None)
+    if (InteractionType != QInteractionType::None) {
         f.Events.InteractionObject(SelfEntity, InteractionType, QInteractionState::None, EntityRef{}, 0,
                                    RoomID);
+        if (AIUnit* unit = f.TryGet<AIUnit>(entity)) unit->ExecutedInteraction(f, false);
+    }
     if (PlayerMove* move = f.TryGet<PlayerMove>(entity)) move->SetInteraction(f, FP::Zero);
     ViewInteractionItem = EntityRef{};
     ViewInteractionObject = EntityRef{};
