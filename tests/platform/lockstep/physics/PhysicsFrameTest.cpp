@@ -59,7 +59,11 @@ TEST(PhysicsFrame, AMapChangeDestroysThePreviousMapsEntities) {
 TEST(PhysicsFrame, PrototypesGiveACharacterThatWalksOnTheMap) {
     PhysicsWorld world;
     auto f = world.Start();
+    EXPECT_FALSE(EntityPrototypeSystem::Create(*f, AssetRef{12345}).IsValid());  // no such prototype
     const EntityRef e = PhysicsWorld::Spawn(*f, 0, V(-5, 0.5, -5));
+    ASSERT_EQ(world.Recorder->Materialized.size(), 1u);
+    EXPECT_EQ(world.Recorder->Materialized[0].first, e);
+    EXPECT_EQ(world.Recorder->Materialized[0].second, AssetRef{testing::kCharacterId});
     const CharacterController3D* kcc = f->GetPointer<CharacterController3D>(e);
     ASSERT_NE(kcc, nullptr);
     EXPECT_EQ(kcc->MaxSpeed, F(6));  // taken from the config when made
@@ -187,6 +191,21 @@ TEST(PhysicsFrame, QueriesFromAContactCallbackLeaveTheMoveAlone) {
         return f->CalculateChecksum();
     };
     EXPECT_EQ(run(true), run(false));
+}
+
+TEST(PhysicsFrame, TheRunsLayerTableDecidesWhichLayersMeet) {
+    PhysicsWorld world;
+    PhysicsLayers layers = PhysicsLayers::CreateDefault();
+    layers.SetLayersCollide(layers.GetLayerIndex("Player"), layers.GetLayerIndex("Water"), false);
+    Physics3D::SetLayers(*world.Context, layers);
+    auto f = world.Start();
+    const EntityRef e = PhysicsWorld::Spawn(*f, 0, V(4, 0, 0));  // standing in the water
+    f->Simulate(PhysicsWorld::Input(1, {0}));
+    const std::string self = "e" + std::to_string(e.Index);
+    // The floor still meets the player; the water no longer does.
+    EXPECT_EQ(TextsOf(world.Recorder->Records),
+              (std::vector<std::string>{"1 CollisionEnter " + self + "<-s0"}));
+    EXPECT_FALSE(Physics3D::Layers(*f).LayersCollide(1, 5));
 }
 
 TEST(PhysicsFrame, QueriesSeeTheFrameAsItIsNow) {

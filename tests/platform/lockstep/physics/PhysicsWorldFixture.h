@@ -88,6 +88,7 @@ class DriveAndRecordSystem final : public SystemMainThread,
                                    public ISignalOnTriggerEnter3D,
                                    public ISignalOnTrigger3D,
                                    public ISignalOnTriggerExit3D,
+                                   public ISignalOnEntityPrototypeMaterialized,
                                    public ICharacterController3DCallbacks {
 public:
     DriveAndRecordSystem() : SystemMainThread("DriveAndRecord") {}
@@ -125,9 +126,13 @@ public:
         return true;
     }
     void OnCharacterTrigger3D(Frame&, EntityRef, const Hit3D&) override {}
+    void OnEntityPrototypeMaterialized(Frame&, EntityRef entity, AssetRef prototype) override {
+        Materialized.emplace_back(entity, prototype);
+    }
 
     std::vector<SignalRecord> Records;
     int CharacterContacts = 0;
+    std::vector<std::pair<EntityRef, AssetRef>> Materialized;
     bool QueryInCallback = false;
     bool VerifiedOnly = false;
     int QueryHits = 0;
