@@ -60,7 +60,7 @@ void RoomCheck::InitRoomInfo(Frame& f) {
     registry.DicRoomInfos.Clear();
     f.ForEach<RoomInfo>([&](EntityRef entity, RoomInfo& room) {
         if (registry.DicRoomInfos.Contains(room.RoomID)) {
-            f.LogError("????Room....is already????" + std::to_string(room.RoomID));
+            f.LogError("????Room....is already????");
         } else if (registry.DicRoomInfos.Count() >= RoomRegistry::MAX_ROOMS) {
             // Room ids and the sweeps over them are bytes: a room beyond the last one that fits is
             // removed from the match like an unused room.
@@ -80,8 +80,7 @@ void RoomCheck::InitRoomInfo(Frame& f) {
 
     registry.DicRoomBallSpawnPoint.Clear();
     f.ForEach<BallSpawnPoint>([&](EntityRef entity, BallSpawnPoint& point) {
-        if (registry.DicRoomBallSpawnPoint.Contains(point.RoomID))
-            f.LogError("????Room....is already????" + std::to_string(point.RoomID));
+        if (registry.DicRoomBallSpawnPoint.Contains(point.RoomID)) f.LogError("????Room....is already????");
         registry.DicRoomBallSpawnPoint[point.RoomID] = entity;
     });
     FillLists<ItemBoxPoint>(f, registry.DicItemBoxSpawnPoints);

@@ -66,6 +66,7 @@ public:
     static void Deinitialize(Frame& f);
     static void ClearRoomCheck(Frame& f);
     static void UpdateRoomCheck(Frame& f);
+    // Empties the agent list of every room.
     static void ClearPlayer(Frame& f);
     // Room 0 empties the ball lists of every room.
     static void ClearBalls(Frame& f, uint8_t roomId);

@@ -49,6 +49,12 @@ void ClearRoom(Frame& f, lockstep::Ptr& map, uint8_t roomId) {
     if (QListEntity* list = FindList(f, map, roomId)) list->ClearList(f);
 }
 
+void ClearAll(Frame& f, lockstep::Ptr& map) {
+    if (map.IsNone()) return;
+    for (auto& entry : ListsOf(f, map))
+        entry.Value.ClearList(f);
+}
+
 void FreeAll(Frame& f, lockstep::Ptr& map) {
     if (map.IsNone()) return;
     for (auto& entry : ListsOf(f, map))
@@ -85,10 +91,11 @@ void RoomCheck::UpdateRoomCheck(Frame& f) {
     CheckRoomBall(f);
 }
 
+// The per-tick sweeps empty every room's list, not only those of the room ids 1 to RoomMax: when the
+// match's grid keeps rooms whose ids are not contiguous (a part of a larger map), a room above RoomMax
+// would otherwise keep agents and balls that have left it. For contiguous ids this is the same sweep.
 void RoomCheck::ClearPlayer(Frame& f) {
-    const uint8_t roomMax = Registry(f).RoomMax;
-    for (int room = 1; room <= roomMax; ++room)
-        ClearRoom(f, f.Global->DicRoomAgentsPtr, static_cast<uint8_t>(room));
+    ClearAll(f, f.Global->DicRoomAgentsPtr);
 }
 
 void RoomCheck::ClearBalls(Frame& f, uint8_t roomId) {
@@ -96,9 +103,7 @@ void RoomCheck::ClearBalls(Frame& f, uint8_t roomId) {
         ClearRoom(f, f.Global->DicRoomBallPtr, roomId);
         return;
     }
-    const uint8_t roomMax = Registry(f).RoomMax;
-    for (int room = 1; room <= roomMax; ++room)
-        ClearRoom(f, f.Global->DicRoomBallPtr, static_cast<uint8_t>(room));
+    ClearAll(f, f.Global->DicRoomBallPtr);
 }
 
 void RoomCheck::CheckRoomPlayer(Frame& f, bool updateList) {

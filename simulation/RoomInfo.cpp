@@ -7,21 +7,15 @@
 
 namespace sim {
 
-namespace {
-
 using lockstep::FPMath;
 
-// Moves a map marker with its room: it keeps its offset from the room's origin, scaled by rate on the
-// grid's axes.
-void MoveMarker(Frame& f, EntityRef entity, FPVector3 oriRoomPos, FPVector3 moveRoomPos, FP rate) {
+void RoomInfo::MoveMarker(Frame& f, EntityRef entity, FPVector3 oriRoomPos, FPVector3 moveRoomPos, FP rate) {
     Transform3D* transform = f.TryGet<Transform3D>(entity);
     if (!transform) return;
     const FPVector3 p = transform->Position;
     transform->Position = {moveRoomPos.X + rate * (p.X - oriRoomPos.X), moveRoomPos.Y + (p.Y - oriRoomPos.Y),
                            moveRoomPos.Z + rate * (p.Z - oriRoomPos.Z)};
 }
-
-}  // namespace
 
 void RoomInfo::Initialize(Frame& f, EntityRef entity) {
     (void)entity;
@@ -178,70 +172,6 @@ const FPVector3& RoomInfo::DoorExtents(int side) const {
 }
 const FPVector3& RoomInfo::DoorOffset(int side) const {
     return const_cast<RoomInfo*>(this)->DoorOffset(side);
-}
-
-void BallSpawnPoint::CalculateRoom(Frame& f, EntityRef entity, FPVector3 oriRoomPos, FPVector3 moveRoomPos,
-                                   FP roomDis, FP rate) const {
-    (void)roomDis;
-    MoveMarker(f, entity, oriRoomPos, moveRoomPos, rate);
-}
-
-void PlayerSpawnPoint::CalculateRoom(Frame& f, EntityRef entity, FPVector3 oriRoomPos, FPVector3 moveRoomPos,
-                                     FP roomDis, FP rate, FP ableSideLength) const {
-    (void)roomDis, (void)ableSideLength;
-    MoveMarker(f, entity, oriRoomPos, moveRoomPos, rate);
-}
-
-void ItemBoxPoint::CalculateRoom(Frame& f, EntityRef entity, FPVector3 oriRoomPos, FPVector3 moveRoomPos,
-                                 FP roomDis, FP rate, FP ableSideLength) const {
-    (void)roomDis, (void)ableSideLength;
-    MoveMarker(f, entity, oriRoomPos, moveRoomPos, rate);
-}
-
-bool TeleportRoom::CalculateRoom(Frame& f, EntityRef entity, const MapInfo& row, RoomInfo* room,
-                                 FPVector3 oriRoomPos, FPVector3 moveRoomPos, FP roomDis) {
-    (void)roomDis;
-    switch (MoveType) {
-        case QMoveRoomType::Left:
-            MoveRoomID = row.LeftRoomID;
-            break;
-        case QMoveRoomType::Right:
-            MoveRoomID = row.RightRoomID;
-            break;
-        case QMoveRoomType::Up:
-            MoveRoomID = row.UpRoomID;
-            break;
-        case QMoveRoomType::Down:
-            MoveRoomID = row.DownRoomID;
-            break;
-        default:
-            MoveRoomID = 0;
-            break;
-    }
-    if (MoveRoomID == 0) {
-        if (room) room->SetUnuseAlbeRoomMoveInfo(MoveType);
-        return false;
-    }
-    if (Transform3D* transform = f.TryGet<Transform3D>(entity)) {
-        transform->Position = moveRoomPos + (transform->Position - oriRoomPos);
-        CurrPosition = transform->Position;
-    }
-    return true;
-}
-
-QMoveRoomType TeleportRoom::GetNextMoveType() const {
-    switch (MoveType) {
-        case QMoveRoomType::Left:
-            return QMoveRoomType::Right;
-        case QMoveRoomType::Right:
-            return QMoveRoomType::Left;
-        case QMoveRoomType::Up:
-            return QMoveRoomType::Down;
-        case QMoveRoomType::Down:
-            return QMoveRoomType::Up;
-        default:
-            return QMoveRoomType::None;
-    }
 }
 
 }  // namespace sim

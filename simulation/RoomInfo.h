@@ -58,6 +58,9 @@ struct RoomInfo {
         SerializeValue(*static_cast<RoomInfo*>(p), s);
     }
 
+    // Moves a map marker with its room: it keeps its offset from the room's origin, scaled by rate on
+    // the grid's axes.
+    static void MoveMarker(Frame& f, EntityRef entity, FPVector3 oriRoomPos, FPVector3 moveRoomPos, FP rate);
     // Counts the room's player spawn points and draws its first spawn index.
     void Initialize(Frame& f, EntityRef entity);
     // Frees the room's risk grid.

@@ -21,7 +21,7 @@
 #include "simulation/Frame.h"
 #include "simulation/GamePlaySettings.h"
 #include "simulation/InGameItemData.h"
-#include "simulation/MapComponentParsers.h"
+#include "simulation/maps/GameComponentParsers.h"
 #include "simulation/RuntimePlayer.h"
 #include "simulation/SimulationSetup.h"
 
@@ -162,7 +162,7 @@ public:
 
     // The sample map and its prototypes and controller configurations, read with the game's parsers.
     static void AddFiles(lockstep::FrameContext& context) {
-        const lockstep::ComponentParsers parsers = MapComponentParsers::Create();
+        const lockstep::ComponentParsers parsers = GameComponentParsers::All();
         const lockstep::PhysicsLayers layers = lockstep::PhysicsLayers::CreateDefault();
         const lockstep::MapLoader loader(parsers, layers);
         const auto maps = SourceDir() / "data" / "maps";

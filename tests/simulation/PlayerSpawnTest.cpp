@@ -255,3 +255,33 @@ TEST(PlayerSlots, ResetFreesTheSlotAndDestroysTheCharacter) {
     EXPECT_EQ(slot.AgentEntity, EntityRef::None);
     EXPECT_TRUE(f.IsDestroyPending(character));
 }
+
+TEST(PlayerSpawning, JoinDataWithoutASlotSpawnsNothingButMakesTheBots) {
+    MatchWorld world;
+    world.Settings.GamePlayerMax = 2;
+    world.Settings.ListAI = {Bot(9001, QAgentType::AI, 1, 2)};
+    Frame& f = world.Start();
+    world.Step(MatchWorld::JoinTick({{5, MatchWorld::Player(1005, 1)}}));
+    EXPECT_EQ(f.Global->GamePlayState, QGameplayState::Warmup);
+    EXPECT_EQ(f.ComponentCount<Agent>(), 1);
+    EXPECT_NE(SlotsByPlayer(f).at(100).AgentEntity, EntityRef::None);
+    EXPECT_EQ(SlotsByPlayer(f).count(5), 0u);
+}
+
+TEST(PlayerSpawning, TutorialMatchUsesTheTutorialStartPoints) {
+    MatchWorld world;
+    world.Settings.ListAI = {Bot(9001, QAgentType::AI, 1, 1)};
+    Frame& f = world.Start();
+    f.Run().IsTutorialMatch = true;
+    const uint8_t before = RoomCheck::GetRoomInfo(f, 1)->StartPlayerSpawnIndex;
+    world.Step(MatchWorld::JoinTick({{0, MatchWorld::Player(1000, 1)}, {1, MatchWorld::Player(1001, 1)}}));
+    const auto slots = SlotsByPlayer(f);
+    for (auto [player, index] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{100, 1}}) {
+        SCOPED_TRACE(player);
+        const Agent* agent = f.TryGet<Agent>(slots.at(player).AgentEntity);
+        ASSERT_NE(agent, nullptr);
+        EXPECT_EQ(f.TryGet<PlayerSpawnPoint>(agent->SpawnPointEntity)->SpawnIndex, index);
+    }
+    // The room's cycling start index is left alone.
+    EXPECT_EQ(RoomCheck::GetRoomInfo(f, 1)->StartPlayerSpawnIndex, before);
+}

@@ -348,3 +348,25 @@ TEST(RoomLayout, DoorsLeadToTheOppositeSide) {
         EXPECT_EQ(door.GetNextMoveType(), next);
     }
 }
+
+TEST(RoomLayout, RestrictedAreaIsMadeOnlyWithPhases) {
+    struct Case {
+        const char* name;
+        bool phases;
+        bool prototype;
+        int32_t areas;
+    };
+    const Case cases[] = {
+        {"phases and prototype", true, true, 1},
+        {"no phases", false, true, 0},
+        {"no prototype", true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MatchWorld world;
+        if (c.phases) world.Settings.ListRestrictionDatas.push_back(RestrictionData{});
+        if (c.prototype) world.Objects.RestrictedAreaPrototype = AssetId{kRestrictedAreaPrototype};
+        Frame& f = world.Start();
+        EXPECT_EQ(f.ComponentCount<RestrictedArea>(), c.areas);
+    }
+}

@@ -175,6 +175,27 @@ TEST(RoomOccupancy, ChangingRoomsMovesTheAgent) {
     EXPECT_FALSE(RoomCheck::CheckRoomNeedBall(f, 8));
 }
 
+// Rooms 1, 2, 4 and 5 of the map make a grid of four: RoomMax is 4, yet room 5's lists are rebuilt
+// like every other room's.
+TEST(RoomOccupancy, RoomsAboveTheRoomCountAreRebuiltToo) {
+    MatchWorld world;
+    world.Settings.ListMapInfo = {MapInfo{5, 0, 0, 0, 1, 4, 0}, MapInfo{1, 1, 0, 5, 0, 2, 0},
+                                  MapInfo{4, 0, 1, 0, 2, 0, 5}, MapInfo{2, 1, 1, 4, 0, 0, 1}};
+    Frame& f = world.Start();
+    ASSERT_EQ(f.Run().Rooms.RoomMax, 4);
+    const EntityRef a = AddAgent(f, 5, QAgentType::Player, QAgentState::Alive);
+    const EntityRef ball = AddBall(f, 5, true);
+    Rebuild(f);
+    EXPECT_EQ(Listed(f, 5), (std::vector<EntityRef>{a}));
+    f.TryGet<Agent>(a)->RoomID = 1;
+    f.TryGet<Ball>(ball)->RoomID = 1;
+    Rebuild(f);
+    EXPECT_TRUE(Listed(f, 5).empty());
+    EXPECT_EQ(Listed(f, 1), (std::vector<EntityRef>{a}));
+    EXPECT_FALSE(RoomCheck::IsAliveRoomBalls(f, 5));
+    EXPECT_TRUE(RoomCheck::IsAliveRoomBalls(f, 1));
+}
+
 TEST(RoomOccupancy, ListHandleOperations) {
     MatchWorld world;
     Frame& f = world.Start();

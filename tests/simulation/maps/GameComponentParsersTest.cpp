@@ -36,6 +36,16 @@ TEST(GameComponentParsers, TheSampleMapAndAssetsLoad) {
     config.GamePlaySettings.Id = 9001;
     auto context = SimulationSetup::CreateContext(config);
     auto settings = std::make_shared<GamePlaySettings>();
+    // Every room of the map is used (the room layout removes the rooms the grid does not name).
+    for (int id = 1; id <= 9; ++id) {
+        const int x = (id - 1) % 3, y = (id - 1) / 3;
+        auto at = [](int cx, int cy) {
+            return static_cast<uint8_t>(cx < 0 || cx > 2 || cy < 0 || cy > 2 ? 0 : cy * 3 + cx + 1);
+        };
+        settings->ListMapInfo.push_back(MapInfo{static_cast<uint8_t>(id), static_cast<uint8_t>(x),
+                                                static_cast<uint8_t>(y), at(x - 1, y), at(x + 1, y),
+                                                at(x, y + 1), at(x, y - 1)});
+    }
     SimulationSetup::AddAsset<GamePlaySettings>(*context, 9001, settings);
     std::string error;
     ASSERT_TRUE(lockstep::AddMap(context->Assets(), map.Map, &error)) << error;

@@ -1,0 +1,14 @@
+#include "simulation/ItemBoxPoint.h"
+
+#include "simulation/Frame.h"
+#include "simulation/RoomInfo.h"
+
+namespace sim {
+
+void ItemBoxPoint::CalculateRoom(Frame& f, EntityRef entity, FPVector3 oriRoomPos, FPVector3 moveRoomPos,
+                                 FP roomDis, FP rate, FP ableSideLength) const {
+    (void)roomDis, (void)ableSideLength;
+    RoomInfo::MoveMarker(f, entity, oriRoomPos, moveRoomPos, rate);
+}
+
+}  // namespace sim
