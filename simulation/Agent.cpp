@@ -6,12 +6,14 @@
 #include <string>
 
 #include "simulation/CharacterLinks.h"
+#include "simulation/CommonDefine.h"
 #include "simulation/DropInGameItem.h"
 #include "simulation/Frame.h"
 #include "simulation/ItemBox.h"
 #include "simulation/ItemManager.h"
 #include "simulation/PlayerMove.h"
 #include "simulation/PlayerSpawnPoint.h"
+#include "simulation/RoomCheck.h"
 #include "simulation/RoomManager.h"
 #include "simulation/RuntimePlayer.h"
 #include "simulation/TeleportRoom.h"
@@ -29,6 +31,10 @@ constexpr FP kMaxAdditionalWaitingTime = FP::_5;
 // Whole hit points as fixed point, in 64 bits.
 FP WholePoints(int64_t points) {
     return FP::FromRaw(points * FP::One);
+}
+
+constexpr int32_t ShapeTag(CommonDefine::EShapeUserTag tag) {
+    return static_cast<int32_t>(tag);
 }
 
 int32_t SaturateInt32(int64_t value) {
@@ -344,7 +350,7 @@ Agent::Damage Agent::GetAdditionalDamage_ShockWave(Frame& f) {
 
 void Agent::SetDie(Frame& f, EntityRef entity, EntityRef killer, bool isRestrictedArea) {
     SetAgentState(f, entity, QAgentState::Failed, kFailedStateTime);
-    links::RemoveRoomAgents(f, RoomID, SelfEntity);
+    RoomCheck::RemoveRoomAgents(f, RoomID, SelfEntity);
 
     // An elimination is always reported: a killer that is neither gone nor an agent (one that left
     // the match, say) is reported as no killer rather than leaving the server unaware.
@@ -492,7 +498,7 @@ void Agent::SetShockWaveAdditionalDamage(int32_t probability, int32_t damage) {
 
 void Agent::OnCollisionEnter3D(Frame& f, const lockstep::ContactInfo3D& info) {
     if (IsFinished() || IsGameEnd(f)) return;
-    if (!info.IsStatic && info.OtherShapeUserTag == links::ShapeTag::OutRange)
+    if (!info.IsStatic && info.OtherShapeUserTag == ShapeTag(CommonDefine::EShapeUserTag::OutRange))
         OutRange(f, info.Entity, false);
 }
 
@@ -517,24 +523,24 @@ void Agent::OnTriggerEnter3D(Frame& f, const lockstep::ContactInfo3D& info) {
         return;
     }
     switch (info.OtherShapeUserTag) {
-        case links::ShapeTag::OutRange:
+        case ShapeTag(CommonDefine::EShapeUserTag::OutRange):
             OutRange(f, entity, false);
             return;
-        case links::ShapeTag::Water:
+        case ShapeTag(CommonDefine::EShapeUserTag::Water):
             OutRange(f, entity, true);
             return;
-        case links::ShapeTag::Ball:
+        case ShapeTag(CommonDefine::EShapeUserTag::Ball):
             links::BallSetPlayerHit(f, info.Other, entity);
             break;
-        case links::ShapeTag::ItemBox:
+        case ShapeTag(CommonDefine::EShapeUserTag::ItemBox):
             if (const ItemBox* box = f.TryGet<ItemBox>(info.Other);
                 box && IsAbleInteraction() && box->State != QInteractionState::Complete)
                 ViewInteractionItem = info.Other;
             break;
-        case links::ShapeTag::InGameItem:
+        case ShapeTag(CommonDefine::EShapeUserTag::InGameItem):
             if (f.Has<DropInGameItem>(info.Other) && IsAbleInteraction()) ViewInteractionItem = info.Other;
             break;
-        case links::ShapeTag::TeleportRoom:
+        case ShapeTag(CommonDefine::EShapeUserTag::TeleportRoom):
             if (IsAbleInteraction() && f.Has<TeleportRoom>(info.Other)) ViewInteractionObject = info.Other;
             break;
         default:

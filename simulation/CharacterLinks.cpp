@@ -3,16 +3,11 @@
 #include "platform/lockstep/Physics3D.h"
 #include "simulation/CollisionSystem.h"
 #include "simulation/Frame.h"
-#include "simulation/PlayerSpawnPoint.h"
-#include "simulation/RoomInfo.h"
-#include "simulation/TeleportRoom.h"
 
 namespace sim::links {
 
-const CharacterConstants& Common(Frame& f) {
-    (void)f;
-    static const CharacterConstants defaults;
-    return defaults;
+const CommonDefine& Common(Frame& f) {
+    return f.Run().Common;
 }
 
 lockstep::CharacterController3D* Controller(Frame& f, EntityRef e) {
@@ -51,62 +46,6 @@ void OverlapShape(Frame& f, const lockstep::Shape3D& shape, FPVector3 position,
                   lockstep::FPQuaternion rotation, int32_t layerMask, std::vector<lockstep::Hit3D>& hits) {
     hits.clear();
     lockstep::Physics3D::OverlapShape(f, shape, position, rotation, layerMask, lockstep::HitAll, hits);
-}
-
-EntityRef GetRoomInfoEntity(Frame& f, uint8_t roomId) {
-    EntityRef found{};
-    f.ForEach<RoomInfo>([&](EntityRef e, RoomInfo& room) {
-        if (room.RoomID != roomId) return true;
-        found = e;
-        return false;
-    });
-    return found;
-}
-
-EntityRef GetPlayerSpawnPointEntity(Frame& f, uint8_t roomId, QMoveRoomType side) {
-    EntityRef found{};
-    f.ForEach<PlayerSpawnPoint>([&](EntityRef e, PlayerSpawnPoint& point) {
-        if (point.RoomID != roomId || point.MoveType != side) return true;
-        found = e;
-        return false;
-    });
-    return found;
-}
-
-std::vector<EntityRef> GetTeleportRoomEntity(Frame& f, uint8_t roomId) {
-    std::vector<EntityRef> doors;
-    f.ForEach<TeleportRoom>([&](EntityRef e, TeleportRoom& door) {
-        if (door.RoomID == roomId) doors.push_back(e);
-    });
-    return doors;
-}
-
-QMoveRoomType GetNextMoveType(QMoveRoomType type) {
-    switch (type) {
-        case QMoveRoomType::Left:
-            return QMoveRoomType::Right;
-        case QMoveRoomType::Right:
-            return QMoveRoomType::Left;
-        case QMoveRoomType::Up:
-            return QMoveRoomType::Down;
-        case QMoveRoomType::Down:
-            return QMoveRoomType::Up;
-        default:
-            return QMoveRoomType::None;
-    }
-}
-
-FPVector3 GetAbleMovePos(Frame& f, EntityRef roomInfo, FPVector3 position, FPVector3 prevPos) {
-    (void)f, (void)roomInfo, (void)prevPos;
-    return position;
-}
-
-void RemoveRoomAgents(Frame& f, uint8_t roomId, EntityRef entity) {
-    (void)f, (void)roomId, (void)entity;
-}
-
-void ChangeRoomAgent(Frame& f, EntityRef entity, uint8_t fromRoom, uint8_t toRoom) {
-    (void)f, (void)entity, (void)fromRoom, (void)toRoom;
 }
 
 EquipInGameItem InitCreateInGameItem(Frame& f, int64_t pid, QInGameItemType slot) {

@@ -1,6 +1,6 @@
 #pragma once
 // What the character rules (Agent and PlayerMove) call of their neighbours: the rule constants, the
-// physics of a character's entity, the room registry, items, skills and balls. Each call forwards to
+// physics of a character's entity, items, skills and balls. Each call forwards to
 // its owner; where the owner is not part of the simulation yet, the call answers as the owner's
 // absence would (no item records, no running skill, no ball returned), which the character rules
 // already handle as a missing companion.
@@ -24,41 +24,13 @@ namespace sim {
 
 class Frame;
 struct Agent;
+struct CommonDefine;
 struct PlayerMove;
 
 namespace links {
 
-// The rule constants the characters read, under the names of the simulation's CommonDefine.
-struct CharacterConstants {
-    FP PlayerRoomOutTime = FP::_1;
-    FP PlayerRoomInTime = FP::_3;
-    FP PlayerAttackWaitingDuration = FP::FromRaw(13107);  // 0.2 s
-    FP PlayerAttackCoolTime = FP::_1;
-    int32_t BallDefaultDamage = 10;
-    // Positions in the layer table "Default", "Player", "GhostPlayer", "Obstacle", "OutRange", "Water".
-    int32_t Layer_OutRange = 4;
-    int32_t Layer_Water = 5;
-    // Everything but the two character layers.
-    int32_t GroundLayerMask = ~0b110;
-    FP OriPlayerRadius = FP::FromRaw(61014);            // 0.931
-    FP OriDoubleJumpPlayerRadius = FP::FromRaw(40632);  // 0.62
-    lockstep::Shape3D PlayerShape3D = lockstep::Shape3D::CreateSphere(FP::FromRaw(61014));
-    lockstep::Shape3D PlayerDoubleJumpShape3D = lockstep::Shape3D::CreateSphere(FP::FromRaw(40632));
-    lockstep::Shape3D CheckPlayerShape3D = lockstep::Shape3D::CreateSphere(FP::FromRaw(54460));
-    lockstep::Shape3D CheckPlayerDoubleJumpShape3D = lockstep::Shape3D::CreateSphere(FP::FromRaw(34078));
-    bool TestTopView = false;
-};
-const CharacterConstants& Common(Frame& f);
-
-// Shape user tags of the colliders (CommonDefine.EShapeUserTag).
-namespace ShapeTag {
-inline constexpr int32_t Ball = 2;
-inline constexpr int32_t Water = 4;
-inline constexpr int32_t OutRange = 6;
-inline constexpr int32_t TeleportRoom = 8;
-inline constexpr int32_t ItemBox = 10;
-inline constexpr int32_t InGameItem = 11;
-}  // namespace ShapeTag
+// The rule constants of the run.
+const CommonDefine& Common(Frame& f);
 
 // ---- Physics of a character's entity ----
 
@@ -78,20 +50,6 @@ void RaycastAll(Frame& f, FPVector3 origin, FPVector3 direction, FP length, int3
                 std::vector<lockstep::Hit3D>& hits);
 void OverlapShape(Frame& f, const lockstep::Shape3D& shape, FPVector3 position,
                   lockstep::FPQuaternion rotation, int32_t layerMask, std::vector<lockstep::Hit3D>& hits);
-
-// ---- Rooms ----
-
-EntityRef GetRoomInfoEntity(Frame& f, uint8_t roomId);
-// The first spawn point of the room on that side, none when there is none.
-EntityRef GetPlayerSpawnPointEntity(Frame& f, uint8_t roomId, QMoveRoomType side);
-// The room's doors in registration order.
-std::vector<EntityRef> GetTeleportRoomEntity(Frame& f, uint8_t roomId);
-// The side through which a character arrives in the next room.
-QMoveRoomType GetNextMoveType(QMoveRoomType type);
-// Clamps the position into the room's walkable area.
-FPVector3 GetAbleMovePos(Frame& f, EntityRef roomInfo, FPVector3 position, FPVector3 prevPos);
-void RemoveRoomAgents(Frame& f, uint8_t roomId, EntityRef entity);
-void ChangeRoomAgent(Frame& f, EntityRef entity, uint8_t fromRoom, uint8_t toRoom);
 
 // ---- Items ----
 

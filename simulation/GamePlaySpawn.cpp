@@ -70,7 +70,7 @@ EntityRef GamePlay::SpawnPlayer(Frame& f, const RuntimePlayer& data, int32_t pla
         f.Remove<Agent>(entity);
         return entity;
     }
-    if (PlayerMove* move = f.TryGet<PlayerMove>(entity)) move->Initialize(f, PlayerSlot{player}, entity);
+    if (PlayerMove* move = f.TryGet<PlayerMove>(entity)) move->Initialize(f, player, entity);
     if (Agent* agent = f.TryGet<Agent>(entity))
         agent->Initialize(f, entity, playerDataEntity, data, agentType, attackRange, baseAttack);
     SetPlayerSpawnPosition(f, entity, f.TryGet<Agent>(entity), f.TryGet<PlayerMove>(entity));

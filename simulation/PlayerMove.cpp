@@ -5,9 +5,11 @@
 #include "simulation/AIUnit.h"
 #include "simulation/Agent.h"
 #include "simulation/CharacterLinks.h"
+#include "simulation/CommonDefine.h"
 #include "simulation/Frame.h"
 #include "simulation/GamePlay.h"
 #include "simulation/GamePlaySettings.h"
+#include "simulation/RoomCheck.h"
 #include "simulation/RoomInfo.h"
 #include "simulation/TeleportRoom.h"
 
@@ -225,7 +227,7 @@ bool PlayerMove::CheckCharacterCollection(Frame& f, const Transform3D& transform
     links::OverlapShape(f, shape, transform.Position + offset, FPQuaternion::Identity, common.GroundLayerMask,
                         hits);
     for (const Hit3D& hit : hits)
-        if (hit.ShapeUserTag == links::ShapeTag::OutRange) return false;
+        if (hit.ShapeUserTag == static_cast<int32_t>(CommonDefine::EShapeUserTag::OutRange)) return false;
     return true;
 }
 
@@ -422,14 +424,14 @@ void PlayerMove::UpdateUnableControll(Frame& f, Transform3D* transform) {
 void PlayerMove::UpdateRoomZone(Frame& f, Transform3D& transform, uint8_t agentRoomId) {
     if (RoomZoneEntity == EntityRef{} || agentRoomId != RoomID) {
         RoomID = agentRoomId;
-        RoomZoneEntity = links::GetRoomInfoEntity(f, RoomID);
+        RoomZoneEntity = RoomCheck::GetRoomInfoEntity(f, RoomID);
     }
-    if (f.Has<RoomInfo>(RoomZoneEntity))
-        transform.Position = links::GetAbleMovePos(f, RoomZoneEntity, transform.Position, PrevPos);
+    if (const RoomInfo* room = f.TryGet<RoomInfo>(RoomZoneEntity))
+        room->GetAbleMovePos(f, transform.Position, PrevPos);
 }
 
-void PlayerMove::Initialize(Frame& f, PlayerSlot player, EntityRef entity) {
-    Player = player;
+void PlayerMove::Initialize(Frame& f, int32_t player, EntityRef entity) {
+    Player = PlayerSlot{player};
     ControllType = QPlayerControllType::Default;
     InitForceMove();
     AniState = QAnimationState::None;
@@ -539,8 +541,9 @@ void PlayerMove::PlayerSuperJump(Frame& f, EntityRef entity, std::optional<FP> i
 }
 
 void PlayerMove::TelelportPlayerToClosestRoom(Frame& f) {
-    const std::vector<EntityRef> doors = links::GetTeleportRoomEntity(f, RoomID);
-    if (doors.empty()) return;
+    const std::vector<EntityRef>* doorList = RoomCheck::GetTeleportRoomEntity(f, RoomID);
+    if (!doorList || doorList->empty()) return;
+    const std::vector<EntityRef>& doors = *doorList;
     Agent* agent = f.TryGet<Agent>(SelfEntity);
     const Transform3D* self = f.TryGet<Transform3D>(SelfEntity);
 
@@ -562,11 +565,10 @@ void PlayerMove::TelelportPlayerToClosestRoom(Frame& f) {
     const TeleportRoom* door = f.TryGet<TeleportRoom>(doorEntity);
     if (!door || !agent || door->MoveRoomID == 0) return;
     const uint8_t toRoom = door->MoveRoomID;
-    const EntityRef spawn =
-        links::GetPlayerSpawnPointEntity(f, toRoom, links::GetNextMoveType(door->MoveType));
+    const EntityRef spawn = RoomCheck::GetPlayerSpawnPointEntity(f, toRoom, door->GetNextMoveType());
     if (spawn == EntityRef{}) return;
 
-    links::ChangeRoomAgent(f, SelfEntity, RoomID, toRoom);
+    RoomCheck::ChangeRoomAgent(f, SelfEntity, RoomID, toRoom);
     GamePlay::SendPlayerAction(f, SelfEntity, agent->PID,
                                std::to_string(RoomID) + "," + std::to_string(toRoom), QActionType::MoveRoom);
     agent->SetSpawnPoint(toRoom, spawn);

@@ -100,7 +100,7 @@ struct PlayerMove {
     void InitInputData() { InputData = sim::InputData{}; }
 
     // ---- Spawn, respawn, death and end ----
-    void Initialize(Frame& f, PlayerSlot player, EntityRef entity);
+    void Initialize(Frame& f, int32_t player, EntityRef entity);
     void InitState(Frame& f, EntityRef entity, bool isControll, bool isKinematic, bool isInitAni,
                    bool isRespawn);
     void RespawnInit(Frame& f, EntityRef entity, FPVector3 position, lockstep::FPQuaternion rotation,

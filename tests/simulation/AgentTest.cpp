@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "simulation/CollisionSystem.h"
+#include "simulation/CommonDefine.h"
 #include "tests/simulation/CharacterFixture.h"
 
 namespace simtest {
@@ -41,8 +42,10 @@ class AgentTest : public ::testing::Test {
 protected:
     CharacterMatch m{4};
 
+    // An alive agent of slot 0, with a bystander so that the match does not end on its own.
     EntityRef AliveAgent(int64_t pid, int32_t hp = 100) {
         EntityRef e = m.Spawn(pid, hp);
+        m.Spawn(999, 100, 1, 1);
         m.SetState(QGameplayState::Active);
         m.Tick();  // None -> Alive
         m.ClearEvents();
@@ -71,7 +74,7 @@ TEST_F(AgentTest, SpawnsIntoAliveWithItsStateEvent) {
     auto states = m.Events<sim::EventPlayerState>();
     ASSERT_EQ(states.size(), 1u);
     EXPECT_EQ(states[0]->AgentState, QAgentState::Alive);
-    EXPECT_EQ(states[0]->CurrAlivePlayerCount, 4);
+    EXPECT_EQ(states[0]->CurrAlivePlayerCount, 1);  // recounted at the start of the tick
     EXPECT_EQ(m.MoveOf(e).ControllType, sim::QPlayerControllType::None);
 }
 
@@ -255,6 +258,21 @@ TEST_F(AgentTest, TriggersEliminateByStaticLayerOrDynamicTag) {
     }
 }
 
+TEST_F(AgentTest, ACollisionWithAMovingOutOfRangeBodyEliminatesButAStaticOneDoesNot) {
+    EntityRef e = AliveAgent(4);
+    lockstep::ContactInfo3D info;
+    info.Entity = e;
+    info.ShapeUserTag = 7;
+    info.OtherShapeUserTag = 6;
+    info.IsStatic = true;
+    m.AgentOf(e).OnCollisionEnter3D(m.f(), info);
+    EXPECT_EQ(m.AgentOf(e).AgentState, QAgentState::Alive);
+    info.IsStatic = false;
+    info.Other = m.f().Create();
+    m.AgentOf(e).OnCollisionEnter3D(m.f(), info);
+    EXPECT_EQ(m.AgentOf(e).AgentState, QAgentState::Failed);
+}
+
 TEST_F(AgentTest, WaterEliminatesInRespawnWaitButNotAfterTheMatchEnded) {
     EntityRef e = AliveAgent(3);
     sim::Agent& agent = m.AgentOf(e);
@@ -344,12 +362,16 @@ TEST_F(AgentTest, AnAttackPressOpensTheWindowOnceEachCoolTime) {
     auto attacks = m.Events<sim::EventPlayerAttack>();
     ASSERT_EQ(attacks.size(), 1u);
     EXPECT_EQ(attacks[0]->AttackState, sim::QAttackState::Ready);
-    EXPECT_EQ(m.AgentOf(e).AttackWatingTime, FP::FromRaw(13107));
-    for (int i = 0; i < 30; ++i)
+    const sim::CommonDefine& common = m.f().Run().Common;
+    EXPECT_EQ(m.AgentOf(e).AttackWatingTime, common.PlayerAttackWaitingDuration);
+    EXPECT_EQ(m.AgentOf(e).AttackCoolTime, common.PlayerAttackCoolTime);
+    // The cool time counts down a tick at a time; a press is taken again once it is not above 0.
+    const int64_t dt = m.f().DeltaTime().RawValue;
+    const int64_t coolTicks = (common.PlayerAttackCoolTime.RawValue + dt - 1) / dt;
+    for (int64_t i = 0; i < coolTicks - 1; ++i)
         m.Tick({{0, attack}});
-    EXPECT_EQ(m.Events<sim::EventPlayerAttack>().size(), 1u);  // cool time of 1 s still running
-    for (int i = 0; i < 40; ++i)
-        m.Tick({{0, attack}});
+    EXPECT_EQ(m.Events<sim::EventPlayerAttack>().size(), 1u);
+    m.Tick({{0, attack}});
     EXPECT_EQ(m.Events<sim::EventPlayerAttack>().size(), 2u);
 }
 
@@ -373,13 +395,14 @@ TEST_F(AgentTest, ReturningABallWithoutASkillReportsTheAttack) {
 }
 
 TEST_F(AgentTest, WithOneSurvivorTheMatchEndsOnceWithItsPid) {
-    EntityRef a = AliveAgent(101);
-    EntityRef b = m.Spawn(202);
+    EntityRef a = m.Spawn(101, 100, 1, 0);
+    m.Spawn(202, 100, 1, 1);
+    m.SetState(QGameplayState::Active);
     m.Tick();
+    m.Tick();
+    ASSERT_EQ(m.f().Global->CurrAlivePlayerCount, 2);
     m.AgentOf(a).ForceDie(m.f());
-    // The occupancy registry's recount after the elimination.
-    m.f().Global->CurrAlivePlayerCount = 1;
-    m.ClearEvents();
+    EXPECT_EQ(m.f().Global->CurrAlivePlayerCount, 1);  // recounted with the elimination
     for (int i = 0; i < 5; ++i)
         m.Tick();
     std::vector<const sim::EventPlayerAction*> ends;
@@ -387,7 +410,6 @@ TEST_F(AgentTest, WithOneSurvivorTheMatchEndsOnceWithItsPid) {
         if (action->ActionType == QActionType::EndGame) ends.push_back(action);
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0]->PID, 202);
-    (void)b;
 }
 
 }  // namespace

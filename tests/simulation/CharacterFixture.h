@@ -133,7 +133,7 @@ public:
         data.PID = pid;
         data.HP = hp;
         data.StartRoomID = room;
-        frame->TryGet<sim::PlayerMove>(e)->Initialize(*frame, sim::PlayerSlot{slot}, e);
+        frame->TryGet<sim::PlayerMove>(e)->Initialize(*frame, slot, e);
         frame->TryGet<sim::Agent>(e)->Initialize(*frame, e, EntityRef{}, data, type, FP::_5, 0);
         frame->TryGet<sim::PlayerMove>(e)->RespawnInit(*frame, e, position, lockstep::FPQuaternion::Identity,
                                                        true);

@@ -5,7 +5,10 @@
 
 #include "platform/lockstep/RNGSession.h"
 #include "simulation/AIUnit.h"
+#include "simulation/CommonDefine.h"
 #include "simulation/PlayerSpawnPoint.h"
+#include "simulation/RoomCheck.h"
+#include "simulation/RoomRegistry.h"
 #include "simulation/TeleportRoom.h"
 #include "tests/simulation/CharacterFixture.h"
 
@@ -107,7 +110,9 @@ TEST_F(PlayerMoveTest, ADoubleJumpSwitchesToItsConfigurationUntilTheLanding) {
     EXPECT_EQ(move.JumpCheckTime, delayLeft - m.f().DeltaTime());
     EXPECT_EQ(move.AniState, QAnimationState::JumpUp2);
     EXPECT_EQ(move.ConfigState, QConfigState::Jump2);
-    EXPECT_EQ(m.ColliderOf(e)->Shape.SphereRadius, FP::FromRaw(40632));
+    const sim::CommonDefine& common = m.f().Run().Common;
+    EXPECT_EQ(m.ColliderOf(e)->Shape.SphereRadius, common.OriDoubleJumpPlayerRadius);
+    EXPECT_EQ(m.ColliderOf(e)->Shape.LocalPosition.Y, common.OriDoubleJumpPlayerRadius);
     EXPECT_EQ(m.ControllerOf(e)->Config.Id, kDoubleJumpConfigId);
     EXPECT_EQ(m.ControllerOf(e)->MaxSpeed, FP::FromInt(4));
     // A third press before landing does nothing.
@@ -126,7 +131,7 @@ TEST_F(PlayerMoveTest, ADoubleJumpSwitchesToItsConfigurationUntilTheLanding) {
     EXPECT_TRUE(fellAsJumpUp2);
     EXPECT_EQ(move.JumpCount, 0);
     EXPECT_EQ(move.ConfigState, QConfigState::Default);
-    EXPECT_EQ(m.ColliderOf(e)->Shape.SphereRadius, FP::FromRaw(61014));
+    EXPECT_EQ(m.ColliderOf(e)->Shape.SphereRadius, common.OriPlayerRadius);
     EXPECT_EQ(m.ControllerOf(e)->MaxSpeed, FP::_5);
 }
 
@@ -209,7 +214,7 @@ TEST(PlayerMoveVolumes, TouchingAnOutOfRangeShapeEliminates) {
     CharacterMatch m{
         4,
         {StaticBox(FPVector3{FP::FromInt(6), FP::_1, FP::Zero}, FPVector3{FP::_1, FP::_1, FP::_1},
-                   kOutRangeLayer, true, static_cast<int16_t>(sim::links::ShapeTag::OutRange))}};
+                   kOutRangeLayer, true, static_cast<int16_t>(sim::CommonDefine::EShapeUserTag::OutRange))}};
     EntityRef e = RunnerIn(m);
     for (int i = 0; i < 120 && m.AgentOf(e).AgentState == QAgentState::Alive; ++i)
         m.Tick({{0, MakeInput(FPVector2{FP::_1, FP::Zero})}});
@@ -248,7 +253,8 @@ TEST(PlayerMoveVolumes, FallingIntoWaterEliminatesWithDiedZeroInTheSameTick) {
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(actions[0]->value, "0");
     EXPECT_EQ(actions[0]->PID, 1);
-    (void)aliveBefore;
+    // The elimination is counted on the tick it happens.
+    EXPECT_EQ(m.f().Global->CurrAlivePlayerCount, aliveBefore - 1);
     (void)other;
 }
 
@@ -268,6 +274,9 @@ Doors MakeDoors(CharacterMatch& m, QEffectTypes = QEffectTypes::StepOn) {
     doors.east = door(FPVector3{FP::FromInt(10), FP::Zero, FP::Zero}, 2, sim::QMoveRoomType::Right);
     doors.north = door(FPVector3{FP::Zero, FP::Zero, FP::FromInt(10)}, 0, sim::QMoveRoomType::Up);
     doors.arrival = f.Create();
+    sim::RoomRegistry& registry = sim::RoomCheck::Registry(f);
+    registry.DicTeleportRoomInfos[1] = {doors.east, doors.north};
+    registry.DicPlayerSpawnPoints[2] = {doors.arrival};
     f.Add<lockstep::Transform3D>(doors.arrival,
                                  lockstep::Transform3D{FPVector3{FP::FromInt(-15), FP::Zero, FP::_3},
                                                        lockstep::FPQuaternion::Identity});
@@ -296,8 +305,11 @@ TEST_F(PlayerMoveTest, ATeleportThroughADoorArrivesAtTheOppositeSpawnPoint) {
 
     // Away for the room-out time, then placed at the arrival point, then alive after the room-in time.
     const sim::Input run = MakeInput(FPVector2{FP::_1, FP::Zero});
-    // One second is 60 ticks of raw 1092 and 16 raw left over: the 61st tick ends it.
-    for (int i = 0; i < 60; ++i)
+    // A state timer counts down a tick at a time and ends on the tick it is no longer above 0.
+    const sim::CommonDefine& common = m.f().Run().Common;
+    const int64_t dt = m.f().DeltaTime().RawValue;
+    const auto ticksOf = [dt](FP time) { return (time.RawValue + dt - 1) / dt; };
+    for (int64_t i = 0; i < ticksOf(common.PlayerRoomOutTime) - 1; ++i)
         m.Tick({{0, run}});
     EXPECT_EQ(agent.AgentState, QAgentState::RespawnWait);
     EXPECT_EQ(m.PositionOf(e).X, FP::Zero);
@@ -306,7 +318,7 @@ TEST_F(PlayerMoveTest, ATeleportThroughADoorArrivesAtTheOppositeSpawnPoint) {
     EXPECT_EQ(m.PositionOf(e).X, FP::FromInt(-15));
     EXPECT_EQ(m.PositionOf(e).Z, FP::_3);
     EXPECT_EQ(move.ControllType, QPlayerControllType::Default);
-    for (int i = 0; i < 180; ++i)
+    for (int64_t i = 0; i < ticksOf(common.PlayerRoomInTime) - 1; ++i)
         m.Tick({{0, run}});
     EXPECT_EQ(agent.AgentState, QAgentState::Respawn);
     m.Tick({{0, run}});

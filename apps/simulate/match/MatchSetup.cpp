@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "platform/lockstep/PhysicsLayers.h"
-#include "simulation/MapComponentParsers.h"
+#include "simulation/maps/GameComponentParsers.h"
 #include "simulation/SimulationSetup.h"
 
 namespace simulate {
@@ -181,7 +181,7 @@ bool MatchSetup::Load(const std::filesystem::path& mapFile, const std::filesyste
     const int32_t width = GridWidthOf(mapText, error);
     if (width == 0) return false;
 
-    const lockstep::ComponentParsers parsers = sim::MapComponentParsers::Create();
+    const lockstep::ComponentParsers parsers = sim::GameComponentParsers::All();
     const lockstep::PhysicsLayers layers = lockstep::PhysicsLayers::CreateDefault();
     const lockstep::MapLoader loader(parsers, layers);
     lockstep::MapLoadResult map = loader.LoadMap(mapText);
