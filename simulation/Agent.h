@@ -115,6 +115,12 @@ struct Agent {
     bool IsFinished() const { return IsSuccess() || IsFailed(); }
     FP CurrTotalHP() const { return HP + HP_Additional; }
 
+    // Interaction distance of the offered list around the agent: 5.
+    static constexpr int64_t OFFER_DISTANCE_RAW = 0x50000;
+    // Interaction choices of the input.
+    static constexpr int16_t USE_DOOR = -2;
+    static constexpr int16_t USE_ITEM_IN_REACH = -1;
+
     // Derived values.
     bool IsUseSkill() const;
     bool IsUseSkill(QSkillTypes type) const { return IsUseSkill() && IsSkillType(type); }
@@ -179,6 +185,10 @@ struct Agent {
     void SetIsInRestricedArea(bool value) { IsInRestricedArea = value; }
     // The slot's item, null for a value outside RHand to Feet.
     EquipInGameItem* EquipSlot(QInGameItemType slot);
+    // A copy of the worn item with that unique index (RHand, LHand, Back, Head, Feet), all zero when none.
+    EquipInGameItem GetItem(int16_t uniqueIndex) const;
+    // A copy of the slot's item, all zero for a value outside RHand to Feet.
+    EquipInGameItem GetItem(QInGameItemType itemType) const;
 
     void InitPlayerState(Frame& f, EntityRef entity) { CancelInteraction(f, entity); }
     void InitPlayerList(Frame& f, EntityRef entity) { (void)f, (void)entity; }
@@ -191,6 +201,20 @@ struct Agent {
     void CancelInteraction(Frame& f, EntityRef entity);
     // The confirmed pick-up of the item with that unique index.
     void OnInGameItemChange(Frame& f, EntityRef entity, int16_t uniqueIndex);
+    void SetInteractionTime(Frame& f, EntityRef entity, FP time, bool keepControl);
+    void CompleteInteractionTime(Frame& f, EntityRef entity, const Transform3D* transform);
+    // Asks the game server for an offered item; nothing changes until its verdict.
+    void SendGetItem(Frame& f, AgentFilter& filter, int16_t uniqueIndex);
+    void InitViewItemList(Frame& f);
+    void InitViewInteraction() {
+        ViewInteractionItem = EntityRef::None;
+        ViewInteractionObject = EntityRef::None;
+    }
+    void SetInteraction(QInteractionType type, EntityRef entity) {
+        InteractionType = type;
+        InteractionEntity = entity;
+        InteractionTimer = -FP::_1;
+    }
 
     // Physics signals, forwarded by the collision system.
     void OnCollisionEnter3D(Frame& f, const lockstep::ContactInfo3D& info);

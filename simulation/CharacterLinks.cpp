@@ -1,5 +1,7 @@
 #include "simulation/CharacterLinks.h"
 
+#include "simulation/ItemManager.h"
+
 #include "platform/lockstep/Physics3D.h"
 #include "simulation/CollisionSystem.h"
 #include "simulation/Frame.h"
@@ -49,23 +51,22 @@ void OverlapShape(Frame& f, const lockstep::Shape3D& shape, FPVector3 position,
 }
 
 EquipInGameItem InitCreateInGameItem(Frame& f, int64_t pid, QInGameItemType slot) {
-    (void)f, (void)pid, (void)slot;
-    return {};
+    ItemManager* items = f.TryGetSingleton<ItemManager>();
+    return items ? items->InitCreateInGameItem(f, pid, slot) : EquipInGameItem{};
 }
 
 std::vector<InGameItemInfo> GetInGameItemInfos(Frame& f, int64_t pid) {
-    (void)f, (void)pid;
-    return {};
+    ItemManager* items = f.TryGetSingleton<ItemManager>();
+    return items ? items->GetInGameItemInfos(f, pid) : std::vector<InGameItemInfo>{};
 }
 
 void CreateDropInGameItem(Frame& f, const EquipInGameItem& item, EntityRef owner, uint8_t roomId) {
-    (void)f, (void)item, (void)owner, (void)roomId;
+    if (ItemManager* items = f.TryGetSingleton<ItemManager>())
+        items->CreateDropInGameItem(f, item, owner, roomId);
 }
 
 const ItemEffect* FindEffect(const ItemEffectGroup& group, QItemTargetValueType type) {
-    for (const ItemEffect& effect : group.groupArray)
-        if (effect.type == type && effect.id != 0) return &effect;
-    return nullptr;
+    return ItemManager::FindEffect(group, type);
 }
 
 ItemEffect* FindEffect(ItemEffectGroup& group, QItemTargetValueType type) {

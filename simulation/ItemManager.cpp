@@ -149,7 +149,7 @@ int32_t ItemManager::CreateItemBox(Frame& f) {
             taken.push_back(index);
         }
         const EntityRef point = (*points)[static_cast<size_t>(index)];
-        if (!point.IsValid() || !f.Exists(point)) continue;
+        if (!point.IsValid()) continue;
 
         const EntityRef chest = lockstep::EntityPrototypeSystem::Create(f, templates->ItemBoxPrototype);
         if (!chest.IsValid()) continue;
@@ -239,7 +239,7 @@ EntityRef ItemManager::CreateDropInGameItem(Frame& f, const EquipInGameItem& ite
     if (!record) return EntityRef::None;
     record->UpdateInfo(item);
     if (record->IsAllGroupItemEmpty(record->itemEffectGroup) || record->ItemID <= 0) return EntityRef::None;
-    // Copied before the entity is made: making it may move the heap's blocks.
+    // Read before the entity is made: materialising its prototype signals other rules.
     const InGameItemInfo kept = *record;
 
     const EntityRef drop = lockstep::EntityPrototypeSystem::Create(f, templates->InGameItemPrototype);
@@ -265,8 +265,7 @@ EntityRef ItemManager::CreateDropInGameItem(Frame& f, const EquipInGameItem& ite
                                             f.Run().Common.GroundLayerMask, lockstep::HitAll, hits);
             for (const lockstep::Hit3D& hit : hits)
                 if (!hit.IsTrigger) {
-                    // The ray query may have moved the heap; the transform is looked up again.
-                    if (Transform3D* placed = f.TryGet<Transform3D>(drop)) placed->Position = hit.Point;
+                    at->Position = hit.Point;
                     break;
                 }
         }

@@ -10,6 +10,9 @@
 #include "MatchFixture.h"
 #include "platform/lockstep/EntityPrototype.h"
 #include "platform/lockstep/Map.h"
+#include "platform/lockstep/Physics3D.h"
+#include "platform/lockstep/PhysicsBody3D.h"
+#include "platform/lockstep/PhysicsCollider3D.h"
 #include "platform/lockstep/PhysicsPrototypes.h"
 #include "simulation/Agent.h"
 #include "simulation/CommandPlayerAction.h"
@@ -67,6 +70,8 @@ struct ChestPlace {
 struct ItemWorld {
     std::vector<sim::InGameItemInfo> Records;
     std::vector<ChestPlace> Places;
+    // Player spawn points of the map: room and the side a character arrives through.
+    std::vector<std::pair<uint8_t, sim::QMoveRoomType>> Arrivals;
     sim::FP OpenTime = sim::FP::_1;
     bool Templates = true;
     int32_t Seed = 7;
@@ -132,6 +137,15 @@ public:
             entity.Components = {transform, point};
             map->Entities.push_back(std::move(entity));
         }
+        for (const auto& [room, side] : world.Arrivals) {
+            lockstep::MapEntity entity;
+            entity.Id = id++;
+            auto point = std::make_shared<sim::PlayerSpawnPoint_Prototype>();
+            point->RoomID = room;
+            point->MoveType = side;
+            entity.Components = {std::make_shared<lockstep::Transform3D_Prototype>(), point};
+            map->Entities.push_back(std::move(entity));
+        }
         lockstep::StaticCollider3D floor;
         floor.Name = "floor";
         floor.Shape = lockstep::Shape3D::CreateBox(
@@ -146,6 +160,7 @@ public:
     }
 
     sim::Frame& f() { return *frame; }
+    sim::QGameplayState State() const { return frame->Global->GamePlayState; }
     sim::ItemManager& Items() { return *frame->TryGetSingleton<sim::ItemManager>(); }
 
     // A character of the slot at the position, Alive in the room.
@@ -166,6 +181,17 @@ public:
         transform.Position = position;
         frame->Add<sim::Transform3D>(e, transform);
         return e;
+    }
+    // Gives the character the collider and body through which triggers reach it.
+    void MakePhysical(sim::EntityRef e) {
+        lockstep::PhysicsCollider3D collider;
+        collider.Shape = lockstep::Shape3D::CreateSphere(sim::FP::FromRaw(61014), sim::FPVector3{}, 7);
+        collider.Layer = lockstep::Physics3D::Layers(*frame).GetLayerIndex("Player");
+        frame->Add<lockstep::PhysicsCollider3D>(e, collider);
+        lockstep::PhysicsBody3D body;
+        body.Status = lockstep::PhysicsBodyStatus::Active;
+        body.IsKinematic = true;
+        frame->Add<lockstep::PhysicsBody3D>(e, body);
     }
     sim::Agent& AgentOf(sim::EntityRef e) { return *frame->TryGet<sim::Agent>(e); }
     sim::AgentFilter FilterOf(sim::EntityRef e) {

@@ -324,3 +324,40 @@ TEST(ItemChests, EmptyingAChestIsDoneOnceAndDisablesItsTrigger) {
     EXPECT_EQ(events[0]->InteractionEntity, chest);
     EXPECT_FALSE(m.Items().IsExistTargetItem(m.f(), 1));
 }
+
+TEST(ItemRecords, ASpawnedCharacterWearsItsStartingItemsWithFreshValues) {
+    ItemWorld w;
+    InGameItemInfo helmet =
+        Record(3, 0, 1, QInGameItemType::Head, 103, {Effect(QItemTargetValueType::HP, 20)}, 55);
+    helmet.itemEffectGroup.groupArray[0].CurrItemValue1 = 2;
+    w.Records = {
+        helmet,
+        Record(4, 0, 1, QInGameItemType::RHand, 104, {Effect(QItemTargetValueType::AttackDamage, 6)}, 55),
+        Record(5, 0, 1, QInGameItemType::Feet, 105, {Effect(QItemTargetValueType::HP, 9)}, 56)};
+    ItemMatch m(w);
+    const EntityRef e = m.f().Create();
+    m.f().Add<Agent>(e);
+    RuntimePlayer data;
+    data.PID = 55;
+    data.HP = 100;
+    data.StartRoomID = 1;
+    m.AgentOf(e).Initialize(m.f(), e, EntityRef::None, data, QAgentType::Player, FP::_5, 10);
+    const Agent& a = m.AgentOf(e);
+    EXPECT_EQ(a.HeadEquipInfo.ItemUniqueIndex, 3);
+    EXPECT_EQ(a.HeadEquipInfo.itemEffectGroup.groupArray[0].CurrItemValue1, 20);
+    EXPECT_EQ(a.RHandEquipInfo.ItemUniqueIndex, 4);
+    EXPECT_EQ(a.FeetEquipInfo.ItemID, 0);  // another player's
+    EXPECT_EQ(a.AttackDamage, 16);
+    EXPECT_EQ(a.HP_Additional, FP::FromInt(20));
+}
+
+TEST(ItemRecords, RemovingTheSingletonFreesTheRecordList) {
+    ItemWorld w;
+    w.Records = {Record(1, 0, 1, QInGameItemType::Head, 101)};
+    ItemMatch m(w);
+    const lockstep::Ptr list = m.Items().ListInGameItemInfoPtr;
+    ASSERT_NE(m.f().Heap().Resolve(list.Offset), nullptr);
+    const EntityRef holder = m.f().GetSingletonEntityRef<ItemManager>();
+    ASSERT_TRUE(m.f().Remove<ItemManager>(holder));
+    EXPECT_EQ(m.f().Heap().Resolve(list.Offset), nullptr);
+}
