@@ -2,6 +2,7 @@
 #include "simulation/Ball.h"
 
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "simulation/Agent.h"
 #include "simulation/CombatLinks.h"
 #include "simulation/Frame.h"
+#include "simulation/RoomCheck.h"
 #include "simulation/RoomInfo.h"
 #include "simulation/RoomManager.h"
 
@@ -50,7 +52,7 @@ FPVector3 FlightStep(FPVector3 p, FPVector3 forward, FP speed, FP dt) {
 
 void Ball::Initialize(Frame& f, EntityRef entity, uint8_t roomID) {
     if (Transform3D* transform = f.TryGet<Transform3D>(entity)) {
-        if (const Transform3D* point = f.TryGet<Transform3D>(combat::GetBallSpawnPoint(f, roomID)))
+        if (const Transform3D* point = f.TryGet<Transform3D>(RoomCheck::GetBallSpawnPoint(f, roomID)))
             SpawnStartPos = point->Position;
         transform->Position = {SpawnStartPos.X, kHiddenHeight, SpawnStartPos.Z};
     }
@@ -83,7 +85,9 @@ void Ball::ResetBall(Frame& f) {
 
 void Ball::Update(Frame& f) {
     Transform3D* transform = f.TryGet<Transform3D>(SelfEntity);
-    if (!transform) return;
+    // A ball that a hit removed stays readable until the end of the tick; it must not fly on and hit
+    // again (a touch earlier in the tick can have removed it).
+    if (!transform || !IsActiveBall) return;
     if (RespawnTimer > FP::Zero) {
         RespawnTimer -= f.DeltaTime();
         if (RespawnTimer > FP::Zero) return;
@@ -101,7 +105,7 @@ void Ball::Update(Frame& f) {
 }
 
 void Ball::UpdateBall(Frame& f, Transform3D& transform) {
-    const combat::CombatRules& rules = combat::Rules(f);
+    const CommonDefine& rules = combat::Rules(f);
     switch (BallState) {
         case QBallState::Freeze:
         case QBallState::TutorialFreeze:
@@ -189,7 +193,7 @@ void Ball::Aim(Frame& f, Transform3D& transform, FPVector3 direction, bool atOnc
 }
 
 void Ball::Fly(Frame& f, Transform3D& transform) {
-    const combat::CombatRules& rules = combat::Rules(f);
+    const CommonDefine& rules = combat::Rules(f);
     const FP dt = f.DeltaTime();
     Agent* agent = f.TryGet<Agent>(TargetEntity);
     if (!agent) {
@@ -234,7 +238,7 @@ void Ball::Fly(Frame& f, Transform3D& transform) {
 }
 
 void Ball::FlyHome(Frame& f, Transform3D& transform) {
-    const combat::CombatRules& rules = combat::Rules(f);
+    const CommonDefine& rules = combat::Rules(f);
     const FP dt = f.DeltaTime();
     const FPVector3 p = transform.Position;
     const FPVector3 d = (SpawnDestPos - p).Normalized();
@@ -250,7 +254,7 @@ void Ball::FlyHome(Frame& f, Transform3D& transform) {
 }
 
 void Ball::UpdateMove(Frame& f, Transform3D& transform, FPVector3 destPos) {
-    const combat::CombatRules& rules = combat::Rules(f);
+    const CommonDefine& rules = combat::Rules(f);
     transform.Position = destPos;
     if (RoomZoneEntity == EntityRef::None) SetRoomZone(f, RoomID);
     const RoomInfo* room = f.TryGet<RoomInfo>(RoomZoneEntity);
@@ -273,7 +277,7 @@ bool Ball::DoesSegmentIntersectSphere(FPVector3 center, FP radius, FPVector3 lin
 }
 
 void Ball::SetPlayerHit(Frame& f, EntityRef player) {
-    if (player != TargetEntity) return;
+    if (player != TargetEntity || !IsActiveBall) return;
     Agent* agent = f.TryGet<Agent>(TargetEntity);
     Transform3D* transform = f.TryGet<Transform3D>(SelfEntity);
     if (agent) {
@@ -373,7 +377,7 @@ void Ball::FindTarget(Frame& f) {
     PrevPrevEntity = PrevEntity;
     PrevEntity = TargetEntity;
     TargetEntity = EntityRef::None;
-    const std::vector<EntityRef> list = combat::GetRoomPlayers(f, RoomID);
+    const std::span<const EntityRef> list = RoomCheck::GetRoomPlayers(f, RoomID);
     if (list.empty()) return;
     const int32_t k = f.RNG().Next(0, static_cast<int32_t>(list.size()));
     EntityRef fallback = EntityRef::None;
@@ -392,7 +396,7 @@ void Ball::FindTarget(Frame& f) {
 void Ball::FindClosestPointOnLine(Frame& f, FPVector3 startPos, FPVector3 camDir, uint8_t roomID) {
     PrevPrevEntity = PrevEntity;
     PrevEntity = TargetEntity;
-    TargetEntity = combat::FindClosestPointOnLine(f, startPos, camDir, PrevEntity, roomID);
+    TargetEntity = f.Run().Common.FindClosestPointOnLine(f, startPos, camDir, PrevEntity, roomID);
 }
 
 void Ball::FixedTarget(Frame& f, EntityRef target) {
@@ -405,7 +409,7 @@ void Ball::FixedTarget(Frame& f, EntityRef target) {
 }
 
 void Ball::SetSpeed(Frame& f, bool isInit) {
-    const combat::CombatRules& rules = combat::Rules(f);
+    const CommonDefine& rules = combat::Rules(f);
     if (isInit) {
         CurrSpeed = rules.BallBaseSpeed;
         CurrRotSpeed = rules.BallBaseRotSpeed;
@@ -428,7 +432,7 @@ void Ball::SetSpeed(Frame& f, QBallState state, FP skillValue) {
         SetSpeed(f, false);
         return;
     }
-    const combat::CombatRules& rules = combat::Rules(f);
+    const CommonDefine& rules = combat::Rules(f);
     BallState = state;
     CurrSpeed = FPMath::Max(FPMath::Min(CurrSpeed * skillValue, rules.BallMaxSpeed), rules.BallMinSpeed);
     CurrRotSpeed += rules.BallRotAddSpeed;
@@ -449,7 +453,7 @@ void Ball::SetDamage(Frame& f, int32_t damage) {
 }
 
 void Ball::SetRoomZone(Frame& f, uint8_t roomID) {
-    RoomZoneEntity = combat::GetRoomInfoEntity(f, roomID);
+    RoomZoneEntity = RoomCheck::GetRoomInfoEntity(f, roomID);
 }
 
 void Ball::SetRespanwBall() {

@@ -3,8 +3,10 @@
 #include "simulation/ItemManager.h"
 
 #include "platform/lockstep/Physics3D.h"
+#include "simulation/Ball.h"
 #include "simulation/CollisionSystem.h"
 #include "simulation/Frame.h"
+#include "simulation/RoomManager.h"
 
 namespace sim::links {
 
@@ -84,29 +86,28 @@ int32_t GetItemValue1(const ItemEffectGroup& group, QItemTargetValueType type) {
 
 void UpdateInGameSkill(Frame& f, InGameSkill& skill, EntityRef entity, Agent& agent, PlayerMove* move,
                        Transform3D* transform, bool useSkill) {
-    (void)f, (void)skill, (void)entity, (void)agent, (void)move, (void)transform, (void)useSkill;
+    skill.UpdateInGameSkill(f, entity, agent, move, transform, useSkill);
 }
 
 bool IsSkillAvailable(Frame& f, const InGameSkill& skill, const Agent& agent, const PlayerMove* move) {
-    (void)f, (void)skill, (void)agent, (void)move;
-    return false;
+    return skill.IsSkillAvailable(f, agent, move);
 }
 
 void ShotInGameSkill(Frame& f, InGameSkill& skill, EntityRef entity, EntityRef ball) {
-    (void)f, (void)skill, (void)entity, (void)ball;
+    skill.ShotInGameSkill(f, entity, ball);
 }
 
 void EndInGameSkill(Frame& f, InGameSkill& skill, EntityRef entity, EntityRef ball, QSkillEndTypes endType) {
-    (void)f, (void)skill, (void)entity, (void)ball, (void)endType;
+    skill.EndInGameSkill(f, entity, ball, endType);
 }
 
 bool CheckHitBall(Frame& f, FPVector3 position, Agent& agent) {
-    (void)f, (void)position, (void)agent;
-    return false;
+    RoomManager* rooms = f.TryGetSingleton<RoomManager>();
+    return rooms && rooms->CheckHitBall(f, position, &agent);
 }
 
 void BallSetPlayerHit(Frame& f, EntityRef ball, EntityRef agentEntity) {
-    (void)f, (void)ball, (void)agentEntity;
+    if (Ball* target = f.TryGet<Ball>(ball)) target->SetPlayerHit(f, agentEntity);
 }
 
 }  // namespace sim::links

@@ -1,89 +1,27 @@
 #pragma once
-// What the combat rules (balls, skills, the restricted area) call of their neighbours: the ball and
-// room constants, the rooms' agents and balls, the agents' damage and defence, the player movement's
-// effects and the bots' reactions. Each call is one narrow function so that it can be pointed at its
-// owner's rule when that rule joins the simulation; until then it answers from the frame's
-// components directly (rooms by their RoomInfo, lists by walking the components in storage order,
-// damage as hit points taken with an elimination at zero).
+// What the combat rules (balls, skills, the restricted area) call of the characters: the agents'
+// damage and defence, the player movement's effects and the bots' reactions, each one narrow call.
+// The bots' reactions answer as a match without bot rules would (no reaction; the first other agent
+// of the room as the next target) until those rules join the simulation.
 
 #include <cstdint>
 #include <utility>
-#include <vector>
 
 #include "simulation/Enums.h"
 #include "simulation/FieldTypes.h"
-#include "simulation/RoomGroupData.h"
 
 namespace sim {
 
 class Frame;
-class GamePlaySettings;
+struct CommonDefine;
 struct Agent;
 struct Ball;
 struct PlayerMove;
 
 namespace combat {
 
-// The ball and room constants, under the names of the simulation's CommonDefine; made for each run
-// from that run's settings.
-struct CombatRules {
-    FP PercentPerThousand = FP::FromRaw(65);
-    FP BallRadius = FP::_0_5;
-    FP BallBaseRotSpeed = FP::FromRaw(16384);
-    FP BallRotAddSpeed = FP::FromRaw(16384);
-    FP BallBaseSpeed = FP::_10;
-    FP BallAddSpeed = FP::_5;
-    FP BallTimeAddSpeed = FP::_10;
-    FP BallMaxSpeed = FP::FromInt(200);
-    FP BallMinSpeed = FP::_10;
-    bool IsBallSpawnOnDeath = true;
-    FP BallSpawnTime = FP::_3;
-    FP BallRangeDirectionSquare = FP::FromInt(36);
-    int32_t BallDefaultDamage = 10;
-    FP OriPlayerRadius = FP::FromRaw(61014);  // 0.931
-    FP PlayerHitRadius = FP::FromRaw(61014);
-    FP PlayerHitRadiusSquare = FP::FromRaw(61014) * FP::FromRaw(61014);
-    FP PlayerAttackRange = FP::FromInt(4);
-    FP RoomOneSideLenght = FP::FromInt(40);
-    FP RoomSideGap = FP::_3;
-    int32_t GroundLayerMask = -1;
-    bool IsLocalClientGame = false;
-    int32_t TestRoundCheck = 0;
-    // The match's room groups (which rooms may start the restricted area).
-    std::vector<RoomGroupData> RoomGroups;
-
-    // A whole number of milliseconds as the settings' rule time (ms times raw 65).
-    FP MillisecondsToTime(int32_t ms) const { return PercentPerThousand * ms; }
-};
-
-CombatRules& Rules(Frame& f);
-// Fills the ball constants from the settings (the defence range first, then the ball values).
-void LoadRules(Frame& f, const GamePlaySettings& settings);
-
-// ---- Rooms ----
-
-// The largest room id of the match.
-uint8_t RoomMax(Frame& f);
-EntityRef GetRoomInfoEntity(Frame& f, uint8_t roomId);
-// The room entities in registry order (ascending room id) with their ids.
-std::vector<std::pair<uint8_t, EntityRef>> RoomEntities(Frame& f);
-EntityRef GetBallSpawnPoint(Frame& f, uint8_t roomId);
-// The room's agents that are not eliminated.
-std::vector<EntityRef> GetRoomPlayers(Frame& f, uint8_t roomId);
-// The room's living agents; with checkTeam the monsters count as one.
-int32_t GetAliveRoomAgents(Frame& f, uint8_t roomId, bool checkTeam);
-// Whether the room holds more than one living side.
-bool CheckRoomNeedBall(Frame& f, uint8_t roomId);
-// The room's active balls in storage order.
-std::vector<EntityRef> GetListRoomBall(Frame& f, uint8_t roomId);
-// The first ball of the room whose aim at target equals isTarget.
-Ball* GetRoomBall(Frame& f, uint8_t roomId, EntityRef target, bool isTarget);
-// The first ball of the room that chases somebody.
-Ball* GetRoomBall(Frame& f, uint8_t roomId);
-// The agent of the room, prevTarget excepted, nearest to the horizontal ray from startPos (raised
-// by the player radius) along camDir.
-EntityRef FindClosestPointOnLine(Frame& f, FPVector3 startPos, FPVector3 camDir, EntityRef prevTarget,
-                                 uint8_t roomId);
+// The rule constants the combat rules read (the run's CommonDefine).
+CommonDefine& Rules(Frame& f);
 
 // ---- Agents ----
 

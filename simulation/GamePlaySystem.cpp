@@ -4,7 +4,6 @@
 #include "simulation/AIDefine.h"
 #include "simulation/AIUnit.h"
 #include "simulation/Agent.h"
-#include "simulation/CombatLinks.h"
 #include "simulation/CommonDefine.h"
 #include "simulation/Frame.h"
 #include "simulation/GamePlay.h"
@@ -30,7 +29,6 @@ void GamePlaySystem::SetGameRule(Frame& f) {
                                f.Assets.CharacterController3DConfig(settings->DoubleJumpConfig));
     common.SetAttackInfo(settings);
     common.SetBallInfo(settings);
-    combat::LoadRules(f, *settings);
     f.Global->CurrAlivePlayerCount = settings->RoundPlayerCount;
     f.Global->CurrMaxPlayerCount = settings->RoundPlayerCount;
     f.Global->EventScoreIndex = 0;

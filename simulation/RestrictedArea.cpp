@@ -8,6 +8,8 @@
 #include "simulation/CombatLinks.h"
 #include "simulation/Frame.h"
 #include "simulation/GamePlaySettings.h"
+#include "simulation/RoomCheck.h"
+#include "simulation/RoomRegistry.h"
 
 namespace sim {
 
@@ -49,14 +51,14 @@ void RestrictedArea::Initialize(Frame& f, EntityRef entity, uint8_t x, uint8_t y
     CurrIndex = 0;
     ListPlayerInfos() = f.AllocateList<RestrictedAreaPlayerInfo>(kPlayerInfoCapacity);
 
-    const std::vector<std::pair<uint8_t, EntityRef>> rooms = combat::RoomEntities(f);
-    if (rooms.empty()) return;
+    const RoomRegistry& registry = RoomCheck::Registry(f);
+    if (registry.DicRoomInfos.Count() == 0) return;
 
     std::vector<FPVector3> roomPositions;
     if (Transform3D* transform = f.TryGet<Transform3D>(entity)) {
         const FPVector3 middle{Whole(x) * roomSize * FP::_0_5, FP::Zero, Whole(y) * roomSize * FP::_0_5};
         FP best = kNever;
-        for (const auto& [id, room] : rooms) {
+        for (const auto& [id, room] : registry.DicRoomInfos) {
             const Transform3D* roomTransform = f.TryGet<Transform3D>(room);
             if (!roomTransform) continue;
             roomPositions.push_back(roomTransform->Position);
@@ -67,11 +69,11 @@ void RestrictedArea::Initialize(Frame& f, EntityRef entity, uint8_t x, uint8_t y
             }
         }
         std::vector<uint8_t> candidates;
-        for (const RoomGroupData& group : combat::Rules(f).RoomGroups)
+        for (const RoomGroupData& group : registry.ListRoomGroupDatas)
             if (group.RestrictionStartPoint) candidates.push_back(group.RoomIndex);
         if (!candidates.empty()) {
             const int32_t k = f.RNG().Next(0, static_cast<int32_t>(candidates.size()));
-            const EntityRef room = combat::GetRoomInfoEntity(f, candidates[static_cast<size_t>(k)]);
+            const EntityRef room = RoomCheck::GetRoomInfoEntity(f, candidates[static_cast<size_t>(k)]);
             if (const Transform3D* roomTransform = f.TryGet<Transform3D>(room))
                 CurrPos = roomTransform->Position;
         }
@@ -135,7 +137,7 @@ bool RestrictedArea::SetNextRestrictionData(Frame& f) {
     auto phases = f.List(ListRestrictionDatas());
     const int32_t i = CurrIndex;
     if (i >= phases.Count()) return false;
-    const combat::CombatRules& rules = combat::Rules(f);
+    const CommonDefine& rules = combat::Rules(f);
     const RestrictionData current = phases[i];
     if (i == 0) SpawnTime = rules.MillisecondsToTime(current.RestrictionStartTimeMS);
     WaitingTime = rules.MillisecondsToTime(current.RestrictionIntervalTimeMS);
@@ -274,9 +276,10 @@ FP RestrictedArea::GetDoTDamageAmount(Frame& f, const Agent& agent) {
     return DoTDamageAmount;
 }
 
-FPVector3 RestrictedArea::GetCenterPos(Frame& f) {
-    if (AreaState != QRestrictedAreaState::None && !ListRestrictionDatas().IsNone()) {
-        auto phases = f.List(ListRestrictionDatas());
+FPVector3 RestrictedArea::GetCenterPos(Frame& f) const {
+    if (AreaState != QRestrictedAreaState::None && !ListRestrictionDatasPtr.IsNone()) {
+        ListPtr<RestrictionData> handle = ListRestrictionDatasPtr;
+        auto phases = f.List(handle);
         if (CurrIndex < phases.Count()) return phases[CurrIndex].CenterPos;
     }
     return {FP::UseableMin, FP::UseableMin, FP::UseableMin};

@@ -76,7 +76,7 @@ struct RestrictedArea {
     FP GetDoTIntervalTime(Frame& f, const Agent& agent);
     FP GetDoTDamageAmount(Frame& f, const Agent& agent);
     // The centre the area closes to; the unset vector (all -32768) when there is none.
-    FPVector3 GetCenterPos(Frame& f);
+    FPVector3 GetCenterPos(Frame& f) const;
     void Deinitialize(Frame& f, EntityRef entity);
     void ClearPointers() {
         ListPlayerInfosPtr = {};

@@ -2,6 +2,7 @@
 // hits the balls deal.
 #include "simulation/RoomManager.h"
 
+#include <span>
 #include <vector>
 
 #include "platform/lockstep/EntityPrototypeSystem.h"
@@ -19,7 +20,7 @@ namespace sim {
 namespace {
 
 // The local test mode with a round-check value at most `limit`.
-bool IsLocalTest(const combat::CombatRules& rules, int32_t limit) {
+bool IsLocalTest(const CommonDefine& rules, int32_t limit) {
     return rules.IsLocalClientGame && rules.TestRoundCheck <= limit;
 }
 
@@ -28,20 +29,20 @@ bool IsLocalTest(const combat::CombatRules& rules, int32_t limit) {
 void RoomManager::Initialize(Frame& f) {
     RoomCheck::Initialize(f);
     RoomCheck::InitRoomInfo(f);
-    const uint8_t rooms = combat::RoomMax(f);
+    const uint8_t rooms = RoomCheck::Registry(f).RoomMax;
     for (int32_t room = 1; room <= rooms; ++room)
         CreateBall(f, static_cast<uint8_t>(room));
 }
 
 void RoomManager::Update(Frame& f) {
     BallUpdate(f);
-    const combat::CombatRules& rules = combat::Rules(f);
+    const CommonDefine& rules = combat::Rules(f);
     if (IsLocalTest(rules, 0)) return;
-    const uint8_t rooms = combat::RoomMax(f);
+    const uint8_t rooms = RoomCheck::Registry(f).RoomMax;
     for (int32_t id = 1; id <= rooms; ++id) {
         const auto room = static_cast<uint8_t>(id);
-        const bool need = combat::CheckRoomNeedBall(f, room);
-        const bool listed = !combat::GetListRoomBall(f, room).empty();
+        const bool need = RoomCheck::CheckRoomNeedBall(f, room);
+        const bool listed = RoomCheck::IsAliveRoomBalls(f, room);
         if (listed && !need)
             DeleteRoomBall(f, room);
         else if (!listed && need)
@@ -68,24 +69,30 @@ EntityRef RoomManager::CreateBall(Frame& f, uint8_t roomID) {
 }
 
 void RoomManager::CreateRoomBall(Frame& f, uint8_t roomID) {
-    // The room's ball list is the room's active balls, so a created ball is listed by being there.
-    CreateBall(f, roomID);
+    const EntityRef ball = CreateBall(f, roomID);
+    if (ball != EntityRef::None) RoomCheck::AddRoomBall(f, roomID, ball);
 }
 
 void RoomManager::DeleteRoomBall(Frame& f, uint8_t roomID) {
-    const std::vector<EntityRef> balls = combat::GetListRoomBall(f, roomID);
+    const std::span<const EntityRef> listed = RoomCheck::GetListRoomBall(f, roomID);
+    const std::vector<EntityRef> balls(listed.begin(), listed.end());
     for (auto it = balls.rbegin(); it != balls.rend(); ++it)
         if (*it != EntityRef::None) f.Destroy(*it);
+    RoomCheck::ClearBalls(f, roomID);
 }
 
 void RoomManager::DeleteAndCreate(Frame& f, EntityRef ball, uint8_t roomID) {
-    if (ball != EntityRef::None) f.Destroy(ball);
-    if (combat::CheckRoomNeedBall(f, roomID) || IsLocalTest(combat::Rules(f), 0)) CreateRoomBall(f, roomID);
+    if (ball != EntityRef::None) {
+        RoomCheck::RemoveRoomBall(f, roomID, ball);
+        f.Destroy(ball);
+    }
+    if (RoomCheck::CheckRoomNeedBall(f, roomID) || IsLocalTest(combat::Rules(f), 0))
+        CreateRoomBall(f, roomID);
 }
 
 bool RoomManager::HitBall(Frame& f, uint8_t roomID, EntityRef ball, EntityRef target, EntityRef killer,
                           int32_t damage) {
-    const combat::CombatRules& rules = combat::Rules(f);
+    const CommonDefine& rules = combat::Rules(f);
     if (!IsLocalTest(rules, 1) && f.Has<Agent>(target) && f.TryGetSingleton<GamePlay>()) {
         if (Agent* attacker = f.TryGet<Agent>(killer)) damage = combat::GetFinalDamage(f, *attacker);
         combat::HitBall(f, target, killer, damage);
@@ -112,7 +119,7 @@ bool RoomManager::HitBall_Conditional(Frame& f, uint8_t roomID, EntityRef ball, 
 
 bool RoomManager::CheckHitBall(Frame& f, FPVector3 playerPos, Agent* agent) {
     if (!agent) return false;
-    for (EntityRef entry : combat::GetListRoomBall(f, agent->RoomID)) {
+    for (EntityRef entry : RoomCheck::GetListRoomBall(f, agent->RoomID)) {
         Ball* ball = f.TryGet<Ball>(entry);
         if (!ball || ball->TargetEntity != agent->SelfEntity) continue;
         Transform3D* transform = f.TryGet<Transform3D>(entry);

@@ -6,6 +6,7 @@
 #include "simulation/CombatLinks.h"
 #include "simulation/Frame.h"
 #include "simulation/PlayerMove.h"
+#include "simulation/RoomCheck.h"
 
 namespace sim {
 
@@ -142,27 +143,27 @@ void InGameSkill::ApplyInGameSkill(Frame& f, EntityRef entity, Agent& agent, Pla
     const uint8_t room = agent.RoomID;
     switch (SkillType()) {
         case QSkillTypes::Freeze: {
-            const Ball* ball = combat::GetRoomBall(f, room);
+            const Ball* ball = RoomCheck::GetRoomBall(f, room);
             if (!ball) return;
             SkillTargetEntity = ball->SelfEntity;
             break;
         }
         case QSkillTypes::Pull: {
-            const Ball* ball = combat::GetRoomBall(f, room, entity, false);
+            const Ball* ball = RoomCheck::GetRoomBall(f, room, entity, false);
             if (!ball || !ball->IsStartBall()) return;
             SkillTargetEntity = ball->SelfEntity;
             break;
         }
         case QSkillTypes::Swap: {
-            if (combat::GetAliveRoomAgents(f, room, false) <= 1 || !transform) return;
+            if (RoomCheck::GetAliveRoomAgents(f, room, false, true) <= 1 || !transform) return;
             const EntityRef other =
-                combat::FindClosestPointOnLine(f, transform->Position, agent.CamDir, entity, room);
+                f.Run().Common.FindClosestPointOnLine(f, transform->Position, agent.CamDir, entity, room);
             if (other == EntityRef::None) return;
             SkillTargetEntity = other;
             break;
         }
         case QSkillTypes::FlashCounter: {
-            const Ball* ball = combat::GetRoomBall(f, room, entity, true);
+            const Ball* ball = RoomCheck::GetRoomBall(f, room, entity, true);
             if (!ball) return;
             const Agent* sender = f.TryGet<Agent>(ball->PrevEntity);
             if (!sender || sender->AgentState != QAgentState::Alive) return;
@@ -170,7 +171,7 @@ void InGameSkill::ApplyInGameSkill(Frame& f, EntityRef entity, Agent& agent, Pla
             break;
         }
         case QSkillTypes::Teleport:
-            (void)combat::GetRoomBall(f, room);
+            (void)RoomCheck::GetRoomBall(f, room);
             break;
         default:
             break;
@@ -342,7 +343,7 @@ bool InGameSkill::IsSkillAvailable(Frame& f, const Agent& agent, const PlayerMov
         case QSkillTypes::Pull:
             return control != QPlayerControllType::Bondage;
         case QSkillTypes::Freeze: {
-            const Ball* ball = combat::GetRoomBall(f, agent.RoomID);
+            const Ball* ball = RoomCheck::GetRoomBall(f, agent.RoomID);
             return ball && control != QPlayerControllType::Bondage &&
                    (ball->TargetEntity == agent.SelfEntity || ball->PrevEntity == agent.SelfEntity);
         }

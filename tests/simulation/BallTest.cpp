@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "CombatFixture.h"
-#include "simulation/BallSpawnPoint.h"
+#include "simulation/ItemManager.h"
+#include "simulation/RoomCheck.h"
 #include "simulation/RoomManager.h"
 
 using namespace sim;
@@ -14,15 +15,6 @@ const FP kDt = FP::FromRaw(65536 / 60);
 
 FPVector3 V(int x, int y, int z) {
     return {FP::FromInt(x), FP::FromInt(y), FP::FromInt(z)};
-}
-
-EntityRef SpawnPoint(Arena& a, uint8_t room, FPVector3 position) {
-    const EntityRef e = a.f.Create();
-    BallSpawnPoint point{};
-    point.RoomID = room;
-    a.f.Add<BallSpawnPoint>(e, point);
-    a.f.Add<Transform3D>(e, Transform3D{position, {}});
-    return e;
 }
 
 // A ball already flying at the target from the position.
@@ -44,7 +36,7 @@ TEST(Ball, IsShownTheTenthOfASecondAfterCreationAndRisesOutOfTheFloor) {
     a.Rules().BallSpawnTime = FP::_1;
     a.Room(1, FPVector3::Zero);
     a.Floor(FP::Zero);
-    SpawnPoint(a, 1, V(2, 3, 4));
+    a.BallSpawn(1, V(2, 3, 4));
     a.Character(1, V(5, 0, 5));
     a.Character(1, V(-5, 0, -5));
     const EntityRef e = a.MakeBall(1);
@@ -96,7 +88,7 @@ TEST(Ball, IsShownTheTenthOfASecondAfterCreationAndRisesOutOfTheFloor) {
 TEST(Ball, RiseWithoutFloorIsLoggedAndStaysAtItsPoint) {
     Arena a;
     a.Room(1, FPVector3::Zero);
-    SpawnPoint(a, 1, V(1, 2, 3));
+    a.BallSpawn(1, V(1, 2, 3));
     const EntityRef e = a.MakeBall(1);
     Ball& ball = a.BallOf(e);
     for (int i = 0; i < 8; ++i)
@@ -203,12 +195,32 @@ TEST(Ball, WithoutSpawnOnDeathEveryHitDestroysTheBallAndANewOneRises) {
     a.BallOf(e).Update(a.f);
     EXPECT_EQ(a.AgentOf(target).HP, FP::FromInt(90));  // the ball's own damage without a sender
     EXPECT_TRUE(a.f.IsDestroyPending(e));
-    const auto balls = combat::GetListRoomBall(a.f, 1);
+    const auto balls = RoomCheck::GetListRoomBall(a.f, 1);
     ASSERT_EQ(balls.size(), 1u);
     EXPECT_NE(balls[0], e);
     const Ball& fresh = a.BallOf(balls[0]);
     EXPECT_EQ(fresh.BallState, QBallState::None);
     EXPECT_EQ(fresh.RespawnTimer.RawValue, 6553);
+}
+
+TEST(Ball, ABallRemovedByATouchIsNotSteppedOrTouchedAgainInTheSameTick) {
+    Arena a;
+    a.UseBallPrototype();
+    a.Rules().IsBallSpawnOnDeath = false;
+    a.Room(1, FPVector3::Zero);
+    const EntityRef target = a.Character(1, V(0, 0, 2));
+    a.Character(1, V(5, 0, 5));
+    const EntityRef e = FlyingBall(a, target, V(0, 1, 1));
+    a.BallOf(e).CurrSpeed = FP::FromInt(200);
+    RoomManager& rooms = a.f.GetOrAddSingleton<RoomManager>();
+    a.BallOf(e).SetPlayerHit(a.f, target);  // the trigger's touch, before the ball step
+    ASSERT_EQ(a.AgentOf(target).HP, FP::FromInt(90));
+    ASSERT_TRUE(a.f.IsDestroyPending(e));
+    rooms.BallUpdate(a.f);
+    a.BallOf(e).SetPlayerHit(a.f, target);
+    EXPECT_EQ(a.AgentOf(target).HP, FP::FromInt(90));
+    EXPECT_EQ(RoomCheck::GetListRoomBall(a.f, 1).size(), 1u);
+    EXPECT_EQ(a.f.ComponentCount(a.f.IdOf<Ball>()), 2);  // the removed one and its replacement
 }
 
 TEST(Ball, EliminatingHitRemovesTheBallEvenWithSpawnOnDeath) {
@@ -219,7 +231,7 @@ TEST(Ball, EliminatingHitRemovesTheBallEvenWithSpawnOnDeath) {
     const EntityRef e = FlyingBall(a, target, V(0, 1, 0));
     a.BallOf(e).CurrSpeed = FP::FromInt(200);
     a.BallOf(e).Update(a.f);
-    EXPECT_EQ(a.AgentOf(target).AgentState, QAgentState::Die);
+    EXPECT_TRUE(a.AgentOf(target).IsDied());
     EXPECT_TRUE(a.f.IsDestroyPending(e));
 }
 
@@ -337,6 +349,9 @@ TEST(Ball, RandomTargetSkipsThePreviousOneAndDrawsOnlyWhenTheRoomListsSomebody) 
 
 TEST(Ball, MovesStayInsideTheRoomWalls) {
     Arena a;
+    a.Rules().RoomOneSideLenght = FP::FromInt(40);
+    a.Rules().RoomSideGap = FP::_3;
+    a.Rules().BallRadius = FP::_0_5;
     a.Room(1, V(100, 0, 0));
     const EntityRef e = a.MakeBall(1);
     Ball& ball = a.BallOf(e);
@@ -376,20 +391,40 @@ TEST(RoomManager, KeepsExactlyTheRoomsThatNeedABallWithOne) {
     a.Character(1, V(2, 0, 2));
     a.Character(2, V(41, 0, 1));
     RoomManager& rooms = a.f.GetOrAddSingleton<RoomManager>();
-    rooms.Initialize(a.f);
-    EXPECT_EQ(combat::GetListRoomBall(a.f, 1).size(), 1u);
-    ASSERT_EQ(combat::GetListRoomBall(a.f, 2).size(), 1u);
-    const EntityRef lonely = combat::GetListRoomBall(a.f, 2)[0];
+    rooms.CreateRoomBall(a.f, 1);
+    rooms.CreateRoomBall(a.f, 2);
+    EXPECT_EQ(RoomCheck::GetListRoomBall(a.f, 1).size(), 1u);
+    ASSERT_EQ(RoomCheck::GetListRoomBall(a.f, 2).size(), 1u);
+    const EntityRef lonely = RoomCheck::GetListRoomBall(a.f, 2)[0];
     rooms.Update(a.f);
     EXPECT_TRUE(a.f.IsDestroyPending(lonely));
-    EXPECT_TRUE(combat::GetListRoomBall(a.f, 2).empty());
-    EXPECT_EQ(combat::GetListRoomBall(a.f, 1).size(), 1u);
+    EXPECT_TRUE(RoomCheck::GetListRoomBall(a.f, 2).empty());
+    EXPECT_EQ(RoomCheck::GetListRoomBall(a.f, 1).size(), 1u);
     a.f.CommitDestroys();
 
     a.Character(2, V(42, 0, 2));
+    a.Rebuild();
     rooms.Update(a.f);
-    EXPECT_EQ(combat::GetListRoomBall(a.f, 2).size(), 1u);
-    EXPECT_EQ(combat::GetListRoomBall(a.f, 1).size(), 1u);
+    EXPECT_EQ(RoomCheck::GetListRoomBall(a.f, 2).size(), 1u);
+    EXPECT_EQ(RoomCheck::GetListRoomBall(a.f, 1).size(), 1u);
+}
+
+TEST(RoomManager, LocalTestModeKeepsTheBallsAsTheyAre) {
+    Arena a;
+    a.UseBallPrototype();
+    a.Rules().IsLocalClientGame = true;
+    a.Rules().TestRoundCheck = 0;
+    a.Room(1, FPVector3::Zero);
+    a.Character(1, V(1, 0, 1));
+    RoomManager& rooms = a.f.GetOrAddSingleton<RoomManager>();
+    rooms.CreateRoomBall(a.f, 1);
+    const EntityRef ball = RoomCheck::GetListRoomBall(a.f, 1)[0];
+    rooms.Update(a.f);  // one character: not needed, but the local test keeps it
+    EXPECT_FALSE(a.f.IsDestroyPending(ball));
+    // A ball removed in this mode is always replaced.
+    rooms.DeleteAndCreate(a.f, ball, 1);
+    EXPECT_TRUE(a.f.IsDestroyPending(ball));
+    EXPECT_EQ(RoomCheck::GetListRoomBall(a.f, 1).size(), 1u);
 }
 
 TEST(RoomManager, WithoutABallPrototypeNoBallIsMade) {
@@ -397,4 +432,69 @@ TEST(RoomManager, WithoutABallPrototypeNoBallIsMade) {
     a.Room(1, FPVector3::Zero);
     RoomManager& rooms = a.f.GetOrAddSingleton<RoomManager>();
     EXPECT_EQ(rooms.CreateBall(a.f, 1), EntityRef::None);
+}
+
+TEST(Ball, TargetLostWithNobodyElseSendsTheBallHomeToWaitAtBaseSpeed) {
+    Arena a;
+    a.Rules().BallTimeAddSpeed = FP::_1;
+    a.Room(1, FPVector3::Zero);
+    const EntityRef target = a.Character(1, V(0, 0, 6));
+    const EntityRef e = FlyingBall(a, target, V(0, 1, 0));
+    Ball& ball = a.BallOf(e);
+    ball.SpawnDestPos = V(1, 1, 1);
+    ball.CurrSpeed = FP::FromInt(40);
+    a.AgentOf(target).RoomID = 2;  // gone to another room; the room still lists only it
+    ball.Update(a.f);
+    EXPECT_EQ(ball.BallState, QBallState::Waiting);
+    EXPECT_EQ(ball.TargetEntity, EntityRef::None);
+    EXPECT_EQ(ball.CurrSpeed, a.Rules().BallBaseSpeed);
+    EXPECT_EQ(a.At(e).Position, V(1, 1, 1));
+}
+
+TEST(Ball, FrozenBallIsStillReturnedByADefendingTarget) {
+    Arena a;
+    a.Room(1, FPVector3::Zero);
+    const EntityRef target = a.Character(1, V(0, 0, 2));
+    const EntityRef other = a.Character(1, V(6, 0, 6));
+    const EntityRef e = FlyingBall(a, target, V(0, 1, 0));
+    Ball& ball = a.BallOf(e);
+    ball.BallState = QBallState::Freeze;
+    a.f.GetOrAddSingleton<RoomManager>();
+    ball.SetPlayerHit(a.f, target);
+    EXPECT_EQ(ball.TargetEntity, target);  // hangs, hurting nobody
+    EXPECT_EQ(a.AgentOf(target).HP, FP::FromInt(100));
+    a.AgentOf(target).AttackWatingTime = FP::_1;
+    ball.SetPlayerHit(a.f, target);
+    EXPECT_EQ(ball.TargetEntity, other);
+    EXPECT_EQ(ball.BallState, QBallState::Play);
+}
+
+TEST(Ball, SendersShockWaveStillHurtsTheDefenderWhoReturnsTheBall) {
+    Arena a;
+    a.Room(1, FPVector3::Zero);
+    const EntityRef defender = a.Character(1, V(0, 0, 0));
+    const EntityRef sender = a.Character(1, V(0, 0, 8));
+    Agent& attacker = a.AgentOf(sender);
+    attacker.AttackDamage_ShockWave_Probability = 100;
+    attacker.AttackDamage_ShockWave_Additional = 7;
+    const EntityRef e = FlyingBall(a, defender, V(0, 1, -1));
+    a.BallOf(e).PrevEntity = sender;
+    a.AgentOf(defender).AttackWatingTime = FP::_1;
+    RoomManager& rooms = a.f.GetOrAddSingleton<RoomManager>();
+
+    // Without a shock-wave item the return costs nothing.
+    ASSERT_TRUE(rooms.CheckHitBall(a.f, a.At(defender).Position, &a.AgentOf(defender)));
+    EXPECT_EQ(a.AgentOf(defender).HP, FP::FromInt(100));
+
+    a.f.GetOrAddSingleton<ItemManager>();
+    attacker.IngameItemInfo.itemEffectGroup.groupArray[0].type = QItemTargetValueType::ShockWaveDamage;
+    attacker.IngameItemInfo.itemEffectGroup.groupArray[0].id = 1;
+    Ball& ball = a.BallOf(e);
+    ball.TargetEntity = defender;
+    ball.PrevEntity = sender;
+    a.At(e).Position = V(0, 1, -1);
+    a.AgentOf(defender).AttackWatingTime = FP::_1;
+    ASSERT_TRUE(rooms.CheckHitBall(a.f, a.At(defender).Position, &a.AgentOf(defender)));
+    EXPECT_EQ(a.AgentOf(defender).HP, FP::FromInt(93));
+    EXPECT_EQ(ball.TargetEntity, sender);
 }

@@ -10,10 +10,13 @@
 #include "platform/lockstep/PhysicsCollider3D.h"
 #include "simulation/Agent.h"
 #include "simulation/Ball.h"
+#include "simulation/BallSpawnPoint.h"
 #include "simulation/CombatLinks.h"
 #include "simulation/DynamicCreateObject.h"
 #include "simulation/PlayerMove.h"
+#include "simulation/RoomCheck.h"
 #include "simulation/RoomInfo.h"
+#include "simulation/RoomRegistry.h"
 
 namespace simtest {
 
@@ -44,10 +47,18 @@ public:
 
     Arena() : f(*match.frame) {
         f.SetVerified(true);
+        if (f.Global->DicRoomBallPtr.IsNone()) sim::RoomCheck::Initialize(f);
+        Rules().IsBallSpawnOnDeath = true;
         Events();
     }
 
-    sim::combat::CombatRules& Rules() { return sim::combat::Rules(f); }
+    sim::CommonDefine& Rules() { return f.Run().Common; }
+
+    // Lists the rooms' agents and active balls again, as every tick of the playing states does.
+    void Rebuild() {
+        sim::RoomCheck::ClearRoomCheck(f);
+        sim::RoomCheck::UpdateRoomCheck(f);
+    }
 
     // Lets the room manager create balls from the test prototype.
     void UseBallPrototype() {
@@ -79,6 +90,19 @@ public:
         room.CurrPosition = position;
         f.Add<sim::RoomInfo>(e, room);
         f.Add<Transform3D>(e, Transform3D{position, {}});
+        sim::RoomRegistry& registry = sim::RoomCheck::Registry(f);
+        registry.DicRoomInfos[id] = e;
+        if (id > registry.RoomMax) registry.RoomMax = id;
+        return e;
+    }
+
+    EntityRef BallSpawn(uint8_t room, FPVector3 position) {
+        const EntityRef e = f.Create();
+        sim::BallSpawnPoint point{};
+        point.RoomID = room;
+        f.Add<sim::BallSpawnPoint>(e, point);
+        f.Add<Transform3D>(e, Transform3D{position, {}});
+        sim::RoomCheck::Registry(f).DicRoomBallSpawnPoint[room] = e;
         return e;
     }
 
@@ -99,6 +123,7 @@ public:
         move.RoomID = room;
         f.Add<sim::PlayerMove>(e, move);
         f.Add<Transform3D>(e, Transform3D{position, {}});
+        sim::RoomCheck::AddRoomAgents(f, room, e);
         return e;
     }
 
@@ -107,6 +132,7 @@ public:
         const EntityRef e = f.Create();
         BallParts{}.AddToEntity(f, e, lockstep::NoMapContext{});
         BallOf(e).Initialize(f, e, room);
+        sim::RoomCheck::AddRoomBall(f, room, e);
         return e;
     }
 

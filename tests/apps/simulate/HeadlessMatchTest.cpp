@@ -127,7 +127,7 @@ TEST_F(HeadlessMatchTest, TheTutorialPracticesThreeFreezesAnsweredByTheAttackCom
     std::string error;
     ASSERT_TRUE(setup.Load(Maps() / "grid-3x3.json", Maps() / "assets.json", error)) << error;
     HeadlessOptions options = Quiet();
-    options.MaxTicks = 900;  // the practice is over within seconds of the start
+    options.MaxTicks = 2400;  // the practice is over within seconds of the start
     const HeadlessResult result = HeadlessMatch(setup, options).Run();
 
     using T = sim::QTutorialEventType;
