@@ -212,7 +212,9 @@ HeadlessResult HeadlessMatch::Run() {
     while (verified(server).Number() < m_options.MaxTicks && !allFinished()) {
         Frame& f = verified(server);
         const sim::QGameplayState state = f.Global->GamePlayState;
-        if (!startSent && state == sim::QGameplayState::Warmup) {
+        // The start goes out at a fixed local tick, so that it reaches the same tick of the match
+        // whatever the network does, and the match is the same on one peer or several.
+        if (!startSent && server.Runner->LocalTick() >= m_options.StartTick) {
             sim::CommandStartGame start;
             start.PID = 1;
             start.GameStartCountSec = m_options.GameStartCountSec;

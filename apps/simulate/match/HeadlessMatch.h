@@ -2,7 +2,7 @@
 // Runs one match without a view: every peer has its own run context and runner over an in-process
 // loopback session (one peer, or several with delay, random jitter and so rollback). The runner of
 // peer 0 also plays the game server's part: it sends the join data of the human slots, the start of
-// the match once the warm-up is reached and the end of the game once the winner is reported. Events
+// the match at a fixed local tick and the end of the game once the winner is reported. Events
 // of peer 0 are reported as they are dispatched; the checksums of every peer are kept per tick.
 
 #include <cstdint>
@@ -26,6 +26,7 @@ struct HeadlessOptions {
     int32_t ChecksumInterval = 60;
     int32_t MaxTicks = 60 * 60 * 10;
     int32_t ProgressSeconds = 10;  // 0: no progress lines
+    int32_t StartTick = 120;       // local tick of peer 0 at which the start of the match is sent
     int32_t GameStartCountSec = 3;
     double EndTimeTotalSecond = 600;
     bool ForceRollback = false;

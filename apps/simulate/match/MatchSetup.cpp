@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "platform/lockstep/PhysicsLayers.h"
-#include "simulation/maps/GameComponentParsers.h"
 #include "simulation/SimulationSetup.h"
+#include "simulation/maps/GameComponentParsers.h"
 
 namespace simulate {
 

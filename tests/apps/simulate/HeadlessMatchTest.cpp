@@ -118,6 +118,23 @@ TEST_F(HeadlessMatchTest, ThreePeersWithJitterAgreeOnEveryChecksumAndTheWinner) 
     EXPECT_EQ(result.Winners[1], result.Winners[0]);
     EXPECT_EQ(result.Winners[2], result.Winners[0]);
     EXPECT_TRUE(IsParticipant(setup, result.WinnerPid));
+
+    // The network changes nothing of the match: one peer plays it tick for tick the same, up to the
+    // end that the emulated server answers a little later or earlier.
+    options.Peers = 1;
+    options.Delay = 0;
+    options.Jitter = 0;
+    const HeadlessResult alone = HeadlessMatch(setup, options).Run();
+    EXPECT_EQ(alone.WinnerPid, result.WinnerPid);
+    int32_t compared = 0;
+    for (const auto& [tick, checksum] : alone.Checksums[0]) {
+        if (tick > std::min(alone.Ticks, result.Ticks) - 30) break;
+        auto it = result.Checksums[0].find(tick);
+        ASSERT_NE(it, result.Checksums[0].end()) << tick;
+        EXPECT_EQ(it->second, checksum) << tick;
+        ++compared;
+    }
+    EXPECT_GE(compared, std::min(alone.Ticks, result.Ticks) / 30 - 2);
 }
 
 TEST_F(HeadlessMatchTest, TheTutorialPracticesThreeFreezesAnsweredByTheAttackCommandThenPlaysFree) {
