@@ -1,7 +1,8 @@
 # The project's entry points. Each one installs what is missing, configures and builds first.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
-RUN_TARGET ?= lockstep_demo
+RUN_TARGET ?= simulate
+ARGS ?= --players 1 --bots 15 --seed 1 --quiet-log
 
 .PHONY: all deps test test-tsan bench run fuzz format clean
 

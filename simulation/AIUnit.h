@@ -1,5 +1,7 @@
 #pragma once
-// A bot's or monster's decision state (one per bot or monster).
+// A bot's or monster's decision state (one per bot or monster): a small state machine that fills in,
+// tick by tick, what a player's input would hold (move direction, jump, skill and attack presses and an
+// interaction request), drawing only from the frame's seeded generator.
 
 #include <cstdint>
 
@@ -9,6 +11,8 @@
 namespace sim {
 
 class Frame;
+struct Agent;
+struct Ball;
 
 struct AIUnit {
     static constexpr int32_t HASH_START = 229;
@@ -73,12 +77,54 @@ struct AIUnit {
         SerializeValue(*static_cast<AIUnit*>(p), s);
     }
 
+    // A new bot or monster: no state, no targets, no pending decisions.
     void SetData(Frame& f, EntityRef entity, int32_t typeId, QAgentType agentType);
+    // One tick: random jump, decision delays, the periodic skill decision, the requested state, then
+    // steering and the checks of the current state.
     void Update(Frame& f, EntityRef entity);
-    // Requests a state, applied when the state delay runs out.
+    // Requests a state, applied at the bot's next update.
     void ChangeState(Frame& f, AIMoveStateType state);
-    // The end of the bot's interaction with a chest, an item or a door.
+    // The end of the bot's interaction with a chest, an item or a door, or of its item choice.
     void ExecutedInteraction(Frame& f, bool isSuccess);
+    // A target in the room by the type's rule; none without a tuning entry or candidates.
+    EntityRef FindTarget(Frame& f, uint8_t roomId);
+    // The reaction to a ball flying at the bot: skill and attack presses.
+    void CheckAttackRangeToBall(Frame& f, FPVector3 botPosition, Agent& agent, const Ball& ball,
+                                FPVector3 ballPosition, bool willCollide);
+    void SetJump(Frame& f, bool jump, bool newRandomTime);
+
+    // The pending presses, each handed out once.
+    bool GetAIJump(bool clear);
+    bool GetAISkill();
+    bool GetAIAttack();
+    int16_t GetInteractionValue();
+
+    // The state entries and exits, offered for direct use.
+    void StartState_Idle(Frame& f);
+    void StartState_Chase(Frame& f);
+    void StartState_RunOut(Frame& f);
+    void StartState_ToNextRoom(Frame& f);
+    void StartState_WaitNextRoom(Frame& f);
+    void StartState_ToGainItem(Frame& f);
+    void StartState_WaitGainItem(Frame& f);
+    void StartState_GainItem(Frame& f);
+    void EndState_Idle(Frame& f);
+    void EndState_Chase(Frame& f);
+    void EndState_RunOut(Frame& f);
+    void EndState_ToNextRoom(Frame& f);
+    void EndState_WaitNextRoom(Frame& f);
+    void EndState_ToGainItem(Frame& f);
+    void EndState_WaitGainItem(Frame& f);
+    void EndState_GainItem(Frame& f);
+
+private:
+    void DrawRandomJumpTime(Frame& f);
+    void ApplyState(Frame& f);
+    void UpdateState(Frame& f);
+    void UpdateSkillDecision(Frame& f, Agent& agent);
+    bool ActiveSkill(Frame& f, FP chance, FP delay);
+    // Sets MoveDir towards the point; answers d² on x and z.
+    FP SteerTowards(FPVector3 from, FPVector3 to);
 };
 
 }  // namespace sim

@@ -1,5 +1,6 @@
 #include "simulation/CombatLinks.h"
 
+#include "simulation/AIUnit.h"
 #include "simulation/Agent.h"
 #include "simulation/Ball.h"
 #include "simulation/CharacterLinks.h"
@@ -76,13 +77,14 @@ void TeleportPlayerToClosestRoom(Frame& f, PlayerMove& move) {
 
 void CheckAttackRangeToBall(Frame& f, EntityRef bot, FPVector3 botPos, const Ball& ball, FPVector3 ballPos,
                             bool willCollide) {
-    (void)f, (void)bot, (void)botPos, (void)ball, (void)ballPos, (void)willCollide;
+    AIUnit* unit = f.TryGet<AIUnit>(bot);
+    Agent* agent = f.TryGet<Agent>(bot);
+    if (unit && agent) unit->CheckAttackRangeToBall(f, botPos, *agent, ball, ballPos, willCollide);
 }
 
 EntityRef BotFindTarget(Frame& f, EntityRef bot, uint8_t roomId) {
-    for (EntityRef agent : RoomCheck::GetRoomPlayers(f, roomId))
-        if (agent != bot) return agent;
-    return EntityRef::None;
+    AIUnit* unit = f.TryGet<AIUnit>(bot);
+    return unit ? unit->FindTarget(f, roomId) : EntityRef::None;
 }
 
 }  // namespace sim::combat

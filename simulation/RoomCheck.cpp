@@ -248,7 +248,7 @@ bool RoomCheck::NeedToMoveRestriced(Frame& f) {
 }
 
 uint8_t RoomCheck::GetReststricSafeArea(Frame& f) {
-    const RestrictedArea* area = f.TryGet<RestrictedArea>(f.Global->RestrictedAreaEntity);
+    RestrictedArea* area = f.TryGet<RestrictedArea>(f.Global->RestrictedAreaEntity);
     if (!area) return 0;
     const FPVector3 centre = area->GetCenterPos(f);
     const FP unset = FP::FromInt(-32768);

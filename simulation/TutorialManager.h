@@ -1,5 +1,6 @@
 #pragma once
-// The tutorial match's progress (singleton).
+// The tutorial match's progress (singleton): its step, the ball pauses of the practice and whether the
+// player's attack press is held back for the tutorial command. In any other match it stays in None.
 
 #include <cstdint>
 
@@ -37,11 +38,23 @@ struct TutorialManager {
         SerializeValue(*static_cast<TutorialManager*>(p), s);
     }
 
+    // Start values; also clears the run's tutorial flag.
     void Initialize(Frame& f);
     // Join data arrived: notes whether this run is the tutorial match.
     void SetTutorialMatch(Frame& f, int32_t player);
+    // The player's attack press: releases a ball frozen in front of the player during the practice.
     void OnClickAttackButton(Frame& f, EntityRef entity);
-    void SetData(Frame& f, int32_t pauseCount, int32_t pauseDistance);
+    // The pause count (clamped to 1..100) and distance (35..200), accepted in any step.
+    void SetData(Frame& f, int32_t pauseCount, int32_t distance);
+    // One tick of the tutorial.
+    void Update(Frame& f);
+    // Moves to a new step and tells the views; nothing outside a tutorial match.
+    void ChangeState(Frame& f, QTutorialState state);
+
+private:
+    void UpdateSetup(Frame& f);
+    void UpdatePractice(Frame& f);
+    void UpdateFreeMatch(Frame& f);
 };
 
 }  // namespace sim

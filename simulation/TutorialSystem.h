@@ -1,5 +1,5 @@
 #pragma once
-// Position 8 of the tick: the tutorial match's steps. Filled in with the tutorial.
+// Position 8 of the tick: the tutorial match's steps.
 
 #include "platform/lockstep/SystemBase.h"
 

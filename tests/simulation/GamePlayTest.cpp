@@ -347,6 +347,10 @@ TEST(GamePlayCommands, CheatIsRegisteredButDoesNothingInThisBuild) {
 
 TEST(GamePlayCommands, TutorialCommandWithoutTutorialManagerDoesNothing) {
     Match m;
+    // The run makes the tutorial manager at its start; take it away again.
+    m.frame->ForEach<TutorialManager>([&](EntityRef e, TutorialManager&) { m.frame->Destroy(e); });
+    m.Tick();
+    ASSERT_EQ(m.frame->TryGetSingleton<TutorialManager>(), nullptr);
     CommandTutorial tutorial;
     tutorial.tutorialCommandType = TutorialCommandType::SetData;
     m.Command(0, tutorial);

@@ -272,9 +272,15 @@ TEST(PlayerSpawning, TutorialMatchUsesTheTutorialStartPoints) {
     MatchWorld world;
     world.Settings.ListAI = {Bot(9001, QAgentType::AI, 1, 1)};
     Frame& f = world.Start();
-    f.Run().IsTutorialMatch = true;
     const uint8_t before = RoomCheck::GetRoomInfo(f, 1)->StartPlayerSpawnIndex;
-    world.Step(MatchWorld::JoinTick({{0, MatchWorld::Player(1000, 1)}, {1, MatchWorld::Player(1001, 1)}}));
+    // The join data say that this is the tutorial match.
+    auto tutorialPlayer = [](int64_t pid) {
+        RuntimePlayer p = MatchWorld::Player(pid, 1);
+        p.IsTutorialMatch = true;
+        return p;
+    };
+    world.Step(MatchWorld::JoinTick({{0, tutorialPlayer(1000)}, {1, tutorialPlayer(1001)}}));
+    EXPECT_TRUE(f.Run().IsTutorialMatch);
     const auto slots = SlotsByPlayer(f);
     for (auto [player, index] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{100, 1}}) {
         SCOPED_TRACE(player);

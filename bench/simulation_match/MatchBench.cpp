@@ -1,0 +1,146 @@
+// A whole match's hot paths at its busiest: one idle player and fifteen bots on the sample map ten
+// seconds into the active phase, every agent alive and the balls of every room in flight. Measures a
+// full tick of the sixteen agents and a rollback of eight ticks (a frame copy and eight ticks again),
+// each with its ratio to a 16.7 ms display frame.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/simulate/match/MatchSetup.h"
+#include "platform/lockstep/Log.h"
+#include "platform/lockstep/TickInput.h"
+#include "simulation/CommandStartGame.h"
+#include "simulation/Frame.h"
+
+using namespace sim;
+
+namespace {
+
+constexpr double kDisplayFrameSeconds = 1.0 / 60.0;
+constexpr int kRollbackTicks = 8;
+constexpr int kRunTicks = 60;  // ticks per measured run, from the same snapshot
+
+struct BusyMatch {
+    simulate::MatchSetup setup;
+    std::unique_ptr<lockstep::FrameContext> context;
+    std::unique_ptr<Frame> snapshot;
+    std::unique_ptr<Frame> work;
+    std::vector<lockstep::TickInput> inputs;  // the ticks after the snapshot
+
+    BusyMatch() {
+        lockstep::Log::SetSink([](lockstep::LogLevel, std::string_view) {});
+        const char* dir = std::getenv("GAME_SOURCE_DIR");
+        const std::filesystem::path maps = std::filesystem::path(dir ? dir : ".") / "data" / "maps";
+        std::string error;
+        if (!setup.Load(maps / "grid-3x3.json", maps / "assets.json", error)) {
+            std::fprintf(stderr, "bench: %s (run from the repository root)\n", error.c_str());
+            std::exit(1);
+        }
+        context = setup.MakeContext();
+        snapshot = MakeFrame();
+        work = MakeFrame();
+        snapshot->InitializeRun();
+
+        bool started = false;
+        int32_t activeSince = -1;
+        while (activeSince < 0 || snapshot->Number() < activeSince + 600) {
+            lockstep::TickInput tick = Empty(snapshot->Number() + 1);
+            if (snapshot->Number() == 0) tick.Players[0].Payload = setup.JoinPayload(0);
+            if (!started && snapshot->Global->GamePlayState == QGameplayState::Warmup) {
+                CommandStartGame start;
+                start.GameStartCountSec = 3;
+                start.EndTimeTotalSecond = 600;
+                tick.Players[0].Payload = context->Commands().Encode(start);
+                tick.Players[0].Flags |= lockstep::InputFlags::Command;
+                started = true;
+            }
+            snapshot->Simulate(tick);
+            DrainEvents();
+            if (activeSince < 0 && snapshot->Global->GamePlayState == QGameplayState::Active)
+                activeSince = snapshot->Number();
+            if (snapshot->Number() > 20000) {
+                std::fprintf(stderr, "bench: the match never became active\n");
+                std::exit(1);
+            }
+        }
+        for (int i = 1; i <= kRunTicks; ++i)
+            inputs.push_back(Empty(snapshot->Number() + i));
+        std::printf("busiest phase: tick %d, %d agents alive\n", snapshot->Number(),
+                    snapshot->Global->CurrAlivePlayerCount);
+    }
+
+    std::unique_ptr<Frame> MakeFrame() {
+        return std::unique_ptr<Frame>(static_cast<Frame*>(context->CreateFrame().release()));
+    }
+
+    // The events the ticks raised, recycled so that the queue does not grow.
+    void DrainEvents() {
+        std::vector<std::unique_ptr<lockstep::EventBase>> raised = context->Events().TakeRaised();
+        context->Events().Recycle(raised);
+    }
+
+    static lockstep::TickInput Empty(int32_t number) {
+        lockstep::TickInput tick;
+        tick.Tick = number;
+        tick.Players.resize(simulate::MatchSetup::kSlots);
+        return tick;
+    }
+};
+
+BusyMatch& Match() {
+    static BusyMatch match;
+    return match;
+}
+
+void SixteenAgentTick(benchmark::State& state) {
+    BusyMatch& m = Match();
+    double seconds = 0;
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.DrainEvents();
+        m.work->CopyFrom(*m.snapshot);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        for (const lockstep::TickInput& tick : m.inputs)
+            m.work->Simulate(tick);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ticks += kRunTicks;
+    }
+    if (ticks == 0) return;
+    state.counters["tick_us"] = seconds / static_cast<double>(ticks) * 1e6;
+    state.counters["tick_x_frame"] = seconds / static_cast<double>(ticks) / kDisplayFrameSeconds;
+}
+
+void EightTickRollback(benchmark::State& state) {
+    BusyMatch& m = Match();
+    double seconds = 0;
+    int64_t rollbacks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.DrainEvents();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        m.work->CopyFrom(*m.snapshot);
+        for (int i = 0; i < kRollbackTicks; ++i)
+            m.work->Simulate(m.inputs[static_cast<size_t>(i)]);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++rollbacks;
+    }
+    if (rollbacks == 0) return;
+    state.counters["rollback_us"] = seconds / static_cast<double>(rollbacks) * 1e6;
+    state.counters["x_frame"] = seconds / static_cast<double>(rollbacks) / kDisplayFrameSeconds;
+}
+
+}  // namespace
+
+BENCHMARK(SixteenAgentTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EightTickRollback)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
