@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf("match: map %s, %d player(s), %d bot(s), seed %d, %d peer(s), delay %d, jitter %d\n",
-                mapFile.c_str(), setup.Players, setup.Bots, setup.Seed, options.Peers, options.Delay,
+                mapFile.c_str(), setup.Players, setup.Bots, setup.Seed, options.Peers, options.EffectiveDelay(),
                 options.Jitter);
     simulate::HeadlessMatch match(setup, options);
     match.OnLine = [](const std::string& line) { std::printf("%s\n", line.c_str()); };

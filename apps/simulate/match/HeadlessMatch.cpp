@@ -115,7 +115,7 @@ HeadlessResult HeadlessMatch::Run() {
 
     lockstep::LoopbackSettings network;
     network.PlayerCount = MatchSetup::kSlots;
-    network.Delay = peers > 1 ? std::max(1, m_options.Delay) : m_options.Delay;
+    network.Delay = m_options.EffectiveDelay();
     network.Jitter = std::max(0, m_options.Jitter);
     network.Seed = m_options.NetworkSeed;
     lockstep::LoopbackHub hub(network);

@@ -5,6 +5,7 @@
 // the match at a fixed local tick and the end of the game once the winner is reported. Events
 // of peer 0 are reported as they are dispatched; the checksums of every peer are kept per tick.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -36,6 +37,9 @@ struct HeadlessOptions {
     // The tutorial data the emulated client sends when the tutorial match starts.
     int32_t TutorialPauses = 3;
     int32_t TutorialPauseDistance = 35;
+
+    /// The delay the session runs with: several peers need at least one tick.
+    [[nodiscard]] int32_t EffectiveDelay() const { return Peers > 1 ? std::max(1, Delay) : Delay; }
 };
 
 struct HeadlessResult {
