@@ -54,11 +54,7 @@ Outcome RunMatch(bool forceRollback) {
     std::vector<std::unique_ptr<Peer>> peers;
     for (int32_t slot = 0; slot < kPeers; ++slot) {
         auto peer = std::make_unique<Peer>();
-        peer->context = SimulationSetup::CreateContext(simtest::TestConfig(), SessionConfig{kPeers, 60});
-        auto gameSettings = std::make_shared<GamePlaySettings>();
-        gameSettings->Id = simtest::kSettingsId;
-        gameSettings->RoundPlayerCount = kPeers;
-        SimulationSetup::AddAsset<GamePlaySettings>(*peer->context, simtest::kSettingsId, gameSettings);
+        peer->context = simtest::MatchContext(simtest::TestConfig(), kPeers, simtest::Settings(kPeers));
         lockstep::SessionConfig session;
         session.ForceRollback = forceRollback;
         AttachRunner(*peer, hub, {slot}, session);
