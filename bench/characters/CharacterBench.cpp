@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 
+#include "bench/support/MeasureAgainst.h"
 #include "platform/lockstep/CharacterController3D.h"
 #include "platform/lockstep/Log.h"
 #include "platform/lockstep/Map.h"
@@ -119,15 +120,7 @@ void Run(benchmark::State& state, int32_t characters, bool moving) {
     const double baseline = SecondsPerTick(pipeline, false, 300);
     World w(characters);
     SecondsPerTick(w, moving, 60);  // come alive and land
-    const auto start = std::chrono::steady_clock::now();
-    int64_t n = 0;
-    for (auto _ : state) {
-        w.Step(moving);
-        ++n;
-    }
-    const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                        static_cast<double>(n ? n : 1);
-    state.counters["x_pipeline"] = baseline > 0 ? each / baseline : 0;
+    benchsupport::MeasureAgainst(state, baseline, "x_pipeline", [&] { w.Step(moving); });
 }
 
 void BM_SixteenCharactersRunning(benchmark::State& state) {

@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <utility>
 
+#include "bench/support/MeasureAgainst.h"
 #include "simulation/RestrictedArea.h"
 #include "simulation/RoomManager.h"
 #include "tests/simulation/CombatFixture.h"
@@ -66,16 +68,7 @@ double ScanSeconds(CombatRoom& room) {
 
 template <class Body>
 void Measure(benchmark::State& state, CombatRoom& room, Body&& body) {
-    const double baseline = ScanSeconds(room);
-    const auto start = std::chrono::steady_clock::now();
-    int64_t n = 0;
-    for (auto _ : state) {
-        body();
-        ++n;
-    }
-    const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                        static_cast<double>(n ? n : 1);
-    state.counters["x_scan"] = baseline > 0 ? each / baseline : 0;
+    benchsupport::MeasureAgainst(state, ScanSeconds(room), "x_scan", std::forward<Body>(body));
 }
 
 void BM_BallStep(benchmark::State& state) {

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 
+#include "bench/support/MeasureAgainst.h"
 #include "platform/lockstep/Log.h"
 #include "simulation/Agent.h"
 #include "simulation/Frame.h"
@@ -76,16 +78,7 @@ double ScanSeconds(World& w) {
 
 template <class Body>
 void Measure(benchmark::State& state, World& w, Body&& body) {
-    const double baseline = ScanSeconds(w);
-    const auto start = std::chrono::steady_clock::now();
-    int64_t n = 0;
-    for (auto _ : state) {
-        body();
-        ++n;
-    }
-    const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                        static_cast<double>(n ? n : 1);
-    state.counters["x_scan"] = baseline > 0 ? each / baseline : 0;
+    benchsupport::MeasureAgainst(state, ScanSeconds(w), "x_scan", std::forward<Body>(body));
 }
 
 // The start of a playing tick: lists emptied and refilled, grids reset, every living agent marked.

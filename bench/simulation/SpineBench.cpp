@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "bench/support/MeasureAgainst.h"
 #include "platform/lockstep/Log.h"
 #include "platform/lockstep/TickInput.h"
 #include "simulation/Agent.h"
@@ -62,16 +64,7 @@ double PlainCopySeconds(World& w) {
 
 template <class Body>
 void Measure(benchmark::State& state, World& w, Body&& body) {
-    const double baseline = PlainCopySeconds(w);
-    const auto start = std::chrono::steady_clock::now();
-    int64_t n = 0;
-    for (auto _ : state) {
-        body();
-        ++n;
-    }
-    const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                        static_cast<double>(n ? n : 1);
-    state.counters["x_memcpy"] = baseline > 0 ? each / baseline : 0;
+    benchsupport::MeasureAgainst(state, PlainCopySeconds(w), "x_memcpy", std::forward<Body>(body));
 }
 
 void BM_Tick(benchmark::State& state) {
