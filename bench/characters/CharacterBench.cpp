@@ -3,7 +3,6 @@
 // alone), all measured in the same run. Ratios are reported as "x_pipeline".
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
 #include "bench/support/MeasureAgainst.h"
@@ -109,10 +108,7 @@ struct World {
 };
 
 double SecondsPerTick(World& w, bool moving, int ticks) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < ticks; ++i)
-        w.Step(moving);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / ticks;
+    return benchsupport::SecondsPerRound(ticks, [&](int) { w.Step(moving); });
 }
 
 void Run(benchmark::State& state, int32_t characters, bool moving) {

@@ -3,7 +3,6 @@
 // character's position once ("x_scan"), measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <utility>
 
 #include "bench/support/MeasureAgainst.h"
@@ -55,15 +54,13 @@ struct CombatRoom {
 double ScanSeconds(CombatRoom& room) {
     constexpr int kRounds = 20000;
     FP sum{};
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; ++i) {
+    return benchsupport::SecondsPerRound(kRounds, [&](int) {
         room.a.f.ForEach<Agent>([&](EntityRef e, Agent&) {
             if (const auto* t = room.a.f.TryGet<lockstep::Transform3D>(e))
                 sum += FPVector3::DistanceSquared(t->Position, FPVector3::Zero);
         });
         benchmark::DoNotOptimize(sum);
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
+    });
 }
 
 template <class Body>

@@ -4,7 +4,6 @@
 // per-room lists spare the balls, skills and bots, measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -66,14 +65,12 @@ struct World {
 // One scan of every agent for those of one room.
 double ScanSeconds(World& w) {
     constexpr int kRounds = 20000;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; ++i) {
+    return benchsupport::SecondsPerRound(kRounds, [&](int i) {
         int found = 0;
         const uint8_t room = static_cast<uint8_t>(1 + i % kRooms);
         w.frame->ForEach<Agent>([&](EntityRef, Agent& agent) { found += agent.RoomID == room ? 1 : 0; });
         benchmark::DoNotOptimize(found);
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
+    });
 }
 
 template <class Body>

@@ -3,7 +3,6 @@
 // the plain copy ("x_memcpy").
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -53,13 +52,11 @@ struct World {
 // The time of a plain copy of the frame's state block, for the ratios.
 double PlainCopySeconds(World& w) {
     std::vector<uint8_t> target(w.frame->StateBlockSize());
-    const auto start = std::chrono::steady_clock::now();
     constexpr int kRounds = 2000;
-    for (int i = 0; i < kRounds; ++i) {
+    return benchsupport::SecondsPerRound(kRounds, [&](int) {
         std::memcpy(target.data(), w.frame->StateBlock(), target.size());
         benchmark::DoNotOptimize(target.data());
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
+    });
 }
 
 template <class Body>

@@ -9,6 +9,16 @@
 
 namespace benchsupport {
 
+// The mean time of `round(i)` over `rounds` runs, i from 0: a baseline measured outside the
+// benchmark loop.
+template <class Round>
+double SecondsPerRound(int rounds, Round&& round) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i)
+        round(i);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
+}
+
 // Runs `body` once per benchmark iteration and sets the user counter `counter` to the time of one
 // run over `baselineSeconds` (0 where the baseline took no measurable time).
 template <class Body>
