@@ -14,6 +14,7 @@
 #include "simulation/RestrictedArea.h"
 #include "simulation/RoomCheck.h"
 #include "tests/simulation/MatchWorld.h"
+#include "tests/simulation/RestrictionPhase.h"
 #include "tests/simulation/RunnerPeers.h"
 
 using namespace sim;
@@ -32,16 +33,6 @@ SkillInfo Skill(QSkillTypes type, int32_t value1, int32_t value2, int32_t coolMs
     info.Value2 = value2;
     info.CoolTime = FP::FromInt(coolMs);
     return info;
-}
-
-RestrictionData Phase(int startMs, int holdMs, int radius, int damage, int intervalMs) {
-    RestrictionData d;
-    d.RestrictionStartTimeMS = startMs;
-    d.RestrictionIntervalTimeMS = holdMs;
-    d.SafeAreaStartRadius = radius;
-    d.DoTDamageAmount = damage;
-    d.DoTIntervalMS = intervalMs;
-    return d;
 }
 
 // The world of these matches: balls and the area from the sample prototypes, fast balls that rise
