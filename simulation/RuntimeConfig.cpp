@@ -1,5 +1,7 @@
 #include "simulation/RuntimeConfig.h"
 
+#include "simulation/ByteArray.h"
+
 namespace sim {
 
 void RuntimeConfig::Serialize(BitStream& s) {
@@ -17,18 +19,11 @@ void RuntimeConfig::SerializeUserData(BitStream& s) {
 }
 
 std::vector<uint8_t> RuntimeConfig::ToByteArray(const RuntimeConfig& config) {
-    RuntimeConfig copy = config;
-    BitStream stream(WRITE_CAPACITY);
-    copy.Serialize(stream);
-    return stream.ToArray();
+    return ToByteArrayOf(config);
 }
 
 std::optional<RuntimeConfig> RuntimeConfig::FromByteArray(std::span<const uint8_t> bytes) {
-    RuntimeConfig config;
-    BitStream stream(bytes);
-    config.Serialize(stream);
-    if (stream.Error()) return std::nullopt;
-    return config;
+    return FromByteArrayOf<RuntimeConfig>(bytes);
 }
 
 std::string RuntimeConfig::Dump() const {

@@ -1,5 +1,7 @@
 #include "simulation/RuntimePlayer.h"
 
+#include "simulation/ByteArray.h"
+
 namespace sim {
 
 void RuntimePlayer::SerializeUserData(BitStream& s) {
@@ -18,18 +20,11 @@ void RuntimePlayer::SerializeUserData(BitStream& s) {
 }
 
 std::vector<uint8_t> RuntimePlayer::ToByteArray(const RuntimePlayer& player) {
-    RuntimePlayer copy = player;
-    BitStream stream(WRITE_CAPACITY);
-    copy.SerializeUserData(stream);
-    return stream.ToArray();
+    return ToByteArrayOf(player);
 }
 
 std::optional<RuntimePlayer> RuntimePlayer::FromByteArray(std::span<const uint8_t> bytes) {
-    RuntimePlayer player;
-    BitStream stream(bytes);
-    player.SerializeUserData(stream);
-    if (stream.Error()) return std::nullopt;
-    return player;
+    return FromByteArrayOf<RuntimePlayer>(bytes);
 }
 
 bool operator==(const RuntimePlayer& a, const RuntimePlayer& b) {

@@ -20,6 +20,13 @@ QPlayerControllType ControlOf(const PlayerMove* move) {
     return move ? move->ControllType : QPlayerControllType::None;
 }
 
+// The skills that move the character or act from where it stands want it under its own control; the
+// dash also wants a direction to dash in.
+bool MovingSkillFree(QSkillTypes type, const PlayerMove* move, QPlayerControllType control) {
+    if (!move || control != QPlayerControllType::None) return false;
+    return type != QSkillTypes::Dash || !move->PrevDir.IsZero();
+}
+
 // 2 × (a × b) with the lowest raw bit cleared, as the counter's landing point is computed.
 FP TwiceProduct(FP a, FP b) {
     return FP::FromRaw(((a * b) * 2).RawValue & ~int64_t{1});
@@ -117,12 +124,11 @@ bool InGameSkill::CheckUseSkill(Frame& f, const Agent& agent, const PlayerMove* 
     const QPlayerControllType control = ControlOf(move);
     switch (SkillType()) {
         case QSkillTypes::Dash:
-            return move && control == QPlayerControllType::None && !move->PrevDir.IsZero();
         case QSkillTypes::SuperJump:
         case QSkillTypes::ShadowStep:
         case QSkillTypes::Swap:
         case QSkillTypes::FlashCounter:
-            return move && control == QPlayerControllType::None;
+            return MovingSkillFree(SkillType(), move, control);
         case QSkillTypes::ForceField:
         case QSkillTypes::RagingDeflect:
         case QSkillTypes::CalmingDeflect:
@@ -331,12 +337,11 @@ bool InGameSkill::IsSkillAvailable(Frame& f, const Agent& agent, const PlayerMov
     const QPlayerControllType control = ControlOf(move);
     switch (SkillType()) {
         case QSkillTypes::Dash:
-            return move && control == QPlayerControllType::None && !move->PrevDir.IsZero();
         case QSkillTypes::SuperJump:
         case QSkillTypes::ShadowStep:
         case QSkillTypes::Swap:
         case QSkillTypes::FlashCounter:
-            return move && control == QPlayerControllType::None;
+            return MovingSkillFree(SkillType(), move, control);
         case QSkillTypes::ForceField:
         case QSkillTypes::RagingDeflect:
         case QSkillTypes::CalmingDeflect:

@@ -3,9 +3,9 @@
 // alone), all measured in the same run. Ratios are reported as "x_pipeline".
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
+#include "bench/support/MeasureAgainst.h"
 #include "platform/lockstep/CharacterController3D.h"
 #include "platform/lockstep/Log.h"
 #include "platform/lockstep/Map.h"
@@ -108,10 +108,7 @@ struct World {
 };
 
 double SecondsPerTick(World& w, bool moving, int ticks) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < ticks; ++i)
-        w.Step(moving);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / ticks;
+    return benchsupport::SecondsPerRound(ticks, [&](int) { w.Step(moving); });
 }
 
 void Run(benchmark::State& state, int32_t characters, bool moving) {
@@ -119,15 +116,7 @@ void Run(benchmark::State& state, int32_t characters, bool moving) {
     const double baseline = SecondsPerTick(pipeline, false, 300);
     World w(characters);
     SecondsPerTick(w, moving, 60);  // come alive and land
-    const auto start = std::chrono::steady_clock::now();
-    int64_t n = 0;
-    for (auto _ : state) {
-        w.Step(moving);
-        ++n;
-    }
-    const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                        static_cast<double>(n ? n : 1);
-    state.counters["x_pipeline"] = baseline > 0 ? each / baseline : 0;
+    benchsupport::MeasureAgainst(state, baseline, "x_pipeline", [&] { w.Step(moving); });
 }
 
 void BM_SixteenCharactersRunning(benchmark::State& state) {

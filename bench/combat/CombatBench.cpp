@@ -3,8 +3,9 @@
 // character's position once ("x_scan"), measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <utility>
 
+#include "bench/support/MeasureAgainst.h"
 #include "simulation/RestrictedArea.h"
 #include "simulation/RoomManager.h"
 #include "tests/simulation/CombatFixture.h"
@@ -53,29 +54,18 @@ struct CombatRoom {
 double ScanSeconds(CombatRoom& room) {
     constexpr int kRounds = 20000;
     FP sum{};
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; ++i) {
+    return benchsupport::SecondsPerRound(kRounds, [&](int) {
         room.a.f.ForEach<Agent>([&](EntityRef e, Agent&) {
             if (const auto* t = room.a.f.TryGet<lockstep::Transform3D>(e))
                 sum += FPVector3::DistanceSquared(t->Position, FPVector3::Zero);
         });
         benchmark::DoNotOptimize(sum);
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
+    });
 }
 
 template <class Body>
 void Measure(benchmark::State& state, CombatRoom& room, Body&& body) {
-    const double baseline = ScanSeconds(room);
-    const auto start = std::chrono::steady_clock::now();
-    int64_t n = 0;
-    for (auto _ : state) {
-        body();
-        ++n;
-    }
-    const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                        static_cast<double>(n ? n : 1);
-    state.counters["x_scan"] = baseline > 0 ? each / baseline : 0;
+    benchsupport::MeasureAgainst(state, ScanSeconds(room), "x_scan", std::forward<Body>(body));
 }
 
 void BM_BallStep(benchmark::State& state) {

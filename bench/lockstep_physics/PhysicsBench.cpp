@@ -24,6 +24,7 @@
 #include "platform/lockstep/PhysicsSystem3D.h"
 #include "platform/lockstep/Transform3D.h"
 #include "platform/lockstep/maps/MapLoader.h"
+#include "tests/platform/lockstep/FrameworkGlobals.h"
 
 namespace lockstep {
 namespace {
@@ -32,22 +33,7 @@ using physics::FromInt;
 using physics::FromRaw;
 using physics::Vec;
 
-struct BenchGlobals {
-    AssetRef Map;
-    BitSet48 PlayerLastConnectionState;
-    FP DeltaTime;
-    uint64_t input[kMaxPlayers];
-    RNGSession RngSession;
-    BitSet1024 Systems;
-
-    static void Serialize(void* p, FrameSerializer& s) {
-        auto* g = static_cast<BenchGlobals*>(p);
-        s.Stream().Serialize(g->Map);
-        s.Stream().Serialize(g->DeltaTime);
-        g->RngSession.Serialize(s.Stream());
-        g->Systems.Serialize(s.Stream());
-    }
-};
+using BenchGlobals = testing::FrameworkGlobals;
 
 constexpr int kCharacters = 16;
 constexpr int64_t kMap = 1;

@@ -4,9 +4,10 @@
 // per-room lists spare the balls, skills and bots, measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
+#include <utility>
 
+#include "bench/support/MeasureAgainst.h"
 #include "platform/lockstep/Log.h"
 #include "simulation/Agent.h"
 #include "simulation/Frame.h"
@@ -64,28 +65,17 @@ struct World {
 // One scan of every agent for those of one room.
 double ScanSeconds(World& w) {
     constexpr int kRounds = 20000;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; ++i) {
+    return benchsupport::SecondsPerRound(kRounds, [&](int i) {
         int found = 0;
         const uint8_t room = static_cast<uint8_t>(1 + i % kRooms);
         w.frame->ForEach<Agent>([&](EntityRef, Agent& agent) { found += agent.RoomID == room ? 1 : 0; });
         benchmark::DoNotOptimize(found);
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
+    });
 }
 
 template <class Body>
 void Measure(benchmark::State& state, World& w, Body&& body) {
-    const double baseline = ScanSeconds(w);
-    const auto start = std::chrono::steady_clock::now();
-    int64_t n = 0;
-    for (auto _ : state) {
-        body();
-        ++n;
-    }
-    const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                        static_cast<double>(n ? n : 1);
-    state.counters["x_scan"] = baseline > 0 ? each / baseline : 0;
+    benchsupport::MeasureAgainst(state, ScanSeconds(w), "x_scan", std::forward<Body>(body));
 }
 
 // The start of a playing tick: lists emptied and refilled, grids reset, every living agent marked.

@@ -3,11 +3,12 @@
 // the plain copy ("x_memcpy").
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "bench/support/MeasureAgainst.h"
 #include "platform/lockstep/Log.h"
 #include "platform/lockstep/TickInput.h"
 #include "simulation/Agent.h"
@@ -51,27 +52,16 @@ struct World {
 // The time of a plain copy of the frame's state block, for the ratios.
 double PlainCopySeconds(World& w) {
     std::vector<uint8_t> target(w.frame->StateBlockSize());
-    const auto start = std::chrono::steady_clock::now();
     constexpr int kRounds = 2000;
-    for (int i = 0; i < kRounds; ++i) {
+    return benchsupport::SecondsPerRound(kRounds, [&](int) {
         std::memcpy(target.data(), w.frame->StateBlock(), target.size());
         benchmark::DoNotOptimize(target.data());
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
+    });
 }
 
 template <class Body>
 void Measure(benchmark::State& state, World& w, Body&& body) {
-    const double baseline = PlainCopySeconds(w);
-    const auto start = std::chrono::steady_clock::now();
-    int64_t n = 0;
-    for (auto _ : state) {
-        body();
-        ++n;
-    }
-    const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                        static_cast<double>(n ? n : 1);
-    state.counters["x_memcpy"] = baseline > 0 ? each / baseline : 0;
+    benchsupport::MeasureAgainst(state, PlainCopySeconds(w), "x_memcpy", std::forward<Body>(body));
 }
 
 void BM_Tick(benchmark::State& state) {

@@ -8,14 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "platform/lockstep/LoopbackHub.h"
-#include "platform/lockstep/Runner.h"
 #include "simulation/Agent.h"
 #include "simulation/CommandStartGame.h"
 #include "simulation/PlayerMove.h"
 #include "simulation/RoomCheck.h"
 #include "simulation/TeleportRoom.h"
 #include "tests/simulation/MatchWorld.h"
+#include "tests/simulation/RunnerPeers.h"
 
 using namespace sim;
 
@@ -34,13 +33,10 @@ uint64_t RandomInput(int32_t slot, int32_t tick) {
     return input.ToWord();
 }
 
-struct Peer {
+struct Peer : sim::testing::RunnerPeer {
     sim::testing::MatchWorld world;
-    std::unique_ptr<lockstep::FrameContext> context;
-    std::unique_ptr<lockstep::Runner> runner;
-    std::map<int32_t, uint64_t> checksums;
     // What the views heard, by tick: effects, animations and life states.
-    std::vector<std::pair<int32_t, int32_t>> heard;
+    sim::testing::Heard heard;
 };
 
 TEST(CharacterDeterminism, ThreePeersAgreeWhileCharactersRunAndJump) {
@@ -56,16 +52,9 @@ TEST(CharacterDeterminism, ThreePeersAgreeWhileCharactersRunAndJump) {
         auto peer = std::make_unique<Peer>();
         peer->world.Settings.RoundPlayerCount = kPeers;
         peer->context = peer->world.MakeContext();
-        lockstep::SessionConfig session;
-        peer->runner = std::make_unique<lockstep::Runner>(*peer->context, hub.AddPeer({slot}), session,
-                                                          std::vector<int32_t>{slot});
+        sim::testing::AttachRunner(*peer, hub, {slot}, lockstep::SessionConfig{});
         Peer* p = peer.get();
-        p->runner->OnPollInput = [](int32_t s, int32_t tick, lockstep::PlayerTickInput& in) {
-            in.Input = RandomInput(s, tick);
-            in.Flags = lockstep::InputFlags::Repeatable;
-            return true;
-        };
-        p->runner->OnChecksum = [p](int32_t tick, uint64_t c) { p->checksums[tick] = c; };
+        sim::testing::PollFrom(*p->runner, RandomInput, lockstep::InputFlags::Repeatable);
         p->runner->Events().Subscribe<EventEffectEvent>(p, [p](const EventEffectEvent& e) {
             p->heard.emplace_back(e.Tick, 100 + static_cast<int>(e.Type));
         });
@@ -77,8 +66,7 @@ TEST(CharacterDeterminism, ThreePeersAgreeWhileCharactersRunAndJump) {
         });
         peers.push_back(std::move(peer));
     }
-    for (auto& p : peers)
-        p->runner->Start();
+    sim::testing::StartAll(peers);
 
     for (int32_t step = 0; step < 450; ++step) {
         if (step == 3) {
@@ -95,36 +83,17 @@ TEST(CharacterDeterminism, ThreePeersAgreeWhileCharactersRunAndJump) {
             start.EndTimeTotalSecond = 300;
             peers[0]->runner->SendCommand(0, start);
         }
-        for (auto& p : peers)
-            p->runner->Update();
-        hub.Step();
+        sim::testing::StepAll(peers, hub);
     }
 
     EXPECT_EQ(hub.ChecksumMismatches(), 0u);
-    uint64_t rollbacks = 0;
-    for (auto& p : peers)
-        rollbacks += p->runner->Stats().Rollbacks;
-    EXPECT_GT(rollbacks, 0u);
+    EXPECT_GT(sim::testing::Rollbacks(peers), 0u);
     // Events compared up to the last tick every peer has verified.
-    int32_t lastCommon = INT32_MAX;
-    for (auto& p : peers)
-        lastCommon = std::min(lastCommon, p->runner->Verified().Number());
-    const auto upTo = [lastCommon](const std::vector<std::pair<int32_t, int32_t>>& heard) {
-        std::vector<std::pair<int32_t, int32_t>> kept;
-        for (const auto& h : heard)
-            if (h.first <= lastCommon) kept.push_back(h);
-        return kept;
-    };
+    const int32_t lastCommon = sim::testing::LastCommonTick(peers);
     for (int32_t peer = 1; peer < kPeers; ++peer) {
-        int compared = 0;
-        for (const auto& [tick, checksum] : peers[0]->checksums) {
-            auto it = peers[static_cast<size_t>(peer)]->checksums.find(tick);
-            if (it == peers[static_cast<size_t>(peer)]->checksums.end()) continue;
-            EXPECT_EQ(it->second, checksum) << "peer " << peer << " tick " << tick;
-            ++compared;
-        }
-        EXPECT_GT(compared, 350);
-        EXPECT_EQ(upTo(peers[static_cast<size_t>(peer)]->heard), upTo(peers[0]->heard));
+        EXPECT_GT(sim::testing::CompareWithFirst(peers, static_cast<size_t>(peer)), 350);
+        EXPECT_EQ(sim::testing::HeardUpTo(peers[static_cast<size_t>(peer)]->heard, lastCommon),
+                  sim::testing::HeardUpTo(peers[0]->heard, lastCommon));
     }
 
     // The characters came alive, ran and jumped on every peer alike.

@@ -9,13 +9,13 @@
 #include <memory>
 #include <vector>
 
-#include "platform/lockstep/LoopbackHub.h"
-#include "platform/lockstep/Runner.h"
 #include "simulation/Ball.h"
 #include "simulation/CommandStartGame.h"
 #include "simulation/RestrictedArea.h"
 #include "simulation/RoomCheck.h"
 #include "tests/simulation/MatchWorld.h"
+#include "tests/simulation/RestrictionPhase.h"
+#include "tests/simulation/RunnerPeers.h"
 
 using namespace sim;
 using namespace sim::testing;
@@ -33,16 +33,6 @@ SkillInfo Skill(QSkillTypes type, int32_t value1, int32_t value2, int32_t coolMs
     info.Value2 = value2;
     info.CoolTime = FP::FromInt(coolMs);
     return info;
-}
-
-RestrictionData Phase(int startMs, int holdMs, int radius, int damage, int intervalMs) {
-    RestrictionData d;
-    d.RestrictionStartTimeMS = startMs;
-    d.RestrictionIntervalTimeMS = holdMs;
-    d.SafeAreaStartRadius = radius;
-    d.DoTDamageAmount = damage;
-    d.DoTIntervalMS = intervalMs;
-    return d;
 }
 
 // The world of these matches: balls and the area from the sample prototypes, fast balls that rise
@@ -203,11 +193,8 @@ TEST(CombatMatch, SameFramesOnEveryRunAndAfterARollback) {
 namespace {
 
 // What one peer's views heard: (tick, event id) in dispatch order, and its checksums.
-struct Peer {
-    std::unique_ptr<lockstep::FrameContext> context;
-    std::unique_ptr<lockstep::Runner> runner;
-    std::map<int32_t, uint64_t> checksums;
-    std::vector<std::pair<int32_t, int32_t>> heard;
+struct Peer : RunnerPeer {
+    Heard heard;
 };
 
 template <class E>
@@ -232,14 +219,9 @@ TEST(CombatMatch, ThreePeersAgreeOnEveryTickAndEveryCombatEvent) {
     for (int32_t slot = 0; slot < kPeers; ++slot) {
         auto peer = std::make_unique<Peer>();
         peer->context = world.MakeContext();
-        peer->runner = std::make_unique<lockstep::Runner>(
-            *peer->context, hub.AddPeer({slot}), lockstep::SessionConfig{}, std::vector<int32_t>{slot});
+        AttachRunner(*peer, hub, {slot}, lockstep::SessionConfig{});
         Peer* p = peer.get();
-        p->runner->OnPollInput = [](int32_t s, int32_t tick, lockstep::PlayerTickInput& in) {
-            in.Input = InputFor(s, tick);
-            return true;
-        };
-        p->runner->OnChecksum = [p](int32_t tick, uint64_t c) { p->checksums[tick] = c; };
+        PollFrom(*p->runner, InputFor, 0);
         Listen<EventBallVisible>(p);
         Listen<EventPlayerAttack>(p);
         Listen<EventPlayerHitBall>(p);
@@ -248,8 +230,7 @@ TEST(CombatMatch, ThreePeersAgreeOnEveryTickAndEveryCombatEvent) {
         Listen<EventEndInGameSkill>(p);
         peers.push_back(std::move(peer));
     }
-    for (auto& p : peers)
-        p->runner->Start();
+    StartAll(peers);
     for (int32_t step = 0; step < 900; ++step) {
         if (step == 5) {
             for (int32_t slot = 0; slot < kPeers; ++slot)
@@ -263,28 +244,15 @@ TEST(CombatMatch, ThreePeersAgreeOnEveryTickAndEveryCombatEvent) {
             start.EndTimeTotalSecond = 300;
             peers[0]->runner->SendCommand(0, start);
         }
-        for (auto& p : peers)
-            p->runner->Update();
-        hub.Step();
+        StepAll(peers, hub);
     }
 
     EXPECT_EQ(hub.ChecksumMismatches(), 0u);
-    uint64_t rollbacks = 0;
-    for (auto& p : peers)
-        rollbacks += p->runner->Stats().Rollbacks;
-    EXPECT_GT(rollbacks, 0u);  // the jitter made predictions wrong now and then
+    EXPECT_GT(Rollbacks(peers), 0u);  // the jitter made predictions wrong now and then
     // Compare up to the last tick every peer has verified.
-    int32_t last = INT32_MAX;
-    for (auto& p : peers)
-        last = std::min(last, p->runner->Verified().Number());
+    const int32_t last = LastCommonTick(peers);
     EXPECT_GT(last, 800);
-    const auto upTo = [last](const std::vector<std::pair<int32_t, int32_t>>& heard) {
-        std::vector<std::pair<int32_t, int32_t>> cut;
-        for (const auto& e : heard)
-            if (e.first <= last) cut.push_back(e);
-        return cut;
-    };
-    const auto reference = upTo(peers[0]->heard);
+    const Heard reference = HeardUpTo(peers[0]->heard, last);
     std::map<int32_t, int> kinds;
     for (const auto& e : reference)
         ++kinds[e.second];
@@ -292,14 +260,7 @@ TEST(CombatMatch, ThreePeersAgreeOnEveryTickAndEveryCombatEvent) {
     EXPECT_GT(kinds[EventPlayerHitBall::ID_VALUE], 0);
     EXPECT_GT(kinds[EventUseInGameSkill::ID_VALUE], 0);
     for (int32_t peer = 1; peer < kPeers; ++peer) {
-        EXPECT_EQ(upTo(peers[static_cast<size_t>(peer)]->heard), reference) << "peer " << peer;
-        int compared = 0;
-        for (const auto& [tick, checksum] : peers[0]->checksums) {
-            auto it = peers[static_cast<size_t>(peer)]->checksums.find(tick);
-            if (it == peers[static_cast<size_t>(peer)]->checksums.end()) continue;
-            EXPECT_EQ(it->second, checksum) << "peer " << peer << " tick " << tick;
-            ++compared;
-        }
-        EXPECT_GT(compared, 700);
+        EXPECT_EQ(HeardUpTo(peers[static_cast<size_t>(peer)]->heard, last), reference) << "peer " << peer;
+        EXPECT_GT(CompareWithFirst(peers, static_cast<size_t>(peer)), 700);
     }
 }

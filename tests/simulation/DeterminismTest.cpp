@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "MatchFixture.h"
-#include "platform/lockstep/LoopbackHub.h"
-#include "platform/lockstep/Runner.h"
 #include "simulation/CommandEndGame.h"
 #include "simulation/CommandPlayerAction.h"
 #include "simulation/CommandStartGame.h"
+#include "tests/simulation/RunnerPeers.h"
 
 using namespace sim;
+using namespace sim::testing;
 
 namespace {
 
@@ -22,26 +22,19 @@ constexpr int32_t kPeers = 3;
 // The input a slot plays at a tick: a direction, a camera and buttons from a fixed generator.
 uint64_t InputFor(int32_t slot, int32_t tick) {
     lockstep::RNGSession rng(slot * 7919 + tick);
-    Input input;
-    input.Direction3D(FPVector2(rng.Next(-FP::_1, FP::_1), rng.Next(-FP::_1, FP::_1)));
-    input.CamDirection(FPVector3(rng.Next(-FP::_1, FP::_1), FP::Zero, rng.Next(-FP::_1, FP::_1)));
-    input.Attack(rng.Next(0, 4) == 0);
-    input.Jump(rng.Next(0, 8) == 0);
+    Input input = RandomMove(rng);
     input.Skill(rng.Next(0, 16) == 0);
     input.Interaction(rng.Next(-2, 3));
     return input.ToWord();
 }
 
-struct Peer {
-    std::unique_ptr<lockstep::FrameContext> context;
-    std::unique_ptr<lockstep::Runner> runner;
-    std::map<int32_t, uint64_t> checksums;
+struct Peer : RunnerPeer {
     std::vector<std::pair<int32_t, QGameplayState>> states;
     std::vector<std::pair<int32_t, int32_t>> actions;  // (tick, index)
 };
 
 struct Outcome {
-    std::vector<std::map<int32_t, uint64_t>> checksums;
+    std::vector<Checksums> checksums;
     std::vector<std::vector<std::pair<int32_t, QGameplayState>>> states;
     std::vector<std::vector<std::pair<int32_t, int32_t>>> actions;
     uint64_t mismatches = 0;
@@ -61,30 +54,19 @@ Outcome RunMatch(bool forceRollback) {
     std::vector<std::unique_ptr<Peer>> peers;
     for (int32_t slot = 0; slot < kPeers; ++slot) {
         auto peer = std::make_unique<Peer>();
-        peer->context = SimulationSetup::CreateContext(simtest::TestConfig(), SessionConfig{kPeers, 60});
-        auto gameSettings = std::make_shared<GamePlaySettings>();
-        gameSettings->Id = simtest::kSettingsId;
-        gameSettings->RoundPlayerCount = kPeers;
-        SimulationSetup::AddAsset<GamePlaySettings>(*peer->context, simtest::kSettingsId, gameSettings);
+        peer->context = simtest::MatchContext(simtest::TestConfig(), kPeers, simtest::Settings(kPeers));
         lockstep::SessionConfig session;
         session.ForceRollback = forceRollback;
-        peer->runner = std::make_unique<lockstep::Runner>(*peer->context, hub.AddPeer({slot}), session,
-                                                          std::vector<int32_t>{slot});
+        AttachRunner(*peer, hub, {slot}, session);
         Peer* p = peer.get();
-        p->runner->OnPollInput = [](int32_t s, int32_t tick, lockstep::PlayerTickInput& in) {
-            in.Input = InputFor(s, tick);
-            in.Flags = lockstep::InputFlags::Repeatable;
-            return true;
-        };
-        p->runner->OnChecksum = [p](int32_t tick, uint64_t c) { p->checksums[tick] = c; };
+        PollFrom(*p->runner, InputFor, lockstep::InputFlags::Repeatable);
         p->runner->Events().Subscribe<EventGamePlayStateChanged>(
             p, [p](const EventGamePlayStateChanged& e) { p->states.emplace_back(e.Tick, e.State); });
         p->runner->Events().Subscribe<EventPlayerAction>(
             p, [p](const EventPlayerAction& e) { p->actions.emplace_back(e.Tick, e.EventScoreIndex); });
         peers.push_back(std::move(peer));
     }
-    for (auto& p : peers)
-        p->runner->Start();
+    StartAll(peers);
 
     for (int32_t step = 0; step < 700; ++step) {
         if (step == 5) {
@@ -115,9 +97,7 @@ Outcome RunMatch(bool forceRollback) {
             CommandEndGame end;
             peers[2]->runner->SendCommand(2, end);
         }
-        for (auto& p : peers)
-            p->runner->Update();
-        hub.Step();
+        StepAll(peers, hub);
     }
 
     Outcome out;
@@ -144,14 +124,7 @@ TEST(SpineDeterminism, ThreePeersAgreeOnEveryTickAndEveryEvent) {
     EXPECT_GT(run.verifiedTicks, 650);
     EXPECT_EQ(run.finalState, QGameplayState::Finished);
     for (int32_t peer = 1; peer < kPeers; ++peer) {
-        int compared = 0;
-        for (const auto& [tick, checksum] : run.checksums[0]) {
-            auto it = run.checksums[static_cast<size_t>(peer)].find(tick);
-            if (it == run.checksums[static_cast<size_t>(peer)].end()) continue;
-            EXPECT_EQ(it->second, checksum) << "peer " << peer << " tick " << tick;
-            ++compared;
-        }
-        EXPECT_GT(compared, 600);
+        EXPECT_GT(CompareWithFirst(run.checksums, static_cast<size_t>(peer)), 600);
         EXPECT_EQ(run.states[static_cast<size_t>(peer)], run.states[0]);
         EXPECT_EQ(run.actions[static_cast<size_t>(peer)], run.actions[0]);
     }
@@ -174,13 +147,6 @@ TEST(SpineDeterminism, ARollbackOnEveryTickAndASecondRunChangeNothing) {
     Outcome synced = RunMatch(true);
     EXPECT_EQ(again.checksums[0], first.checksums[0]);
     EXPECT_EQ(synced.mismatches, 0u);
-    int compared = 0;
-    for (const auto& [tick, checksum] : first.checksums[0]) {
-        auto it = synced.checksums[0].find(tick);
-        if (it == synced.checksums[0].end()) continue;
-        EXPECT_EQ(it->second, checksum) << tick;
-        ++compared;
-    }
-    EXPECT_GT(compared, 600);
+    EXPECT_GT(CompareChecksums(first.checksums[0], synced.checksums[0], ""), 600);
     EXPECT_EQ(synced.states[0], first.states[0]);
 }

@@ -91,19 +91,15 @@ inline std::shared_ptr<lockstep::EntityPrototype> Template(
     return prototype;
 }
 
-class ItemMatch {
+class ItemMatch : public MatchRun {
 public:
     explicit ItemMatch(const ItemWorld& world) {
         sim::RuntimeConfig config = TestConfig(world.Seed);
         config.Map.Id = kMapId;
         config.InGameItemItemDataRef.Id = kItemDataId;
         config.DynamicCreateObjectRef.Id = kCreateObjectId;
-        context = sim::SimulationSetup::CreateContext(config, sim::SessionConfig{Match::kPlayers, 60});
+        context = MatchContext(config, kPlayers, Settings(4));
         using sim::SimulationSetup;
-        auto settings = std::make_shared<sim::GamePlaySettings>();
-        settings->Id = kSettingsId;
-        settings->RoundPlayerCount = 4;
-        SimulationSetup::AddAsset<sim::GamePlaySettings>(*context, kSettingsId, settings);
 
         auto data = std::make_shared<sim::InGameItemData>();
         data->Id = kItemDataId;
@@ -154,13 +150,10 @@ public:
         map->StaticColliders.push_back(floor);
         SimulationSetup::AddAsset<lockstep::Map>(*context, kMapId, map);
 
-        frame = std::unique_ptr<sim::Frame>(static_cast<sim::Frame*>(context->CreateFrame().release()));
-        frame->InitializeRun();
-        Clear();
+        Begin();
     }
 
     sim::Frame& f() { return *frame; }
-    sim::QGameplayState State() const { return frame->Global->GamePlayState; }
     sim::ItemManager& Items() { return *frame->TryGetSingleton<sim::ItemManager>(); }
 
     // A character of the slot at the position, Alive in the room.
@@ -249,33 +242,7 @@ public:
         command.Value = value;
         command.ActionType = sim::QActionType::GetItem;
         command.IsSuccess = success;
-        auto& entry = next.Players[static_cast<size_t>(slot)];
-        entry.Payload = context->Commands().Encode(command);
-        entry.Flags |= lockstep::InputFlags::Command;
-    }
-    void Tick() {
-        next.Tick = frame->Number() + 1;
-        frame->Simulate(next);
-        Clear();
-    }
-
-    template <class E>
-    std::vector<const E*> EventsOf() const {
-        std::vector<const E*> found;
-        for (const auto& e : context->Events().Raised())
-            if (e->ID() == E::ID_VALUE) found.push_back(static_cast<const E*>(e.get()));
-        return found;
-    }
-
-    LogCapture log;
-    std::unique_ptr<lockstep::FrameContext> context;
-    std::unique_ptr<sim::Frame> frame;
-    lockstep::TickInput next;
-
-private:
-    void Clear() {
-        next = lockstep::TickInput{};
-        next.Players.resize(Match::kPlayers);
+        Command(slot, command);
     }
 };
 

@@ -9,14 +9,13 @@
 #include <memory>
 #include <vector>
 
-#include "platform/lockstep/LoopbackHub.h"
-#include "platform/lockstep/Runner.h"
 #include "simulation/Agent.h"
 #include "simulation/CommandPlayerAction.h"
 #include "simulation/CommandStartGame.h"
 #include "simulation/ItemBox.h"
 #include "simulation/PlayerMove.h"
 #include "tests/simulation/MatchWorld.h"
+#include "tests/simulation/RunnerPeers.h"
 
 using namespace sim;
 using namespace sim::testing;
@@ -97,7 +96,7 @@ uint64_t Play(Frame& f, int32_t slot) {
 }
 
 struct Outcome {
-    std::vector<std::map<int32_t, uint64_t>> checksums;
+    std::vector<Checksums> checksums;
     uint64_t mismatches = 0;
     int32_t verifiedTicks = 0;
     int32_t emptiedChests = 0;
@@ -121,29 +120,22 @@ Outcome RunMatch(bool forceRollback) {
     settings.Seed = 9;
     lockstep::LoopbackHub hub(settings);
 
-    struct Peer {
-        std::unique_ptr<lockstep::FrameContext> context;
-        std::unique_ptr<lockstep::Runner> runner;
-        std::map<int32_t, uint64_t> checksums;
-    };
-    std::vector<std::unique_ptr<Peer>> peers;
+    std::vector<std::unique_ptr<RunnerPeer>> peers;
     // The pick-up requests peer 0 heard on verified ticks, answered by the test as the game server.
     std::vector<CommandPlayerAction> verdicts;
     Outcome out;
     for (int32_t slot = 0; slot < kPeers; ++slot) {
-        auto peer = std::make_unique<Peer>();
+        auto peer = std::make_unique<RunnerPeer>();
         peer->context = world.MakeContext();
         lockstep::SessionConfig session;
         session.ForceRollback = forceRollback;
-        peer->runner = std::make_unique<lockstep::Runner>(*peer->context, hub.AddPeer({slot}), session,
-                                                          std::vector<int32_t>{slot});
-        Peer* p = peer.get();
+        AttachRunner(*peer, hub, {slot}, session);
+        RunnerPeer* p = peer.get();
         p->runner->OnPollInput = [p](int32_t s, int32_t, lockstep::PlayerTickInput& in) {
             in.Input = Play(static_cast<Frame&>(p->runner->Predicted()), s);
             in.Flags = 0;
             return true;
         };
-        p->runner->OnChecksum = [p](int32_t tick, uint64_t c) { p->checksums[tick] = c; };
         if (slot == 0) {
             p->runner->Events().Subscribe<EventPlayerAction>(p, [&](const EventPlayerAction& e) {
                 if (e.ActionType != QActionType::GetItem) return;
@@ -159,8 +151,7 @@ Outcome RunMatch(bool forceRollback) {
         }
         peers.push_back(std::move(peer));
     }
-    for (auto& p : peers)
-        p->runner->Start();
+    StartAll(peers);
 
     for (int32_t step = 0; step < 600; ++step) {
         if (step >= 5 && step < 5 + kPeers) {
@@ -179,9 +170,7 @@ Outcome RunMatch(bool forceRollback) {
         for (CommandPlayerAction& verdict : verdicts)
             peers[0]->runner->SendCommand(0, verdict);
         verdicts.clear();
-        for (auto& p : peers)
-            p->runner->Update();
-        hub.Step();
+        StepAll(peers, hub);
     }
 
     for (auto& p : peers)
@@ -198,14 +187,8 @@ void ExpectAgreement(const Outcome& out) {
     EXPECT_EQ(out.mismatches, 0u);
     EXPECT_GT(out.verifiedTicks, 500);
     int32_t compared = 0;
-    for (const auto& [tick, checksum] : out.checksums[0]) {
-        for (size_t peer = 1; peer < out.checksums.size(); ++peer) {
-            auto it = out.checksums[peer].find(tick);
-            if (it == out.checksums[peer].end()) continue;
-            ASSERT_EQ(it->second, checksum) << "peer " << peer << " tick " << tick;
-            ++compared;
-        }
-    }
+    for (size_t peer = 1; peer < out.checksums.size(); ++peer)
+        compared += CompareWithFirst(out.checksums, peer);
     EXPECT_GT(compared, 1000);
     // The players reached chests: a refused request, granted ones, and chests emptied by them (the
     // other grants are items swapped back and forth on the floor).
@@ -224,10 +207,5 @@ TEST(ItemPeers, RollbackOnEveryTickChangesNothing) {
     const Outcome played = RunMatch(false);
     const Outcome rolled = RunMatch(true);
     ExpectAgreement(rolled);
-    for (const auto& [tick, checksum] : rolled.checksums[0]) {
-        auto it = played.checksums[0].find(tick);
-        if (it != played.checksums[0].end()) {
-            ASSERT_EQ(it->second, checksum) << "tick " << tick;
-        }
-    }
+    CompareChecksums(rolled.checksums[0], played.checksums[0], "");
 }

@@ -36,6 +36,36 @@ inline std::vector<uint8_t> JoinPayload(const sim::RuntimePlayer& player, int32_
     return bytes;
 }
 
+// The game-play settings of a test run with rounds of `roundPlayerCount` players.
+inline std::shared_ptr<sim::GamePlaySettings> Settings(uint8_t roundPlayerCount) {
+    auto settings = std::make_shared<sim::GamePlaySettings>();
+    settings->Id = kSettingsId;
+    settings->RoundPlayerCount = roundPlayerCount;
+    return settings;
+}
+
+// A run's context as every peer sets it up for a session of `players` slots, with the settings; the
+// caller adds the other assets of the run before the first frame is made.
+inline std::unique_ptr<lockstep::FrameContext> MatchContext(const sim::RuntimeConfig& config, int32_t players,
+                                                            std::shared_ptr<sim::GamePlaySettings> settings) {
+    auto context = sim::SimulationSetup::CreateContext(config, sim::SessionConfig{players, 60});
+    sim::SimulationSetup::AddAsset<sim::GamePlaySettings>(*context, kSettingsId, std::move(settings));
+    return context;
+}
+
+inline std::unique_ptr<sim::Frame> MakeFrame(lockstep::FrameContext& context) {
+    return std::unique_ptr<sim::Frame>(static_cast<sim::Frame*>(context.CreateFrame().release()));
+}
+
+// The events of type E raised on the context since they were last taken.
+template <class E>
+std::vector<const E*> RaisedOf(lockstep::FrameContext& context) {
+    std::vector<const E*> found;
+    for (const auto& e : context.Events().Raised())
+        if (e->ID() == E::ID_VALUE) found.push_back(static_cast<const E*>(e.get()));
+    return found;
+}
+
 // Collects the simulation's log lines while it lives.
 class LogCapture {
 public:
@@ -47,24 +77,13 @@ public:
     std::vector<std::string> lines;
 };
 
-class Match {
+// What the match fixtures share: the log capture, the run's context and frame, and the input of
+// the next tick, which the test queues and Tick steps.
+class MatchRun {
 public:
     static constexpr int32_t kPlayers = 16;
 
-    explicit Match(uint8_t roundPlayerCount = 16, sim::RuntimeConfig config = TestConfig()) {
-        context = sim::SimulationSetup::CreateContext(config, sim::SessionConfig{kPlayers, 60});
-        auto settings = std::make_shared<sim::GamePlaySettings>();
-        settings->Id = kSettingsId;
-        settings->RoundPlayerCount = roundPlayerCount;
-        sim::SimulationSetup::AddAsset<sim::GamePlaySettings>(*context, kSettingsId, settings);
-        frame = MakeFrame();
-        frame->InitializeRun();
-        Clear();
-    }
-
-    std::unique_ptr<sim::Frame> MakeFrame() {
-        return std::unique_ptr<sim::Frame>(static_cast<sim::Frame*>(context->CreateFrame().release()));
-    }
+    std::unique_ptr<sim::Frame> MakeFrame() { return simtest::MakeFrame(*context); }
 
     // Steps one tick (verified unless the frame is marked predicted) with what the test queued.
     void Tick() {
@@ -90,10 +109,7 @@ public:
 
     template <class E>
     std::vector<const E*> EventsOf() const {
-        std::vector<const E*> found;
-        for (const auto& e : context->Events().Raised())
-            if (e->ID() == E::ID_VALUE) found.push_back(static_cast<const E*>(e.get()));
-        return found;
+        return RaisedOf<E>(*context);
     }
 
     LogCapture log;
@@ -101,10 +117,26 @@ public:
     std::unique_ptr<sim::Frame> frame;
     lockstep::TickInput next;
 
+protected:
+    // Makes the first frame of the run once the context holds the run's assets.
+    void Begin() {
+        frame = MakeFrame();
+        frame->InitializeRun();
+        Clear();
+    }
+
 private:
     void Clear() {
         next = lockstep::TickInput{};
         next.Players.resize(kPlayers);
+    }
+};
+
+class Match : public MatchRun {
+public:
+    explicit Match(uint8_t roundPlayerCount = 16, sim::RuntimeConfig config = TestConfig()) {
+        context = MatchContext(config, kPlayers, Settings(roundPlayerCount));
+        Begin();
     }
 };
 

@@ -7,12 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/lockstep/LoopbackHub.h"
-#include "platform/lockstep/Runner.h"
 #include "simulation/CommandStartGame.h"
 #include "simulation/ComponentTypes.h"
 #include "simulation/RoomCheck.h"
 #include "tests/simulation/MatchWorld.h"
+#include "tests/simulation/RunnerPeers.h"
 
 using namespace sim;
 using namespace sim::testing;
@@ -23,16 +22,11 @@ constexpr int32_t kPeers = 3;
 
 uint64_t InputFor(int32_t slot, int32_t tick) {
     lockstep::RNGSession rng(slot * 7919 + tick);
-    Input input;
-    input.Direction3D(FPVector2(rng.Next(-FP::_1, FP::_1), rng.Next(-FP::_1, FP::_1)));
-    input.CamDirection(FPVector3(rng.Next(-FP::_1, FP::_1), FP::Zero, rng.Next(-FP::_1, FP::_1)));
-    input.Attack(rng.Next(0, 4) == 0);
-    input.Jump(rng.Next(0, 8) == 0);
-    return input.ToWord();
+    return RandomMove(rng).ToWord();
 }
 
 struct Outcome {
-    std::vector<std::map<int32_t, uint64_t>> checksums;
+    std::vector<Checksums> checksums;
     uint64_t mismatches = 0;
     int32_t agents = 0;
     int32_t listed = 0;
@@ -61,14 +55,9 @@ Outcome RunMatch(bool forceRollback) {
     settings.Seed = 5;
     lockstep::LoopbackHub hub(settings);
 
-    struct Peer {
-        std::unique_ptr<lockstep::FrameContext> context;
-        std::unique_ptr<lockstep::Runner> runner;
-        std::map<int32_t, uint64_t> checksums;
-    };
-    std::vector<std::unique_ptr<Peer>> peers;
+    std::vector<std::unique_ptr<RunnerPeer>> peers;
     for (int32_t peerIndex = 0; peerIndex < kPeers; ++peerIndex) {
-        auto peer = std::make_unique<Peer>();
+        auto peer = std::make_unique<RunnerPeer>();
         peer->context = world.MakeContext();
         // The peer plays its own slot and the slots of the humans it stands in for.
         std::vector<int32_t> slots;
@@ -76,18 +65,11 @@ Outcome RunMatch(bool forceRollback) {
             slots.push_back(slot);
         lockstep::SessionConfig session;
         session.ForceRollback = forceRollback;
-        peer->runner = std::make_unique<lockstep::Runner>(*peer->context, hub.AddPeer(slots), session, slots);
-        Peer* p = peer.get();
-        p->runner->OnPollInput = [](int32_t s, int32_t tick, lockstep::PlayerTickInput& in) {
-            in.Input = InputFor(s, tick);
-            in.Flags = lockstep::InputFlags::Repeatable;
-            return true;
-        };
-        p->runner->OnChecksum = [p](int32_t tick, uint64_t c) { p->checksums[tick] = c; };
+        AttachRunner(*peer, hub, slots, session);
+        PollFrom(*peer->runner, InputFor, lockstep::InputFlags::Repeatable);
         peers.push_back(std::move(peer));
     }
-    for (auto& p : peers)
-        p->runner->Start();
+    StartAll(peers);
 
     for (int32_t step = 0; step < 260; ++step) {
         if (step >= 5 && step < 21) {
@@ -104,9 +86,7 @@ Outcome RunMatch(bool forceRollback) {
             start.EndTimeTotalSecond = 180;
             peers[0]->runner->SendCommand(0, start);
         }
-        for (auto& p : peers)
-            p->runner->Update();
-        hub.Step();
+        StepAll(peers, hub);
     }
 
     Outcome out;
@@ -135,28 +115,13 @@ TEST(MatchWorldDeterminism, ThreePeersAgreeOnTheLaidOutMapWithPlayersAndBots) {
     EXPECT_EQ(run.listed, 16 + 6);
     EXPECT_EQ(run.alive, 16 + 5);  // the monster is no player
     EXPECT_EQ(run.riskNodes, 9 * 8);
-    for (int32_t peer = 1; peer < kPeers; ++peer) {
-        int compared = 0;
-        for (const auto& [tick, checksum] : run.checksums[0]) {
-            auto it = run.checksums[static_cast<size_t>(peer)].find(tick);
-            if (it == run.checksums[static_cast<size_t>(peer)].end()) continue;
-            EXPECT_EQ(it->second, checksum) << "peer " << peer << " tick " << tick;
-            ++compared;
-        }
-        EXPECT_GT(compared, 200);
-    }
+    for (int32_t peer = 1; peer < kPeers; ++peer)
+        EXPECT_GT(CompareWithFirst(run.checksums, static_cast<size_t>(peer)), 200);
 }
 
 TEST(MatchWorldDeterminism, RollbackOnEveryTickChangesNothing) {
     const Outcome plain = RunMatch(false);
     const Outcome synced = RunMatch(true);
     EXPECT_EQ(synced.mismatches, 0u);
-    int compared = 0;
-    for (const auto& [tick, checksum] : plain.checksums[0]) {
-        auto it = synced.checksums[0].find(tick);
-        if (it == synced.checksums[0].end()) continue;
-        EXPECT_EQ(it->second, checksum) << tick;
-        ++compared;
-    }
-    EXPECT_GT(compared, 200);
+    EXPECT_GT(CompareChecksums(plain.checksums[0], synced.checksums[0], ""), 200);
 }

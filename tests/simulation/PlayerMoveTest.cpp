@@ -37,15 +37,7 @@ class PlayerMoveTest : public ::testing::Test {
 protected:
     CharacterMatch m{4};
 
-    EntityRef Runner(FPVector3 position = FPVector3{}) {
-        EntityRef e = m.Spawn(1, 100, 1, 0, sim::QAgentType::Player, position);
-        m.SetState(QGameplayState::Active);
-        m.Tick();  // None -> Alive
-        for (int i = 0; i < 10; ++i)
-            m.Tick();  // settle on the floor
-        m.ClearEvents();
-        return e;
-    }
+    EntityRef Runner(FPVector3 position = FPVector3{}) { return RunnerIn(m, position); }
     std::vector<QAnimationState> Animations() {
         std::vector<QAnimationState> states;
         for (const auto* a : m.Events<sim::EventPlayerAnimation>())

@@ -7,8 +7,10 @@
 #include "simulation/RestrictedArea.h"
 #include "simulation/RoomCheck.h"
 #include "simulation/SimulationSetup.h"
+#include "tests/simulation/RestrictionPhase.h"
 
 using namespace sim;
+using sim::testing::Phase;
 using simtest::Arena;
 
 namespace {
@@ -17,16 +19,6 @@ constexpr int64_t kPhasedSettingsId = 1002;
 
 FPVector3 V(int x, int y, int z) {
     return {FP::FromInt(x), FP::FromInt(y), FP::FromInt(z)};
-}
-
-RestrictionData Phase(int startMs, int holdMs, int radius, int damage, int intervalMs) {
-    RestrictionData d;
-    d.RestrictionStartTimeMS = startMs;
-    d.RestrictionIntervalTimeMS = holdMs;
-    d.SafeAreaStartRadius = radius;
-    d.DoTDamageAmount = damage;
-    d.DoTIntervalMS = intervalMs;
-    return d;
 }
 
 // The match's settings with these phases.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/lockstep/Frame.h"
+#include "tests/platform/lockstep/FrameworkGlobals.h"
 
 namespace lockstep::test {
 
@@ -24,13 +25,7 @@ struct TestGlobals {
         auto* g = static_cast<TestGlobals*>(p);
         s.Stream().Serialize(g->Counter);
         s.SerializeList<int32_t>(g->ListPtr, &FrameSerializer::SerializeInt32);
-        s.Stream().Serialize(g->Map);
-        g->PlayerLastConnectionState.Serialize(s.Stream());
-        s.Stream().Serialize(g->DeltaTime);
-        for (auto& i : g->input)
-            s.Stream().Serialize(i);
-        g->RngSession.Serialize(s.Stream());
-        g->Systems.Serialize(s.Stream());
+        lockstep::testing::SerializeFrameworkFields(*g, s);
     }
 };
 

@@ -18,29 +18,12 @@
 #include "platform/lockstep/PhysicsState3D.h"
 #include "platform/lockstep/PhysicsSystem3D.h"
 #include "platform/lockstep/Transform3D.h"
+#include "tests/platform/lockstep/FrameworkGlobals.h"
 #include "tests/platform/lockstep/physics/PhysicsTestUtil.h"
 
 namespace lockstep::testing {
 
-struct WorldGlobals {
-    AssetRef Map;
-    BitSet48 PlayerLastConnectionState;
-    FP DeltaTime;
-    uint64_t input[kMaxPlayers];
-    RNGSession RngSession;
-    BitSet1024 Systems;
-
-    static void Serialize(void* p, FrameSerializer& s) {
-        auto* g = static_cast<WorldGlobals*>(p);
-        s.Stream().Serialize(g->Map);
-        g->PlayerLastConnectionState.Serialize(s.Stream());
-        s.Stream().Serialize(g->DeltaTime);
-        for (auto& i : g->input)
-            s.Stream().Serialize(i);
-        g->RngSession.Serialize(s.Stream());
-        g->Systems.Serialize(s.Stream());
-    }
-};
+using WorldGlobals = FrameworkGlobals;
 
 // Stands in for a game component that names another map entity.
 struct Linker {

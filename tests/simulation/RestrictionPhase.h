@@ -1,0 +1,20 @@
+#pragma once
+// One phase of the restricted area, as the area tests and the whole-match tests write their circles.
+
+#include "simulation/RestrictionData.h"
+
+namespace sim::testing {
+
+// A phase that starts at `startMs` with a safe circle of `radius`, holds for `holdMs`, and hurts
+// whoever stands outside by `damage` every `intervalMs`.
+inline RestrictionData Phase(int startMs, int holdMs, int radius, int damage, int intervalMs) {
+    RestrictionData d;
+    d.RestrictionStartTimeMS = startMs;
+    d.RestrictionIntervalTimeMS = holdMs;
+    d.SafeAreaStartRadius = radius;
+    d.DoTDamageAmount = damage;
+    d.DoTIntervalMS = intervalMs;
+    return d;
+}
+
+}  // namespace sim::testing
