@@ -145,11 +145,11 @@ struct FPMath {
     [[nodiscard]] static FP Acos(FP a) noexcept;
 };
 
-/// Floor of the square root of an unsigned 64-bit value, digit by digit from the highest set pair of bits.
-[[nodiscard]] constexpr uint64_t ISqrt64(uint64_t n) noexcept {
-    if (n == 0) return 0;
-    uint64_t x = 0;
-    uint64_t bit = uint64_t{1} << ((63 - __builtin_clzll(n)) & ~1);
+namespace detail {
+// Digit-by-digit floor square root; `bit` is the highest power of four not above n.
+template <typename U>
+[[nodiscard]] constexpr U FloorRootDigits(U n, U bit) noexcept {
+    U x = 0;
     while (bit != 0) {
         if (n >= x + bit) {
             n -= x + bit;
@@ -161,25 +161,21 @@ struct FPMath {
     }
     return x;
 }
+}  // namespace detail
+
+/// Floor of the square root of an unsigned 64-bit value (exact).
+[[nodiscard]] constexpr uint64_t ISqrt64(uint64_t n) noexcept {
+    if (n == 0) return 0;
+    return detail::FloorRootDigits<uint64_t>(n, uint64_t{1} << ((63 - __builtin_clzll(n)) & ~1));
+}
 
 /// Floor of the square root of an unsigned 128-bit value (exact); values that fit in 64 bits take the
 /// 64-bit path, which gives the same result.
 [[nodiscard]] constexpr uint64_t ISqrt128(UInt128 n) noexcept {
-    if ((n >> 64) == 0) return ISqrt64(static_cast<uint64_t>(n));
-    UInt128 x = 0;
-    UInt128 bit = static_cast<UInt128>(1) << 126;
-    while (bit > n)
-        bit >>= 2;
-    while (bit != 0) {
-        if (n >= x + bit) {
-            n -= x + bit;
-            x = (x >> 1) + bit;
-        } else {
-            x >>= 1;
-        }
-        bit >>= 2;
-    }
-    return static_cast<uint64_t>(x);
+    const uint64_t high = static_cast<uint64_t>(n >> 64);
+    if (high == 0) return ISqrt64(static_cast<uint64_t>(n));
+    const int top = 64 + 63 - __builtin_clzll(high);
+    return static_cast<uint64_t>(detail::FloorRootDigits<UInt128>(n, static_cast<UInt128>(1) << (top & ~1)));
 }
 
 constexpr FP FPMath::Sqrt(FP a) noexcept {
