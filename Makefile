@@ -37,7 +37,7 @@ run: deps
 
 fuzz: deps
 	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz -j $(JOBS)
+	cmake --build --preset fuzz -j $(JOBS) --target fuzzers
 	@set -e; for f in build/fuzz/bin/fuzz/*; do \
 	  case "$$f" in *.corpus) continue;; esac; [ -f "$$f" ] && [ -x "$$f" ] || continue; \
 	  corpus=$$(cat "$$f.corpus" 2>/dev/null || true); work=build/fuzz/corpus/$$(basename $$f); \

@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kMaxIndex = 1'000'000;
 constexpr int kMaxAlignment = 1'000'000;
-constexpr int kMaxPrecision = 1000;
 
 // A number as a digit string d1 d2 ... with the decimal point `scale` places after d1's left side:
 // value = 0.d1d2... x 10^scale. No trailing zeros; zero has no digits.
