@@ -55,6 +55,10 @@ void GameObjectUtility::SafeMainTexture(ui::UITexture* texture,
     if (Present(texture) && mainTexture) texture->mainTexture = std::move(mainTexture);
 }
 
+void GameObjectUtility::SafeSetFOV(engine::Camera* cam, float fov) {
+    if (Present(cam)) cam->fieldOfView = fov;
+}
+
 ui::UIEventListener* GameObjectUtility::ListenerOf(engine::GameObject* go) {
     return Present(go) ? ui::UIEventListener::Get(go) : nullptr;
 }

@@ -8,6 +8,7 @@
 
 #include "client/foundation/MonoBehaviourObject.h"
 #include "client/foundation/Utility.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
@@ -55,6 +56,7 @@ public:
     static void SafeSpriteName(ui::UISprite* sprite, std::string name);
     // Nothing when the texture is missing too.
     static void SafeMainTexture(ui::UITexture* texture, std::shared_ptr<const engine::Texture> mainTexture);
+    static void SafeSetFOV(engine::Camera* cam, float fov);
 
     // ---- Input handlers, on the event listener of the target's object (added when it has none).
     // A call replaces the handler set before; an empty callback removes it. The click, drag start,

@@ -84,6 +84,18 @@ TEST_F(WidgetHelpersTest, MissingWidgetsAreLeftAlone) {
     G::SafeMainTexture(nullptr, nullptr);
 }
 
+TEST_F(WidgetHelpersTest, FieldOfViewIsSetOnlyOnALiveCamera) {
+    auto* cam = GameObject::Create("Cam")->AddComponent<engine::Camera>();
+    G::SafeSetFOV(cam, 42.5f);
+    EXPECT_FLOAT_EQ(cam->fieldOfView, 42.5f);
+    GameObject* other = GameObject::Create("GoneCam");
+    auto* deadCam = other->AddComponent<engine::Camera>();
+    engine::Object::DestroyImmediate(other);  // the objects stay in memory until the frame ends
+    G::SafeSetFOV(deadCam, 10);
+    EXPECT_FLOAT_EQ(deadCam->fieldOfView, 60);
+    G::SafeSetFOV(nullptr, 10);
+}
+
 TEST_F(WidgetHelpersTest, AClickHandlerIsReplacedAndRemoved) {
     GameObject* btn = GameObject::Create("Btn");
     G::SafeSetClickEvent(btn, [&](GameObject*) { log.push_back("first"); });
