@@ -52,22 +52,8 @@ constexpr std::array<QInGameItemType, 5> kHitPointOrder = {QInGameItemType::RHan
 
 }  // namespace
 
-bool Agent::IsUseSkill() const {
-    return CurrSkill.MaintainTime > FP::Zero || CurrSkill.DelayActiveTime > FP::Zero;
-}
-
 bool Agent::IsAutoAttack() const {
-    if (IsAutoAttackMode) return true;
-    if (!IsUseSkill()) return false;
-    switch (CurrSkill.CurrSkillInfo.SkillType) {
-        case QSkillTypes::ForceField:
-        case QSkillTypes::RagingDeflect:
-        case QSkillTypes::CalmingDeflect:
-        case QSkillTypes::FlashCounter:
-            return true;
-        default:
-            return false;
-    }
+    return IsAutoAttackMode || CurrSkill.IsAutoAttack();
 }
 
 bool Agent::IsSkillTarget(EntityRef entity) const {

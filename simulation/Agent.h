@@ -122,9 +122,9 @@ struct Agent {
     static constexpr int16_t USE_ITEM_IN_REACH = -1;
 
     // Derived values.
-    bool IsUseSkill() const;
-    bool IsUseSkill(QSkillTypes type) const { return IsUseSkill() && IsSkillType(type); }
-    bool IsSkillType(QSkillTypes type) const { return CurrSkill.CurrSkillInfo.SkillType == type; }
+    bool IsUseSkill() const { return CurrSkill.IsUseSkill(); }
+    bool IsUseSkill(QSkillTypes type) const { return CurrSkill.IsUseSkill(type); }
+    bool IsSkillType(QSkillTypes type) const { return CurrSkill.SkillType() == type; }
     // Permanent defence (cheat) or a running skill that defends.
     bool IsAutoAttack() const;
     bool IsSkillTarget(EntityRef entity) const;
