@@ -70,9 +70,10 @@ int main(int argc, char** argv) {
             settingsFile = text();
         else if (arg == "--players")
             number(setup.Players, 0, simulate::MatchSetup::kSlots);
-        else if (arg == "--bots")
+        else if (arg == "--bots") {
             number(setup.Bots, 0, simulate::MatchSetup::kSlots);
-        else if (arg == "--seed")
+            botsGiven = true;
+        } else if (arg == "--seed")
             number(setup.Seed, 0, 2147483647);
         else if (arg == "--tutorial")
             setup.Tutorial = true;
@@ -128,8 +129,8 @@ int main(int argc, char** argv) {
     }
 
     std::printf("match: map %s, %d player(s), %d bot(s), seed %d, %d peer(s), delay %d, jitter %d\n",
-                mapFile.c_str(), setup.Players, setup.Bots, setup.Seed, options.Peers, options.EffectiveDelay(),
-                options.Jitter);
+                mapFile.c_str(), setup.Players, setup.Bots, setup.Seed, options.Peers,
+                options.EffectiveDelay(), options.Jitter);
     simulate::HeadlessMatch match(setup, options);
     match.OnLine = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
     const simulate::HeadlessResult result = match.Run();
