@@ -43,7 +43,7 @@ template <WireType T>
 }
 
 [[nodiscard]] constexpr bool IsSystemProtocol(EProtocolID id) noexcept {
-    return ToInt(id) < ToInt(EProtocolID::MaxSystemProtocolID);
+    return IsSystemProtocolID(id);
 }
 /// The registered name of the id (CProtocolMethodManager), or the empty text.
 [[nodiscard]] std::string ToName(EProtocolID id);

@@ -31,9 +31,9 @@ std::uint64_t TakeLittleEndian(std::span<const std::uint8_t> data, std::size_t& 
     return value;
 }
 
+// System ids are unresendable too, so this one registry question covers both.
 bool IsUnsequencedId(EProtocolID id) {
-    return ToInt(id) < ToInt(EProtocolID::MaxSystemProtocolID) ||
-           CProtocolMethodManager::IsUnReSendableProtocol(id);
+    return CProtocolMethodManager::IsUnReSendableProtocol(id);
 }
 
 }  // namespace

@@ -72,9 +72,9 @@ void RegisterHandlers(const std::vector<const CProtocolClass*>& handlers, bool s
             if (name == tables.Names.end())
                 Fail((system ? "Not Defined System ProtocolID - ID : " : "Not Defined ProtocolID - ID : ") +
                      idText);
-            if (system && ToInt(id) > 998)
+            if (system && !IsSystemProtocolID(id))
                 Fail("Not System ProtocolID - ID : " + idText + " Name : " + name->second);
-            if (!system && ToInt(id) < 999)
+            if (!system && IsSystemProtocolID(id))
                 Fail("Not Contents ProtocolID - ID : " + idText + " Name : " + name->second);
             if (methods.contains(id))
                 Fail((system ? "Duplicate System ProtocolID - ID : "
@@ -153,7 +153,7 @@ bool CProtocolMethodManager::Initialize(const CProtocolAssembly* externalAssembl
 
 const CProtocolMethod* CProtocolMethodManager::FindProtocolMethod(EProtocolID protocolID) {
     Tables& tables = Registry();
-    auto& methods = ToInt(protocolID) > 998 ? tables.ContentsMethods : tables.SystemMethods;
+    auto& methods = IsSystemProtocolID(protocolID) ? tables.SystemMethods : tables.ContentsMethods;
     auto it = methods.find(protocolID);
     return it == methods.end() ? nullptr : &it->second;
 }
@@ -165,7 +165,7 @@ const std::string& CProtocolMethodManager::FindProtocolName(EProtocolID protocol
 }
 
 bool CProtocolMethodManager::IsUnReSendableProtocol(EProtocolID protocolID) {
-    return ToInt(protocolID) < 999 || Registry().UnReSendable.contains(protocolID);
+    return IsSystemProtocolID(protocolID) || Registry().UnReSendable.contains(protocolID);
 }
 
 bool CProtocolMethodManager::IsDefinedProtocol(EProtocolID protocolID) {

@@ -20,4 +20,9 @@ enum class EProtocolID : int32_t {
     return static_cast<int32_t>(id);
 }
 
+/// Whether the id is one of the engine's own system messages (below MaxSystemProtocolID).
+[[nodiscard]] constexpr bool IsSystemProtocolID(EProtocolID id) noexcept {
+    return ToInt(id) < ToInt(EProtocolID::MaxSystemProtocolID);
+}
+
 }  // namespace VRAX::Engine::NetworkCommon

@@ -17,8 +17,8 @@ struct ProtocolDataAttribute {
     constexpr explicit ProtocolDataAttribute(EProtocolID protocolID, bool isEncrypt = false,
                                              uint32_t compressibleSize = 0) noexcept
         : ProtocolID(protocolID),
-          IsEncrypt(ToInt(protocolID) > 998 && isEncrypt),
-          CompressibleSize(ToInt(protocolID) > 998 ? compressibleSize : 0) {}
+          IsEncrypt(!IsSystemProtocolID(protocolID) && isEncrypt),
+          CompressibleSize(IsSystemProtocolID(protocolID) ? 0 : compressibleSize) {}
 };
 
 }  // namespace VRAX::Engine::NetworkCommon
