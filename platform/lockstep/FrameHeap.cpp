@@ -117,7 +117,12 @@ size_t FrameHeap::BlockSize(uint32_t offset) const noexcept {
 
 void FrameHeap::CopyFrom(const FrameHeap& source) noexcept {
     if (&source == this) return;
-    size_t used = std::min(source.UsedBytes(), m_capacity);
+    // A cut copy would keep the source's high-water mark past this arena's end.
+    const size_t used = source.UsedBytes();
+    if (used > m_capacity) {
+        Log::Error("Frame heap copy refused: {0} bytes used in the source, {1} here", used, m_capacity);
+        return;
+    }
     std::memcpy(m_bytes.get(), source.m_bytes.get(), used);
 }
 

@@ -43,7 +43,8 @@ public:
 
     /// Empties the heap.
     void Clear() noexcept;
-    /// Makes this heap an exact copy of `source` (same capacity), copying only the used bytes.
+    /// Makes this heap an exact copy of `source` (same capacity), copying only the used bytes. A source
+    /// using more bytes than this heap holds is refused (logged) and this heap is left as it was.
     void CopyFrom(const FrameHeap& source) noexcept;
 
     [[nodiscard]] size_t Capacity() const noexcept { return m_capacity; }

@@ -19,6 +19,27 @@ namespace {
 bool HitIdLess(const Hit3D& a, const Hit3D& b) noexcept {
     return ColliderIdLess(a.Entity, a.StaticIndex, b.Entity, b.StaticIndex);
 }
+
+// The scene entry of an entity's collider, before its primitives are placed.
+SceneCollider3D EntityEntry(EntityRef entity, const PhysicsCollider3D& collider,
+                            const PhysicsBody3D* body) noexcept {
+    SceneCollider3D entry;
+    entry.Entity = entity;
+    entry.Layer = collider.Layer;
+    entry.UserTag = collider.Shape.UserTag;
+    entry.IsTrigger = collider.IsTrigger;
+    entry.HasActiveBody = body != nullptr && body->TakesPart();
+    entry.Kind = body != nullptr && !body->IsKinematic ? ColliderKind3D::Dynamic : ColliderKind3D::Kinematic;
+    return entry;
+}
+
+// The box around placed primitives; there is at least one.
+Aabb3D BoundsOf(std::span<const WorldPrimitive3D> placed) noexcept {
+    Aabb3D bounds = PrimitiveBounds(placed[0]);
+    for (size_t i = 1; i < placed.size(); ++i)
+        bounds = Aabb3D::Union(bounds, PrimitiveBounds(placed[i]));
+    return bounds;
+}
 }  // namespace
 
 void PhysicsScene3D::SetStatics(std::span<const StaticCollider3D> statics) {
@@ -56,14 +77,7 @@ void PhysicsScene3D::EntitiesChanged() noexcept {
 void PhysicsScene3D::AddEntityCollider(EntityRef entity, const PhysicsCollider3D& collider,
                                        FPVector3 position, FPQuaternion rotation, const PhysicsBody3D* body) {
     if (collider.Disabled) return;
-    SceneCollider3D entry;
-    entry.Entity = entity;
-    entry.Layer = collider.Layer;
-    entry.UserTag = collider.Shape.UserTag;
-    entry.IsTrigger = collider.IsTrigger;
-    entry.HasActiveBody = body != nullptr && body->TakesPart();
-    entry.Kind = body != nullptr && !body->IsKinematic ? ColliderKind3D::Dynamic : ColliderKind3D::Kinematic;
-    Append(entry, collider.Shape, position, rotation);
+    Append(EntityEntry(entity, collider, body), collider.Shape, position, rotation);
     EntitiesChanged();
 }
 
@@ -99,17 +113,9 @@ void PhysicsScene3D::SetEntityCollider(EntityRef entity, const PhysicsCollider3D
         return;
     }
     if (!EntitiesInIndexOrder() || entity.Index < 0) return;
-    SceneCollider3D entry;
-    entry.Entity = entity;
-    entry.Layer = collider.Layer;
-    entry.UserTag = collider.Shape.UserTag;
-    entry.IsTrigger = collider.IsTrigger;
-    entry.HasActiveBody = body != nullptr && body->TakesPart();
-    entry.Kind = body != nullptr && !body->IsKinematic ? ColliderKind3D::Dynamic : ColliderKind3D::Kinematic;
+    SceneCollider3D entry = EntityEntry(entity, collider, body);
     entry.PrimitiveCount = static_cast<uint8_t>(count);
-    entry.Bounds = PrimitiveBounds(placed[0]);
-    for (int i = 1; i < count; ++i)
-        entry.Bounds = Aabb3D::Union(entry.Bounds, PrimitiveBounds(placed[static_cast<size_t>(i)]));
+    entry.Bounds = BoundsOf(std::span(placed).first(static_cast<size_t>(count)));
 
     const auto index = static_cast<size_t>(entity.Index);
     const int32_t at = index < m_entityPosition.size() ? m_entityPosition[index] : -1;
@@ -175,10 +181,7 @@ void PhysicsScene3D::Append(SceneCollider3D entry, const Shape3D& shape, FPVecto
     if (count == 0) return;
     entry.FirstPrimitive = static_cast<uint32_t>(first);
     entry.PrimitiveCount = static_cast<uint8_t>(count);
-    entry.Bounds = PrimitiveBounds(m_primitives[first]);
-    for (size_t i = first + 1; i < m_primitives.size(); ++i) {
-        entry.Bounds = Aabb3D::Union(entry.Bounds, PrimitiveBounds(m_primitives[i]));
-    }
+    entry.Bounds = BoundsOf(std::span(m_primitives).subspan(first));
     m_colliders.push_back(entry);
 }
 

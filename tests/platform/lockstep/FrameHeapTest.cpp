@@ -36,6 +36,32 @@ TEST(FrameHeapTest, FullHeapAnswersNoneAndKeepsWorking) {
     EXPECT_NE(heap.Allocate(64), 0u);
 }
 
+TEST(FrameHeapTest, CopyFromASourceLargerThanTheArenaIsRefused) {
+    FrameHeap big(8192);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_NE(big.Allocate(100), 0u);
+    ASSERT_GT(big.UsedBytes(), 1024u);
+
+    FrameHeap small(1024);
+    const uint32_t kept = small.Allocate(40);
+    ASSERT_NE(kept, 0u);
+    small.CopyFrom(big);
+    EXPECT_EQ(small.LiveBlocks(), 1u);
+    EXPECT_LE(small.UsedBytes(), small.Capacity());
+    EXPECT_NE(small.Resolve(kept), nullptr);
+    // Allocation still stays inside the arena.
+    uint32_t block = 0;
+    while ((block = small.Allocate(16)) != 0)
+        EXPECT_LE(block + 16u, small.Capacity());
+
+    FrameHeap fits(1024);
+    FrameHeap source(8192);
+    const uint32_t one = source.Allocate(40);
+    fits.CopyFrom(source);
+    EXPECT_EQ(fits.UsedBytes(), source.UsedBytes());
+    EXPECT_NE(fits.Resolve(one), nullptr);
+}
+
 TEST(QListTest, GrowsKeepsOrderAndUpdatesItsOwner) {
     FrameHeap heap(1 << 16);
     Ptr owner = QList<int32_t>::Allocate(heap, 2);
