@@ -23,9 +23,13 @@ struct EntryCloser {
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
-[[noreturn]] void Fail(const std::string& what) { throw CArchiveError("zip: " + what); }
+[[noreturn]] void Fail(const std::string& what) {
+    throw CArchiveError("zip: " + what);
+}
 
-std::string ErrorText(zip_error_t* error) { return zip_error_strerror(error); }
+std::string ErrorText(zip_error_t* error) {
+    return zip_error_strerror(error);
+}
 
 Archive OpenFromMemory(std::span<const std::uint8_t> bytes, const CArchiveSettings& settings) {
     zip_error_t error;
@@ -44,7 +48,8 @@ Archive OpenFromMemory(std::span<const std::uint8_t> bytes, const CArchiveSettin
         Fail("not a readable archive: " + text);
     }
     zip_error_fini(&error);
-    if (zip_set_default_password(archive.get(), settings.Password.c_str()) != 0) Fail("cannot set the password");
+    if (zip_set_default_password(archive.get(), settings.Password.c_str()) != 0)
+        Fail("cannot set the password");
     return archive;
 }
 
@@ -79,7 +84,8 @@ std::vector<std::uint8_t> ReadEntry(zip_t* archive, zip_uint64_t index, const st
         if (n < 0) {
             // With the traditional encryption a wrong password passes the check byte about once in
             // 256 tries and then shows as a checksum or inflate error.
-            Fail("damaged entry " + name + " (or a wrong password): " + ErrorText(zip_file_get_error(file.get())));
+            Fail("damaged entry " + name +
+                 " (or a wrong password): " + ErrorText(zip_file_get_error(file.get())));
         }
         if (n == 0) break;
         if (bytes.size() + static_cast<std::uint64_t>(n) > cap)
@@ -107,7 +113,8 @@ void ForEachFileEntry(zip_t* archive, const CArchiveSettings& settings,
         std::vector<std::uint8_t> bytes = ReadEntry(archive, i, name, settings.MaxEntryBytes);
         total += bytes.size();
         if (total > settings.MaxTotalBytes)
-            Fail("the entries are larger than the cap of " + std::to_string(settings.MaxTotalBytes) + " bytes");
+            Fail("the entries are larger than the cap of " + std::to_string(settings.MaxTotalBytes) +
+                 " bytes");
         visit(name, std::move(bytes));
     }
 }
@@ -131,13 +138,15 @@ void WriteEmptyArchive(const std::filesystem::path& path) {
 bool Extract(const std::filesystem::path& compressFilePath, const std::filesystem::path& extractPath,
              const CArchiveSettings& settings, std::string* error, bool asText) {
     try {
-        const std::vector<std::uint8_t> archiveBytes = ReadFileBytes(compressFilePath, settings.MaxTotalBytes);
+        const std::vector<std::uint8_t> archiveBytes =
+            ReadFileBytes(compressFilePath, settings.MaxTotalBytes);
         const Archive archive = OpenFromMemory(archiveBytes, settings);
         // Everything is read and checked before the first file is written.
         std::vector<std::pair<std::string, std::vector<std::uint8_t>>> entries;
-        ForEachFileEntry(archive.get(), settings, [&](const std::string& name, std::vector<std::uint8_t> bytes) {
-            entries.emplace_back(name, std::move(bytes));
-        });
+        ForEachFileEntry(archive.get(), settings,
+                         [&](const std::string& name, std::vector<std::uint8_t> bytes) {
+                             entries.emplace_back(name, std::move(bytes));
+                         });
         std::filesystem::create_directories(extractPath);
         for (auto& [name, bytes] : entries) {
             const std::string baseName = std::filesystem::path(name).filename().string();
@@ -146,7 +155,8 @@ bool Extract(const std::filesystem::path& compressFilePath, const std::filesyste
                 const std::string text = VRAX::ReferenceTable::DecodeTableText(bytes);
                 out.write(text.data(), static_cast<std::streamsize>(text.size()));
             } else {
-                out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+                out.write(reinterpret_cast<const char*>(bytes.data()),
+                          static_cast<std::streamsize>(bytes.size()));
             }
             if (!out) Fail("cannot write " + (extractPath / baseName).string());
         }
@@ -160,7 +170,8 @@ bool Extract(const std::filesystem::path& compressFilePath, const std::filesyste
 
 }  // namespace
 
-bool CFileCompressor::ExtractToDataStrings(std::span<const std::uint8_t> datas, TableTexts& dicRefTableDataString,
+bool CFileCompressor::ExtractToDataStrings(std::span<const std::uint8_t> datas,
+                                           TableTexts& dicRefTableDataString,
                                            const CArchiveSettings& settings) {
     dicRefTableDataString = TableTexts();
     const Archive archive = OpenFromMemory(datas, settings);
@@ -169,14 +180,16 @@ bool CFileCompressor::ExtractToDataStrings(std::span<const std::uint8_t> datas, 
 }
 
 bool CFileCompressor::ExtractToDataStrings(const std::filesystem::path& compressFilePath,
-                                           TableTexts& dicRefTableDataString, const CArchiveSettings& settings) {
+                                           TableTexts& dicRefTableDataString,
+                                           const CArchiveSettings& settings) {
     dicRefTableDataString = TableTexts();
     const std::vector<std::uint8_t> bytes = ReadFileBytes(compressFilePath, settings.MaxTotalBytes);
     return ExtractToDataStrings(bytes, dicRefTableDataString, settings);
 }
 
 bool CFileCompressor::CompressFiles(const std::filesystem::path& folderPath,
-                                    const std::filesystem::path& compressFilePath, const CArchiveSettings& settings) {
+                                    const std::filesystem::path& compressFilePath,
+                                    const CArchiveSettings& settings) {
     std::error_code ec;
     std::vector<std::filesystem::path> files;
     bool anyFile = false;
@@ -213,21 +226,21 @@ bool CFileCompressor::CompressFiles(const std::filesystem::path& folderPath,
             (!ec && zip_file_set_mtime(archive.get(), at, static_cast<time_t>(seconds.count()), 0) != 0))
             Fail("cannot set up entry " + name + ": " + ErrorText(zip_get_error(archive.get())));
     }
-    if (zip_close(archive.get()) != 0) Fail("cannot write " + compressFilePath.string() + ": " +
-                                            ErrorText(zip_get_error(archive.get())));
+    if (zip_close(archive.get()) != 0)
+        Fail("cannot write " + compressFilePath.string() + ": " + ErrorText(zip_get_error(archive.get())));
     (void)archive.release();  // zip_close freed it
     return true;
 }
 
 bool CFileCompressor::ExtractToTextFiles(const std::filesystem::path& compressFilePath,
-                                         const std::filesystem::path& extractPath, const CArchiveSettings& settings,
-                                         std::string* error) {
+                                         const std::filesystem::path& extractPath,
+                                         const CArchiveSettings& settings, std::string* error) {
     return Extract(compressFilePath, extractPath, settings, error, true);
 }
 
 bool CFileCompressor::ExtractToFiles(const std::filesystem::path& compressFilePath,
-                                     const std::filesystem::path& extractPath, const CArchiveSettings& settings,
-                                     std::string* error) {
+                                     const std::filesystem::path& extractPath,
+                                     const CArchiveSettings& settings, std::string* error) {
     return Extract(compressFilePath, extractPath, settings, error, false);
 }
 

@@ -44,7 +44,7 @@ public:
     using TableTexts = VRAX::Engine::NetworkCommon::OrderedDictionary<std::string, std::string>;
 
     static inline const std::vector<std::string_view> m_ServerBuildFileExtensions = {".dll", ".exe", ".pdb",
-                                                                                      ".dat"};
+                                                                                     ".dat"};
 
     /// Reads every file entry of the archive in memory into `dicRefTableDataString` (set before the
     /// archive is opened, so a failure leaves the entries read so far). Returns true; every failure
@@ -53,20 +53,23 @@ public:
                                      const CArchiveSettings& settings = {});
     /// The same for an archive file.
     static bool ExtractToDataStrings(const std::filesystem::path& compressFilePath,
-                                     TableTexts& dicRefTableDataString, const CArchiveSettings& settings = {});
+                                     TableTexts& dicRefTableDataString,
+                                     const CArchiveSettings& settings = {});
 
     /// Tool side: writes every file lying directly in `folderPath` whose extension is ".ref", ".sch" or a
     /// server build extension (exact case) into a new archive, encrypted, deflated, in file-name order.
     /// Returns false (leaving an empty archive) when the folder holds no files; errors throw CArchiveError.
-    static bool CompressFiles(const std::filesystem::path& folderPath, const std::filesystem::path& compressFilePath,
+    static bool CompressFiles(const std::filesystem::path& folderPath,
+                              const std::filesystem::path& compressFilePath,
                               const CArchiveSettings& settings = {});
     /// Tool side: writes each file entry's decoded text (or bytes) to a file of the entry's base name in
     /// `extractPath`, then deletes the archive. False on any error, with the reason in `error` when given;
     /// the archive is kept after a failure.
     static bool ExtractToTextFiles(const std::filesystem::path& compressFilePath,
-                                   const std::filesystem::path& extractPath, const CArchiveSettings& settings = {},
-                                   std::string* error = nullptr);
-    static bool ExtractToFiles(const std::filesystem::path& compressFilePath, const std::filesystem::path& extractPath,
+                                   const std::filesystem::path& extractPath,
+                                   const CArchiveSettings& settings = {}, std::string* error = nullptr);
+    static bool ExtractToFiles(const std::filesystem::path& compressFilePath,
+                               const std::filesystem::path& extractPath,
                                const CArchiveSettings& settings = {}, std::string* error = nullptr);
 
     /// Whether the name's extension is one of the server build extensions; false for an empty name.

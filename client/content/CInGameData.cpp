@@ -50,7 +50,8 @@ const std::unordered_map<std::string_view, TableParser>& Parsers() {
         {"RestrictionGroupData",
          &ParseAndRegister<CRestrictionGroupData, &CInGameData::RegisterRestrictionGroupData>},
         {"SkillData", &ParseAndRegister<CSkillData, &CInGameData::RegisterSkillData>},
-        {"SkillLevelGroupData", &ParseAndRegister<CSkillLevelGroupData, &CInGameData::RegisterSkillLevelGroupData>},
+        {"SkillLevelGroupData",
+         &ParseAndRegister<CSkillLevelGroupData, &CInGameData::RegisterSkillLevelGroupData>},
         {"RefItemEffectGroup", &NoRowClass},
     };
     return parsers;
@@ -117,7 +118,8 @@ bool CInGameData::Deserialize(const std::vector<std::string>& texts) {
         if (found == Parsers().end()) continue;  // a table the client does not know
         std::string error;
         switch (found->second(*this, pieces[1], error)) {
-            case Outcome::Registered: break;
+            case Outcome::Registered:
+                break;
             case Outcome::Failed:
                 m_LastError = std::string(name) + ": " + error;
                 return false;
@@ -161,7 +163,9 @@ bool CInGameData::RegisterRefItemEffectGroup(std::vector<CItemEffectGroupData> r
     return true;
 }
 
-bool CInGameData::RegisterMapData(std::vector<CMapData> rows) { return RegisterUniqueId(std::move(rows), m_MapDatas); }
+bool CInGameData::RegisterMapData(std::vector<CMapData> rows) {
+    return RegisterUniqueId(std::move(rows), m_MapDatas);
+}
 
 bool CInGameData::RegisterMonsterData(std::vector<CMonsterData> rows) {
     return RegisterUniqueId(std::move(rows), m_MonsterDatas);
@@ -189,16 +193,24 @@ bool CInGameData::RegisterSkillLevelGroupData(std::vector<CSkillLevelGroupData> 
 const CAITypeData* CInGameData::FindAITypeData(std::int32_t id) const {
     return FindFirst(m_AITypeData, [id](const CAITypeData& row) { return row.ID == id; });
 }
-const std::vector<CAITypeData>* CInGameData::GetAITypeDatas() const { return ListOf(m_AITypeData); }
+const std::vector<CAITypeData>* CInGameData::GetAITypeDatas() const {
+    return ListOf(m_AITypeData);
+}
 
-const CChestData* CInGameData::FindChestData(std::int32_t id) const { return m_DicChestData.Find(id); }
+const CChestData* CInGameData::FindChestData(std::int32_t id) const {
+    return m_DicChestData.Find(id);
+}
 
 const CIngameConfigData* CInGameData::FindIngameConfigData(std::string_view key) const {
     return FindFirst(m_CommonConfig, [key](const CIngameConfigData& row) { return row.Name == key; });
 }
-const std::vector<CIngameConfigData>* CInGameData::GetIngameConfigDatas() const { return ListOf(m_CommonConfig); }
+const std::vector<CIngameConfigData>* CInGameData::GetIngameConfigDatas() const {
+    return ListOf(m_CommonConfig);
+}
 
-const CIngameItemData* CInGameData::FindIngameItemData(std::int32_t id) const { return m_DicIngameItemData.Find(id); }
+const CIngameItemData* CInGameData::FindIngameItemData(std::int32_t id) const {
+    return m_DicIngameItemData.Find(id);
+}
 
 const std::vector<CItemEffectGroupData>* CInGameData::FindItemEffectGroupData(std::int32_t id) const {
     return m_DicItemEffectGroupData.Find(id);
@@ -207,12 +219,16 @@ const std::vector<CItemEffectGroupData>* CInGameData::FindItemEffectGroupData(st
 const CMapData* CInGameData::FindMapData(std::int32_t id) const {
     return FindFirst(m_MapDatas, [id](const CMapData& row) { return row.ID == id; });
 }
-const std::vector<CMapData>* CInGameData::GetMapDatas() const { return ListOf(m_MapDatas); }
+const std::vector<CMapData>* CInGameData::GetMapDatas() const {
+    return ListOf(m_MapDatas);
+}
 
 const CMonsterData* CInGameData::FindMonsterData(std::int32_t id) const {
     return FindFirst(m_MonsterDatas, [id](const CMonsterData& row) { return row.ID == id; });
 }
-const std::vector<CMonsterData>* CInGameData::GetMonsterDatas() const { return ListOf(m_MonsterDatas); }
+const std::vector<CMonsterData>* CInGameData::GetMonsterDatas() const {
+    return ListOf(m_MonsterDatas);
+}
 
 const std::vector<CRestrictionGroupData>* CInGameData::FindRestrictionGroupData() const {
     return ListOf(m_RestrictionInfo);
@@ -221,11 +237,14 @@ const std::vector<CRestrictionGroupData>* CInGameData::FindRestrictionGroupData(
 const CSkillData* CInGameData::FindSkillData(std::int32_t id) const {
     return FindFirst(m_SkillDatas, [id](const CSkillData& row) { return row.ID == id; });
 }
-const std::vector<CSkillData>* CInGameData::GetSkillDatas() const { return ListOf(m_SkillDatas); }
+const std::vector<CSkillData>* CInGameData::GetSkillDatas() const {
+    return ListOf(m_SkillDatas);
+}
 
 const CSkillLevelGroupData* CInGameData::FindSkillLevelGroupData(std::int32_t id, std::int32_t level) const {
-    return FindFirst(m_SkillLevelGroupDatas,
-                     [id, level](const CSkillLevelGroupData& row) { return row.ID == id && row.Level == level; });
+    return FindFirst(m_SkillLevelGroupDatas, [id, level](const CSkillLevelGroupData& row) {
+        return row.ID == id && row.Level == level;
+    });
 }
 const std::vector<CSkillLevelGroupData>* CInGameData::GetSkillLevelGroupDatas() const {
     return ListOf(m_SkillLevelGroupDatas);

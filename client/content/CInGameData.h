@@ -34,22 +34,24 @@ public:
     [[nodiscard]] const std::string& LastError() const noexcept { return m_LastError; }
 
     // Every registration refuses an empty list and then leaves its field as it was.
-    bool RegisterAITypeData(std::vector<CAITypeData> rows);                  // a repeated ID fails
-    bool RegisterChestData(std::vector<CChestData> rows);                    // a repeated ID fails
-    bool RegisterIngameConfigData(std::vector<CIngameConfigData> rows);      // a repeated Name fails
-    bool RegisterIngameItemData(std::vector<CIngameItemData> rows);          // a repeated ID fails
-    bool RegisterRefItemEffectGroup(std::vector<CItemEffectGroupData> rows); // grouped by ID, never fails
-    bool RegisterMapData(std::vector<CMapData> rows);                        // a repeated ID fails
-    bool RegisterMonsterData(std::vector<CMonsterData> rows);                // a repeated ID fails
+    bool RegisterAITypeData(std::vector<CAITypeData> rows);                      // a repeated ID fails
+    bool RegisterChestData(std::vector<CChestData> rows);                        // a repeated ID fails
+    bool RegisterIngameConfigData(std::vector<CIngameConfigData> rows);          // a repeated Name fails
+    bool RegisterIngameItemData(std::vector<CIngameItemData> rows);              // a repeated ID fails
+    bool RegisterRefItemEffectGroup(std::vector<CItemEffectGroupData> rows);     // grouped by ID, never fails
+    bool RegisterMapData(std::vector<CMapData> rows);                            // a repeated ID fails
+    bool RegisterMonsterData(std::vector<CMonsterData> rows);                    // a repeated ID fails
     bool RegisterRestrictionGroupData(std::vector<CRestrictionGroupData> rows);  // every row kept
-    bool RegisterSkillData(std::vector<CSkillData> rows);                    // a repeated ID fails
+    bool RegisterSkillData(std::vector<CSkillData> rows);                        // a repeated ID fails
     bool RegisterSkillLevelGroupData(std::vector<CSkillLevelGroupData> rows);  // a repeated (ID, Level) fails
 
     // Lookups: the first matching row, or none; a list getter gives none until its table is registered.
     [[nodiscard]] const CAITypeData* FindAITypeData(std::int32_t id) const;
     [[nodiscard]] const std::vector<CAITypeData>* GetAITypeDatas() const;
     [[nodiscard]] const CChestData* FindChestData(std::int32_t id) const;
-    [[nodiscard]] const Map<std::int32_t, CChestData>& GetChestDatas() const noexcept { return m_DicChestData; }
+    [[nodiscard]] const Map<std::int32_t, CChestData>& GetChestDatas() const noexcept {
+        return m_DicChestData;
+    }
     [[nodiscard]] const CIngameConfigData* FindIngameConfigData(std::string_view key) const;
     [[nodiscard]] const std::vector<CIngameConfigData>* GetIngameConfigDatas() const;
     [[nodiscard]] const CIngameItemData* FindIngameItemData(std::int32_t id) const;
@@ -57,7 +59,8 @@ public:
         return m_DicIngameItemData;
     }
     [[nodiscard]] const std::vector<CItemEffectGroupData>* FindItemEffectGroupData(std::int32_t id) const;
-    [[nodiscard]] const Map<std::int32_t, std::vector<CItemEffectGroupData>>& GetItemEffectGroupDatas() const noexcept {
+    [[nodiscard]] const Map<std::int32_t, std::vector<CItemEffectGroupData>>& GetItemEffectGroupDatas()
+        const noexcept {
         return m_DicItemEffectGroupData;
     }
     [[nodiscard]] const CMapData* FindMapData(std::int32_t id) const;
@@ -68,7 +71,8 @@ public:
     [[nodiscard]] const std::vector<CRestrictionGroupData>* FindRestrictionGroupData() const;
     [[nodiscard]] const CSkillData* FindSkillData(std::int32_t id) const;
     [[nodiscard]] const std::vector<CSkillData>* GetSkillDatas() const;
-    [[nodiscard]] const CSkillLevelGroupData* FindSkillLevelGroupData(std::int32_t id, std::int32_t level) const;
+    [[nodiscard]] const CSkillLevelGroupData* FindSkillLevelGroupData(std::int32_t id,
+                                                                      std::int32_t level) const;
     [[nodiscard]] const std::vector<CSkillLevelGroupData>* GetSkillLevelGroupDatas() const;
 
 private:

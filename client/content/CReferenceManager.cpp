@@ -16,9 +16,9 @@ using TableLoader = CReferenceLoadResult (*)(CReferenceManager&, std::string_vie
 const std::unordered_map<std::string_view, TableLoader>& Loaders() {
     static const std::unordered_map<std::string_view, TableLoader> loaders = [] {
         std::unordered_map<std::string_view, TableLoader> m;
-#define VRAX_REFERENCE_TABLE_LOADER(N)                                                             \
-    m.emplace(C##N::TableName, [](CReferenceManager& manager, std::string_view text) {            \
-        return manager.LoadTableText<C##N>(text);                                                 \
+#define VRAX_REFERENCE_TABLE_LOADER(N)                                                 \
+    m.emplace(C##N::TableName, [](CReferenceManager& manager, std::string_view text) { \
+        return manager.LoadTableText<C##N>(text);                                      \
     });
         VRAX_REFERENCE_TABLES(VRAX_REFERENCE_TABLE_LOADER)
 #undef VRAX_REFERENCE_TABLE_LOADER

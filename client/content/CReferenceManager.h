@@ -29,15 +29,46 @@
 namespace VRAX::ReferenceTable {
 
 // Every table in the manager's declaration order.
-#define VRAX_REFERENCE_TABLES(X)                                                                          \
-    X(RefAgreePopUpURL) X(RefAICustomizeGroup) X(RefAIPreset) X(RefAIPresetGroup) X(RefAIType)             \
-    X(RefAITypeGroup) X(RefChest) X(RefChestSpawnGroup) X(RefCommonConfig) X(RefCustomizeCharacter)        \
-    X(RefCustomizeItem) X(RefCustomizeItemReplace) X(RefCustomizeParts) X(RefCustomizePartsGroup)          \
-    X(RefCustomizeSet) X(RefDailyRankingConfig) X(RefDailyRankingReward) X(RefDropItemGroup) X(RefGameTip) \
-    X(RefGiftBox) X(RefIngameConfig) X(RefIngameItem) X(RefItemEffectGroup) X(RefItemGroup) X(RefMap)      \
-    X(RefMapGroup) X(RefMatchGroup) X(RefMonster) X(RefMonsterSpawnGroup) X(RefRankPointRankingConfig)     \
-    X(RefRestrictionGroup) X(RefReward) X(RefRoom) X(RefRoomGroup) X(RefSkill) X(RefSkillLevelGroup)       \
+// clang-format off
+#define VRAX_REFERENCE_TABLES(X) \
+    X(RefAgreePopUpURL) \
+    X(RefAICustomizeGroup) \
+    X(RefAIPreset) \
+    X(RefAIPresetGroup) \
+    X(RefAIType) \
+    X(RefAITypeGroup) \
+    X(RefChest) \
+    X(RefChestSpawnGroup) \
+    X(RefCommonConfig) \
+    X(RefCustomizeCharacter) \
+    X(RefCustomizeItem) \
+    X(RefCustomizeItemReplace) \
+    X(RefCustomizeParts) \
+    X(RefCustomizePartsGroup) \
+    X(RefCustomizeSet) \
+    X(RefDailyRankingConfig) \
+    X(RefDailyRankingReward) \
+    X(RefDropItemGroup) \
+    X(RefGameTip) \
+    X(RefGiftBox) \
+    X(RefIngameConfig) \
+    X(RefIngameItem) \
+    X(RefItemEffectGroup) \
+    X(RefItemGroup) \
+    X(RefMap) \
+    X(RefMapGroup) \
+    X(RefMatchGroup) \
+    X(RefMonster) \
+    X(RefMonsterSpawnGroup) \
+    X(RefRankPointRankingConfig) \
+    X(RefRestrictionGroup) \
+    X(RefReward) \
+    X(RefRoom) \
+    X(RefRoomGroup) \
+    X(RefSkill) \
+    X(RefSkillLevelGroup) \
     X(RefTutorial)
+// clang-format on
 
 template <class Row>
 using RowRef = std::shared_ptr<const Row>;
@@ -52,9 +83,15 @@ template <class Row>
 using Dictionary = VRAX::Engine::NetworkCommon::OrderedDictionary<KeyOf<Row>, FoundOf<Row>>;
 
 /// A key as it appears in an error text.
-[[nodiscard]] inline std::string KeyText(std::int32_t key) { return std::to_string(key); }
-[[nodiscard]] inline std::string KeyText(std::uint8_t key) { return std::to_string(key); }
-[[nodiscard]] inline std::string KeyText(const std::string& key) { return "\"" + key + "\""; }
+[[nodiscard]] inline std::string KeyText(std::int32_t key) {
+    return std::to_string(key);
+}
+[[nodiscard]] inline std::string KeyText(std::uint8_t key) {
+    return std::to_string(key);
+}
+[[nodiscard]] inline std::string KeyText(const std::string& key) {
+    return "\"" + key + "\"";
+}
 
 enum class ELoadFailure : std::uint8_t {
     None = 0,
@@ -87,7 +124,9 @@ public:
     CReferenceManager& operator=(const CReferenceManager&) = delete;
 
     /// The password and caps used to open archives.
-    void SetArchiveSettings(VRAX::Engine::Utility::CArchiveSettings settings) { m_ArchiveSettings = std::move(settings); }
+    void SetArchiveSettings(VRAX::Engine::Utility::CArchiveSettings settings) {
+        m_ArchiveSettings = std::move(settings);
+    }
     [[nodiscard]] const VRAX::Engine::Utility::CArchiveSettings& ArchiveSettings() const noexcept {
         return m_ArchiveSettings;
     }
@@ -99,7 +138,8 @@ public:
     /// std::runtime_error ("Invalid RefsFilePath:{0}", "No data reference table:{0}", ...).
     void Load(const std::filesystem::path& refsFilePath);
     /// Loads the tables of already extracted texts (the step after the archive).
-    [[nodiscard]] CReferenceLoadResult LoadTables(const VRAX::Engine::Utility::CFileCompressor::TableTexts& tables);
+    [[nodiscard]] CReferenceLoadResult LoadTables(
+        const VRAX::Engine::Utility::CFileCompressor::TableTexts& tables);
 
     /// Replaces the table's dictionary with the rows. A single table refuses an empty list, an absent
     /// row and a repeated key; a group table an empty list and an absent row. A refusal keeps the old
@@ -122,10 +162,16 @@ public:
         return Table<Row>();
     }
 
-#define VRAX_REFERENCE_TABLE_OPERATIONS(N)                                                                  \
-    bool Register##N(const std::vector<RowRef<C##N>>& objDatas) { return Register<C##N>(objDatas); }      \
-    [[nodiscard]] FoundOf<C##N> Find##N(const KeyOf<C##N>& key) const { return FindRef<C##N>(key); }      \
-    [[nodiscard]] const Dictionary<C##N>& Get##N##s() const noexcept { return GetRefs<C##N>(); }
+#define VRAX_REFERENCE_TABLE_OPERATIONS(N)                              \
+    bool Register##N(const std::vector<RowRef<C##N>>& objDatas) {       \
+        return Register<C##N>(objDatas);                                \
+    }                                                                   \
+    [[nodiscard]] FoundOf<C##N> Find##N(const KeyOf<C##N>& key) const { \
+        return FindRef<C##N>(key);                                      \
+    }                                                                   \
+    [[nodiscard]] const Dictionary<C##N>& Get##N##s() const noexcept {  \
+        return GetRefs<C##N>();                                         \
+    }
     VRAX_REFERENCE_TABLES(VRAX_REFERENCE_TABLE_OPERATIONS)
 #undef VRAX_REFERENCE_TABLE_OPERATIONS
 

@@ -37,11 +37,8 @@ std::span<const Column<CAITypeData>> CAITypeData::Columns() noexcept {
 
 std::span<const Column<CChestData>> CChestData::Columns() noexcept {
     static const Column<CChestData> columns[] = {
-        {"ID", &CChestData::ID},
-        {"Rarity", &CChestData::Rarity},
-        {"Asset", &CChestData::Asset},
-        {"Name", &CChestData::Name},
-        {"IconAsset", &CChestData::IconAsset},
+        {"ID", &CChestData::ID},     {"Rarity", &CChestData::Rarity},       {"Asset", &CChestData::Asset},
+        {"Name", &CChestData::Name}, {"IconAsset", &CChestData::IconAsset},
     };
     return columns;
 }

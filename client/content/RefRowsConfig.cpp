@@ -44,10 +44,8 @@ std::span<const Column<CRefDailyRankingConfig>> CRefDailyRankingConfig::Columns(
 
 std::span<const Column<CRefDailyRankingReward>> CRefDailyRankingReward::Columns() noexcept {
     static const Column<CRefDailyRankingReward> columns[] = {
-        {"StartRank", &CRefDailyRankingReward::StartRank},
-        {"EndRank", &CRefDailyRankingReward::EndRank},
-        {"ItemType", &CRefDailyRankingReward::ItemType},
-        {"ItemID", &CRefDailyRankingReward::ItemID},
+        {"StartRank", &CRefDailyRankingReward::StartRank},   {"EndRank", &CRefDailyRankingReward::EndRank},
+        {"ItemType", &CRefDailyRankingReward::ItemType},     {"ItemID", &CRefDailyRankingReward::ItemID},
         {"ItemAmount", &CRefDailyRankingReward::ItemAmount},
     };
     return columns;

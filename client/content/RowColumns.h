@@ -59,7 +59,8 @@ template <class Row>
                     row.*member = std::string(cell);
             },
             columns[j].Field);
-        if (error != ECellError::None) return CellFailure{error, rowIndex, columns[j].Name, std::string(cell)};
+        if (error != ECellError::None)
+            return CellFailure{error, rowIndex, columns[j].Name, std::string(cell)};
     }
     return std::nullopt;
 }

@@ -18,8 +18,10 @@ ECellError ParseMagnitude(std::string_view text, bool& negative, std::uint64_t& 
                           std::uint64_t limit) noexcept {
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && IsCellSpace(text[begin])) ++begin;
-    while (end > begin && IsCellSpace(text[end - 1])) --end;
+    while (begin < end && IsCellSpace(text[begin]))
+        ++begin;
+    while (end > begin && IsCellSpace(text[end - 1]))
+        --end;
     negative = false;
     if (begin < end && (text[begin] == '+' || text[begin] == '-')) {
         negative = text[begin] == '-';
@@ -105,9 +107,12 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::
 
 std::string_view CellErrorName(ECellError error) noexcept {
     switch (error) {
-        case ECellError::None: return "none";
-        case ECellError::Format: return "format error";
-        case ECellError::Overflow: return "overflow";
+        case ECellError::None:
+            return "none";
+        case ECellError::Format:
+            return "format error";
+        case ECellError::Overflow:
+            return "overflow";
     }
     return "unknown error";
 }

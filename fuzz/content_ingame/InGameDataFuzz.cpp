@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ok != parsed->LastError().empty()) std::abort();
     (void)parsed->FindSkillLevelGroupData(1, 1);
     (void)parsed->FindIngameConfigData("PlayerStartHP");
-    if (const auto* phases = parsed->FindRestrictionGroupData(); phases != nullptr && phases->empty()) std::abort();
+    if (const auto* phases = parsed->FindRestrictionGroupData(); phases != nullptr && phases->empty())
+        std::abort();
     return 0;
 }

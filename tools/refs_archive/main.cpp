@@ -12,10 +12,11 @@
 namespace {
 
 void PrintHelp() {
-    std::cout << "usage: refs_archive <table folder> <archive file>\n"
-                 "Writes every .ref file lying directly in the folder into a new archive, one entry per table,\n"
-                 "encrypted with the traditional ZIP encryption and deflated. The password comes from the\n"
-                 "environment variable GAME_TABLE_PASSWORD when it is set, else the built-in default.\n";
+    std::cout
+        << "usage: refs_archive <table folder> <archive file>\n"
+           "Writes every .ref file lying directly in the folder into a new archive, one entry per table,\n"
+           "encrypted with the traditional ZIP encryption and deflated. The password comes from the\n"
+           "environment variable GAME_TABLE_PASSWORD when it is set, else the built-in default.\n";
 }
 
 }  // namespace

@@ -17,18 +17,20 @@ namespace {
 using namespace VRAX::ReferenceTable;
 
 void PrintHelp() {
-    std::cout << "usage: refs_query <archive> [<table> <key>]\n"
-                 "Without a table, prints every table with its number of keys and rows in the manager's order.\n"
-                 "With a table and a key, prints the row of that key (a group table: every row of the group)\n"
-                 "as a line of cells separated by ';', or \"none\". The password comes from the environment\n"
-                 "variable GAME_TABLE_PASSWORD when it is set, else the built-in default.\n";
+    std::cout
+        << "usage: refs_query <archive> [<table> <key>]\n"
+           "Without a table, prints every table with its number of keys and rows in the manager's order.\n"
+           "With a table and a key, prints the row of that key (a group table: every row of the group)\n"
+           "as a line of cells separated by ';', or \"none\". The password comes from the environment\n"
+           "variable GAME_TABLE_PASSWORD when it is set, else the built-in default.\n";
 }
 
 template <class Row>
 std::size_t RowCount(const CReferenceManager& manager) {
     if constexpr (Row::IsGroup) {
         std::size_t rows = 0;
-        for (const auto& entry : manager.GetRefs<Row>()) rows += entry.second->size();
+        for (const auto& entry : manager.GetRefs<Row>())
+            rows += entry.second->size();
         return rows;
     } else {
         return manager.GetRefs<Row>().size();
@@ -61,7 +63,8 @@ int Lookup(const CReferenceManager& manager, const std::string& keyText) {
     }
     std::vector<Row> rows;
     if constexpr (Row::IsGroup) {
-        for (const RowRef<Row>& row : *found) rows.push_back(*row);
+        for (const RowRef<Row>& row : *found)
+            rows.push_back(*row);
     } else {
         rows.push_back(*found);
     }
@@ -85,7 +88,8 @@ int main(int argc, char** argv) {
         std::cerr << "refs_query: cannot read " << argv[1] << "\n";
         return 2;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
     CReferenceManager manager;
     VRAX::Engine::Utility::CArchiveSettings settings;
     if (const char* password = std::getenv("GAME_TABLE_PASSWORD"); password != nullptr && *password != '\0')
@@ -93,12 +97,12 @@ int main(int argc, char** argv) {
     manager.SetArchiveSettings(settings);
     const CReferenceLoadResult result = manager.Load(bytes);
     if (!result) {
-        std::cerr << "refs_query: the load failed at " << (result.Table.empty() ? "the archive" : result.Table)
-                  << ": " << result.Message << "\n";
+        std::cerr << "refs_query: the load failed at "
+                  << (result.Table.empty() ? "the archive" : result.Table) << ": " << result.Message << "\n";
         return 1;
     }
     if (argc == 2) {
-#define REFS_QUERY_COUNT(N)                                                                                 \
+#define REFS_QUERY_COUNT(N)                                                                              \
     std::cout << #N << " keys " << manager.GetRefs<C##N>().size() << " rows " << RowCount<C##N>(manager) \
               << "\n";
         VRAX_REFERENCE_TABLES(REFS_QUERY_COUNT)

@@ -4,13 +4,13 @@
 
 #include <zip.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -61,13 +61,15 @@ inline std::vector<std::uint8_t> MakeArchive(
     if (archive == nullptr) throw std::runtime_error("test archive: cannot create");
     for (const Entry& entry : entries) {
         zip_source_t* source = zip_source_buffer(archive, entry.Bytes.data(), entry.Bytes.size(), 0);
-        const zip_int64_t index = entry.Name.back() == '/'
-                                      ? zip_dir_add(archive, entry.Name.substr(0, entry.Name.size() - 1).c_str(), 0)
-                                      : zip_file_add(archive, entry.Name.c_str(), source, 0);
+        const zip_int64_t index =
+            entry.Name.back() == '/'
+                ? zip_dir_add(archive, entry.Name.substr(0, entry.Name.size() - 1).c_str(), 0)
+                : zip_file_add(archive, entry.Name.c_str(), source, 0);
         if (entry.Name.back() == '/') zip_source_free(source);
         if (index < 0) throw std::runtime_error("test archive: cannot add " + entry.Name);
         if (encrypt && entry.Name.back() != '/')
-            zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), ZIP_EM_TRAD_PKWARE, password.c_str());
+            zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), ZIP_EM_TRAD_PKWARE,
+                                    password.c_str());
     }
     if (zip_close(archive) != 0) throw std::runtime_error("test archive: cannot write");
     return ReadAll(file);

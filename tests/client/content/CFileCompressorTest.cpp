@@ -34,7 +34,8 @@ std::string ExtractError(const std::vector<std::uint8_t>& bytes, const CArchiveS
 TEST(CFileCompressorTest, RefusedArchivesSayWhyAndNeverShowThePassword) {
     const std::vector<std::uint8_t> good = MakeArchive({{"RefMap.ref", "1;1"}, {"RefSkill.ref", "1"}});
     std::vector<std::uint8_t> damaged = good;
-    for (std::size_t i = 40; i < 60 && i < damaged.size(); ++i) damaged[i] ^= 0x5A;
+    for (std::size_t i = 40; i < 60 && i < damaged.size(); ++i)
+        damaged[i] ^= 0x5A;
     std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
     CArchiveSettings small;
     small.MaxEntryBytes = 100;
@@ -54,15 +55,23 @@ TEST(CFileCompressorTest, RefusedArchivesSayWhyAndNeverShowThePassword) {
         {"damaged data", damaged, {}, "zip:"},
         {"cut archive", cut, {}, "not a readable archive"},
         {"not an archive", std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'}, {}, "not a readable archive"},
-        {"entry over the size cap", MakeArchive({{"RefMap.ref", std::string(101, '1')}}), small, "larger than the cap"},
-        {"entries over the total cap", MakeArchive({{"A.ref", std::string(100, '1')}, {"B.ref", std::string(100, '1')}}),
-         smallTotal, "larger than the cap"},
+        {"entry over the size cap", MakeArchive({{"RefMap.ref", std::string(101, '1')}}), small,
+         "larger than the cap"},
+        {"entries over the total cap",
+         MakeArchive({{"A.ref", std::string(100, '1')}, {"B.ref", std::string(100, '1')}}), smallTotal,
+         "larger than the cap"},
         {"too many entries", good, fewEntries, "more than the cap"},
-        {"zip-slip entry name", MakeArchive({{"../RefMap.ref", "1"}}), {}, "leaves its folder: ../RefMap.ref"},
+        {"zip-slip entry name",
+         MakeArchive({{"../RefMap.ref", "1"}}),
+         {},
+         "leaves its folder: ../RefMap.ref"},
         {"nested zip-slip entry name", MakeArchive({{"a/../../RefMap.ref", "1"}}), {}, "leaves its folder"},
         {"absolute entry name", MakeArchive({{"/etc/RefMap.ref", "1"}}), {}, "leaves its folder"},
         {"back slash in an entry name", MakeArchive({{"..\\RefMap.ref", "1"}}), {}, "leaves its folder"},
-        {"repeated table", MakeArchive({{"RefMap.ref", "1"}, {"RefMap.sch", "2"}}), {}, "two entries hold the table RefMap"},
+        {"repeated table",
+         MakeArchive({{"RefMap.ref", "1"}, {"RefMap.sch", "2"}}),
+         {},
+         "two entries hold the table RefMap"},
     };
     for (const Case& c : cases) {
         const std::string error = ExtractError(c.Bytes, c.Settings);
@@ -107,14 +116,16 @@ TEST(CFileCompressorTest, CompressFilesTakesTheTableFilesOfTheFolderInNameOrder)
     CFileCompressor::TableTexts tables;
     ASSERT_TRUE(CFileCompressor::ExtractToDataStrings(archive, tables));
     std::vector<std::string> names;
-    for (const auto& [name, text] : tables) names.push_back(name);
+    for (const auto& [name, text] : tables)
+        names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"RefMap", "RefSkill", "Server"}));
     EXPECT_EQ(*tables.Find("RefSkill"), "1;2");
-    EXPECT_NE(ExtractError(ReadAll(archive), [] {
-                  CArchiveSettings other;
-                  other.Password = "zzzzzzzzzzzzzzzzzzz!";
-                  return other;
-              }()),
+    EXPECT_NE(ExtractError(ReadAll(archive),
+                           [] {
+                               CArchiveSettings other;
+                               other.Password = "zzzzzzzzzzzzzzzzzzz!";
+                               return other;
+                           }()),
               "")
         << "the entries are encrypted";
 }
@@ -137,12 +148,16 @@ TEST(CFileCompressorTest, ExtractToFilesWritesBaseNamesOnlyAndKeepsAFailedArchiv
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return dir.Path() / name;
     };
-    const auto good = write("good.refs", MakeArchive({{"deep/RefMap.ref", "\xEF\xBB\xBF" "1"}}));
+    const auto good = write("good.refs", MakeArchive({{"deep/RefMap.ref",
+                                                       "\xEF\xBB\xBF"
+                                                       "1"}}));
     ASSERT_TRUE(CFileCompressor::ExtractToTextFiles(good, dir.Path() / "text"));
     EXPECT_FALSE(std::filesystem::exists(good)) << "a finished extraction deletes the archive";
     EXPECT_EQ(ReadAll(dir.Path() / "text" / "RefMap.ref"), (std::vector<std::uint8_t>{'1'}));
 
-    const auto bytes = write("bytes.refs", MakeArchive({{"RefMap.ref", "\xEF\xBB\xBF" "1"}}));
+    const auto bytes = write("bytes.refs", MakeArchive({{"RefMap.ref",
+                                                         "\xEF\xBB\xBF"
+                                                         "1"}}));
     ASSERT_TRUE(CFileCompressor::ExtractToFiles(bytes, dir.Path() / "bytes"));
     EXPECT_EQ(ReadAll(dir.Path() / "bytes" / "RefMap.ref").size(), 4u) << "bytes are copied unchanged";
 

@@ -23,72 +23,95 @@ struct ParseCase {
 
 TEST(CInGameDataTest, PerMatchTextCases) {
     const std::vector<ParseCase> cases = {
-        {"no texts: success, every list unset", {}, true,
+        {"no texts: success, every list unset",
+         {},
+         true,
          [](const CInGameData& d) {
              EXPECT_EQ(d.GetSkillDatas(), nullptr);
              EXPECT_EQ(d.FindRestrictionGroupData(), nullptr);
              EXPECT_EQ(d.FindSkillData(1), nullptr);
              EXPECT_TRUE(d.GetChestDatas().empty());
          }},
-        {"two skills", {"SkillData@@1;3##2;11"}, true,
+        {"two skills",
+         {"SkillData@@1;3##2;11"},
+         true,
          [](const CInGameData& d) {
              ASSERT_NE(d.GetSkillDatas(), nullptr);
              EXPECT_EQ(d.GetSkillDatas()->size(), 2u);
              EXPECT_EQ(d.FindSkillData(2)->Type, 11);
          }},
-        {"a repeated skill ID fails", {"SkillData@@1;3##1;4"}, false,
+        {"a repeated skill ID fails",
+         {"SkillData@@1;3##1;4"},
+         false,
          [](const CInGameData& d) { EXPECT_EQ(d.GetSkillDatas(), nullptr); }},
-        {"skill levels of one group", {"SkillLevelGroupData@@5;1;8000;1;2##5;2;7000;3;4"}, true,
+        {"skill levels of one group",
+         {"SkillLevelGroupData@@5;1;8000;1;2##5;2;7000;3;4"},
+         true,
          [](const CInGameData& d) {
              EXPECT_EQ(d.FindSkillLevelGroupData(5, 2)->CoolTime, 7000);
              EXPECT_EQ(d.FindSkillLevelGroupData(5, 3), nullptr);
          }},
         {"a repeated (group, level) fails", {"SkillLevelGroupData@@5;1##5;2##5;1"}, false, nullptr},
-        {"restriction phases of one ID keep text order", {"RestrictionGroupData@@1;20000##1;10000"}, true,
+        {"restriction phases of one ID keep text order",
+         {"RestrictionGroupData@@1;20000##1;10000"},
+         true,
          [](const CInGameData& d) {
              ASSERT_EQ(d.FindRestrictionGroupData()->size(), 2u);
              EXPECT_EQ((*d.FindRestrictionGroupData())[1].RestrictionStartTimeMS, 10000);
          }},
         {"a repeated config name fails", {"IngameConfigData@@A;1##A;2"}, false, nullptr},
-        {"config names compare exactly", {"IngameConfigData@@A;1##a;2"}, true,
+        {"config names compare exactly",
+         {"IngameConfigData@@A;1##a;2"},
+         true,
          [](const CInGameData& d) {
              EXPECT_EQ(d.FindIngameConfigData("a")->Value, "2");
              EXPECT_EQ(d.FindIngameConfigData("B"), nullptr);
          }},
         {"a repeated chest ID fails (map)", {"ChestData@@1;1##1;2"}, false, nullptr},
         {"a repeated item ID fails (map)", {"IngameItemData@@100;Sword##100;Shield"}, false, nullptr},
-        {"repeated AI type, map and monster IDs fail",
-         {"AITypeData@@1##1"}, false, nullptr},
+        {"repeated AI type, map and monster IDs fail", {"AITypeData@@1##1"}, false, nullptr},
         {"repeated map IDs fail", {"MapData@@1;1##1;2"}, false, nullptr},
         {"repeated monster IDs fail", {"MonsterData@@1##1"}, false, nullptr},
         {"an unknown table and ItemEffectGroupData are skipped",
-         {"Unknown@@x;y", "ItemEffectGroupData@@1;4;30;2", "MapData@@1;7"}, true,
+         {"Unknown@@x;y", "ItemEffectGroupData@@1;4;30;2", "MapData@@1;7"},
+         true,
          [](const CInGameData& d) {
              EXPECT_EQ(d.FindMapData(1)->RestrictionGroupID, 7);
              EXPECT_TRUE(d.GetItemEffectGroupDatas().empty()) << "no table name reaches the effect groups";
          }},
-        {"RefItemEffectGroup has a registration but no row type", {"RefItemEffectGroup@@1;4;30;2"}, false, nullptr},
+        {"RefItemEffectGroup has a registration but no row type",
+         {"RefItemEffectGroup@@1;4;30;2"},
+         false,
+         nullptr},
         {"surplus columns are ignored, missing ones keep defaults",
-         {"MonsterData@@3;250;20;2;6;99;98##4;100"}, true,
+         {"MonsterData@@3;250;20;2;6;99;98##4;100"},
+         true,
          [](const CInGameData& d) {
              EXPECT_EQ(d.FindMonsterData(3)->DefenseRange, 6);
              EXPECT_EQ(d.FindMonsterData(4)->ATK, 0);
          }},
-        {"missing text columns are empty", {"ChestData@@2;3"}, true,
+        {"missing text columns are empty",
+         {"ChestData@@2;3"},
+         true,
          [](const CInGameData& d) { EXPECT_EQ(d.FindChestData(2)->Asset, ""); }},
         {"a trailing ## fails a map table", {"MapData@@1;1##"}, false, nullptr},
         {"a text without @@ fails", {"MapData"}, false, nullptr},
         {"a uint8 column out of range fails", {"ChestData@@1;256"}, false, nullptr},
         {"letters in an integer column fail", {"SkillData@@one;1"}, false, nullptr},
-        {"only the first two pieces count", {"SkillData@@1;2@@3;4"}, true,
+        {"only the first two pieces count",
+         {"SkillData@@1;2@@3;4"},
+         true,
          [](const CInGameData& d) { EXPECT_EQ(d.GetSkillDatas()->size(), 1u); }},
-        {"a table twice keeps the second", {"SkillData@@1;1", "SkillData@@2;2##3;3"}, true,
+        {"a table twice keeps the second",
+         {"SkillData@@1;1", "SkillData@@2;2##3;3"},
+         true,
          [](const CInGameData& d) {
              EXPECT_EQ(d.FindSkillData(1), nullptr);
              EXPECT_EQ(d.GetSkillDatas()->size(), 2u);
          }},
         {"a failure in the third text keeps the first two",
-         {"SkillData@@1;1", "MapData@@1;1", "MonsterData@@x", "ChestData@@1;1"}, false,
+         {"SkillData@@1;1", "MapData@@1;1", "MonsterData@@x", "ChestData@@1;1"},
+         false,
          [](const CInGameData& d) {
              EXPECT_NE(d.FindSkillData(1), nullptr);
              EXPECT_NE(d.FindMapData(1), nullptr);
@@ -122,9 +145,11 @@ TEST(CInGameDataTest, RegistrationRefusesAnEmptyListAndKeepsTheField) {
 std::vector<std::string> ServerTexts() {
     const char* dir = std::getenv("GAME_SOURCE_DIR");
     const std::filesystem::path folder =
-        (dir != nullptr ? std::filesystem::path(dir) : std::filesystem::current_path()) / "data" / "content" / "ingame";
+        (dir != nullptr ? std::filesystem::path(dir) : std::filesystem::current_path()) / "data" / "content" /
+        "ingame";
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     std::vector<std::string> texts;
     for (const auto& file : files) {
@@ -156,7 +181,8 @@ TEST(CInGameDataTest, TheGameServersTextRoundTrips) {
     EXPECT_EQ(FormatRows<CSkillLevelGroupData>(*data->GetSkillLevelGroupDatas()),
               ServerRows(texts, "SkillLevelGroupData"));
     EXPECT_EQ(FormatRows<CAITypeData>(*data->GetAITypeDatas()), ServerRows(texts, "AITypeData"));
-    EXPECT_EQ(FormatRows<CIngameConfigData>(*data->GetIngameConfigDatas()), ServerRows(texts, "IngameConfigData"));
+    EXPECT_EQ(FormatRows<CIngameConfigData>(*data->GetIngameConfigDatas()),
+              ServerRows(texts, "IngameConfigData"));
     EXPECT_EQ(FormatRows<CRestrictionGroupData>(*data->FindRestrictionGroupData()),
               ServerRows(texts, "RestrictionGroupData"));
     EXPECT_EQ(FormatRows<CMapData>(*data->GetMapDatas()), ServerRows(texts, "MapData"));

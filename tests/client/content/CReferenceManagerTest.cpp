@@ -34,7 +34,8 @@ TEST(CReferenceManagerTest, TableTextCases) {
     const std::vector<LoadCase> cases = {
         {"the full skill row of fifteen cells",
          {{"RefSkill.ref", kSkillRow}},
-         ELoadFailure::None, "",
+         ELoadFailure::None,
+         "",
          [](const CReferenceManager& m) {
              const auto skill = m.FindRefSkill(1);
              ASSERT_TRUE(skill);
@@ -53,7 +54,8 @@ TEST(CReferenceManagerTest, TableTextCases) {
          }},
         {"missing cells keep their defaults, a missing text is none",
          {{"RefSkill.ref", "5"}},
-         ELoadFailure::None, "",
+         ELoadFailure::None,
+         "",
          [](const CReferenceManager& m) {
              const auto skill = m.FindRefSkill(5);
              ASSERT_TRUE(skill);
@@ -64,26 +66,31 @@ TEST(CReferenceManagerTest, TableTextCases) {
          }},
         {"surplus cells are ignored",
          {{"RefGiftBox.ref", "1;30;Name;Desc;extra;more"}},
-         ELoadFailure::None, "",
+         ELoadFailure::None,
+         "",
          [](const CReferenceManager& m) { EXPECT_EQ(m.FindRefGiftBox(1)->Desc, "Desc"); }},
         {"line breaks after ## belong to the integer key and vanish",
          {{"RefSkill.ref", "1;1##\n2;2##\r\n3;3"}},
-         ELoadFailure::None, "",
+         ELoadFailure::None,
+         "",
          [](const CReferenceManager& m) { EXPECT_EQ(m.GetRefSkills().size(), 3u); }},
         {"a line break before ## stays in a last text cell",
          {{"RefGameTip.ref", "1;Tip one\n##2;Tip two;1"}},
-         ELoadFailure::None, "",
+         ELoadFailure::None,
+         "",
          [](const CReferenceManager& m) {
              EXPECT_EQ(m.FindRefGameTip(1)->GameTipDesc, "Tip one\n");
              EXPECT_EQ(m.FindRefGameTip(1)->IsUsing, 0);
          }},
         {"a trailing ## fails an integer-keyed table",
          {{"RefSkill.ref", "1;1##2;2##"}},
-         ELoadFailure::Conversion, "RefSkill",
+         ELoadFailure::Conversion,
+         "RefSkill",
          [](const CReferenceManager& m) { EXPECT_TRUE(m.FindRefSkill(42)) << "the old table stays"; }},
         {"a trailing ## gives a text-keyed table a row with an empty name and no value",
          {{"RefCommonConfig.ref", "A;1##B;2##"}},
-         ELoadFailure::None, "",
+         ELoadFailure::None,
+         "",
          [](const CReferenceManager& m) {
              ASSERT_EQ(m.GetRefCommonConfigs().size(), 3u);
              const auto empty = m.FindRefCommonConfig("");
@@ -92,11 +99,13 @@ TEST(CReferenceManagerTest, TableTextCases) {
          }},
         {"a second empty row repeats the empty key",
          {{"RefCommonConfig.ref", "A;1####"}},
-         ELoadFailure::Registration, "RefCommonConfig",
+         ELoadFailure::Registration,
+         "RefCommonConfig",
          [](const CReferenceManager& m) { EXPECT_TRUE(m.FindRefCommonConfig("Old")); }},
         {"text keys compare case-sensitively",
          {{"RefCommonConfig.ref", "Key;1##key;2"}},
-         ELoadFailure::None, "",
+         ELoadFailure::None,
+         "",
          [](const CReferenceManager& m) {
              EXPECT_EQ(*m.FindRefCommonConfig("Key")->Value, "1");
              EXPECT_EQ(*m.FindRefCommonConfig("key")->Value, "2");
@@ -104,26 +113,36 @@ TEST(CReferenceManagerTest, TableTextCases) {
          }},
         {"an empty integer cell is a format error",
          {{"RefSkill.ref", "1;;2"}},
-         ELoadFailure::Conversion, "RefSkill", nullptr},
+         ELoadFailure::Conversion,
+         "RefSkill",
+         nullptr},
         {"letters in an integer cell are a format error",
          {{"RefMap.ref", "1;x"}},
-         ELoadFailure::Conversion, "RefMap", nullptr},
+         ELoadFailure::Conversion,
+         "RefMap",
+         nullptr},
         {"an int32 out of range overflows",
          {{"RefMap.ref", "2147483648"}},
-         ELoadFailure::Conversion, "RefMap", nullptr},
+         ELoadFailure::Conversion,
+         "RefMap",
+         nullptr},
         {"a uint8 cell of 256 overflows",
          {{"RefRoomGroup.ref", "1;256"}},
-         ELoadFailure::Conversion, "RefRoomGroup", nullptr},
+         ELoadFailure::Conversion,
+         "RefRoomGroup",
+         nullptr},
         {"a uint8 cell of -0 gives 0, a uint8 key too",
          {{"RefRoomGroup.ref", "1;-0"}, {"RefDailyRankingReward.ref", "-0;3"}},
-         ELoadFailure::None, "",
+         ELoadFailure::None,
+         "",
          [](const CReferenceManager& m) {
              EXPECT_EQ((*m.FindRefRoomGroup(1))[0]->RoomIndex, 0);
              EXPECT_EQ(m.FindRefDailyRankingReward(0)->EndRank, 3);
          }},
         {"bool cells: 2 and 1 with white space are true, 0 false",
          {{"RefRoomGroup.ref", "1;1;2;0; 1 "}},
-         ELoadFailure::None, "",
+         ELoadFailure::None,
+         "",
          [](const CReferenceManager& m) {
              const auto row = (*m.FindRefRoomGroup(1))[0];
              EXPECT_TRUE(row->PlayerSpawn);
@@ -132,14 +151,18 @@ TEST(CReferenceManagerTest, TableTextCases) {
          }},
         {"the word true is a format error in a bool cell",
          {{"RefRoomGroup.ref", "1;1;true"}},
-         ELoadFailure::Conversion, "RefRoomGroup", nullptr},
+         ELoadFailure::Conversion,
+         "RefRoomGroup",
+         nullptr},
         {"a byte-order mark is dropped",
          {{"RefCommonConfig.ref", "\xEF\xBB\xBFKey;v"}},
-         ELoadFailure::None, "",
+         ELoadFailure::None,
+         "",
          [](const CReferenceManager& m) { EXPECT_TRUE(m.FindRefCommonConfig("Key")); }},
         {"a repeated key fails a single table, which keeps its old rows",
          {{"RefSkill.ref", "7##7"}, {"RefMap.ref", "1"}},
-         ELoadFailure::Registration, "RefSkill",
+         ELoadFailure::Registration,
+         "RefSkill",
          [](const CReferenceManager& m) {
              EXPECT_TRUE(m.FindRefSkill(42));
              EXPECT_FALSE(m.FindRefSkill(7));
@@ -147,7 +170,8 @@ TEST(CReferenceManagerTest, TableTextCases) {
          }},
         {"a group table keeps repeated keys in text order",
          {{"RefSkillLevelGroup.ref", "7;1##8;1##7;2"}},
-         ELoadFailure::None, "",
+         ELoadFailure::None,
+         "",
          [](const CReferenceManager& m) {
              const auto group = m.FindRefSkillLevelGroup(7);
              ASSERT_TRUE(group);
@@ -158,21 +182,27 @@ TEST(CReferenceManagerTest, TableTextCases) {
          }},
         {"an entry without a row class is skipped",
          {{"Readme.txt", "not a table"}, {"refskill.ref", "9"}, {"RefMap.ref", "3"}},
-         ELoadFailure::None, "",
+         ELoadFailure::None,
+         "",
          [](const CReferenceManager& m) {
              EXPECT_TRUE(m.FindRefMap(3));
              EXPECT_TRUE(m.FindRefSkill(42)) << "a name in other case names no table";
          }},
         {"the manager's own entry has no registration and fails",
          {{"RefMap.ref", "3"}, {"ReferenceManager.ref", "1"}, {"RefGiftBox.ref", "1"}},
-         ELoadFailure::NoRegistration, "ReferenceManager",
+         ELoadFailure::NoRegistration,
+         "ReferenceManager",
          [](const CReferenceManager& m) {
              EXPECT_TRUE(m.FindRefMap(3)) << "the table before the failure keeps its new rows";
              EXPECT_FALSE(m.FindRefGiftBox(1));
          }},
         {"a failure part-way keeps the earlier tables",
-         {{"RefMap.ref", "3"}, {"RefGiftBox.ref", "1"}, {"RefSkill.ref", "bad"}, {"RefCommonConfig.ref", "New;2"}},
-         ELoadFailure::Conversion, "RefSkill",
+         {{"RefMap.ref", "3"},
+          {"RefGiftBox.ref", "1"},
+          {"RefSkill.ref", "bad"},
+          {"RefCommonConfig.ref", "New;2"}},
+         ELoadFailure::Conversion,
+         "RefSkill",
          [](const CReferenceManager& m) {
              EXPECT_TRUE(m.FindRefMap(3));
              EXPECT_TRUE(m.FindRefGiftBox(1));
@@ -182,18 +212,22 @@ TEST(CReferenceManagerTest, TableTextCases) {
          }},
         {"a directory entry is skipped",
          {{"tables/", ""}, {"tables/RefMap.ref", "3"}},
-         ELoadFailure::None, "",
+         ELoadFailure::None,
+         "",
          [](const CReferenceManager& m) { EXPECT_TRUE(m.FindRefMap(3)); }},
         {"two entries of one table fail before any table changes",
          {{"RefMap.ref", "3"}, {"RefSkill.ref", "1"}, {"RefSkill.sch", "2"}},
-         ELoadFailure::Archive, "",
+         ELoadFailure::Archive,
+         "",
          [](const CReferenceManager& m) {
              EXPECT_FALSE(m.FindRefMap(3));
              EXPECT_TRUE(m.FindRefSkill(42));
          }},
         {"two entries of one table in different folders fail too",
          {{"a/RefSkill.ref", "1"}, {"b/RefSkill.ref", "2"}},
-         ELoadFailure::Archive, "", nullptr},
+         ELoadFailure::Archive,
+         "",
+         nullptr},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -234,7 +268,8 @@ TEST(CReferenceManagerTest, RegistrationRefusesEmptyAndAbsentRowsAndKeepsTheOldT
     b->ID = 1;
     ASSERT_TRUE(manager.RegisterRefSkill({a, b}));
     std::vector<std::int32_t> order;
-    for (const auto& [key, row] : manager.GetRefSkills()) order.push_back(key);
+    for (const auto& [key, row] : manager.GetRefSkills())
+        order.push_back(key);
     EXPECT_EQ(order, (std::vector<std::int32_t>{3, 1})) << "enumeration follows the first-met order";
 }
 
@@ -267,7 +302,8 @@ TEST(CReferenceManagerTest, LoadFromAFileWantsTheExactExtensionAndThrowsTheParts
         manager.Load(refused);
         FAIL() << "a repeated key throws";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Failed to execute RegisterRefSkill method", 0), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("Failed to execute RegisterRefSkill method", 0), 0u)
+            << e.what();
     }
     const auto manager_entry = write("manager.refs", MakeArchive({{"ReferenceManager.ref", "1"}}));
     EXPECT_THROW(manager.Load(manager_entry), std::runtime_error);

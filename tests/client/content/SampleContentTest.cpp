@@ -57,7 +57,8 @@ TEST_F(SampleContentTest, LookupsOfEveryKindAnswerFromTheSampleRows) {
     EXPECT_EQ(skill->Type, 11);
     EXPECT_EQ(skill->UseType, 2);
     EXPECT_EQ(*M().FindRefSkill(1)->AddDesc, "0");
-    EXPECT_FALSE(M().FindRefSkillLevelGroup(M().FindRefSkill(13)->SkillLevelGroup)) << "skill 13's group is missing";
+    EXPECT_FALSE(M().FindRefSkillLevelGroup(M().FindRefSkill(13)->SkillLevelGroup))
+        << "skill 13's group is missing";
     const auto levels = M().FindRefSkillLevelGroup(101);
     ASSERT_TRUE(levels);
     ASSERT_EQ(levels->size(), 4u);
@@ -74,7 +75,8 @@ TEST_F(SampleContentTest, LookupsOfEveryKindAnswerFromTheSampleRows) {
     EXPECT_EQ(M().FindRefItemEffectGroup(1)->size(), 12u);
     EXPECT_FALSE(M().FindRefItemEffectGroup(M().FindRefIngameItem(106)->ItemEffectGroupID));
     EXPECT_EQ(M().FindRefIngameItem(105)->Type, 0);
-    EXPECT_EQ(M().FindRefIngameItem(std::stoi(*M().FindRefCommonConfig("GameStartIngameItemID")->Value))->Type, 1);
+    EXPECT_EQ(
+        M().FindRefIngameItem(std::stoi(*M().FindRefCommonConfig("GameStartIngameItemID")->Value))->Type, 1);
     EXPECT_EQ(M().FindRefChest(4)->Rarity, 4);
     EXPECT_EQ(M().FindRefMonster(2)->IconAsset, std::optional<std::string>("Minimap_Monster_Golem"));
     EXPECT_EQ(M().GetRefAITypes().size(), 3u);
@@ -93,7 +95,8 @@ std::map<int, int> MapRooms(const std::string& file) {
     std::map<int, int> rooms;
     for (const auto& entity : map.at("entities")) {
         const auto& components = entity.at("components");
-        if (components.contains("RoomInfo")) rooms.try_emplace(components["RoomInfo"]["RoomID"].get<int>(), 0);
+        if (components.contains("RoomInfo"))
+            rooms.try_emplace(components["RoomInfo"]["RoomID"].get<int>(), 0);
         if (components.contains("ItemBoxPoint")) ++rooms[components["ItemBoxPoint"]["RoomID"].get<int>()];
     }
     return rooms;
@@ -105,7 +108,8 @@ TEST_F(SampleContentTest, RoomsAgreeWithTheSampleMaps) {
         const char* File;
         int Width;
     };
-    for (const Case& c : {Case{1, "grid-3x3.json", 3}, Case{2, "grid-5x5.json", 5}, Case{99, "grid-3x3.json", 3}}) {
+    for (const Case& c :
+         {Case{1, "grid-3x3.json", 3}, Case{2, "grid-5x5.json", 5}, Case{99, "grid-3x3.json", 3}}) {
         SCOPED_TRACE(c.File);
         const std::map<int, int> rooms = MapRooms(c.File);
         const auto map = M().FindRefMap(c.MapID);

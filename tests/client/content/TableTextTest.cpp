@@ -105,16 +105,22 @@ TEST(TableTextTest, DecodingHonoursTheByteOrderMarks) {
     const std::vector<Case> cases = {
         {"plain UTF-8", {'a', ';', 0xC3, 0xA9}, "a;\xC3\xA9"},
         {"UTF-8 mark dropped", {0xEF, 0xBB, 0xBF, '1', ';', 'x'}, "1;x"},
-        {"invalid bytes", {'a', 0xFF, 'b', 0xC3}, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+        {"invalid bytes",
+         {'a', 0xFF, 'b', 0xC3},
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD"},
         {"UTF-16 LE", {0xFF, 0xFE, '1', 0, ';', 0, 0xE9, 0}, "1;\xC3\xA9"},
         {"UTF-16 BE", {0xFE, 0xFF, 0, '1', 0, ';', 0xD8, 0x3D, 0xDE, 0x00}, "1;\xF0\x9F\x98\x80"},
-        {"UTF-16 lone surrogate and odd byte", {0xFF, 0xFE, 0x00, 0xD8, 'a', 0, 'b'},
-         "\xEF\xBF\xBD" "a\xEF\xBF\xBD"},
+        {"UTF-16 lone surrogate and odd byte",
+         {0xFF, 0xFE, 0x00, 0xD8, 'a', 0, 'b'},
+         "\xEF\xBF\xBD"
+         "a\xEF\xBF\xBD"},
         {"UTF-32 LE", {0xFF, 0xFE, 0, 0, '7', 0, 0, 0}, "7"},
         {"UTF-32 BE", {0, 0, 0xFE, 0xFF, 0, 0, 0, '7', 0, 0x11, 0, 0}, "7\xEF\xBF\xBD"},
         {"only a mark", {0xEF, 0xBB, 0xBF}, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(DecodeTableText(c.Bytes), c.Text) << c.Name;
+    for (const Case& c : cases)
+        EXPECT_EQ(DecodeTableText(c.Bytes), c.Text) << c.Name;
 }
 
 }  // namespace
