@@ -1,7 +1,9 @@
 #include "client/content/TableText.h"
 
 #include <limits>
+#include <utility>
 
+#include "client/foundation/Encryption.h"
 #include "net/engine/Utf8.h"
 
 namespace VRAX::ReferenceTable {
@@ -41,58 +43,35 @@ ECellError ParseMagnitude(std::string_view text, bool& negative, std::uint64_t& 
     return over ? ECellError::Overflow : ECellError::None;
 }
 
-void AppendCodePoint(std::string& out, std::uint32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
+// The UTF-16 decoder of the foundation serves both byte orders and, through UTF-16 units, UTF-32.
 std::string DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian) {
-    std::string out;
-    const std::size_t units = bytes.size() / 2;
-    const auto unit = [&](std::size_t i) -> std::uint32_t {
-        const std::uint32_t a = bytes[2 * i];
-        const std::uint32_t b = bytes[2 * i + 1];
-        return bigEndian ? (a << 8 | b) : (b << 8 | a);
-    };
-    for (std::size_t i = 0; i < units; ++i) {
-        const std::uint32_t u = unit(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
-            AppendCodePoint(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
-            ++i;
-        } else {
-            AppendCodePoint(out, u);  // a lone surrogate becomes U+FFFD
-        }
-    }
-    if (bytes.size() % 2 != 0) AppendCodePoint(out, 0xFFFD);
-    return out;
+    if (!bigEndian) return client::Encryption::Utf16LeToUtf8(bytes);
+    std::vector<std::uint8_t> swapped(bytes.begin(), bytes.end());
+    for (std::size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+    return client::Encryption::Utf16LeToUtf8(swapped);
 }
 
 std::string DecodeUtf32(std::span<const std::uint8_t> bytes, bool bigEndian) {
-    std::string out;
+    std::vector<std::uint8_t> units;
+    units.reserve(bytes.size());
+    const auto put = [&units](std::uint32_t unit) {
+        units.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        units.push_back(static_cast<std::uint8_t>(unit >> 8));
+    };
     for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
         std::uint32_t cp = 0;
-        for (std::size_t k = 0; k < 4; ++k) {
-            const std::uint32_t b = bytes[i + (bigEndian ? k : 3 - k)];
-            cp = cp << 8 | b;
+        for (std::size_t k = 0; k < 4; ++k) cp = cp << 8 | bytes[i + (bigEndian ? k : 3 - k)];
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            put(0xFFFD);
+        } else if (cp >= 0x10000) {
+            put(0xD800 + ((cp - 0x10000) >> 10));
+            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            put(cp);
         }
-        AppendCodePoint(out, cp);
     }
-    if (bytes.size() % 4 != 0) AppendCodePoint(out, 0xFFFD);
-    return out;
+    if (bytes.size() % 4 != 0) put(0xFFFD);
+    return client::Encryption::Utf16LeToUtf8(units);
 }
 
 bool StartsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> mark) {
