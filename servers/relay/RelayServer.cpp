@@ -107,6 +107,15 @@ public:
         if (!m_thread.joinable()) return;
         m_io.stop();
         m_thread.join();
+        // Handlers still queued hold their connections, so every socket is closed here, at once.
+        boost::system::error_code ignored;
+        for (auto& [id, c] : m_connections)
+            c->Socket.close(ignored);
+        for (auto& region : m_regions) {
+            region->Acceptor->close(ignored);
+            region->Echo->close(ignored);
+        }
+        m_nameServer->close(ignored);
         m_connections.clear();
         m_regions.clear();
         m_nameServer.reset();
