@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/engine/AndroidBridge.h"
+#include "platform/engine/AudioBackend.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
@@ -129,6 +130,7 @@ public:
     Application& GetApplication() { return m_application; }
     Log& GetLog() { return m_log; }
     AndroidBridge& GetAndroid() { return m_android; }
+    AudioSystem& GetAudio() { return m_audio; }
 
 private:
     friend class GameObject;
@@ -177,6 +179,7 @@ private:
     Application m_application;
     Log m_log;
     AndroidBridge m_android;
+    AudioSystem m_audio;
     Phase m_phase = Phase::Idle;
     std::function<void()> m_frameRenderer;
     bool m_shuttingDown = false;
