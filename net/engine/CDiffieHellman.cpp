@@ -271,7 +271,7 @@ std::vector<std::uint8_t> CDiffieHellman::PublicKey() const {
     return out;
 }
 
-void CDiffieHellman::_DeriveSharedKey(std::span<const std::uint8_t> otherPartyPublicKey) {
+void CDiffieHellman::DeriveSharedKey(std::span<const std::uint8_t> otherPartyPublicKey) {
     if (otherPartyPublicKey.empty()) throw std::invalid_argument("Public key is null or empty");
     const Group& group = *m_Cipher->group;
     try {
