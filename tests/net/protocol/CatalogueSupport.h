@@ -49,9 +49,9 @@ private:
 /// Stands in for the network client, the system handler.
 class SystemHandlerStub : public ISystemProtocolHandler {
 public:
-    void _OnAuthAck() {}
+    void OnAuthAck() {}
     static std::vector<CMethodInfo> ProtocolMethods() {
-        return {ProtocolMethod(S2CSystemProtocol::AuthAck, "_OnAuthAck", &SystemHandlerStub::_OnAuthAck)};
+        return {ProtocolMethod(S2CSystemProtocol::AuthAck, "_OnAuthAck", &SystemHandlerStub::OnAuthAck)};
     }
 };
 

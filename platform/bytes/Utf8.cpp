@@ -1,8 +1,8 @@
-#include "net/engine/Utf8.h"
+#include "platform/bytes/Utf8.h"
 
 #include <cstring>
 
-namespace VRAX::Engine::NetworkCommon::Utf8 {
+namespace bytes::Utf8 {
 
 namespace {
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
@@ -12,11 +12,11 @@ bool InRange(uint8_t b, uint8_t lo, uint8_t hi) noexcept {
 }
 }  // namespace
 
-std::size_t SequenceLength(std::span<const uint8_t> bytes, std::size_t& subpart) noexcept {
+size_t SequenceLength(std::span<const uint8_t> bytes, size_t& subpart) noexcept {
     subpart = 1;
     const uint8_t lead = bytes[0];
     if (lead < 0x80) return 1;
-    std::size_t length = 0;
+    size_t length = 0;
     uint8_t secondLo = 0x80, secondHi = 0xBF;
     if (InRange(lead, 0xC2, 0xDF)) {
         length = 2;
@@ -31,7 +31,7 @@ std::size_t SequenceLength(std::span<const uint8_t> bytes, std::size_t& subpart)
     } else {
         return 0;
     }
-    for (std::size_t i = 1; i < length; ++i) {
+    for (size_t i = 1; i < length; ++i) {
         if (i >= bytes.size()) return 0;
         const uint8_t lo = i == 1 ? secondLo : 0x80;
         const uint8_t hi = i == 1 ? secondHi : 0xBF;
@@ -42,7 +42,7 @@ std::size_t SequenceLength(std::span<const uint8_t> bytes, std::size_t& subpart)
 }
 
 std::string Decode(std::span<const uint8_t> bytes) {
-    std::size_t i = 0;
+    size_t i = 0;
     // Most texts are ASCII or well-formed: find the first flaw before building anything, eight ASCII
     // bytes at a time.
     while (i < bytes.size()) {
@@ -57,15 +57,15 @@ std::string Decode(std::span<const uint8_t> bytes) {
             continue;
         }
         if (i >= bytes.size()) break;
-        std::size_t subpart = 0;
-        std::size_t length = SequenceLength(bytes.subspan(i), subpart);
+        size_t subpart = 0;
+        size_t length = SequenceLength(bytes.subspan(i), subpart);
         if (length == 0) break;
         i += length;
     }
     std::string text(reinterpret_cast<const char*>(bytes.data()), i);
     while (i < bytes.size()) {
-        std::size_t subpart = 0;
-        std::size_t length = SequenceLength(bytes.subspan(i), subpart);
+        size_t subpart = 0;
+        size_t length = SequenceLength(bytes.subspan(i), subpart);
         if (length == 0) {
             text += kReplacement;
             i += subpart;
@@ -77,7 +77,40 @@ std::string Decode(std::span<const uint8_t> bytes) {
     return text;
 }
 
-std::size_t EncodeChar(char16_t c, uint8_t* out) noexcept {
+std::optional<char32_t> NextCodePoint(std::string_view text, size_t& pos) noexcept {
+    if (pos >= text.size()) return std::nullopt;
+    const auto* data = reinterpret_cast<const uint8_t*>(text.data()) + pos;
+    size_t subpart = 0;
+    const size_t length = SequenceLength({data, text.size() - pos}, subpart);
+    if (length == 0) return std::nullopt;
+    static constexpr uint8_t kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t codePoint = data[0] & kLeadMask[length];
+    for (size_t i = 1; i < length; ++i)
+        codePoint = codePoint << 6 | (data[i] & 0x3Fu);
+    pos += length;
+    return codePoint;
+}
+
+void Append(std::string& out, char32_t cp) {
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+size_t EncodeChar(char16_t c, uint8_t* out) noexcept {
     if (c < 0x80) {
         out[0] = static_cast<uint8_t>(c);
         return 1;
@@ -94,4 +127,4 @@ std::size_t EncodeChar(char16_t c, uint8_t* out) noexcept {
     return 3;
 }
 
-}  // namespace VRAX::Engine::NetworkCommon::Utf8
+}  // namespace bytes::Utf8
