@@ -7,7 +7,9 @@
 // bottom-right (indices 0 to 3), as every rectangle of the kit.
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/engine/Color.h"
 #include "platform/engine/Math.h"
@@ -16,6 +18,7 @@
 namespace ui {
 
 class UIPanel;
+class Material;
 
 class UIWidget : public UIWidgetContainer {
 public:
@@ -45,6 +48,13 @@ public:
         friend constexpr auto operator<=>(RaycastDepth, RaycastDepth) = default;
     };
     RaycastDepth raycastDepth() const;
+
+    // Drawing: the material the widget draws with (none: the kit's own), the render queue of the
+    // draw call that holds it after the last draw-call rebuild, and the notification that the
+    // rebuild sends with the draw call's material.
+    virtual std::shared_ptr<Material> material() const { return nullptr; }
+    std::optional<int> drawCallRenderQueue;
+    std::function<void(Material*)> onRender;
 
     std::unique_ptr<engine::Component> Clone() const override;
 
