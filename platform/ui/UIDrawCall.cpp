@@ -13,7 +13,7 @@ std::vector<UIDrawCall> UIDrawCall::Rebuild() {
         const bool fixed = panel->renderQueue == UIPanel::RenderQueue::Explicit;
         const std::size_t first = calls.size();
         for (UIWidget* w : panel->Widgets()) {
-            const std::shared_ptr<Material> mat = w->material();
+            const std::shared_ptr<engine::Material> mat = w->material();
             if (calls.size() == first || calls.back().material != mat) {
                 calls.push_back(UIDrawCall{panel, fixed ? panel->startingRenderQueue : next, mat, {}});
                 if (!fixed) ++next;

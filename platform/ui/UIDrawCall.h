@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/RenderModels.h"
+#include "platform/engine/Material.h"
 
 namespace ui {
 
@@ -19,7 +19,7 @@ class UIWidget;
 struct UIDrawCall {
     UIPanel* panel = nullptr;
     int renderQueue = 3000;
-    std::shared_ptr<Material> material;
+    std::shared_ptr<engine::Material> material;
     std::vector<UIWidget*> widgets;
 
     // Builds the queue of the current world, gives every widget its draw call's render queue and

@@ -3,8 +3,7 @@
 namespace ui {
 
 void UITexture::SetTextureProperty(std::string_view name, std::shared_ptr<const engine::Texture> texture) {
-    if (!textureMaterial) textureMaterial = std::make_shared<Material>();
-    textureMaterial->AddProperty(std::string(name));
+    if (!textureMaterial) textureMaterial = std::make_shared<engine::Material>(engine::Shader::Find("Unlit"));
     textureMaterial->SetTexture(name, std::move(texture));
 }
 

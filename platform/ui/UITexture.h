@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/engine/Texture.h"
-#include "platform/ui/RenderModels.h"
+#include "platform/engine/Material.h"
 #include "platform/ui/UIWidget.h"
 
 namespace ui {
@@ -21,9 +21,9 @@ class UITexture final : public UIWidget {
 public:
     std::shared_ptr<const engine::Texture> mainTexture;
     UVRect uvRect;
-    std::shared_ptr<Material> textureMaterial;
+    std::shared_ptr<engine::Material> textureMaterial;
 
-    std::shared_ptr<Material> material() const override { return textureMaterial; }
+    std::shared_ptr<engine::Material> material() const override { return textureMaterial; }
     // Sets the texture property `name` of the widget's material (a new material when it has none).
     void SetTextureProperty(std::string_view name, std::shared_ptr<const engine::Texture> texture);
 

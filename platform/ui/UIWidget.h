@@ -15,10 +15,13 @@
 #include "platform/engine/Math.h"
 #include "platform/ui/UIWidgetContainer.h"
 
+namespace engine {
+class Material;
+}
+
 namespace ui {
 
 class UIPanel;
-class Material;
 
 class UIWidget : public UIWidgetContainer {
 public:
@@ -52,9 +55,9 @@ public:
     // Drawing: the material the widget draws with (none: the kit's own), the render queue of the
     // draw call that holds it after the last draw-call rebuild, and the notification that the
     // rebuild sends with the draw call's material.
-    virtual std::shared_ptr<Material> material() const { return nullptr; }
+    virtual std::shared_ptr<engine::Material> material() const { return nullptr; }
     std::optional<int> drawCallRenderQueue;
-    std::function<void(Material*)> onRender;
+    std::function<void(engine::Material*)> onRender;
 
     std::unique_ptr<engine::Component> Clone() const override;
 
