@@ -485,7 +485,8 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
             ack.IsReConnect = true;
             ack.SessionID = session->SessionID;
             ack.PeerID = session->PeerID;
-            ack.OpponentPublicKey.assign(session->Key->PublicKey().begin(), session->Key->PublicKey().end());
+            const std::vector<std::uint8_t> publicKey = session->Key->PublicKey();
+            ack.OpponentPublicKey.assign(publicKey.begin(), publicKey.end());
             Count([](CGameServerStats& c) { ++c.Resumes; });
             PublishSessions();
             return SendAck(connection, ack, [self = shared_from_this(), session] {

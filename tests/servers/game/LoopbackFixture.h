@@ -43,6 +43,7 @@ protected:
     static void SetUpTestSuite() { InitializeLinkRegistry(); }
 
     void TearDown() override {
+        EXPECT_FALSE(OffMainThread) << "a handler ran outside the client's main thread";
         Client.reset();
         if (Server) Server->Stop();
     }
@@ -169,8 +170,12 @@ protected:
         for (const auto& bytes : Received) {
             const CMessage message{std::span<const std::uint8_t>(bytes)};
             if (message.ProtocolID() != LinkDefiner::Echo) continue;
-            if (auto data = message.ToProtocolData({}))
-                if (auto* echo = dynamic_cast<EchoMessage*>(data.get())) indices.push_back(echo->Index);
+            try {
+                if (auto data = message.ToProtocolData({}))
+                    if (auto* echo = dynamic_cast<EchoMessage*>(data.get())) indices.push_back(echo->Index);
+            } catch (const std::exception&) {
+                indices.push_back(-1);  // delivered, but its data cannot be read
+            }
         }
         return indices;
     }
@@ -182,6 +187,37 @@ protected:
         for (const auto& e : ExceptionTexts())
             if (e.find(text) != std::string::npos) return true;
         return false;
+    }
+
+    /// A frame as the server would write it: `data` encoded, then numbered as given.
+    static std::vector<std::uint8_t> RawFrame(std::int64_t sequenceNum, const IProtocolData& data) {
+        CMessage message;
+        message.FromProtocolData(&data, {});
+        message.SetSequenceNum(sequenceNum);
+        return message.ToArray();
+    }
+    static std::vector<std::uint8_t> RawEcho(std::int64_t sequenceNum, std::int32_t index) {
+        EchoMessage echo;
+        echo.Index = index;
+        return RawFrame(sequenceNum, echo);
+    }
+    /// Frame bytes by hand: header fields, then `data` as it stands.
+    static std::vector<std::uint8_t> RawHeader(std::int64_t sequenceNum, std::int32_t id, std::uint8_t option,
+                                               std::int32_t length, const std::vector<std::uint8_t>& data) {
+        std::vector<std::uint8_t> bytes;
+        auto put = [&](std::uint64_t value, int size) {
+            for (int i = 0; i < size; ++i)
+                bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        };
+        put(static_cast<std::uint64_t>(sequenceNum), 8);
+        put(static_cast<std::uint32_t>(id), 4);
+        bytes.push_back(option);
+        put(static_cast<std::uint32_t>(length), 4);
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        return bytes;
+    }
+    bool WaitServerFrames(EProtocolID id, std::size_t count) {
+        return Pump([&] { return ServerFrames(id).size() >= count; });
     }
 
     CManualNetClock Clock;
