@@ -56,6 +56,12 @@ protected:
         settings.PingIntervalSec = 3;
         settings.EnableBulkSend = false;
         if (adjust) adjust(settings);
+        {
+            std::lock_guard lock(Log.Lock);
+            Log.Messages.clear();
+            Log.Frames.clear();
+            Log.Events.clear();
+        }
         Server = std::make_unique<servers::game::CGameServer>(settings);
         servers::game::CGameServer::CHandlers handlers;
         handlers.Message = [this](EPeerID peer, const CMessage& message) {
