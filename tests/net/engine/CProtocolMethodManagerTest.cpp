@@ -140,7 +140,7 @@ TEST(ProtocolMethodManager, DeclarationFaultsAreReportedWithTheirTexts) {
          "Duplicate System ProtocolID - ID : 200 Name : S2CSystemProtocol.AuthAck"},
         {"two contents handlers of 10000", &duplicateContents, &engine,
          "Duplicate Contents ProtocolID - ID : 10000 Name : TestProtocol.Golden"},
-        {"no system handler methods", &noSystemMethods, &engine, "Not Exist SystemProtocol"},
+        {"no system handler methods", &noSystemMethods, &emptyEngine, "Not Exist SystemProtocol"},
         {"no contents handler methods", &noContentsMethods, &emptyEngine, "Not Exist ContentsProtocol"},
         {"classes that cannot be listed", &broken, &engine, "Could not load A. Could not load B."},
     };
