@@ -14,9 +14,10 @@ namespace VRAXAssets {
 template <class... Args>
 using CallbackHandle = std::shared_ptr<const std::function<void(Args...)>>;
 
-template <class... Args>
-CallbackHandle<Args...> MakeCallback(std::function<void(Args...)> function) {
-    return std::make_shared<const std::function<void(Args...)>>(std::move(function));
+// MakeCallback<const std::string&, float>([](const std::string&, float) {...}).
+template <class... Args, class F>
+CallbackHandle<Args...> MakeCallback(F&& function) {
+    return std::make_shared<const std::function<void(Args...)>>(std::forward<F>(function));
 }
 
 // (is_default, name, asset): images, scene-object templates and materials.
