@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "simulation/Agent.h"
-#include "simulation/CombatLinks.h"
 #include "simulation/Frame.h"
 #include "simulation/GamePlaySettings.h"
 #include "simulation/RoomCheck.h"
@@ -137,7 +136,7 @@ bool RestrictedArea::SetNextRestrictionData(Frame& f) {
     auto phases = f.List(ListRestrictionDatas());
     const int32_t i = CurrIndex;
     if (i >= phases.Count()) return false;
-    const CommonDefine& rules = combat::Rules(f);
+    const CommonDefine& rules = f.Run().Common;
     const RestrictionData current = phases[i];
     if (i == 0) SpawnTime = rules.MillisecondsToTime(current.RestrictionStartTimeMS);
     WaitingTime = rules.MillisecondsToTime(current.RestrictionIntervalTimeMS);
@@ -237,7 +236,7 @@ void RestrictedArea::UpdatePlayerDamage(Frame& f, EntityRef entity) {
             time = info.Time + dt;
             const FP interval = GetDoTIntervalTime(f, *agent);
             if (time >= interval) {
-                combat::SetDamage(f, info.PlayerEntity, entity, GetDoTDamageAmount(f, *agent), true);
+                agent->SetDamage(f, info.PlayerEntity, entity, GetDoTDamageAmount(f, *agent), true);
                 agent->IsInRestricedArea = true;
                 time -= interval;
             }
@@ -252,7 +251,7 @@ FP RestrictedArea::GetDoTIntervalTime(Frame& f, const Agent& agent) {
     if (!ListRestrictionDatas().IsNone()) {
         auto phases = f.List(ListRestrictionDatas());
         if (CurrIndex < phases.Count()) {
-            FP interval = combat::Rules(f).MillisecondsToTime(phases[CurrIndex].DoTIntervalMS);
+            FP interval = f.Run().Common.MillisecondsToTime(phases[CurrIndex].DoTIntervalMS);
             const SkillInfo& skill = agent.CurrSkill.CurrSkillInfo;
             if (skill.SkillType == QSkillTypes::PurpleZoneResistance)
                 interval = FPMath::Max(interval * ResistanceFactor(skill.Value2), FP::Zero);

@@ -58,19 +58,35 @@ private:
     }
 };
 
+
+constexpr const char* kUsage =
+    "usage: engine_demo [options]\n"
+    "  --frames N         frames to step (default 120)\n"
+    "  --dt SECONDS       frame time (default 1/30)\n"
+    "  --help             this text\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int frames = 120;
     float dt = 1.0f / 30.0f;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--frames") == 0)
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--frames") == 0 && hasValue) {
             frames = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--dt") == 0)
+        } else if (std::strcmp(argv[i], "--dt") == 0 && hasValue) {
             dt = static_cast<float>(std::atof(argv[++i]));
+        } else {
+            std::fprintf(stderr, "engine_demo: unknown or incomplete option %s\n%s", argv[i], kUsage);
+            return 2;
+        }
     }
     if (frames <= 0 || !(dt > 0)) {
-        std::fprintf(stderr, "usage: engine_demo [--frames N] [--dt SECONDS]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
 

@@ -98,11 +98,19 @@ uint64_t HeadlessMatch::ScriptedInput(int32_t slot, int32_t tick) {
     // A new direction every half second, a press now and then.
     lockstep::RNGSession rng(slot * 7919 + tick / 30);
     sim::Input input;
-    input.Direction3D(lockstep::FPVector2(rng.Next(-FP::_1, FP::_1), rng.Next(-FP::_1, FP::_1)));
-    input.CamDirection(lockstep::FPVector3(rng.Next(-FP::_1, FP::_1), FP::Zero, rng.Next(-FP::_1, FP::_1)));
+    // One draw per statement: the order of draws inside one call's arguments is left open by C++
+    // and differs between compilers and machines, which would play another match from the same seed.
+    const FP moveX = rng.Next(-FP::_1, FP::_1);
+    const FP moveY = rng.Next(-FP::_1, FP::_1);
+    const FP camX = rng.Next(-FP::_1, FP::_1);
+    const FP camZ = rng.Next(-FP::_1, FP::_1);
+    input.Direction3D(lockstep::FPVector2(moveX, moveY));
+    input.CamDirection(lockstep::FPVector3(camX, FP::Zero, camZ));
     lockstep::RNGSession press(slot * 104729 + tick);
-    input.Attack(press.Next(0, 20) == 0);
-    input.Jump(press.Next(0, 90) == 0);
+    const bool attack = press.Next(0, 20) == 0;
+    const bool jump = press.Next(0, 90) == 0;
+    input.Attack(attack);
+    input.Jump(jump);
     return input.ToWord();
 }
 

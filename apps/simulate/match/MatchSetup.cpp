@@ -1,10 +1,8 @@
 #include "apps/simulate/match/MatchSetup.h"
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/lockstep/PhysicsLayers.h"
 #include "simulation/SimulationSetup.h"
@@ -19,22 +17,6 @@ using lockstep::FP;
 
 constexpr size_t kMaxSettingsBytes = 1u << 20;
 constexpr size_t kMaxListRows = 256;
-
-bool ReadFile(const std::filesystem::path& file, size_t limit, std::string& text, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + file.string();
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    if (text.size() > limit) {
-        error = file.string() + " is larger than " + std::to_string(limit) + " bytes";
-        return false;
-    }
-    return true;
-}
 
 // The room grid's width from the map's room components: the rooms form a square.
 int32_t GridWidthOf(const std::string& mapText, std::string& error) {
@@ -177,16 +159,19 @@ bool ReadAITable(const Json& row, sim::AITableData& out, FieldReader& r) {
 bool MatchSetup::Load(const std::filesystem::path& mapFile, const std::filesystem::path& assetFile,
                       std::string& error) {
     std::string mapText;
-    if (!ReadFile(mapFile, lockstep::MapLoader::kMaxFileBytes, mapText, error)) return false;
-    const int32_t width = GridWidthOf(mapText, error);
-    if (width == 0) return false;
-
+    if (!lockstep::ReadFileAtMost(mapFile, lockstep::MapLoader::kMaxFileBytes, mapText, error)) return false;
     const lockstep::ComponentParsers parsers = sim::GameComponentParsers::All();
     const lockstep::PhysicsLayers layers = lockstep::PhysicsLayers::CreateDefault();
     const lockstep::MapLoader loader(parsers, layers);
+    // The loader's verdict first: a truncated or garbage file is reported as such, not as a grid.
     lockstep::MapLoadResult map = loader.LoadMap(mapText);
     if (!map.Ok()) {
         error = mapFile.string() + ": " + map.Error;
+        return false;
+    }
+    const int32_t width = GridWidthOf(mapText, error);
+    if (width == 0) {
+        error = mapFile.string() + ": " + error;
         return false;
     }
     lockstep::AssetLoadResult assets = loader.LoadAssetFile(assetFile);
@@ -279,7 +264,7 @@ void MatchSetup::UseDefaultSettings(int32_t gridWidth) {
 
 bool MatchSetup::ApplySettingsFile(const std::filesystem::path& file, std::string& error) {
     std::string text;
-    if (!ReadFile(file, kMaxSettingsBytes, text, error)) return false;
+    if (!lockstep::ReadFileAtMost(file, kMaxSettingsBytes, text, error)) return false;
     if (!ApplySettingsText(text, error)) {
         error = file.string() + ": " + error;
         return false;
