@@ -31,7 +31,7 @@ public:
     /// Makes the ping object for a region; the relay's UDP ping to the region's echo by default.
     static inline std::function<std::unique_ptr<relay::IPing>(const relay::Region&)> PingFactory;
 
-    explicit CostumeRegionPinger(const relay::Region& region) { SetRegion(region); }
+    explicit CostumeRegionPinger(const relay::Region& pinged) { SetRegion(pinged); }
 
     relay::Region region;
     std::string regionAddress;
