@@ -7,11 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/RatioReporter.h"
 #include "platform/lockstep/LoopbackHub.h"
 #include "platform/relay/Protocol.h"
 #include "servers/relay/LockstepSession.h"
@@ -123,32 +123,17 @@ void BM_LoopbackHubRound16(benchmark::State& state) {
 }
 BENCHMARK(BM_LoopbackHubRound16);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();  // nanoseconds
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.times;
-    auto ratio = [&](const char* a, const char* b) {
-        if (t.count(a) && t.count(b) && t[b] > 0)
-            std::printf("%-50s %8.2f\n", (std::string(a) + " / " + b).c_str(), t[a] / t[b]);
-    };
     std::printf("\nRatios (same run):\n");
-    ratio("BM_RelayRound16", "BM_LoopbackHubRound16");
-    ratio("BM_RelayConfirmPerTick", "BM_LoopbackHubRound16");
-    if (t.count("BM_RelayRound16"))
-        std::printf("%-50s %8.4f\n", "BM_RelayRound16 / one 60 Hz tick", t["BM_RelayRound16"] / (1e9 / kTickRate));
+    reporter.PrintRatio("BM_RelayRound16", "BM_LoopbackHubRound16");
+    reporter.PrintRatio("BM_RelayConfirmPerTick", "BM_LoopbackHubRound16");
+    if (const double round = reporter.Time("BM_RelayRound16"); round > 0)
+        std::printf("%-50s %8.4f\n", "BM_RelayRound16 / one 60 Hz tick", round / (1e9 / kTickRate));
     benchmark::Shutdown();
     return 0;
 }
