@@ -23,6 +23,7 @@
 #include "platform/engine/SettingsStore.h"
 #include "platform/localization/LocalizationManager.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/render/SdlAudioBackend.h"
 
 namespace {
 
@@ -144,6 +145,16 @@ int RunDrawn(const std::string& screenshot, int width, int height, int frames) {
         return 1;
     }
     renderer->Attach(driver.GetWorld());
+    // Sounds go to the speakers in a window; offscreen (and without a device) they are recorded.
+    std::unique_ptr<render::SdlAudioBackend> audio;
+    if (window) {
+        std::string audioError;
+        audio = render::SdlAudioBackend::Open(&audioError);
+        if (audio)
+            driver.GetWorld().GetAudio().SetBackend(audio.get());
+        else
+            std::fprintf(stderr, "engine_demo: %s; sounds are not heard\n", audioError.c_str());
+    }
     demo::DemoScene::Build();
     std::printf("drawing with %s\n", context->RendererName().c_str());
     if (window) {
@@ -155,6 +166,7 @@ int RunDrawn(const std::string& screenshot, int width, int height, int frames) {
             driver.Step(static_cast<float>(std::min(now - last, 0.1)));
             last = now;
         }
+        driver.GetWorld().GetAudio().SetBackend(nullptr);
         return 0;
     }
     driver.StepFrames(frames > 0 ? frames : 30);

@@ -85,6 +85,14 @@ std::unique_ptr<WindowContext> WindowContext::Create(const std::string& title, i
         return nullptr;
     };
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no video");
+    // Without a display SDL may fall back to a driver that shows nothing; a window there would be
+    // drawn for no one.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver != "x11" && driver != "wayland" && driver != "kmsdrm") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("video driver '%s'", driver.c_str());
+        return fail("no display for a window");
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/engine/Animator.h"
+#include "platform/engine/AudioSource.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Light.h"
@@ -201,8 +202,15 @@ DemoScene DemoScene::Build() {
     s.buttonBackground->spriteName("button");
     s.buttonLabel = Widget<ui::UILabel>(button, "Label", {}, 200, 44, kText, 3);
     s.buttonLabel->text("Start");
-    s.button->onClick.Add([label = engine::Ref<ui::UILabel>(s.buttonLabel)] {
+    auto* click = button->AddComponent<engine::AudioSource>();
+    click->playOnAwake = false;
+    auto clickClip = std::make_shared<engine::AudioClip>();
+    clickClip->name = "ui_click";
+    clickClip->length = 0.15f;
+    click->clip = std::move(clickClip);
+    s.button->onClick.Add([label = engine::Ref<ui::UILabel>(s.buttonLabel), sound = engine::Ref<engine::AudioSource>(click)] {
         if (label) label->text("Started");
+        if (sound) sound->Play();
     });
 
     GameObject* clip = Child(uiRoot, "ClipPanel", {0, -280, 0});

@@ -2,8 +2,8 @@
 // The engine demo's small scene, built in code: a floor under a camera and a light, three
 // placeholder characters (capsule bodies, sphere heads, a box sword) that idle and run through an
 // animator, a ring and a ball with sparks; over it the widget kit: a title label, a button of a
-// sprite and a label (a click makes it read "Started"), and a clipping panel whose strip is wider
-// than its clip region. The demo draws it; the tests look at it.
+// sprite and a label (a click makes it read "Started" and plays a click), and a clipping panel
+// whose strip is wider than its clip region. The demo draws it; the tests look at it.
 
 #include <string>
 

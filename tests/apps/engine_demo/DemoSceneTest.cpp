@@ -142,6 +142,10 @@ TEST_F(DemoSceneTest, ClickingTheButtonThroughTheUiCameraRelabelsIt) {
     ui::UICamera::InjectRelease(centre);
     Draw();
     EXPECT_EQ(scene.buttonLabel->text(), "Started");
+    const auto plays = driver.GetWorld().GetAudio().Null().Plays();
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(plays[0].clip->name, "ui_click");
+    EXPECT_EQ(plays[0].source, "ButtonStart");
     EXPECT_GT(Count(ScreenBox(*scene.buttonLabel), DemoScene::kText), before) << "the longer word has more ink";
 }
 
