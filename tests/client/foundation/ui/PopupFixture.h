@@ -99,7 +99,10 @@ public:
         prefabs->UI2DCamera = camera->GetComponent<engine::Camera>();
         fonts = managers->AddComponent<FontManager>();
         manager = managers->AddComponent<UIPopupPanelManager>();
-        manager->m_PopupOpenSound = std::make_shared<engine::AudioClip>(engine::AudioClip{"PopupOpen", 0.3f});
+        auto openSound = std::make_shared<engine::AudioClip>();
+        openSound->name = "PopupOpen";
+        openSound->length = 0.3f;
+        manager->m_PopupOpenSound = openSound;
         display = managers->AddComponent<DisplayPopupManager>();
         manager->Init();
     }
