@@ -223,3 +223,23 @@ TEST(CharacterOnTheSampleMap, FallingIntoThePoolEliminatesInTheSameTick) {
 }
 
 }  // namespace
+
+TEST(CharacterOnTheSampleMap, TheFrameDumpListsThePhysicsContacts) {
+    // A character standing in room 1 touches the room's trigger volume and its floor: both pairs are
+    // in the frame's contact set and in the dump's physics section.
+    sim::testing::MatchWorld world;
+    world.Settings.RoundPlayerCount = 1;
+    Frame& f = world.Start();
+    world.Step(sim::testing::MatchWorld::JoinTick({{0, sim::testing::MatchWorld::Player(1000, 1)}}));
+    for (int i = 0; i < 30; ++i)
+        world.Step();
+    const std::string dump = f.DumpFrame(0);
+    const std::string head = "\n# 3D PHYSICS STATE\nContacts: ";
+    const size_t section = dump.find(head);
+    ASSERT_NE(section, std::string::npos);
+    const int contacts = std::stoi(dump.substr(section + head.size()));
+    EXPECT_GE(contacts, 2);
+    const std::string body = dump.substr(section, dump.find("\n# HEAP", section) - section);
+    EXPECT_NE(body.find(" static "), std::string::npos) << body;
+    EXPECT_NE(body.find(" trigger\n"), std::string::npos) << body;
+}
