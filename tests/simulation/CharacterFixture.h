@@ -64,7 +64,7 @@ public:
 
     // `statics` are added to the floor of the map.
     explicit CharacterMatch(uint8_t roundPlayerCount = 4,
-                            std::vector<lockstep::StaticCollider3D> statics = {}, int32_t seed = 7) {
+                            const std::vector<lockstep::StaticCollider3D>& statics = {}, int32_t seed = 7) {
         context = sim::SimulationSetup::CreateContext(TestConfig(seed), sim::SessionConfig{kPlayers, 60});
         auto settings = std::make_shared<sim::GamePlaySettings>();
         settings->Id = kSettingsId;
