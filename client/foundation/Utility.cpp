@@ -198,6 +198,17 @@ std::string Utility::Decompress(std::span<const std::uint8_t> array) {
     return std::string(raw->begin(), raw->end());
 }
 
+void Utility::save(std::istream& source, std::ostream& destination, int length) {
+    if (length <= 0) return;
+    std::vector<char> buffer(static_cast<std::size_t>(length));
+    for (;;) {
+        source.read(buffer.data(), length);
+        const std::streamsize got = source.gcount();
+        if (got <= 0) break;
+        destination.write(buffer.data(), got);
+    }
+}
+
 // ---- Objects
 
 engine::GameObject* Utility::InstantiatePanel(std::string_view path, engine::Transform* parent,
@@ -593,6 +604,82 @@ std::vector<std::uint8_t> Utility::ToByteArray(std::u16string_view str) {
 
 std::string Utility::ToString(std::span<const std::uint8_t> bytes) {
     return bytes::Utf8::Decode(bytes);
+}
+
+namespace {
+
+// The identifier's UTF-16 code units.
+std::u16string DeviceIdentifierUnits() {
+    const std::string& id = engine::Application::Device().deviceUniqueIdentifier;
+    const std::string text =
+        bytes::Utf8::Decode({reinterpret_cast<const std::uint8_t*>(id.data()), id.size()});
+    std::u16string units;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char32_t cp = bytes::Utf8::NextCodePoint(text, pos).value_or(U'\uFFFD');
+        if (cp >= 0x10000) {
+            units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(cp);
+        }
+    }
+    return units;
+}
+
+std::optional<std::string> DecryptText(std::span<const std::uint8_t> data, std::span<const std::uint8_t> iv) {
+    const std::vector<std::uint8_t> key = Utility::GetKey();
+    const auto plain = Utility::tripleDES.Decrypt(key, iv, data);
+    if (!plain) return std::nullopt;
+    return bytes::Utf8::Decode(*plain);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Utility::GetKey() {
+    const std::u16string units = DeviceIdentifierUnits();
+    if (units.empty()) throw std::invalid_argument("the device identifier is empty");
+    std::vector<std::uint8_t> key(c_KEY_SIZE);
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const char16_t u = units[i % units.size()];
+        if (u > 0xFF)
+            throw std::overflow_error("a character of the device identifier does not fit in a byte");
+        key[i] = static_cast<std::uint8_t>(u);
+    }
+    return key;
+}
+
+std::vector<std::uint8_t> Utility::GetKeyOpt() {
+    const std::u16string units = DeviceIdentifierUnits();
+    std::vector<std::uint8_t> key(c_KEY_SIZE, 0);
+    for (std::size_t i = 0; i < key.size() && i / 2 < units.size(); ++i)
+        key[i] = static_cast<std::uint8_t>(i % 2 == 0 ? units[i / 2] & 0xFF : units[i / 2] >> 8);
+    return key;
+}
+
+std::optional<std::vector<std::uint8_t>> Utility::EncryptTextToMemory(std::u16string_view Data,
+                                                                      std::span<const std::uint8_t> key) {
+    const std::vector<std::uint8_t> plain = ToByteArray(Data);
+    return tripleDES.Encrypt(GetKey(), key, plain);
+}
+
+std::future<std::optional<std::vector<std::uint8_t>>> Utility::EncryptTextToMemoryAsync(
+    std::string data, std::vector<std::uint8_t> key) {
+    std::vector<std::uint8_t> cipherKey = GetKey();
+    return std::async(std::launch::async,
+                      [data = std::move(data), iv = std::move(key), cipherKey = std::move(cipherKey)] {
+                          const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+                          return tripleDES.Encrypt(cipherKey, iv, {bytes, data.size()});
+                      });
+}
+
+std::optional<std::string> Utility::DecryptTextFromMemory(std::span<const std::uint8_t> Data,
+                                                          std::span<const std::uint8_t> key) {
+    return DecryptText(Data, key);
+}
+
+std::optional<std::string> Utility::DecryptTextFromMemoryOpt(std::span<const std::uint8_t> Data,
+                                                             std::span<const std::uint8_t> key) {
+    return DecryptText(Data, key);
 }
 
 std::u16string Utility::XOR_EncryptDecrypt(std::u16string_view str, std::uint32_t key) {

@@ -2,6 +2,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "client/foundation/EnumBitUtility.h"
 #include "client/foundation/TimeHelper.h"
@@ -398,6 +403,118 @@ TEST(UtilityRoutines, DelayAndWaitUnderTheHeadlessDriver) {
     EXPECT_TRUE(ended);
     host->StartCoroutine(Utility::CoDelay(0, nullptr));  // no callback is no error
     driver.Step();
+}
+
+}  // namespace
+}  // namespace client
+
+namespace client {
+namespace {
+
+TEST(Save, CopiesThroughABufferOfTheGivenLengthUntilAReadGivesNothing) {
+    for (int length : {1, 3, 10, 64}) {
+        std::istringstream source(std::string("0123456789"));
+        std::ostringstream destination;
+        Utility::save(source, destination, length);
+        EXPECT_EQ(destination.str(), "0123456789") << length;
+    }
+    std::istringstream source(std::string("abc"));
+    std::ostringstream destination;
+    Utility::save(source, destination, 0);
+    EXPECT_EQ(destination.str(), "") << "a buffer of 0 bytes reads nothing";
+}
+
+struct Waiter : engine::Behaviour {};
+
+TEST(SharedWaits, EveryRoutineThatAwaitsASharedWaitObjectResumesAtItsPoint) {
+    engine::HeadlessDriver driver;
+    Waiter* host = engine::GameObject::Create("host")->AddComponent<Waiter>();
+    std::vector<std::string> log;
+    auto routine = [&](std::string name, engine::detail::WaitAwaiter& wait) -> engine::Routine {
+        log.push_back(name + " start");
+        co_await wait;
+        log.push_back(name + " resumed " + std::to_string(engine::Time::FrameCount()));
+    };
+    const std::int64_t frame = engine::Time::FrameCount();
+    host->StartCoroutine(routine("end-a", Utility::WaitForEndOfFrame));
+    host->StartCoroutine(routine("end-b", Utility::WaitForEndOfFrame));
+    host->StartCoroutine(routine("fixed", Utility::WaitForFixedUpdate));
+    driver.Step();
+    // The fixed step comes with the frame's routine step, the end of the frame after it.
+    const std::string now = std::to_string(frame + 1);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"end-a start", "end-b start", "fixed start", "fixed resumed " + now,
+                                        "end-a resumed " + now, "end-b resumed " + now}));
+    EXPECT_EQ(Utility::WaitForEndOfFrame.wait.kind, engine::RoutineWait::Kind::EndOfFrame)
+        << "still shareable";
+    EXPECT_EQ(Utility::WaitForFixedUpdate.wait.kind, engine::RoutineWait::Kind::NextFrame);
+}
+
+struct Marker : engine::Behaviour {};
+
+TEST(FindCompomentAll, EveryComponentOfTheTypeOnceInactiveOnesIncluded) {
+    engine::HeadlessDriver driver;
+    engine::GameObject* root = engine::GameObject::Create("root");
+    Marker* onRoot = root->AddComponent<Marker>();
+    engine::GameObject* child = engine::GameObject::Create("child");
+    child->GetTransform()->SetParent(root->GetTransform());
+    Marker* first = child->AddComponent<Marker>();
+    Marker* second = child->AddComponent<Marker>();
+    child->SetActive(false);
+    engine::GameObject* other = engine::GameObject::Create("other");
+    other->AddComponent<Waiter>();
+    EXPECT_EQ(Utility::FindCompomentAll<Marker>(), (std::vector<Marker*>{onRoot, first, second}));
+    EXPECT_TRUE(Utility::FindCompomentAll<Clock>().empty());
+}
+
+struct Throwing {
+    Throwing() = default;
+    Throwing(const Throwing&) { throw std::runtime_error("no copy"); }
+};
+
+TEST(CopyClass, CopiesHeldObjectsListsPairsAndDictionariesDeeply) {
+    struct Item {
+        int Id = 0;
+        std::string Name;
+        std::shared_ptr<Item> Next;
+    };
+    auto tail = std::make_shared<Item>(Item{2, "tail", nullptr});
+    auto head = std::make_shared<Item>(Item{1, "head", tail});
+    const auto copy = Utility::CopyClassRecursive(head);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, head) << "a new object";
+    EXPECT_EQ(copy->Name, "head");
+    // Copying an Item copies its fields as they are, so the held Next stays shared one level down.
+    EXPECT_EQ(copy->Next, tail);
+
+    const std::vector<std::shared_ptr<Item>> list{head, nullptr, tail};
+    const auto listCopy = Utility::CopyClassRecursive(list);
+    ASSERT_EQ(listCopy.size(), 3u);
+    EXPECT_NE(listCopy[0], head);
+    EXPECT_EQ(listCopy[1], nullptr) << "nothing stays nothing";
+    EXPECT_NE(listCopy[2], tail);
+    EXPECT_EQ(listCopy[2]->Id, 2);
+
+    const std::map<std::string, std::shared_ptr<Item>> dictionary{{"a", head}};
+    const auto dictionaryCopy = Utility::CopyClassRecursive(dictionary);
+    ASSERT_EQ(dictionaryCopy.size(), 1u);
+    EXPECT_NE(dictionaryCopy.at("a"), head);
+    EXPECT_EQ(dictionaryCopy.at("a")->Id, 1);
+
+    const auto pair = Utility::CopyClassRecursive(std::pair<int, std::shared_ptr<Item>>{7, tail});
+    EXPECT_EQ(pair.first, 7);
+    EXPECT_NE(pair.second, tail);
+    EXPECT_EQ(Utility::CopyClassRecursive(std::string("text")), "text");
+    EXPECT_EQ(Utility::CopyClassRecursive(std::vector<int>{}), std::vector<int>{});
+}
+
+TEST(CopyClass, AFailedCopyGivesNothingWhileTheRecursiveFormPassesTheErrorOn) {
+    const auto held = std::make_shared<Throwing>();
+    EXPECT_FALSE(Utility::CopyClass(held));
+    EXPECT_THROW((void)Utility::CopyClassRecursive(held), std::runtime_error);
+    const auto fine = Utility::CopyClass(std::vector<int>{1, 2});
+    ASSERT_TRUE(fine);
+    EXPECT_EQ(*fine, (std::vector<int>{1, 2}));
 }
 
 }  // namespace
