@@ -256,7 +256,7 @@ TEST_F(Registry, InvokeArgumentErrors) {
     EXPECT_EQ(message([&] { method->Invoke(&handler, static_cast<const FakeFrame*>(nullptr), key); }),
               "message is null");
     EXPECT_EQ(message([&] { method->Invoke(&wrongHandler, &frame, key); }),
-              "instance does not declare OnGolden");
+              "instance does not declare _OnGolden");
     EXPECT_EQ(message([] { CProtocolMethod(EProtocolID{1}, nullptr); }), "methodInfo is null");
 }
 
