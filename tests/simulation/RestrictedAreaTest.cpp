@@ -15,7 +15,7 @@
 #include "tests/simulation/RestrictionPhase.h"
 
 using namespace sim;
-using sim::testing::Phase;
+using simtest::Phase;
 using simtest::Arena;
 
 namespace {
