@@ -85,6 +85,8 @@ public:
     static const Culture& UICulture();
     static void SetUICulture(Culture culture);
 
+    // The text unchanged, or lower- or upper-cased as the invariant culture does: each letter by its
+    // Unicode simple case mapping (so "ß" stays "ß" upper-cased), UTF-8 in and out.
     static std::string ConvertString(std::string_view source, StringConverts convert);
     static bool CompareString(std::string_view source, std::string_view destination, StringCompares compare);
 
@@ -280,6 +282,10 @@ public:
     static float FloatToPoint2(float v);
     static float FloatToPoint1(float v);
     static float FloatToNoPoint(float v);
+    // The same per component.
+    static engine::Vector3 VectorToPoint2(engine::Vector3 v);
+    static engine::Vector3 VectorToPoint1(engine::Vector3 v);
+    static engine::Vector3 VectorToNoPoint(engine::Vector3 v);
     static float FloatToPoint1Truncate(float v);
     static std::int16_t FloatToShort(float v);
     static std::int16_t FloatToShortPoint1(float v);
@@ -339,11 +345,17 @@ public:
     }
     template <class T>
     static T CopyClassRecursive(const T& value) {
-        if constexpr (IsSharedPtr<T>::value) {
+        if constexpr (requires {
+                          typename T::element_type;
+                          value.use_count();
+                      }) {
             using U = typename T::element_type;
             if (!value) return nullptr;
             return std::make_shared<std::remove_const_t<U>>(CopyClassRecursive(*value));
-        } else if constexpr (IsPair<T>::value) {
+        } else if constexpr (requires {
+                                 value.first;
+                                 value.second;
+                             }) {
             return T(CopyClassRecursive(value.first), CopyClassRecursive(value.second));
         } else if constexpr (requires {
                                  typename T::key_type;
@@ -353,7 +365,10 @@ public:
             for (const auto& [k, v] : value)
                 copy.emplace(CopyClassRecursive(k), CopyClassRecursive(v));
             return copy;
-        } else if constexpr (IsVector<T>::value) {
+        } else if constexpr (requires(T & list) {
+                                 list.push_back(list.front());
+                                 list.reserve(0);
+                             }) {
             T copy;
             copy.reserve(value.size());
             for (const auto& e : value)
@@ -387,19 +402,6 @@ public:
     static int DayCount();
 
 private:
-    template <class T>
-    struct IsSharedPtr : std::false_type {};
-    template <class U>
-    struct IsSharedPtr<std::shared_ptr<U>> : std::true_type {};
-    template <class T>
-    struct IsPair : std::false_type {};
-    template <class A, class B>
-    struct IsPair<std::pair<A, B>> : std::true_type {};
-    template <class T>
-    struct IsVector : std::false_type {};
-    template <class E, class A>
-    struct IsVector<std::vector<E, A>> : std::true_type {};
-
     static inline std::uint8_t m_RandomIndex = 0;
     static inline std::vector<float> m_listRandomValueInfos;
 };
