@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "client/foundation/CaseTable.h"
 #include "platform/bytes/Gzip.h"
 #include "platform/bytes/Utf8.h"
 #include "platform/engine/AndroidBridge.h"
@@ -67,14 +68,40 @@ std::string KeyFor(std::string_view key) {
     return plain ? std::string(key) : Utility::PerServerKey(key);
 }
 
+// The simple case mapping of one code point, by the generated runs.
+char32_t MapCase(char32_t cp, std::span<const CaseRun> runs) {
+    const auto it = std::upper_bound(runs.begin(), runs.end(), static_cast<std::int32_t>(cp),
+                                     [](std::int32_t v, const CaseRun& run) { return v < run.First; });
+    if (it == runs.begin()) return cp;
+    const CaseRun& run = *std::prev(it);
+    const auto v = static_cast<std::int32_t>(cp);
+    if (v > run.Last || (v - run.First) % run.Stride != 0) return cp;
+    return static_cast<char32_t>(v + run.Delta);
+}
+
+// Upper- or lower-cased in the invariant culture: every letter by its simple case mapping, so the
+// text keeps its number of characters. Bytes that are not well-formed UTF-8 are kept as they are.
 std::string Converted(std::string_view s, StringConverts convert) {
-    std::string out(s);
-    if (convert == StringConverts::None) return out;
-    for (char& c : out) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x80)
-            continue;  // the invariant culture changes letters beyond ASCII too; names here are ASCII
-        c = static_cast<char>(convert == StringConverts::Lower ? std::tolower(u) : std::toupper(u));
+    if (convert == StringConverts::None) return std::string(s);
+    const std::span<const CaseRun> runs = convert == StringConverts::Lower
+                                              ? std::span<const CaseRun>(kLowerCaseRuns)
+                                              : std::span<const CaseRun>(kUpperCaseRuns);
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t pos = 0; pos < s.size();) {
+        const auto u = static_cast<unsigned char>(s[pos]);
+        if (u < 0x80) {
+            const bool lower = u >= 'a' && u <= 'z', upper = u >= 'A' && u <= 'Z';
+            char c = s[pos];
+            if (convert == StringConverts::Lower && upper) c = static_cast<char>(u + 32);
+            if (convert == StringConverts::Upper && lower) c = static_cast<char>(u - 32);
+            out += c;
+            ++pos;
+        } else if (const std::optional<char32_t> cp = bytes::Utf8::NextCodePoint(s, pos)) {
+            bytes::Utf8::Append(out, MapCase(*cp, runs));
+        } else {
+            out += s[pos++];
+        }
     }
     return out;
 }
@@ -571,6 +598,15 @@ float Utility::FloatToPoint1(float v) {
 }
 float Utility::FloatToNoPoint(float v) {
     return static_cast<float>(RoundToInt(v));
+}
+engine::Vector3 Utility::VectorToPoint2(engine::Vector3 v) {
+    return {FloatToPoint2(v.x), FloatToPoint2(v.y), FloatToPoint2(v.z)};
+}
+engine::Vector3 Utility::VectorToPoint1(engine::Vector3 v) {
+    return {FloatToPoint1(v.x), FloatToPoint1(v.y), FloatToPoint1(v.z)};
+}
+engine::Vector3 Utility::VectorToNoPoint(engine::Vector3 v) {
+    return {FloatToNoPoint(v.x), FloatToNoPoint(v.y), FloatToNoPoint(v.z)};
 }
 float Utility::FloatToPoint1Truncate(float v) {
     return std::trunc(v * 10.0f) / 10.0f;

@@ -519,3 +519,87 @@ TEST(CopyClass, AFailedCopyGivesNothingWhileTheRecursiveFormPassesTheErrorOn) {
 
 }  // namespace
 }  // namespace client
+
+namespace client {
+namespace {
+
+TEST(ConvertString, MapsEveryLetterByItsSimpleCaseMappingInTheInvariantCulture) {
+    const struct {
+        const char* source;
+        const char* lower;
+        const char* upper;
+    } cases[] = {
+        {"Ärger", "ärger", "ÄRGER"},
+        {"straße", "straße", "STRAßE"},     // no simple upper-case form: ß stays
+        {"ẞ", "ß", "ẞ"},                    // U+1E9E lower-cases to ß
+        {"Σίσυφος", "σίσυφος", "ΣΊΣΥΦΟΣ"},
+        {"ΣΊΣΥΦΟΣ", "σίσυφοσ", "ΣΊΣΥΦΟΣ"},  // no final form: each sigma maps alone, without context
+        {"Привет, Мир", "привет, мир", "ПРИВЕТ, МИР"},
+        {"ǅemal", "ǆemal", "ǄEMAL"},  // a title-case letter
+        {"µ", "µ", "Μ"},              // micro sign upper-cases to Greek capital mu
+        {"ÿ", "ÿ", "Ÿ"},
+        {"İı", "İı", "İı"},  // the invariant culture keeps both as they are
+        {"ﬀ", "ﬀ", "ﬀ"},     // a ligature without a simple mapping
+        {"Ⱥⱥ", "ⱥⱥ", "ȺȺ"},  // two bytes and three bytes of UTF-8 for one letter
+        {"\xF0\x90\x90\x80\xF0\x90\x90\xA8", "\xF0\x90\x90\xA8\xF0\x90\x90\xA8",
+         "\xF0\x90\x90\x80\xF0\x90\x90\x80"},  // Deseret, beyond the basic plane
+        {"Ⓐⓑ", "ⓐⓑ", "ⒶⒷ"},
+        {"a1-B_c", "a1-b_c", "A1-B_C"},
+        {"", "", ""},
+        {"\xFFx\xC3", "\xFFx\xC3", "\xFFX\xC3"},  // bytes that are not UTF-8 stay as they are
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utility::ConvertString(c.source, StringConverts::Lower), c.lower) << c.source;
+        EXPECT_EQ(Utility::ConvertString(c.source, StringConverts::Upper), c.upper) << c.source;
+        EXPECT_EQ(Utility::ConvertString(c.source, StringConverts::None), c.source);
+    }
+}
+
+TEST(CompareString, ComparesTheConvertedTextsOrdinally) {
+    const auto lower = [](std::string_view s) { return Utility::ConvertString(s, StringConverts::Lower); };
+    const auto upper = [](std::string_view s) { return Utility::ConvertString(s, StringConverts::Upper); };
+    EXPECT_TRUE(Utility::CompareString(lower("ÄRGER"), lower("ärger"), StringCompares::Equals));
+    EXPECT_TRUE(Utility::CompareString(upper("Große Straße"), upper("GROßE"), StringCompares::Contains));
+    EXPECT_FALSE(Utility::CompareString(upper("straße"), "STRASSE", StringCompares::Equals))
+        << "a simple mapping never turns ß into SS";
+    EXPECT_TRUE(Utility::CompareString(lower("ΣΊΣΥΦΟΣ"), "σίσυφοσ", StringCompares::Equals));
+    EXPECT_FALSE(Utility::CompareString("Ärger", "ärger", StringCompares::Equals))
+        << "ordinal without a conversion";
+    EXPECT_FALSE(Utility::CompareString(lower("İ"), "i", StringCompares::Equals));
+}
+
+TEST(ConvertString, SearchesOfTheHierarchyMatchNamesBeyondAscii) {
+    engine::HeadlessDriver driver;
+    engine::Transform* root = engine::GameObject::Create("Wurzel")->GetTransform();
+    engine::Transform* child = engine::GameObject::Create("ÄrgerButton")->GetTransform();
+    child->SetParent(root);
+    EXPECT_EQ(Utility::FindChildByName(root, "ärgerbutton", StringConverts::Lower, StringCompares::Equals),
+              child);
+    EXPECT_EQ(Utility::FindChildByName(root, "ÄRGER", StringConverts::Upper, StringCompares::Contains),
+              child);
+    EXPECT_EQ(Utility::FindChildByName(root, "ärger", StringConverts::None, StringCompares::Contains),
+              nullptr);
+}
+
+TEST(VectorConversions, RoundEachComponentHalfToEvenLikeTheSingleValueForms) {
+    using engine::Vector3;
+    const auto same = [](Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    // 0.25 and 0.35 scale to exactly 2.5 and 3.5 in single precision.
+    EXPECT_TRUE(same(Utility::VectorToPoint1({0.25f, 0.35f, -0.25f}), {0.2f, 0.4f, -0.2f}));
+    EXPECT_TRUE(same(Utility::VectorToPoint2({0.125f, 0.375f, 1.234f}), {0.12f, 0.38f, 1.23f}));
+    EXPECT_TRUE(same(Utility::VectorToNoPoint({0.5f, 1.5f, 2.5f}), {0.0f, 2.0f, 2.0f}));
+    EXPECT_TRUE(same(Utility::VectorToNoPoint({-0.5f, -1.5f, 3.49f}), {-0.0f, -2.0f, 3.0f}));
+    for (float v : {0.25f, 0.35f, 1.005f, -2.675f, 12.5f}) {
+        const Vector3 in{v, -v, v * 3};
+        EXPECT_TRUE(same(Utility::VectorToPoint2(in), {Utility::FloatToPoint2(v), Utility::FloatToPoint2(-v),
+                                                       Utility::FloatToPoint2(v * 3)}));
+        EXPECT_TRUE(same(Utility::VectorToPoint1(in), {Utility::FloatToPoint1(v), Utility::FloatToPoint1(-v),
+                                                       Utility::FloatToPoint1(v * 3)}));
+        EXPECT_TRUE(
+            same(Utility::VectorToNoPoint(in),
+                 {Utility::FloatToNoPoint(v), Utility::FloatToNoPoint(-v), Utility::FloatToNoPoint(v * 3)}));
+    }
+}
+
+}  // namespace
+}  // namespace client
