@@ -5,7 +5,7 @@ RUN_TARGET ?= simulate
 ARGS ?= --players 1 --bots 15 --seed 1 --quiet-log
 RUN_CLANG_TIDY ?= $(shell command -v run-clang-tidy-14 || command -v run-clang-tidy)
 
-.PHONY: all deps test test-tsan bench run fuzz lint format clean
+.PHONY: all deps test test-cross test-tsan bench run fuzz lint format clean
 
 all: test
 
@@ -19,6 +19,10 @@ test: deps
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev -j $(JOBS)
 	ctest --preset dev -j $(JOBS)
+
+# The golden matches on 64-bit ARM: cross-built, run under qemu, compared with the table.
+test-cross: deps
+	JOBS=$(JOBS) bash scripts/test-cross
 
 test-tsan: deps
 	cmake --preset tsan >/dev/null

@@ -28,25 +28,21 @@ bool IsLocalTest(const CommonDefine& rules, int32_t limit) {
 void RoomManager::Initialize(Frame& f) {
     RoomCheck::Initialize(f);
     RoomCheck::InitRoomInfo(f);
-    const uint8_t rooms = RoomCheck::Registry(f).RoomMax;
-    for (int32_t room = 1; room <= rooms; ++room)
-        CreateBall(f, static_cast<uint8_t>(room));
+    RoomCheck::Registry(f).ForEachRoomId([&](uint8_t room) { CreateBall(f, room); });
 }
 
 void RoomManager::Update(Frame& f) {
     BallUpdate(f);
     const CommonDefine& rules = f.Run().Common;
     if (IsLocalTest(rules, 0)) return;
-    const uint8_t rooms = RoomCheck::Registry(f).RoomMax;
-    for (int32_t id = 1; id <= rooms; ++id) {
-        const auto room = static_cast<uint8_t>(id);
+    RoomCheck::Registry(f).ForEachRoomId([&](uint8_t room) {
         const bool need = RoomCheck::CheckRoomNeedBall(f, room);
         const bool listed = RoomCheck::IsAliveRoomBalls(f, room);
         if (listed && !need)
             DeleteRoomBall(f, room);
         else if (!listed && need)
             CreateRoomBall(f, room);
-    }
+    });
 }
 
 void RoomManager::Deinitialize(Frame& f) {

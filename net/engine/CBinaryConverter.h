@@ -48,11 +48,13 @@ inline constexpr std::size_t MaxCollectionBytes = std::size_t{64} << 20;
 void Serialize(const IProtocolData& protocolData, CBinaryWriter& writer);
 
 /// Decodes the data of a received message into a new object of the type that the handler of
-/// `protocolID` takes; null when the handler takes none or the data is a null object.
+/// `protocolID` takes; null when the handler takes none or the data is a null object. No data at all
+/// is an argument error naming "bytes" (std::invalid_argument).
 [[nodiscard]] std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
                                                          EProtocolID protocolID, bool isProtoBuf);
 
-/// Decodes message data into a new object of the described message type.
+/// Decodes message data into a new object of the described message type; no data is the same
+/// argument error.
 [[nodiscard]] std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
                                                          const CPreparedType* preparedType);
 

@@ -141,12 +141,22 @@ public:
         }
     }
 
-    // The parsed value of `json` mapped onto T, or nullopt for empty text or text that is not JSON.
-    // Throws CJsonError when the JSON does not fit T.
+    // Arrays and objects nest at most this deep in text that is read; deeper text is not JSON to us.
+    static constexpr size_t MaxDepth = 256;
+
+    // True when no array or object of the text nests deeper than `limit`; a scan that needs no stack,
+    // made before parsing so that text from a peer cannot drive a deep walk.
+    [[nodiscard]] static bool IsWithinDepth(std::string_view json, size_t limit = MaxDepth) noexcept;
+
+    // The parsed text, or a discarded value for empty text, text that is not JSON or text nested
+    // deeper than MaxDepth.
+    [[nodiscard]] static nlohmann::ordered_json Parse(std::string_view json);
+
+    // The parsed value of `json` mapped onto T, or nullopt for empty text or text that is not JSON
+    // (or nests deeper than MaxDepth). Throws CJsonError when the JSON does not fit T.
     template <class T>
     static std::optional<T> TryDeserialize(std::string_view json) {
-        if (json.empty()) return std::nullopt;
-        const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(json, nullptr, false);
+        const nlohmann::ordered_json parsed = Parse(json);
         if (parsed.is_discarded()) return std::nullopt;
         T value{};
         DeserializeImpl(parsed, value);

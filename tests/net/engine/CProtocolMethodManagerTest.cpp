@@ -140,7 +140,7 @@ TEST(ProtocolMethodManager, DeclarationFaultsAreReportedWithTheirTexts) {
          "Duplicate System ProtocolID - ID : 200 Name : S2CSystemProtocol.AuthAck"},
         {"two contents handlers of 10000", &duplicateContents, &engine,
          "Duplicate Contents ProtocolID - ID : 10000 Name : TestProtocol.Golden"},
-        {"no system handler methods", &noSystemMethods, &engine, "Not Exist SystemProtocol"},
+        {"no system handler methods", &noSystemMethods, &emptyEngine, "Not Exist SystemProtocol"},
         {"no contents handler methods", &noContentsMethods, &emptyEngine, "Not Exist ContentsProtocol"},
         {"classes that cannot be listed", &broken, &engine, "Could not load A. Could not load B."},
     };
@@ -203,7 +203,8 @@ TEST_F(Registry, IdsUpTo998AreSystemAndFrom999Contents) {
     EXPECT_EQ(CProtocolMethodManager::FindProtocolMethod(EProtocolID{999}), nullptr);
     const CProtocolMethod* auth = CProtocolMethodManager::FindProtocolMethod(S2CSystemProtocol::AuthAck);
     ASSERT_NE(auth, nullptr);
-    EXPECT_EQ(auth->ParameterPreparedType(), nullptr);
+    ASSERT_NE(auth->ParameterPreparedType(), nullptr);
+    EXPECT_EQ(auth->ParameterPreparedType()->FullName(), "VRAX.Engine.NetworkCommon.S2CSystemProtocolData+CAuthAck");
     const CProtocolMethod* bulk = CProtocolMethodManager::FindProtocolMethod(BulkProtocol::NotifyMessages);
     ASSERT_NE(bulk, nullptr);
     EXPECT_EQ(bulk->ParameterPreparedType()->FullName(), "VRAX.Engine.NetworkCommon.CPData_NotifyMessages");

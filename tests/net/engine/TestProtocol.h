@@ -211,7 +211,6 @@ inline CProtocolAssembly TestAssembly() {
                                  CProtocolClass::Message<FiveFields>(),
                                  CProtocolClass::Message<AllKinds>(),
                                  CProtocolClass::Message<TreeMessage>(),
-                                 CProtocolClass::SystemHandler<TestSystemHandler>("TestSystemHandler"),
                                  CProtocolClass::ContentsHandler<TestContentsHandler>("TestContentsHandler"),
                              },
                              {}};
