@@ -66,6 +66,10 @@ public:
     // Whether the widget's rectangle meets the clip region (always without clipping).
     bool IsVisible(const UIWidget& widget) const;
 
+    // The move that brings the rectangle [min, max] (local space) inside the clip region, less the
+    // softness of a soft clip.
+    engine::Vector3 CalculateConstrainOffset(engine::Vector2 min, engine::Vector2 max) const;
+
     // The active widgets this panel draws, in draw order.
     std::vector<UIWidget*> Widgets() const;
 
