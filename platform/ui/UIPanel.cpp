@@ -162,6 +162,7 @@ std::unique_ptr<engine::Component> UIPanel::Clone() const {
     copy->renderQueue = renderQueue;
     copy->startingRenderQueue = startingRenderQueue;
     copy->sortingOrder = sortingOrder;
+    copy->isAnchored = isAnchored;
     copy->m_depth = m_depth;
     copy->m_clipOffset = m_clipOffset;
     return copy;

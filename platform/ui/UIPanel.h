@@ -36,6 +36,10 @@ public:
     RenderQueue renderQueue = RenderQueue::Automatic;
     int startingRenderQueue = 3000;
     int sortingOrder = 0;
+    // Whether the panel hangs on other widgets by anchors, set by its template; the kit's layout of
+    // anchors is the drawn screens' matter, so UpdateAnchors only announces the settled region.
+    bool isAnchored = false;
+    void UpdateAnchors() { onClipMove(this); }
     // Raised whenever the clip offset or the clip region moves.
     engine::Event<UIPanel*> onClipMove;
 
