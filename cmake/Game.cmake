@@ -28,15 +28,19 @@ function(game_executable name)
   target_link_libraries(${name} PRIVATE game_flags ${ARG_DEPS})
 endfunction()
 
-# game_test(<name> [DEPS <targets...>])
-# One GoogleTest executable of the folder's sources, its cases registered with CTest.
+# game_test(<name> [DEPS <targets...>] [LABELS <labels...>])
+# One GoogleTest executable of the folder's sources, its cases registered with CTest (with the labels).
 function(game_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
   _game_sources(srcs)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE game_flags ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(labels)
+  if(ARG_LABELS)
+    set(labels LABELS "${ARG_LABELS}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-                       PROPERTIES ENVIRONMENT "GAME_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+                       PROPERTIES ENVIRONMENT "GAME_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${labels})
 endfunction()
 
 # game_bench(<name> [DEPS <targets...>])
