@@ -127,6 +127,7 @@ CReferenceLoadResult DataManager::Load() {
     } else if (engine::ContentContext* context = engine::ContentContext::CurrentOrNull()) {
         if (const engine::AssetHandle table = context->Builtins().Load("Data/table")) bytes = table->Bytes();
     }
+    CReferenceLoadResult loaded;
     if (bytes && !bytes->empty()) {
         CReferenceLoadResult result = CReferenceManager::Instance().Load(*bytes);
         if (!result) {
@@ -138,11 +139,12 @@ CReferenceLoadResult DataManager::Load() {
             }
             return result;
         }
+        loaded = std::move(result);
     }
     CommonDefine::LoadData();
     if (m_LoadDataHook) m_LoadDataHook();
     m_isLoadTable = true;
-    return {};
+    return loaded;
 }
 
 void DataManager::Clear() {
