@@ -28,6 +28,15 @@ struct RoomRegistry {
     // Scratch of the risk grid, emptied at the start of every use.
     std::vector<int32_t> s_listTempProcessed;
     std::vector<int32_t> s_listTempResult;
+
+    // Calls fn(id) for every registered room id in ascending order. The loops of the rules that count
+    // "room ids 1 to RoomMax" use this: after the layout removed unused rooms the ids may have gaps,
+    // and counting would then give a missing id a ball and none to a room above RoomMax.
+    template <class Fn>
+    void ForEachRoomId(Fn&& fn) const {
+        for (int32_t id = 1; id <= 255; ++id)
+            if (DicRoomInfos.Contains(static_cast<uint8_t>(id))) fn(static_cast<uint8_t>(id));
+    }
 };
 
 }  // namespace sim

@@ -2,11 +2,12 @@
 // verified checksum at regular ticks, then the verdict against a second run with other network timing
 // and a run that rolls back on every tick.
 //
-// Usage: lockstep_demo [ticks]
+// Usage: lockstep_demo [ticks] (default 600), or --help.
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/lockstep/demo/DemoMatch.h"
@@ -16,6 +17,11 @@ using lockstep::demo::DemoPeerLog;
 using lockstep::demo::RunDemoMatch;
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: lockstep_demo [ticks]\n"
+    "  ticks              ticks to play, 1 to 1000000 (default 600)\n"
+    "  --help             this text\n";
 
 bool SameChecksums(const std::vector<DemoPeerLog>& a, const std::vector<DemoPeerLog>& b) {
     for (size_t p = 0; p < a.size() && p < b.size(); ++p) {
@@ -28,10 +34,19 @@ bool SameChecksums(const std::vector<DemoPeerLog>& a, const std::vector<DemoPeer
 
 int main(int argc, char** argv) {
     DemoMatchSettings settings;
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc > 2) {
+        std::fprintf(stderr, "lockstep_demo: too many arguments\n%s", kUsage);
+        return 2;
+    }
     if (argc > 1) {
-        long ticks = std::strtol(argv[1], nullptr, 10);
-        if (ticks < 1 || ticks > 1000000) {
-            std::fprintf(stderr, "ticks must be between 1 and 1000000\n");
+        char* end = nullptr;
+        const long ticks = std::strtol(argv[1], &end, 10);
+        if (end == argv[1] || *end != '\0' || ticks < 1 || ticks > 1000000) {
+            std::fprintf(stderr, "lockstep_demo: ticks must be between 1 and 1000000\n%s", kUsage);
             return 2;
         }
         settings.Ticks = static_cast<int32_t>(ticks);

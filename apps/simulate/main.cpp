@@ -32,7 +32,8 @@ constexpr const char* kUsage =
     "  --ticks N          stop after this many verified ticks (default 36000)\n"
     "  --events N         0 none, 1 the outcome events, 2 every event (default 1)\n"
     "  --progress N       seconds of match time between progress lines, 0 none (default 10)\n"
-    "  --quiet-log        leave out the simulation's log lines\n";
+    "  --quiet-log        leave out the simulation's log lines\n"
+    "  --help             this text\n";
 
 bool ParseInt(std::string_view text, int32_t& out) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -62,6 +63,10 @@ int main(int argc, char** argv) {
                 std::exit(2);
             }
         };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (arg == "--map" && hasValue)
             mapFile = text();
         else if (arg == "--assets" && hasValue)
@@ -141,6 +146,8 @@ int main(int argc, char** argv) {
     for (int32_t n : result.EndGameActions)
         std::printf(" %d", n);
     std::printf("\nfinal checksum: %016llx\n", static_cast<unsigned long long>(result.FinalChecksum));
+    std::printf("events: %d, log checksum %016llx\n", result.EventCount,
+                static_cast<unsigned long long>(result.EventLogChecksum));
     bool agree = true;
     if (options.Peers > 1) {
         agree = result.DifferingChecksums == 0 && result.HubMismatches == 0;

@@ -101,7 +101,9 @@ def build(width, height, pools, map_id, name):
 
             # Floor, with a water pool cut out of it in the pool rooms.
             if rid in pools:
-                lo, hi = 8, 16
+                # In the corner between the Right and Up doors, clear of every spawn, chest and ball point
+                # and of the straight walks from the spawn points to the doors.
+                lo, hi = 16, 24
                 mid = (lo + hi) / 2
                 statics += [
                     static(f"Room{rid}.Floor.South", [cx, -0.5, cz + (lo - HALF) / 2], [HALF, 0.5, (lo + HALF) / 2]),

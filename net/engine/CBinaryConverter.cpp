@@ -40,6 +40,11 @@ namespace {
 // Our exceptions carry no stack trace; the texts keep their shape with an empty one.
 constexpr const char* kNoStackTrace = "";
 
+// The argument error of decoding no data, as the engine's callers expect it: it names "bytes".
+[[noreturn]] void ThrowNoBytes() {
+    throw std::invalid_argument("Value cannot be null or empty. (Parameter 'bytes')");
+}
+
 const CPreparedType* CheckedType(const CPreparedType* preparedType) {
     if (preparedType == nullptr) throw std::invalid_argument("preparedType is null");
     return preparedType;
@@ -80,6 +85,7 @@ std::vector<uint8_t> Serialize(const IProtocolData& protocolData) {
 
 std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
                                            const CPreparedType* preparedType) {
+    if (bytes.empty()) ThrowNoBytes();
     CheckedType(preparedType);
     if (preparedType->Creator() == nullptr)
         throw std::invalid_argument(preparedType->FullName() + " is not a message type");
@@ -95,6 +101,9 @@ std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
 
 std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes, EProtocolID protocolID,
                                            bool isProtoBuf) {
+    // No data is not a message: a frame that is empty once decrypted or decompressed must not reach a
+    // handler as a zeroed message (a successful login with PID 0, say).
+    if (bytes.empty()) ThrowNoBytes();
     const CProtocolMethod* method = CProtocolMethodManager::FindProtocolMethod(protocolID);
     if (method == nullptr) throw std::runtime_error("protocolMethod is null - " + ToString(protocolID));
     const CPreparedType* type = method->ParameterPreparedType();

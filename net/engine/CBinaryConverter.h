@@ -32,7 +32,7 @@
 #include "net/engine/CExtensionMethod.h"
 #include "net/engine/IProtocolData.h"
 #include "net/engine/TypeInfo.h"
-#include "net/engine/Utf8.h"
+#include "platform/bytes/Utf8.h"
 
 namespace VRAX::Engine::NetworkCommon::CBinaryConverter {
 
@@ -48,11 +48,13 @@ inline constexpr std::size_t MaxCollectionBytes = std::size_t{64} << 20;
 void Serialize(const IProtocolData& protocolData, CBinaryWriter& writer);
 
 /// Decodes the data of a received message into a new object of the type that the handler of
-/// `protocolID` takes; null when the handler takes none or the data is a null object.
+/// `protocolID` takes; null when the handler takes none or the data is a null object. No data at all
+/// is an argument error naming "bytes" (std::invalid_argument).
 [[nodiscard]] std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
                                                          EProtocolID protocolID, bool isProtoBuf);
 
-/// Decodes message data into a new object of the described message type.
+/// Decodes message data into a new object of the described message type; no data is the same
+/// argument error.
 [[nodiscard]] std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
                                                          const CPreparedType* preparedType);
 
@@ -186,7 +188,7 @@ void WriteValue(CBinaryWriter& writer, const T& value) {
         writer.Write(static_cast<uint8_t>(value ? 1 : 0));
     } else if constexpr (std::is_same_v<T, char16_t>) {
         uint8_t bytes[3];
-        std::size_t length = Utf8::EncodeChar(value, bytes);
+        std::size_t length = ::bytes::Utf8::EncodeChar(value, bytes);
         if (length == 0) ThrowLoneSurrogate();
         writer.WriteBytes(bytes, length);
     } else if constexpr (IsPlainNumber<T>) {

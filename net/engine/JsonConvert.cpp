@@ -285,3 +285,37 @@ void WrongShape(const char* expected) {
 }
 
 }  // namespace VRAX::Engine::Utility::json_detail
+
+namespace VRAX::Engine::Utility {
+
+bool JsonConvert::IsWithinDepth(std::string_view json, size_t limit) noexcept {
+    size_t depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : json) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
+nlohmann::ordered_json JsonConvert::Parse(std::string_view json) {
+    if (json.empty() || !IsWithinDepth(json)) return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
+    return nlohmann::ordered_json::parse(json, nullptr, false);
+}
+
+}  // namespace VRAX::Engine::Utility

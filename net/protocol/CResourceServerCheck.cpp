@@ -116,10 +116,10 @@ std::string CResourceServerCheck::RequestBody(const Osvek::NetworkCommon::CResou
 CResultResourceServer CResourceServerCheck::ReadAnswer(std::string_view body, std::string_view passPhrase) {
     if (body.empty()) return Invalid();
     const std::string json = CEncryptor::Decrypt(body, passPhrase);
-    const auto parsed = nlohmann::ordered_json::parse(json, nullptr, false);
+    const auto parsed = JsonConvert::Parse(json);
     if (parsed.is_discarded() || !parsed.is_object()) return Invalid();
     CResultResourceServer result;
-    JsonConvert::_Deserialize(parsed, result);
+    JsonConvert::DeserializeImpl(parsed, result);
     return result;
 }
 

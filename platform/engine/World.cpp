@@ -563,7 +563,16 @@ void World::Step(float unscaledDeltaTime) {
     m_phase = Phase::Routines;
     RunRoutines(false);
     RunInvokes();
+    RunBehaviours(Phase::Animate);
     RunBehaviours(Phase::LateUpdate);
+    m_phase = Phase::Render;
+    if (m_frameRenderer) {
+        try {
+            m_frameRenderer();
+        } catch (...) {
+            LogCurrentException("frame renderer");
+        }
+    }
     m_phase = Phase::EndOfFrame;
     RunRoutines(true);
     m_phase = Phase::Reclaim;
@@ -580,6 +589,9 @@ void World::RunBehaviours(Phase phase) {
         if (!b || !b->m_live || IsBuilding(*b->GetGameObject())) continue;
         try {
             switch (phase) {
+                case Phase::Animate:
+                    if (auto* e = dynamic_cast<EvaluatedBehaviour*>(b)) e->Evaluate();
+                    break;
                 case Phase::Start:
                     if (!b->m_started) {
                         b->m_started = true;

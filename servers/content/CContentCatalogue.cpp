@@ -10,6 +10,11 @@ std::optional<std::filesystem::path> CContentCatalogue::Resolve(const std::files
         if (!urlPath.starts_with(folder.UrlPrefix)) continue;
         const std::string_view rest = urlPath.substr(folder.UrlPrefix.size());
         if (!engine::ContentPath::IsSafeRelativePath(rest)) return std::nullopt;
+        if (!folder.Extension.empty() && !rest.ends_with(folder.Extension)) return std::nullopt;
+        if (folder.Folder.empty()) {
+            if (!engine::ContentPath::IsSafeFileName(rest)) return std::nullopt;
+            return root / std::string(rest);
+        }
         return root / std::string(folder.Folder) / std::string(rest);
     }
     return std::nullopt;

@@ -96,6 +96,10 @@ void CContentHost::Start() {
     }
     // The socket listens once bound, so connections made before the loop runs wait in its backlog.
     m_Thread = std::thread([this] { m_Server->listen_after_bind(); });
+    // A stop before the accept loop runs would be lost, so Start returns only once it runs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!m_Server->is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
 }
 
 void CContentHost::ReleaseStalls() {

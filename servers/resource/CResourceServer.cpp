@@ -136,7 +136,7 @@ void CResourceServer::SetRawAnswerBody(std::optional<std::string> body) {
 
 std::vector<std::string> CResourceServer::RequestTexts() const {
     std::lock_guard lock(m_Mutex);
-    return m_RequestTexts;
+    return {m_RequestTexts.begin(), m_RequestTexts.end()};
 }
 
 std::string CResourceServer::Answer(const std::string& body) {
@@ -151,6 +151,8 @@ std::string CResourceServer::Answer(const std::string& body) {
         if (!JsonConvert::TryDeserialize<Osvek::NetworkCommon::CResourceRequestInfo>(json))
             throw std::runtime_error("the request is not JSON");
         m_RequestTexts.push_back(json);
+        while (m_RequestTexts.size() > m_Settings.RequestTextsKept)
+            m_RequestTexts.pop_front();
     } catch (const std::exception&) {
         answer = CResultResourceServer{};
         answer.ErrorCode = EResourceErrorCode::INVALID;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,9 @@ struct CResourceServerSettings {
     // What every check is answered with: server group, game-server address, table and asset
     // locations, localisation file, maintenance and update notices.
     VRAX::Engine::NetworkCommon::CResultResourceServer Answer;
+    // How many request texts are kept for RequestTexts; older ones are dropped, so that a server
+    // that runs long does not grow with every check.
+    size_t RequestTextsKept = 64;
 };
 
 // The local resource server: answers "CheckClient.aspx" over HTTPS in the client's form (the
@@ -50,19 +54,20 @@ public:
     // Sends this body as it stands instead of the encrypted answer (to exercise a client's failures).
     void SetRawAnswerBody(std::optional<std::string> body);
 
-    // The decrypted JSON of every request read so far, in arrival order.
+    // The decrypted JSON of the requests read so far, in arrival order: the latest RequestTextsKept.
     [[nodiscard]] std::vector<std::string> RequestTexts() const;
 
-private:
+    // The answer body to one request body, as the HTTP handler sends it.
     std::string Answer(const std::string& body);
 
+private:
     CResourceServerSettings m_Settings;
     std::unique_ptr<httplib::SSLServer> m_Server;
     std::thread m_Thread;
     int m_Port = 0;
     mutable std::mutex m_Mutex;
     std::optional<std::string> m_RawAnswerBody;
-    std::vector<std::string> m_RequestTexts;
+    std::deque<std::string> m_RequestTexts;
 };
 
 }  // namespace servers::resource

@@ -15,7 +15,6 @@
 #include "platform/lockstep/PhysicsCollider3D.h"
 #include "platform/lockstep/TickInput.h"
 #include "simulation/Agent.h"
-#include "simulation/CharacterLinks.h"
 #include "simulation/Events.h"
 #include "simulation/Frame.h"
 #include "simulation/GamePlay.h"

@@ -193,7 +193,7 @@ TEST(CharacterOnTheSampleMap, FallingIntoThePoolEliminatesInTheSameTick) {
     });
     ASSERT_EQ(f.TryGet<Agent>(diver)->AgentState, QAgentState::Alive);
     Transform3D& transform = *f.TryGet<Transform3D>(diver);
-    transform.Position = FPVector3{FP::FromInt(92), FP::_2, FP::FromInt(92)};
+    transform.Position = FPVector3{FP::FromInt(100), FP::_2, FP::FromInt(100)};
     f.TryGet<PlayerMove>(diver)->PrevPos = transform.Position;
     ASSERT_EQ(f.Global->CurrAlivePlayerCount, 3);
     world.Context().Events().TakeRaised();

@@ -370,3 +370,21 @@ TEST(RoomLayout, RestrictedAreaIsMadeOnlyWithPhases) {
         EXPECT_EQ(f.ComponentCount<RestrictedArea>(), c.areas);
     }
 }
+
+TEST(RoomLayout, BallsAreMadeForTheRegisteredRoomIdsWhenTheyHaveGaps) {
+    // Rooms 1, 2, 4 and 5 are kept: counting 1 to the room count would make a ball for the missing
+    // room 3 and none for room 5.
+    MatchWorld world;
+    world.Settings.ListMapInfo = RearrangedSquare();
+    world.Objects.BallPrototype = AssetId{4002};
+    Frame& f = world.Start();
+    ASSERT_EQ(f.Run().Rooms.RoomMax, 4);
+    std::vector<uint8_t> ballRooms;
+    f.ForEach<Ball>([&](EntityRef, Ball& ball) { ballRooms.push_back(ball.RoomID); });
+    std::sort(ballRooms.begin(), ballRooms.end());
+    EXPECT_EQ(ballRooms, (std::vector<uint8_t>{1, 2, 4, 5}));
+
+    std::vector<uint8_t> visited;
+    f.Run().Rooms.ForEachRoomId([&](uint8_t id) { visited.push_back(id); });
+    EXPECT_EQ(visited, (std::vector<uint8_t>{1, 2, 4, 5}));
+}

@@ -1,10 +1,8 @@
 #include "apps/simulate/match/MatchSetup.h"
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/lockstep/PhysicsLayers.h"
 #include "simulation/SimulationSetup.h"
@@ -19,22 +17,6 @@ using lockstep::FP;
 
 constexpr size_t kMaxSettingsBytes = 1u << 20;
 constexpr size_t kMaxListRows = 256;
-
-bool ReadFile(const std::filesystem::path& file, size_t limit, std::string& text, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + file.string();
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    if (text.size() > limit) {
-        error = file.string() + " is larger than " + std::to_string(limit) + " bytes";
-        return false;
-    }
-    return true;
-}
 
 // The room grid's width from the map's room components: the rooms form a square.
 int32_t GridWidthOf(const std::string& mapText, std::string& error) {
@@ -177,16 +159,19 @@ bool ReadAITable(const Json& row, sim::AITableData& out, FieldReader& r) {
 bool MatchSetup::Load(const std::filesystem::path& mapFile, const std::filesystem::path& assetFile,
                       std::string& error) {
     std::string mapText;
-    if (!ReadFile(mapFile, lockstep::MapLoader::kMaxFileBytes, mapText, error)) return false;
-    const int32_t width = GridWidthOf(mapText, error);
-    if (width == 0) return false;
-
+    if (!lockstep::ReadFileAtMost(mapFile, lockstep::MapLoader::kMaxFileBytes, mapText, error)) return false;
     const lockstep::ComponentParsers parsers = sim::GameComponentParsers::All();
     const lockstep::PhysicsLayers layers = lockstep::PhysicsLayers::CreateDefault();
     const lockstep::MapLoader loader(parsers, layers);
+    // The loader's verdict first: a truncated or garbage file is reported as such, not as a grid.
     lockstep::MapLoadResult map = loader.LoadMap(mapText);
     if (!map.Ok()) {
         error = mapFile.string() + ": " + map.Error;
+        return false;
+    }
+    const int32_t width = GridWidthOf(mapText, error);
+    if (width == 0) {
+        error = mapFile.string() + ": " + error;
         return false;
     }
     lockstep::AssetLoadResult assets = loader.LoadAssetFile(assetFile);
@@ -271,15 +256,42 @@ void MatchSetup::UseDefaultSettings(int32_t gridWidth) {
     Objects.ItemBoxPrototype = sim::AssetId{kItemBoxPrototype};
     Objects.InGameItemPrototype = sim::AssetId{kDropItemPrototype};
     Objects.RestrictedAreaPrototype = sim::AssetId{kRestrictedAreaPrototype};
+    // A chest with an item in every room, of the four kinds of effect in turn, and a second one with a
+    // head item that heals in every other room, so that bots farm and use items.
     Items = sim::InGameItemData{};
     Items.Id = kItemsId;
+    Items.ItemBoxOpenDelayTime = FP::_1 / 2;
+    constexpr sim::QItemTargetValueType kEffects[] = {
+        sim::QItemTargetValueType::AttackDamage, sim::QItemTargetValueType::ShockWaveDamage,
+        sim::QItemTargetValueType::AttackWaitingDuration, sim::QItemTargetValueType::HP};
+    int16_t index = 1;
+    const auto addItem = [&](uint8_t room, sim::QInGameItemType type, sim::QItemTargetValueType effect,
+                             int32_t value) {
+        sim::InGameItemInfo item;
+        item.UniqueIndex = index;
+        item.ChestIndex = static_cast<uint8_t>(index);
+        item.RoomIndex = room;
+        item.ItemType = type;
+        item.ItemID = 100 + index;
+        sim::ItemEffect& first = item.itemEffectGroup.groupArray[0];
+        first.type = effect;
+        first.Value1 = value;
+        first.CurrItemValue1 = value;
+        first.id = 1;
+        Items.ListInGameItemData.push_back(item);
+        ++index;
+    };
+    for (int32_t room = 1; room <= rooms; ++room)
+        addItem(static_cast<uint8_t>(room), sim::QInGameItemType::RHand, kEffects[(room - 1) % 4], 5 + room % 7);
+    for (int32_t room = 1; room <= rooms; room += 2)
+        addItem(static_cast<uint8_t>(room), sim::QInGameItemType::Head, sim::QItemTargetValueType::HP, 20);
     AIConfig = sim::AIConfigData{};
     AIConfig.Id = kAIConfigId;
 }
 
 bool MatchSetup::ApplySettingsFile(const std::filesystem::path& file, std::string& error) {
     std::string text;
-    if (!ReadFile(file, kMaxSettingsBytes, text, error)) return false;
+    if (!lockstep::ReadFileAtMost(file, kMaxSettingsBytes, text, error)) return false;
     if (!ApplySettingsText(text, error)) {
         error = file.string() + ": " + error;
         return false;

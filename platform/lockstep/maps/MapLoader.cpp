@@ -8,6 +8,39 @@
 
 namespace lockstep {
 
+bool ReadFileAtMost(const std::filesystem::path& path, size_t limit, std::string& text, std::string& error) {
+    text.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path.string() + ": cannot read the file";
+        return false;
+    }
+    // Read in pieces and stop one byte past the limit: a device or pipe that never ends, or a file
+    // that grows while it is read, is refused without holding more than the limit.
+    constexpr size_t kPiece = 64 * 1024;
+    while (true) {
+        const size_t room = limit + 1 - text.size();
+        const size_t want = room < kPiece ? room : kPiece;
+        const size_t at = text.size();
+        text.resize(at + want);
+        in.read(text.data() + at, static_cast<std::streamsize>(want));
+        const auto got = static_cast<size_t>(in.gcount());
+        text.resize(at + got);
+        if (text.size() > limit) {
+            text.clear();
+            error = path.string() + ": file larger than " + std::to_string(limit) + " bytes";
+            return false;
+        }
+        if (got < want) break;
+    }
+    if (in.bad()) {
+        text.clear();
+        error = path.string() + ": cannot read the file";
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 using Scope = PrototypeReader::Scope;
@@ -63,20 +96,8 @@ StaticCollider3D ReadStatic(const Json& v, PrototypeReader& r) {
 }
 
 std::string ReadFileText(const std::filesystem::path& path, std::string& error) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        error = path.string() + ": cannot read the file";
-        return {};
-    }
-    if (size > MapLoader::kMaxFileBytes) {
-        error = path.string() + ": file larger than 16 MiB";
-        return {};
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string text(static_cast<size_t>(size), '\0');
-    if (!in.read(text.data(), static_cast<std::streamsize>(size)))
-        error = path.string() + ": cannot read the file";
+    std::string text;
+    if (!ReadFileAtMost(path, MapLoader::kMaxFileBytes, text, error)) return {};
     return text;
 }
 

@@ -60,6 +60,10 @@ class AssetDatabase;
 bool AddAssets(AssetDatabase& database, const AssetFileContents& assets, std::string* error = nullptr);
 bool AddMap(AssetDatabase& database, std::shared_ptr<const Map> map, std::string* error = nullptr);
 
+// Reads a whole file of at most `limit` bytes; false with a message naming the file when it cannot be
+// read or holds more (an endless device or pipe is refused after limit + 1 bytes).
+bool ReadFileAtMost(const std::filesystem::path& path, size_t limit, std::string& text, std::string& error);
+
 class MapLoader {
 public:
     static constexpr size_t kMaxFileBytes = 16u << 20;

@@ -10,6 +10,8 @@
 #include "apps/simulate/match/HeadlessMatch.h"
 #include "apps/simulate/match/MatchSetup.h"
 #include "platform/lockstep/Log.h"
+#include "platform/lockstep/RNGSession.h"
+#include "simulation/Input.h"
 
 using namespace simulate;
 
@@ -214,4 +216,25 @@ TEST(MatchSetupTest, SettingsFilesChangeKnownValuesAndRefuseTheRest) {
     EXPECT_NE(error.find("missing.json"), std::string::npos);
     MatchSetup notSquare;
     EXPECT_FALSE(notSquare.Load(Maps() / "assets.json", Maps() / "assets.json", error));
+}
+
+TEST(ScriptedInputTest, DrawsTheDirectionAndTheCameraInAFixedOrder) {
+    // Draws one after the other: x, then y of the direction, then x and z of the camera. Drawn inside
+    // one call's arguments, their order would be the compiler's, and another machine would play
+    // another match from the same seed.
+    for (const auto& [slot, tick] : {std::pair{0, 0}, std::pair{3, 100}, std::pair{15, 3599}}) {
+        SCOPED_TRACE(testing::Message() << "slot " << slot << " tick " << tick);
+        lockstep::RNGSession rng(slot * 7919 + tick / 30);
+        const lockstep::FP x = rng.Next(-lockstep::FP::_1, lockstep::FP::_1);
+        const lockstep::FP y = rng.Next(-lockstep::FP::_1, lockstep::FP::_1);
+        const lockstep::FP camX = rng.Next(-lockstep::FP::_1, lockstep::FP::_1);
+        const lockstep::FP camZ = rng.Next(-lockstep::FP::_1, lockstep::FP::_1);
+        sim::Input expected;
+        expected.Direction3D(lockstep::FPVector2(x, y));
+        expected.CamDirection(lockstep::FPVector3(camX, lockstep::FP::Zero, camZ));
+        const sim::Input played = sim::Input::FromWord(HeadlessMatch::ScriptedInput(slot, tick));
+        EXPECT_EQ(played.Direction3D(), expected.Direction3D());
+        EXPECT_EQ(played.CamDirection(), expected.CamDirection());
+    }
+    EXPECT_EQ(HeadlessMatch::ScriptedInput(3, 100), 1009649669u);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "net/engine/CPreparedType.h"
@@ -242,8 +243,22 @@ TEST_F(BinaryConverter, BytesAfterTheLastFieldAreIgnored) {
     EXPECT_FALSE(d->IsDataMissing());
 }
 
-TEST_F(BinaryConverter, EmptyDataIsAZeroedMarkedMessage) {
-    auto d = DecodeAs<GoldenMessage>({});
+TEST_F(BinaryConverter, EmptyDataIsAnArgumentErrorNamingBytes) {
+    // Not a zeroed message marked incomplete: that would reach a handler as a real message.
+    for (const auto& decode : std::vector<std::function<void()>>{
+             [] { (void)DecodeAs<GoldenMessage>({}); },
+             [] { (void)Converter::Deserialize({}, GoldenMessage::ProtocolData.ProtocolID, false); },
+             // Before the handler is looked up: an unknown id with no data is the same error.
+             [] { (void)Converter::Deserialize({}, EProtocolID{424242}, false); }}) {
+        try {
+            decode();
+            ADD_FAILURE() << "no error";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("'bytes'"), std::string::npos) << e.what();
+        }
+    }
+    // One byte is data: the shortest message, zeroed and marked.
+    auto d = DecodeAs<GoldenMessage>(Hex("00"));
     ASSERT_TRUE(d);
     EXPECT_EQ(d->Level, 0);
     EXPECT_TRUE(d->IsDataMissing());
@@ -488,7 +503,9 @@ TEST_F(BinaryConverter, TruncationAtEveryOffsetGivesMarkedCompletedMessages) {
     m.Names.Add(EColour::Blue, "b");
     m.Record = Inner{3, "c"};
     const std::vector<uint8_t> bytes = Converter::Serialize(m);
-    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+    // A cut before the first byte leaves no data, which is an error rather than a message.
+    EXPECT_THROW((void)DecodeAs<AllKinds>(std::span<const uint8_t>(bytes.data(), 0)), std::invalid_argument);
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
         std::span<const uint8_t> part(bytes.data(), cut);
         auto d = DecodeAs<AllKinds>(part);
         ASSERT_TRUE(d) << cut;

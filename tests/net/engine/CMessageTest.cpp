@@ -305,3 +305,25 @@ TEST_F(CMessageTest, FramesPackBackToBackIntoOneBuffer) {
     expected.insert(expected.end(), tail.begin(), tail.end());
     EXPECT_EQ(buffer, expected);
 }
+
+TEST_F(CMessageTest, AFrameWhoseDataIsEmptyOnceUnpackedIsRefused) {
+    // Compressed empty data (eight zero bytes), alone and then encrypted: nothing is left to decode,
+    // which is an error naming "bytes", never a zeroed message handed on as if it had arrived.
+    const std::vector<std::uint8_t> packed = CCompressor::Compress({});
+    ASSERT_EQ(packed, std::vector<std::uint8_t>(8, 0));
+    const std::vector<std::uint8_t> sealed = CEncryptor::Encrypt(kKey, packed);
+    const struct {
+        std::uint8_t option;
+        std::vector<std::uint8_t> data;
+    } cases[] = {{2, packed}, {3, sealed}};
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> frame = HexBytes("01 00 00 00 00 00 00 00 10 27 00 00");
+        frame.push_back(c.option);
+        const auto length = static_cast<std::uint32_t>(c.data.size());
+        for (int i = 0; i < 4; ++i)
+            frame.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+        frame.insert(frame.end(), c.data.begin(), c.data.end());
+        const std::string error = ErrorOf([&] { (void)CMessage(frame).ToProtocolData(kKey); });
+        EXPECT_NE(error.find("'bytes'"), std::string::npos) << int{c.option} << ": " << error;
+    }
+}

@@ -283,3 +283,29 @@ TEST(JsonConvert, DateTimesUseTheRoundTripTextForm) {
         EXPECT_THROW((void)JsonConvert::Deserialize<DateTime>(bad), CJsonError) << bad;
     }
 }
+
+TEST(JsonConvert, TextNestedDeeperThanTheLimitIsNotJson) {
+    const auto nested = [](size_t depth, char open, char close) {
+        return std::string(depth, open) + std::string(depth, close);
+    };
+    const size_t limit = JsonConvert::MaxDepth;
+    const struct {
+        std::string Text;
+        bool Within;
+    } cases[] = {
+        {nested(limit, '[', ']'), true},
+        {nested(limit + 1, '[', ']'), false},
+        {nested(50000, '[', ']'), false},
+        {"{\"a\":" + nested(limit - 1, '[', ']') + "}", true},
+        {"{\"a\":" + nested(limit, '[', ']') + "}", false},
+        // Brackets inside strings, escaped quotes included, do not count.
+        {"[\"" + std::string(1000, '[') + "\\\"" + std::string(1000, '{') + "\"]", true},
+        // Closing more than was opened never makes room for deeper nesting later.
+        {std::string(10, ']') + nested(limit + 1, '[', ']'), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(JsonConvert::IsWithinDepth(c.Text), c.Within) << c.Text.substr(0, 60);
+        EXPECT_EQ(JsonConvert::Parse(c.Text).is_discarded(), !c.Within) << c.Text.substr(0, 60);
+    }
+    EXPECT_EQ(JsonConvert::TryDeserialize<std::vector<int32_t>>("[" + nested(300, '[', ']') + "]"), std::nullopt);
+}

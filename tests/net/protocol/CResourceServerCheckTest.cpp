@@ -203,3 +203,22 @@ TEST(CResourceServerCheck, APassPhraseOfTheWrongLengthFailsWithoutShowingIt) {
     EXPECT_EQ(outcome.exceptions[0].find("TopSecretPhrase"), std::string::npos);
     EXPECT_EQ(outcome.results.at(0).ErrorCode, EResourceErrorCode::INVALID);
 }
+
+TEST(CResourceServerCheck, DeeplyNestedAnswersAreInvalidWithoutOverflowingTheStack) {
+    // 50,000 levels of arrays fit well under the answer cap; the reader refuses nesting deeper than
+    // its limit instead of walking it.
+    const auto nested = [](size_t depth, std::string_view inner) {
+        return std::string(depth, '[') + std::string(inner) + std::string(depth, ']');
+    };
+    for (const std::string& json : {nested(50000, ""), "{\"ServerURL\":" + nested(50000, "1") + "}",
+                                    "{\"ErrorCode\":0,\"x\":" + nested(600, "") + "}"}) {
+        const auto result = CResourceServerCheck::ReadAnswer(Encrypted(json), kPhrase);
+        EXPECT_EQ(result.ErrorCode, EResourceErrorCode::INVALID) << json.substr(0, 40);
+        EXPECT_EQ(result.ServerURL, "");
+    }
+    // Nesting within the limit still reads.
+    const auto shallow = CResourceServerCheck::ReadAnswer(
+        Encrypted("{\"ErrorCode\":0,\"ServerURL\":\"ws://h\",\"x\":" + nested(100, "") + "}"), kPhrase);
+    EXPECT_EQ(shallow.ErrorCode, EResourceErrorCode::SUCCESS);
+    EXPECT_EQ(shallow.ServerURL, "ws://h");
+}

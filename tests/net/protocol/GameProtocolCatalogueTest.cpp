@@ -248,7 +248,7 @@ bool FieldEquals(const M& decoded, const M& expected, std::size_t index) {
     return equal;
 }
 
-/// Cuts the message's data at every offset: each cut gives a marked message whose fields before the cut
+/// Cuts the message's data at every offset: no data at all is an error; every other cut gives a marked message whose fields before the cut
 /// keep their values and whose fields after it are zero, empty or absent.
 template <class M>
 void ExpectTruncationCompletes(const M& original) {
@@ -256,7 +256,10 @@ void ExpectTruncationCompletes(const M& original) {
     const auto spans = FieldSpans(original);
     ASSERT_EQ(spans.back().second, bytes.size()) << M::FullName;
     const M zero;
-    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+    EXPECT_THROW((void)Converter::Deserialize(std::span(bytes.data(), 0), M::ProtocolData.ProtocolID, false),
+                 std::invalid_argument)
+        << M::FullName;
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
         auto decoded =
             Converter::Deserialize(std::span(bytes.data(), cut), M::ProtocolData.ProtocolID, false);
         auto* typed = dynamic_cast<M*>(decoded.get());

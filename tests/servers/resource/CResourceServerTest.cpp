@@ -241,3 +241,19 @@ TEST_F(ResourceServerFixture, AnAnswerAboveTheSizeLimitIsRefused) {
     EXPECT_NE(outcome.exceptions[0].find("size limit"), std::string::npos) << outcome.exceptions[0];
     EXPECT_EQ(outcome.results.at(0).ErrorCode, EResourceErrorCode::INVALID);
 }
+
+TEST(ResourceServer, KeepsOnlyTheLatestRequestTexts) {
+    // A long-running server keeps a bounded number of request texts, the latest ones in order.
+    CResourceServerSettings settings;
+    settings.RequestTextsKept = 4;
+    CResourceServer server(settings);
+    for (int32_t version = 1; version <= 100; ++version)
+        (void)server.Answer(CResourceServerCheck::RequestBody(CResourceRequestInfo{"1.00.00.000001", 1, version, 0},
+                                                              CResourceCheckSettings::DefaultPassPhrase));
+    const std::vector<std::string> kept = server.RequestTexts();
+    ASSERT_EQ(kept.size(), 4u);
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_NE(kept[i].find("\"ResourceVersion\":" + std::to_string(97 + i) + ","), std::string::npos)
+            << kept[i];
+    EXPECT_EQ(CResourceServerSettings{}.RequestTextsKept, 64u);
+}

@@ -76,8 +76,8 @@ TEST_F(SampleMapFrame, TheMapsEntitiesAndStaticsAreInTheFrame) {
 }
 
 TEST_F(SampleMapFrame, ACharacterWalksIntoThePoolAndTheWaterTriggers) {
-    // Room 5's pool spans x 88..96 and z 88..96; start west of it and walk east.
-    const EntityRef e = PhysicsWorld::Spawn(*frame, 0, V(80, 0, 92));
+    // Room 5's pool spans x 96..104 and z 96..104; start west of it and walk east.
+    const EntityRef e = PhysicsWorld::Spawn(*frame, 0, V(88, 0, 100));
     for (int tick = 1; tick <= 150; ++tick)
         frame->Simulate(PhysicsWorld::Input(tick, {1}));
     const Transform3D* t = frame->GetPointer<Transform3D>(e);
