@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "client/content/AssetVersions.h"
 #include "client/content/CFileCompressor.h"
 #include "client/content/ClientVersion.h"
 #include "client/content/TableText.h"
@@ -53,17 +54,7 @@ bool BaseVersionManagerStatics::WriteData(const std::vector<std::uint8_t>& bytes
 }
 
 bool BaseVersionManagerStatics::IsReadableAssetList(const std::vector<std::uint8_t>& bytes) {
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    for (std::string_view line : SplitText(text, "\n")) {
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty()) continue;
-        const std::vector<std::string_view> fields = SplitText(line, ",");
-        std::int32_t number = 0;
-        if (fields.size() < 4 || ParseInt32(fields[0], number) != ECellError::None ||
-            ParseInt32(fields[2], number) != ECellError::None)
-            return false;
-    }
-    return true;
+    return AssetVersions::Load(bytes).list.has_value();
 }
 
 bool BaseVersionManagerStatics::IsReadableTableArchive(const std::vector<std::uint8_t>& bytes) {

@@ -37,8 +37,7 @@ public:
     /// Writes the bytes to the cache under `fileName` unless such a file exists (then true); false when
     /// the name is unsafe or writing failed, leaving no file of that name.
     static bool WriteData(const std::vector<std::uint8_t>& bytes, std::string_view fileName);
-    /// Whether the bytes read as an asset list: every non-empty line has at least four fields, the
-    /// first and third of them integers.
+    /// Whether the bytes read as an asset list (the asset lists' own reader accepts them).
     [[nodiscard]] static bool IsReadableAssetList(const std::vector<std::uint8_t>& bytes);
     /// Whether the bytes open as the table archive with its password.
     [[nodiscard]] static bool IsReadableTableArchive(const std::vector<std::uint8_t>& bytes);

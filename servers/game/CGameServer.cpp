@@ -27,7 +27,7 @@
 #include "net/engine/CBinaryConverter.h"
 #include "net/engine/CPreparedType.h"
 #include "net/engine/CProtocolMethodManager.h"
-#include "net/engine/HexText.h"
+#include "platform/bytes/Hex.h"
 
 namespace servers::game {
 
@@ -65,7 +65,7 @@ bool IsFaultable(const std::vector<std::uint8_t>& frame) {
 std::string NewSessionID() {
     std::uint8_t bytes[16];
     if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random bytes for a session");
-    return NC::ToHyphenHex(std::span<const std::uint8_t>(bytes, sizeof bytes));
+    return ::bytes::ToHex(std::span<const std::uint8_t>(bytes, sizeof bytes), '-');
 }
 
 template <class T>

@@ -150,7 +150,7 @@ TEST_F(ContentRunTest, TheAttachedCopyIsTakenWhenTheVersionsMatch) {
     const TempDir app;
     std::filesystem::copy(GAME_APP_DIR, app.Path(), std::filesystem::copy_options::recursive);
     WriteText(app.Path() / "resources" / "Android.txt", "1001,3");
-    std::filesystem::copy_file(std::filesystem::path(GAME_CONTENT_DIR) / "refs" / "1001.refs",
+    std::filesystem::copy_file(std::filesystem::path(GAME_CONTENT_DIR) / "1001.refs",
                                app.Path() / "1001.refs");
     UseAppFolder(app.Path());
     const ContentRunResult& result = Run(Answer());
@@ -205,7 +205,7 @@ TEST_F(ContentRunTest, CorruptCachedFilesAreDeletedAndFetchedAgain) {
     EXPECT_EQ(Hits("/av/5.av"), 1);
     EXPECT_EQ(Hits("/loc/17.zip"), 1);
     EXPECT_EQ(ReadAll(m_Cache.Path() / "1001.refs"),
-              ReadAll(std::filesystem::path(GAME_CONTENT_DIR) / "refs/1001.refs"));
+              ReadAll(std::filesystem::path(GAME_CONTENT_DIR) / "1001.refs"));
     EXPECT_EQ(ReadAll(m_Cache.Path() / "17.zip"),
               ReadAll(std::filesystem::path(GAME_CONTENT_DIR) / "loc/17.zip"));
     EXPECT_EQ(localization::LocalizationManager::GetTermTranslation("TitleLoadingText"), "Loading...");
