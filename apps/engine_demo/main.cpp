@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--size" && hasValue) {
             if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2) width = height = 0;
         } else {
-            std::fprintf(stderr, "engine_demo: unknown argument %s\n%s", arg.c_str(), kUsage);
+            std::fprintf(stderr, "engine_demo: unknown or incomplete option %s\n%s", arg.c_str(), kUsage);
             return 2;
         }
     }

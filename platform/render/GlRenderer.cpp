@@ -852,8 +852,9 @@ void GlRenderer::DrawLabel(const ui::UILabel& label, const ScreenRect& r, Color 
         else
             lines.back().push_back(c);
     }
-    const float boxHeight = r.y1 - r.y0;
-    const int pixelSize = Font::ClampSize(static_cast<int>(std::lround(boxHeight / static_cast<float>(lines.size()) * 0.8f)));
+    // The font size is in the kit's virtual pixels; the label's height on screen gives the scale.
+    const float scale = label.height > 0 ? (r.y1 - r.y0) / static_cast<float>(label.height) : 1.0f;
+    const int pixelSize = Font::ClampSize(static_cast<int>(std::lround(static_cast<float>(label.fontSize) * scale)));
     Font::Atlas& atlas = m_font->Prepare(pixelSize, all);
     auto& [texture, version] = m_fontTextures[pixelSize];
     if (!texture) {

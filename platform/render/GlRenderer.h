@@ -9,7 +9,7 @@
 // material's draw colour, lit by the first directional light that is on; line renderers draw a
 // band facing the camera; particle systems draw camera-facing squares of their particles' colours.
 // Sprites draw their atlas rectangle (or a plain rectangle without an atlas texture), textures
-// their pixels (render textures included), labels their text in DejaVu Sans.
+// their pixels (render textures included), labels their text in DejaVu Sans at their font size.
 //
 // Everything is drawn into a framebuffer of the renderer's own size; a window shows it with
 // Present, and ReadPixels gives it as an image (a screenshot).

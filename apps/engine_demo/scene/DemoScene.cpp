@@ -193,6 +193,7 @@ DemoScene DemoScene::Build() {
     uiRoot->AddComponent<ui::UIPanel>();
     s.title = Widget<ui::UILabel>(uiRoot, "Title", {0, 300, 0}, 600, 64, kText, 1);
     s.title->text("Party Game");
+    s.title->fontSize = 48;
 
     GameObject* button = Child(uiRoot, "ButtonStart", {0, -160, 0});
     s.button = button->AddComponent<ui::UIButton>();
@@ -202,6 +203,7 @@ DemoScene DemoScene::Build() {
     s.buttonBackground->spriteName("button");
     s.buttonLabel = Widget<ui::UILabel>(button, "Label", {}, 200, 44, kText, 3);
     s.buttonLabel->text("Start");
+    s.buttonLabel->fontSize = 30;
     auto* click = button->AddComponent<engine::AudioSource>();
     click->playOnAwake = false;
     auto clickClip = std::make_shared<engine::AudioClip>();

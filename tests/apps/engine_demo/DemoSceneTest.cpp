@@ -105,7 +105,7 @@ TEST_F(DemoSceneTest, TheTitleAndTheButtonLabelHaveInkInsideAndNoneAbove) {
 
     const Box button = ScreenBox(*scene.buttonBackground);
     const Box label = ScreenBox(*scene.buttonLabel);
-    EXPECT_GT(Count(label, DemoScene::kText), 60) << "\"Start\" is written on the button";
+    EXPECT_GT(Count(label, DemoScene::kText), 30) << "\"Start\" is written on the button";
     // Beside the label, the button's green; at its very edge the atlas sprite's darker rim, so the
     // sprite is drawn from its atlas and tinted, not as a plain rectangle.
     const float mid = (button.y0 + button.y1) * 0.5f;

@@ -95,6 +95,7 @@ TEST_F(WidgetDrawTest, SpritesDrawTheirAtlasRectangleTintedOrAPlainRectangle) {
 TEST_F(WidgetDrawTest, LabelsShowTheirTextInsideTheirRectangleOnly) {
     auto* label = Add<ui::UILabel>(root, "label", {0, 0, 0}, 200, 40, kWhite);
     label->text("Hello");
+    label->fontSize = 28;
     Draw();
     int lit = 0, dark = 0, outside = 0;
     for (int y = -20; y < 20; ++y)
@@ -123,6 +124,11 @@ TEST_F(WidgetDrawTest, LabelsShowTheirTextInsideTheirRectangleOnly) {
     label->text("Hello, world");
     Draw();
     EXPECT_GT(inkWidth(), shortWidth + 40);
+    // A larger font size is larger still, within the same rectangle.
+    const int normalWidth = inkWidth();
+    label->fontSize = 36;
+    Draw();
+    EXPECT_GT(inkWidth(), normalWidth + 20);
     label->text("");
     Draw();
     EXPECT_LT(inkWidth(), 0);
