@@ -4,7 +4,7 @@ FUZZ_SECONDS ?= 30
 RUN_TARGET ?= simulate
 ARGS ?= --players 1 --bots 15 --seed 1 --quiet-log
 
-.PHONY: all deps test test-tsan bench run fuzz format clean
+.PHONY: all deps test test-cross test-tsan bench run fuzz format clean
 
 all: test
 
@@ -18,6 +18,10 @@ test: deps
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev -j $(JOBS)
 	ctest --preset dev -j $(JOBS)
+
+# The golden matches on 64-bit ARM: cross-built, run under qemu, compared with the table.
+test-cross: deps
+	JOBS=$(JOBS) bash scripts/test-cross
 
 test-tsan: deps
 	cmake --preset tsan >/dev/null

@@ -5,6 +5,9 @@ add_library(game_flags INTERFACE)
 target_include_directories(game_flags INTERFACE ${CMAKE_SOURCE_DIR})
 target_compile_options(game_flags INTERFACE -Wall -Wextra -Wpedantic -Werror -ffp-contract=off)
 target_compile_features(game_flags INTERFACE cxx_std_20)
+# Checks that stop a developer build at a fault that a release build logs and survives.
+option(GAME_STRICT_CHECKS "Abort at faults that release builds log and survive (QList index out of range)" OFF)
+target_compile_definitions(game_flags INTERFACE LOCKSTEP_STRICT_CHECKS=$<BOOL:${GAME_STRICT_CHECKS}>)
 
 function(_game_sources out)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)

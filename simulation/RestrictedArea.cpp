@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "simulation/Agent.h"
+#include "simulation/CommonDefine.h"
 #include "simulation/Frame.h"
 #include "simulation/GamePlaySettings.h"
 #include "simulation/RoomCheck.h"
@@ -19,13 +20,6 @@ using lockstep::FPMath;
 constexpr int32_t kPlayerInfoCapacity = 16;
 constexpr FP kNever = FP::FromRaw(2147483647);
 constexpr FP kFallbackDuration = FP::_30;
-
-// A value in [min, max], negated when a second draw gives 0.
-FP RandomDonut(Frame& f, FP min, FP max) {
-    FP value = f.RNG().NextInclusive(min, max);
-    if (f.RNG().NextInclusive(0, 1) == 0) value = -value;
-    return value;
-}
 
 // The purple-zone factor of a skill value: about value / 1000.
 FP ResistanceFactor(int32_t value) {
@@ -92,8 +86,8 @@ void RestrictedArea::Initialize(Frame& f, EntityRef entity, uint8_t x, uint8_t y
         if (i == 0) {
             row.CenterPos = CurrPos;
         } else if (i < n - 1) {
-            const FP dx = RandomDonut(f, FP::Zero, radius / 4);
-            const FP dz = RandomDonut(f, FP::Zero, radius / 4);
+            const FP dx = CommonDefine::GetRandomDonut(f, FP::Zero, radius / 4, true);
+            const FP dz = CommonDefine::GetRandomDonut(f, FP::Zero, radius / 4, true);
             centre = centre + FPVector3{dx, FP::Zero, dz};
             row.CenterPos = centre;
         } else {

@@ -234,6 +234,21 @@ int main(int argc, char** argv) {
                                            {"MAP-GUID", relay::PropertyValue::Of(int32_t{0})}};
             if (peer.Client.OpJoinOrCreateRoom(params)) sessionJoined = true;
         }
+        if (peer.Joined && !wasJoined && peer.Client.CurrentRoom()) {
+            const relay::RoomInfo& info = *peer.Client.CurrentRoom();
+            std::string properties;
+            for (const relay::RoomProperty& p : info.Properties) {
+                properties += " " + p.Key + "=";
+                if (p.Value.ValueKind == relay::PropertyValue::Kind::Bool)
+                    properties += p.Value.BoolValue ? "true" : "false";
+                else if (p.Value.ValueKind == relay::PropertyValue::Kind::Int)
+                    properties += std::to_string(p.Value.IntValue);
+                else
+                    properties += p.Value.TextValue;
+            }
+            std::printf("joined room %s actor %d max %d%s\n", info.Name.c_str(), peer.Client.LocalActorNr(),
+                        info.MaxPlayers, properties.c_str());
+        }
         if (peer.Joined && !wasJoined) {
             // First join: the session; after a rejoin: the ticks missed meanwhile.
             if (!runner)

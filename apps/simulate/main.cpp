@@ -146,6 +146,8 @@ int main(int argc, char** argv) {
     for (int32_t n : result.EndGameActions)
         std::printf(" %d", n);
     std::printf("\nfinal checksum: %016llx\n", static_cast<unsigned long long>(result.FinalChecksum));
+    std::printf("events: %d, log checksum %016llx\n", result.EventCount,
+                static_cast<unsigned long long>(result.EventLogChecksum));
     bool agree = true;
     if (options.Peers > 1) {
         agree = result.DifferingChecksums == 0 && result.HubMismatches == 0;

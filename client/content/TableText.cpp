@@ -47,7 +47,8 @@ ECellError ParseMagnitude(std::string_view text, bool& negative, std::uint64_t& 
 std::string DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian) {
     if (!bigEndian) return client::Encryption::Utf16LeToUtf8(bytes);
     std::vector<std::uint8_t> swapped(bytes.begin(), bytes.end());
-    for (std::size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+    for (std::size_t i = 0; i + 1 < swapped.size(); i += 2)
+        std::swap(swapped[i], swapped[i + 1]);
     return client::Encryption::Utf16LeToUtf8(swapped);
 }
 
@@ -60,7 +61,8 @@ std::string DecodeUtf32(std::span<const std::uint8_t> bytes, bool bigEndian) {
     };
     for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
         std::uint32_t cp = 0;
-        for (std::size_t k = 0; k < 4; ++k) cp = cp << 8 | bytes[i + (bigEndian ? k : 3 - k)];
+        for (std::size_t k = 0; k < 4; ++k)
+            cp = cp << 8 | bytes[i + (bigEndian ? k : 3 - k)];
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             put(0xFFFD);
         } else if (cp >= 0x10000) {

@@ -1,13 +1,13 @@
 #include "client/foundation/Utility.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 
+#include "platform/bytes/Gzip.h"
+#include "platform/bytes/Utf8.h"
 #include "platform/engine/AndroidBridge.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/AudioMixer.h"
@@ -187,47 +187,15 @@ bool Utility::CompareString(std::string_view source, std::string_view destinatio
 // ---- gzip
 
 std::vector<std::uint8_t> Utility::Compress(std::string_view str) {
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("gzip: cannot start");
-    std::vector<std::uint8_t> out(deflateBound(&zs, static_cast<uLong>(str.size())) + 32);
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(str.data()));
-    zs.avail_in = static_cast<uInt>(str.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    const int rc = deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    if (rc != Z_STREAM_END) throw std::runtime_error("gzip: cannot compress");
-    return out;
+    auto packed = bytes::GzipCompress({reinterpret_cast<const std::uint8_t*>(str.data()), str.size()});
+    if (!packed) throw std::runtime_error("gzip: cannot compress");
+    return std::move(*packed);
 }
 
 std::string Utility::Decompress(std::span<const std::uint8_t> array) {
-    z_stream zs{};
-    if (inflateInit2(&zs, 15 + 16) != Z_OK) throw std::runtime_error("gzip: cannot start");
-    zs.next_in = const_cast<Bytef*>(array.data());
-    zs.avail_in = static_cast<uInt>(array.size());
-    std::string out;
-    char buf[16384];
-    int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
-        zs.next_out = reinterpret_cast<Bytef*>(buf);
-        zs.avail_out = sizeof buf;
-        rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) break;
-        out.append(buf, sizeof buf - zs.avail_out);
-        if (out.size() > kMaxDecompressedSize) {
-            rc = Z_MEM_ERROR;
-            break;
-        }
-        if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
-            rc = Z_DATA_ERROR;  // the stream ends early
-            break;
-        }
-    }
-    inflateEnd(&zs);
-    if (rc != Z_STREAM_END) throw std::runtime_error("gzip: damaged or oversized stream");
-    return out;
+    const auto raw = bytes::GzipDecompress(array, kMaxDecompressedSize);
+    if (!raw) throw std::runtime_error("gzip: damaged or oversized stream");
+    return std::string(raw->begin(), raw->end());
 }
 
 // ---- Objects
@@ -624,36 +592,7 @@ std::vector<std::uint8_t> Utility::ToByteArray(std::u16string_view str) {
 }
 
 std::string Utility::ToString(std::span<const std::uint8_t> bytes) {
-    // Decodes UTF-8; each maximal part of a bad sequence becomes one U+FFFD, as the platform does.
-    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
-    std::string out;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const std::uint8_t b = bytes[i];
-        const int length = b < 0x80                   ? 1
-                           : (b >= 0xC2 && b <= 0xDF) ? 2
-                           : (b >= 0xE0 && b <= 0xEF) ? 3
-                           : (b >= 0xF0 && b <= 0xF4) ? 4
-                                                      : 0;
-        // The bounds of the second byte exclude overlong forms, surrogates and values past U+10FFFF.
-        const std::uint8_t low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
-        const std::uint8_t high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
-        int valid = length > 0 ? 1 : 0;
-        while (valid > 0 && valid < length && i + static_cast<std::size_t>(valid) < bytes.size()) {
-            const std::uint8_t c = bytes[i + static_cast<std::size_t>(valid)];
-            const bool fits = valid == 1 ? (c >= low && c <= high) : (c & 0xC0) == 0x80;
-            if (!fits) break;
-            ++valid;
-        }
-        if (length > 0 && valid == length) {
-            out.append(reinterpret_cast<const char*>(bytes.data() + i), static_cast<std::size_t>(length));
-            i += static_cast<std::size_t>(length);
-        } else {
-            out += kReplacement;
-            i += static_cast<std::size_t>(std::max(valid, 1));
-        }
-    }
-    return out;
+    return bytes::Utf8::Decode(bytes);
 }
 
 std::u16string Utility::XOR_EncryptDecrypt(std::u16string_view str, std::uint32_t key) {

@@ -336,12 +336,130 @@ ingame("SkillLevelGroupData", ingame_levels)
 ingame("ItemEffectGroupData", effects)
 
 
+# ---- localisation --------------------------------------------------------------------------------
+
+HEADER = ["Keys", "Type", "Desc", "English [en]", "Korean [ko]"]
+
+
+def csv_cell(text):
+    if any(c in text for c in ',"\r\n'):
+        return '"' + text.replace('"', '""') + '"'
+    return text
+
+
+def csv_text(rows, line_end):
+    return "".join(",".join(csv_cell(c) for c in row) + line_end for row in rows)
+
+
+def term_rows():
+    """Every term the tables name, with an English and a Korean text."""
+    terms = []
+    for name in SKILL_NAMES:
+        terms += [("Skill_Name_" + name, name, "KO " + name), ("Skill_Desc_" + name, "Uses " + name, "KO desc")]
+        terms.append(("Skill_AddDesc_" + name, "Extra for " + name, "KO extra"))
+    for c in CHESTS:
+        terms.append((c[5], c[5].split("_")[-1] + " chest", "KO chest"))
+    for i in ITEMS:
+        terms.append((i[1], i[1].split("_")[-1], "KO item"))
+    for m in MONSTERS:
+        terms.append((m[9], m[9].split("_")[-1], "KO monster"))
+    for set_name in ("Rogue", "Knight", "Warlord", "Ghost"):
+        terms += [("Set_Name_" + set_name, set_name, "KO set"), ("Set_Desc_" + set_name, set_name + " set", "KO")]
+    for item in ("Cap", "Cape", "Mask"):
+        terms += [("CItem_Name_" + item, item, "KO"), ("CItem_Desc_" + item, "A " + item.lower(), "KO")]
+    terms += [("Gift_Name_System", "System gift", "KO"), ("Gift_Desc_System", "A gift from us", "KO"),
+              ("Gift_Name_DailyRanking", "Ranking gift", "KO"),
+              ("Gift_Desc_DailyRanking", "Your daily ranking reward", "KO")]
+    terms += [("GameTip_Dash", "Dash through a ball, then hit it back.", "KO tip"),
+              ("GameTip_Chest", "Chests hold items; open them, quickly.", "KO tip"),
+              ("GameTip_Retired", "Never shown.", "KO")]
+    return [[key, "Text", "", en, ko] for key, en, ko in terms]
+
+
+DEFAULT_ROWS = [HEADER] + [
+    ["TitleLoadingText", "Text", "", "Loading...", "KO loading"],
+    ["Error_1", "Text", "", "Something went wrong (1).", "KO error"],
+    ["Error_2", "Text", "", "The server said \"no\", politely.", "KO error"],
+    ["ResourceError_1", "Text", "", "The content could not be loaded.\nPlease try again.", "KO"],
+    ["ResourceError_PatchFail", "Text", "", "Update failed, try again", "KO"],
+    ["RoomError_SessionLogout", "Text", "", "You were logged out.", "KO"],
+    ["RoomError_AbnormalClose", "Text", "", "The room closed unexpectedly.", "KO"],
+    ["RoomError_TimeOut", "Text", "", "The room timed out.", "KO"],
+    ["RoomError_ServerReject", "Text", "", "The server refused the room.", "KO"],
+    ["RoomError_QuantumError", "Text", "", "The match connection failed.", "KO"],
+    ["RoomError_ReadyTimeExpired", "Text", "", "Not everyone was ready in time.", "KO"],
+] + term_rows()
+
+UI_ROWS = [HEADER,
+           ["Button_OK", "Text", "", "OK", "KO ok"],
+           ["Button_Cancel", "Text", "Desc, with a comma", "Cancel", "KO cancel"],
+           ["Quote", "Text", "", 'She said "play", twice', "KO"],
+           ["MultiLine", "Text", "", "First line\r\nSecond line", "KO\r\nKO"]]
+
+
 def main():
     assert len(TABLES) == 37, len(TABLES)
     for name, text in TABLES.items():
         write(os.path.join(HERE, "tables", name + ".ref"), text)
     for name, text in INGAME.items():
         write(os.path.join(HERE, "ingame", name + ".txt"), text)
+    # The UI entry comes first in the archive and is written with CR LF line ends; the default one
+    # with LF. The archive tool packs them in this order.
+    write(os.path.join(HERE, "localization", "Loc UI.csv"), csv_text(UI_ROWS, "\r\n"))
+    write(os.path.join(HERE, "localization", "Loc Default.csv"), csv_text(DEFAULT_ROWS, "\n"))
+    res = os.path.join(HERE, "resources")
+    write(os.path.join(res, "Android.txt"), "0,3")
+    for group in ("None", "Dev", "QA", "Review", "Release", "LQA"):
+        write(os.path.join(res, "QuantumVersion", "QuantumVersion_" + group + ".txt"),
+              '[{"ID":-1,"Version":3,"SubVersion":2},{"ID":0,"Version":3,"SubVersion":0},'
+              '{"ID":1,"Version":3,"SubVersion":0},{"ID":2,"Version":2,"SubVersion":1}]')
+    write(os.path.join(res, "preloadasset.txt"), "icons,true\nfx,false")
+    for path, kind in builtin_objects():
+        write(os.path.join(res, path + kind), placeholder(path, kind))
+
+
+def placeholder(path, kind):
+    name = path.split("/")[-1]
+    if kind == ".tex":
+        return '{"width":64,"height":64,"label":"%s"}' % name
+    if kind == ".mat.json":
+        return '{"shader":"Standard","color":"RGBA(1, 1, 1, 1)","name":"%s"}' % name
+    return '{"name":"%s"}' % name
+
+
+def builtin_objects():
+    """At least one placeholder on every path the resource access loads built-in objects from."""
+    objects = [("DefaultObject/UI/DefaultIcon", ".tex"), ("DefaultObject/UI/DefaultFlag", ".tex"),
+               ("DefaultObject/UI/DefaultProfile", ".tex"), ("Flag/kr", ".tex"), ("Flag/en", ".tex"),
+               ("Character/PlayerModel", ".prefab.json"), ("Character/Bone_Char", ".prefab.json"),
+               ("UI/Textures/Stage/TextureStage1", ".tex"), ("Costume/DropItem/DropItem_Sword", ".prefab.json"),
+               ("Costume/DropItem/DropItem_Shield", ".prefab.json")]
+    objects += [("UI/RewardIcon/" + n, ".tex") for n in ("RankGold", "RankSilver", "RankBronze", "RankNone")]
+    for skill in skills:
+        if skill[7] != "SkillIcon_Missing":
+            objects.append(("UI/SkillIcon/" + skill[7], ".tex"))
+        objects.append(("SkillEffect/" + skill[8], ".prefab.json"))
+    objects += [("SkillEffect/SkillEffect_Dash_2", ".prefab.json"),
+                ("SkillEffect/SkillEffect_Dash_sub_3", ".prefab.json")]
+    objects += [("UI/MinimapIcon/" + c[6], ".tex") for c in CHESTS]
+    objects += [("UI/MinimapIcon/" + m[10], ".tex") for m in MONSTERS]
+    objects += [("Monster/" + m[4], ".prefab.json") for m in MONSTERS]
+    objects += [("Costume/Items/" + i[4], ".prefab.json") for i in ITEMS]
+    objects += [("Weapons/" + i[4], ".prefab.json") for i in ITEMS if i[2] in (1, 2)]
+    for part in parts:
+        slot = SLOTS[part[1] - 1]
+        if part[1] not in (12, 13):
+            objects.append(("Costume/%s/%s" % (slot, part[2]), ".prefab.json"))
+            if len(part) > 4:
+                objects.append(("Costume/%s/%s" % (slot, part[4]), ".prefab.json"))
+        if part[3] not in ("", "0"):
+            objects.append(("Costume/Material/" + part[3], ".mat.json"))
+    objects += [("UI/Customize/" + icon, ".tex") for icon in
+                ("Customize_BaseBody_01", "Customize_BaseBody_02", "Customize_Hair_01", "Customize_Hair_02",
+                 "Customize_Face_01", "Customize_Face_02", "Customize_Beard_01", "Customize_Beard_02")]
+    objects += [("Costume/Icons/SetIcon_" + n, ".tex") for n in ("Rogue", "Knight", "Warlord", "Ghost")]
+    objects += [("UI/RewardIcon/CItemIcon_" + n, ".tex") for n in ("Cap", "Cape", "Mask")]
+    return sorted(set(objects))
 
 
 if __name__ == "__main__":

@@ -23,6 +23,13 @@ public:
     void RemoveClip(std::string_view name);
     std::shared_ptr<const AnimationClip> GetClip(std::string_view name) const;
     int GetClipCount() const { return static_cast<int>(m_states.size()); }
+    // The names of the clips' states, in the order the clips were added.
+    std::vector<std::string> StateNames() const {
+        std::vector<std::string> names;
+        for (const auto& s : m_states)
+            names.push_back(s->Name());
+        return names;
+    }
     // The state of the clip of that name, or null.
     AnimationState* GetState(std::string_view name);
     const AnimationState* GetState(std::string_view name) const;

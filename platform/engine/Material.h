@@ -5,6 +5,7 @@
 // kept, but HasProperty tells the truth about the shader and drawing ignores it.
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +45,22 @@ public:
     }
     std::shared_ptr<const Texture> GetTexture(std::string_view property) const;
 
+    // Integers are kept as floats, as shaders read them.
+    void SetInt(std::string_view property, int value) { SetFloat(property, static_cast<float>(value)); }
+    int GetInt(std::string_view property) const { return static_cast<int>(GetFloat(property)); }
+    // Shader tags overridden by the material ("RenderType"); "" when not set.
+    void SetOverrideTag(std::string tag, std::string value) { m_tags[std::move(tag)] = std::move(value); }
+    std::string GetTag(std::string_view tag) const {
+        auto it = m_tags.find(tag);
+        return it == m_tags.end() ? std::string() : it->second;
+    }
+    // Shader keywords switched on for this material.
+    void EnableKeyword(std::string keyword) { m_keywords.insert(std::move(keyword)); }
+    void DisableKeyword(std::string_view keyword) {
+        if (auto it = m_keywords.find(keyword); it != m_keywords.end()) m_keywords.erase(it);
+    }
+    bool IsKeywordEnabled(std::string_view keyword) const { return m_keywords.find(keyword) != m_keywords.end(); }
+
     // The main colour: "_Color".
     Color color() const { return GetColor("_Color"); }
     void color(Color value) { SetColor("_Color", value); }
@@ -58,6 +75,8 @@ private:
     std::map<std::string, Vector4, std::less<>> m_vectors;
     std::map<std::string, float, std::less<>> m_floats;
     std::map<std::string, std::shared_ptr<const Texture>, std::less<>> m_textures;
+    std::map<std::string, std::string, std::less<>> m_tags;
+    std::set<std::string, std::less<>> m_keywords;
 };
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 // Remove. An index outside the list reads as a zero value and a write to it is discarded (and logged),
 // so game code never touches memory outside the block.
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -63,6 +65,12 @@ public:
     T& operator[](int32_t index) noexcept {
         if (T* p = GetPointer(index)) return *p;
         Log::Error("QList index {0} out of range (count {1})", index, Count());
+#if LOCKSTEP_STRICT_CHECKS
+        // Developer builds stop here, so that a test meets the fault where it happens.
+        std::fprintf(stderr, "QList index %d out of range (count %d)\n", index, Count());
+        std::abort();
+#endif
+        // Release builds keep the match going: the write lands in a scratch value and is lost.
         static thread_local T scratch;
         scratch = T{};
         return scratch;

@@ -145,6 +145,12 @@ bool RelayClient::ConnectUsingSettings(const AppSettings& settings) {
     if (settings.UseNameServer || !m_regions) {
         m_goToRegion = !settings.FixedRegion.empty();
         Open(settings.Server, settings.Port, ServerConnection::NameServer);
+    } else if (const auto held = std::find_if(m_regions->EnabledRegions.begin(), m_regions->EnabledRegions.end(),
+                                              [&](const Region& r) { return r.Code == settings.FixedRegion; });
+               held != m_regions->EnabledRegions.end()) {
+        // The held list knows the region's master.
+        m_goToRegion = false;
+        ConnectToRegion(*held);
     } else {
         m_goToRegion = false;
         m_region = settings.FixedRegion;
@@ -207,6 +213,7 @@ bool RelayClient::OpLeaveRoom(bool becomeInactive) {
 bool RelayClient::ReconnectAndRejoin() {
     if (IsConnected() || m_lastRoom.empty() || m_masterPort == 0 || NickName.empty()) return false;
     m_rejoin = true;
+    m_rejoining = true;
     m_goToRegion = false;
     m_cause = DisconnectCause::None;
     Open(m_masterHost, m_masterPort, ServerConnection::MasterServer);
@@ -225,6 +232,9 @@ void RelayClient::KillSocket() {
 
 void RelayClient::OnLinkClosed(DisconnectCause cause) {
     if (m_state == ClientState::Disconnected) return;
+    // A rejoin gets one attempt: when it fails, there is nothing left to rejoin.
+    if (m_rejoining) m_lastRoom.clear();
+    m_rejoining = false;
     m_state = ClientState::Disconnected;
     m_kind = ServerConnection::None;
     m_cause = cause;
@@ -362,6 +372,7 @@ void RelayClient::OnFrame(const FrameReader::Frame& frame) {
         case MessageType::Joined: {
             JoinedMsg joined;
             if (!DecodeBody(frame.Body, joined)) break;
+            m_rejoining = false;
             m_state = ClientState::Joined;
             m_actorNr = joined.ActorNr;
             m_room = RoomInfo{joined.Name,          joined.MaxPlayers, joined.PlayerTtlMs, joined.EmptyRoomTtlMs,
@@ -373,6 +384,7 @@ void RelayClient::OnFrame(const FrameReader::Frame& frame) {
         case MessageType::JoinFailed: {
             JoinFailedMsg failed;
             if (!DecodeBody(frame.Body, failed)) break;
+            m_rejoining = false;
             m_state = ClientState::ConnectedToMasterServer;
             m_lastRoom.clear();
             Each([&](IRelayCallbacks& t) { t.OnJoinRoomFailed(failed.Code, failed.Message); });

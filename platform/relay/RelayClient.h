@@ -106,14 +106,16 @@ public:
     /// Connects to the name server of the settings and stays there with the region list.
     bool ConnectToNameServer(const AppSettings& settings);
     /// Connects to the settings' fixed region: through the name server when it is used (or no
-    /// region list is held), else straight to the given master; ends on that region's master.
+    /// region list is held), else straight to that region's master from the held list (or to the
+    /// settings' server when the list does not have it); ends on that region's master.
     bool ConnectUsingSettings(const AppSettings& settings);
     /// Asks the master to join the named room or create it; false when not ready for it.
     bool OpJoinOrCreateRoom(const EnterRoomParams& params);
     /// Leaves the room, staying on the master.
     bool OpLeaveRoom(bool becomeInactive);
     /// After a lost connection: connects to the last master again and rejoins the last room, keeping
-    /// the actor number. False when there is nothing to rejoin or the client is still connected.
+    /// the actor number. False when there is nothing to rejoin (also after a failed attempt) or the
+    /// client is still connected.
     bool ReconnectAndRejoin();
     /// Closes the connection; OnDisconnected(DisconnectByClientLogic) follows in the next Service().
     void Disconnect();
@@ -183,7 +185,8 @@ private:
     std::string m_masterHost;
     uint16_t m_masterPort = 0;
     std::string m_lastRoom;
-    bool m_rejoin = false;
+    bool m_rejoin = false;     // send the rejoin once logged in
+    bool m_rejoining = false;  // a rejoin is under way
     std::shared_ptr<RegionHandler> m_regions;
     std::optional<RoomInfo> m_room;
     int32_t m_actorNr = 0;

@@ -7,11 +7,17 @@
 // bottom-right (indices 0 to 3), as every rectangle of the kit.
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/engine/Color.h"
 #include "platform/engine/Math.h"
 #include "platform/ui/UIWidgetContainer.h"
+
+namespace engine {
+class Material;
+}
 
 namespace ui {
 
@@ -45,6 +51,13 @@ public:
         friend constexpr auto operator<=>(RaycastDepth, RaycastDepth) = default;
     };
     RaycastDepth raycastDepth() const;
+
+    // Drawing: the material the widget draws with (none: the kit's own), the render queue of the
+    // draw call that holds it after the last draw-call rebuild, and the notification that the
+    // rebuild sends with the draw call's material.
+    virtual std::shared_ptr<engine::Material> material() const { return nullptr; }
+    std::optional<int> drawCallRenderQueue;
+    std::function<void(engine::Material*)> onRender;
 
     std::unique_ptr<engine::Component> Clone() const override;
 

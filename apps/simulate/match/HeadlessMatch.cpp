@@ -4,6 +4,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/lockstep/Checksum64.h"
 #include "platform/lockstep/LoopbackHub.h"
 #include "platform/lockstep/RNGSession.h"
 #include "platform/lockstep/Runner.h"
@@ -68,17 +69,31 @@ using AllEvents = EventList<
     sim::EventPlayerAction, sim::EventInteractionObject, sim::EventEquipInGameItem, sim::EventUseInGameSkill,
     sim::EventShotInGameSkill, sim::EventEndInGameSkill, sim::EventTutorialEvent>;
 
+// Every event's line goes to the log, which keeps their count and checksum; the lines of the
+// chosen detail level also go out.
+struct EventLog {
+    int32_t Count = 0;
+    uint64_t Checksum = 0;
+
+    void Add(const std::string& line) {
+        ++Count;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(line.data());
+        Checksum = lockstep::Checksum64(std::span<const uint8_t>(bytes, line.size()), Checksum);
+    }
+};
+
 template <class... E>
 void PrintEvents(EventList<E...>, lockstep::EventDispatcher& events, const void* listener, int32_t detail,
-                 const std::function<void(const std::string&)>& out) {
+                 EventLog& log, const std::function<void(const std::string&)>& out) {
     (
         [&] {
-            if (detail < 2 && !kOutcomeEvent<E>) return;
-            events.Subscribe<E>(listener, [out](const E& e) {
+            const bool print = detail >= 2 || (detail >= 1 && kOutcomeEvent<E>);
+            events.Subscribe<E>(listener, [out, print, &log](const E& e) {
                 std::string line = "[" + std::to_string(e.Tick) + "] " + std::string(e.Name());
                 const std::string details = Details(e);
                 if (!details.empty()) line += " " + details;
-                out(line);
+                log.Add(line);
+                if (print) out(line);
             });
         }(),
         ...);
@@ -177,8 +192,8 @@ HeadlessResult HeadlessMatch::Run() {
     Peer& server = *all[0];
     server.Runner->Events().Subscribe<sim::EventGamePlayStateChanged>(
         &result, [&result](const sim::EventGamePlayStateChanged& e) { result.States.push_back(e.State); });
-    if (m_options.EventDetail > 0)
-        PrintEvents(AllEvents{}, server.Runner->Events(), &server, m_options.EventDetail, say);
+    EventLog eventLog;
+    PrintEvents(AllEvents{}, server.Runner->Events(), &server, m_options.EventDetail, eventLog, say);
 
     // In the tutorial match peer 0 also plays the client's HUD: the tutorial data once at the start of
     // the match, and an attack press for every ball frozen in front of its player.
@@ -270,6 +285,8 @@ HeadlessResult HeadlessMatch::Run() {
     result.WinnerPid = server.Winner;
     result.HubMismatches = hub.ChecksumMismatches();
     result.FinalChecksum = verified(server).CalculateChecksum();
+    result.EventCount = eventLog.Count;
+    result.EventLogChecksum = eventLog.Checksum;
     for (auto& peer : all) {
         result.EndGameActions.push_back(peer->EndGameActions);
         result.Winners.push_back(peer->Winner);

@@ -56,6 +56,10 @@ struct HeadlessResult {
     uint64_t HubMismatches = 0;                           // mismatches the loopback server found
     uint64_t Rollbacks = 0;
     uint64_t FinalChecksum = 0;  // of peer 0's verified frame
+    // Every event dispatched on peer 0, as the lines of detail level 2: their count and a checksum of
+    // the lines in order, so that two runs can show they raised the same events.
+    int32_t EventCount = 0;
+    uint64_t EventLogChecksum = 0;
     int32_t LastCommonTick = 0;  // the last tick every peer has a checksum of
 };
 

@@ -256,8 +256,35 @@ void MatchSetup::UseDefaultSettings(int32_t gridWidth) {
     Objects.ItemBoxPrototype = sim::AssetId{kItemBoxPrototype};
     Objects.InGameItemPrototype = sim::AssetId{kDropItemPrototype};
     Objects.RestrictedAreaPrototype = sim::AssetId{kRestrictedAreaPrototype};
+    // A chest with an item in every room, of the four kinds of effect in turn, and a second one with a
+    // head item that heals in every other room, so that bots farm and use items.
     Items = sim::InGameItemData{};
     Items.Id = kItemsId;
+    Items.ItemBoxOpenDelayTime = FP::_1 / 2;
+    constexpr sim::QItemTargetValueType kEffects[] = {
+        sim::QItemTargetValueType::AttackDamage, sim::QItemTargetValueType::ShockWaveDamage,
+        sim::QItemTargetValueType::AttackWaitingDuration, sim::QItemTargetValueType::HP};
+    int16_t index = 1;
+    const auto addItem = [&](uint8_t room, sim::QInGameItemType type, sim::QItemTargetValueType effect,
+                             int32_t value) {
+        sim::InGameItemInfo item;
+        item.UniqueIndex = index;
+        item.ChestIndex = static_cast<uint8_t>(index);
+        item.RoomIndex = room;
+        item.ItemType = type;
+        item.ItemID = 100 + index;
+        sim::ItemEffect& first = item.itemEffectGroup.groupArray[0];
+        first.type = effect;
+        first.Value1 = value;
+        first.CurrItemValue1 = value;
+        first.id = 1;
+        Items.ListInGameItemData.push_back(item);
+        ++index;
+    };
+    for (int32_t room = 1; room <= rooms; ++room)
+        addItem(static_cast<uint8_t>(room), sim::QInGameItemType::RHand, kEffects[(room - 1) % 4], 5 + room % 7);
+    for (int32_t room = 1; room <= rooms; room += 2)
+        addItem(static_cast<uint8_t>(room), sim::QInGameItemType::Head, sim::QItemTargetValueType::HP, 20);
     AIConfig = sim::AIConfigData{};
     AIConfig.Id = kAIConfigId;
 }

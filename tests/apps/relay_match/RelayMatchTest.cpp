@@ -2,11 +2,14 @@
 // in the test, the peers are real processes on loopback. Every verified checksum must agree across
 // the peers, and every peer must see the same single winner; once with the region's delay and
 // jitter, once with one peer killed mid-match (the others play on and read its slot as absent).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,7 +30,9 @@ struct PeerResult {
     long long Winner = 0;
     int Slot = -1;
     int Exit = -2;
+    bool Killed = false;
     std::map<int, int> AbsentAt;  // slot to the tick it went absent
+    std::string Joined;           // the room as the peer joined it
     std::vector<std::string> Lines;
 };
 
@@ -41,6 +46,8 @@ void Parse(const std::string& line, PeerResult& out) {
         if (in >> tick >> hex) out.Checksums[tick] = hex;
     } else if (word == "winner:") {
         in >> word >> out.Winner;
+    } else if (word == "joined") {
+        out.Joined = line;
     } else if (word == "slot") {
         int slot = 0;
         std::string what;
@@ -51,8 +58,9 @@ void Parse(const std::string& line, PeerResult& out) {
     }
 }
 
-// Plays a match; with `killPeer` set, that peer is killed once it has verified `killAtTick`.
-std::vector<PeerResult> Play(RelayConfig config, const std::string& room, int killPeer = -1, int killAtTick = 0) {
+// Plays a match; with `killSlot` set, the peer in that slot is killed once it has verified
+// `killAtTick` (slot 0 plays the game server's part, so it is never the one killed).
+std::vector<PeerResult> Play(RelayConfig config, const std::string& room, int killSlot = -1, int killAtTick = 0) {
     RelayServer server(config);
     std::string error;
     EXPECT_TRUE(server.Start(error)) << error;
@@ -77,9 +85,10 @@ std::vector<PeerResult> Play(RelayConfig config, const std::string& room, int ki
             while (auto line = child.ReadLine(Clock::now() + std::chrono::milliseconds(5))) {
                 Parse(*line, result);
                 result.Lines.push_back(*line);
-                if (p == killPeer && !result.Checksums.empty() && result.Checksums.rbegin()->first >= killAtTick) {
+                if (killSlot > 0 && result.Slot == killSlot && !result.Checksums.empty() &&
+                    result.Checksums.rbegin()->first >= killAtTick) {
                     child.Kill();
-                    result.Exit = -9;
+                    result.Killed = true;
                     done[static_cast<size_t>(p)] = true;
                     break;
                 }
@@ -99,26 +108,38 @@ std::vector<PeerResult> Play(RelayConfig config, const std::string& room, int ki
     return results;
 }
 
-void ExpectAgreement(const std::vector<PeerResult>& results, int killedPeer) {
+void ExpectAgreement(const std::vector<PeerResult>& results) {
     long long winner = 0;
     for (int p = 0; p < kPeers; ++p) {
         const PeerResult& r = results[static_cast<size_t>(p)];
-        if (p == killedPeer) continue;
+        if (r.Killed) continue;
         EXPECT_EQ(r.Exit, 0) << "peer " << p << " last line: " << (r.Lines.empty() ? "" : r.Lines.back());
         EXPECT_NE(r.Winner, 0) << "peer " << p;
         if (winner == 0) winner = r.Winner;
         EXPECT_EQ(r.Winner, winner) << "peer " << p;
     }
-    int compared = 0;
-    for (int p = 1; p < kPeers; ++p)
-        for (const auto& [tick, checksum] : results[static_cast<size_t>(p)].Checksums) {
-            auto it = results[0].Checksums.find(tick);
-            if (it == results[0].Checksums.end()) continue;
-            ++compared;
-            EXPECT_EQ(it->second, checksum) << "peers 0 and " << p << " differ at tick " << tick;
-        }
-    // A match of this length verifies a checksum every 30 ticks on every peer.
-    EXPECT_GT(compared, 40);
+    // Every peer joined the one room by name, with the room's properties, each as its own actor.
+    std::set<std::string> actors;
+    for (const PeerResult& r : results) {
+        EXPECT_THAT(r.Joined, ::testing::MatchesRegex("joined room match-[a-z]+ actor [1-3] max 16 HIDE-ROOM=true "
+                                                      "MAP-GUID=0"));
+        actors.insert(r.Joined);
+    }
+    EXPECT_EQ(actors.size(), static_cast<size_t>(kPeers));
+    // Every pair of peers agrees on every tick both verified; the survivors share most of the match
+    // (a checksum every 30 ticks).
+    int survivorsCompared = 0;
+    for (int a = 0; a < kPeers; ++a)
+        for (int b = a + 1; b < kPeers; ++b)
+            for (const auto& [tick, checksum] : results[static_cast<size_t>(b)].Checksums) {
+                const auto& reference = results[static_cast<size_t>(a)].Checksums;
+                auto it = reference.find(tick);
+                if (it == reference.end()) continue;
+                if (!results[static_cast<size_t>(a)].Killed && !results[static_cast<size_t>(b)].Killed)
+                    ++survivorsCompared;
+                EXPECT_EQ(it->second, checksum) << "peers " << a << " and " << b << " differ at tick " << tick;
+            }
+    EXPECT_GT(survivorsCompared, 20);
 }
 
 RelayConfig OneRegion(int delayMs, int jitterMs) {
@@ -133,21 +154,19 @@ RelayConfig OneRegion(int delayMs, int jitterMs) {
 
 TEST(RelayMatch, ThreeProcessesAgreeOnEveryChecksumUnderDelayAndJitter) {
     const std::vector<PeerResult> results = Play(OneRegion(40, 20), "match-delay");
-    ExpectAgreement(results, -1);
+    ExpectAgreement(results);
 }
 
 TEST(RelayMatch, KilledProcessReadsAsAbsentAndTheOthersPlayToTheEnd) {
-    const int killed = 2;
+    const int killedSlot = 2;
     const int killAtTick = 240;
-    const std::vector<PeerResult> results = Play(OneRegion(0, 0), "match-kill", killed, killAtTick);
-    ExpectAgreement(results, killed);
-    const int killedSlot = results[killed].Slot;
-    ASSERT_GE(killedSlot, 0);
-    for (int p = 0; p < kPeers; ++p) {
-        if (p == killed) continue;
-        const auto& absent = results[static_cast<size_t>(p)].AbsentAt;
-        auto it = absent.find(killedSlot);
-        ASSERT_NE(it, absent.end()) << "peer " << p << " never saw slot " << killedSlot << " go absent";
+    const std::vector<PeerResult> results = Play(OneRegion(0, 0), "match-kill", killedSlot, killAtTick);
+    ASSERT_EQ(std::count_if(results.begin(), results.end(), [](const PeerResult& r) { return r.Killed; }), 1);
+    ExpectAgreement(results);
+    for (const PeerResult& r : results) {
+        if (r.Killed) continue;
+        auto it = r.AbsentAt.find(killedSlot);
+        ASSERT_NE(it, r.AbsentAt.end()) << "slot " << r.Slot << " never saw slot " << killedSlot << " go absent";
         EXPECT_GT(it->second, killAtTick);
     }
 }

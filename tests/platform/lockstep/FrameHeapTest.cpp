@@ -111,13 +111,18 @@ TEST(QListTest, NoneListReadsEmptyAndAllocatesOnAdd) {
     EXPECT_EQ(list.Count(), 1);
 }
 
-TEST(QListTest, OutOfRangeIndexWritesAreDiscarded) {
+TEST(QListTest, OutOfRangeIndexWritesStopADeveloperBuildAndAreDiscardedInRelease) {
     FrameHeap heap(1 << 12);
     Ptr owner;
     QList<int32_t> list(heap, owner);
     list.Add(1);
+#if LOCKSTEP_STRICT_CHECKS
+    EXPECT_DEATH(list[5] = 99, "QList index 5 out of range \\(count 1\\)");
+    EXPECT_DEATH(list[-1] = 98, "QList index -1 out of range");
+#else
     list[5] = 99;  // logged, lands in a scratch value
     list[-1] = 98;
+#endif
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(list[0], 1);
     EXPECT_EQ(list.Get(5), 0);

@@ -304,3 +304,75 @@ TEST_F(RelayFixture, AClientThatGoesSilentIsTimedOutByTheRelay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RelayFixture, TheTransportCarriesInputCommandsAndJoinDataToEveryMemberSpectatorsIncluded) {
+    StartRelay();
+    Peer& a = AddPeer("1");
+    Peer& b = AddPeer("2");
+    Peer& watcher = AddPeer("3");
+    for (Peer* p : {&a, &b, &watcher})
+        JoinRoom(*p, Room("s"));
+    RelayTransport ta(a.Client), tb(b.Client), tw(watcher.Client);
+    SessionSettings settings;
+    settings.TickRate = 100;
+    settings.PlayerCount = 4;
+    ASSERT_TRUE(ta.Join("1", 1, settings));
+    ASSERT_TRUE(PumpUntil([&] { return ta.Started(); }));
+    ASSERT_TRUE(tb.Join("2", 1, settings));
+    ASSERT_TRUE(tw.Join("3", 0, settings));
+    ASSERT_TRUE(PumpUntil([&] { return tb.Started() && tw.Started(); }));
+    EXPECT_EQ(ta.Slot(), 0);
+    EXPECT_EQ(tb.Slot(), 1);
+    EXPECT_EQ(tw.Slot(), -1);
+
+    const int32_t tick = ta.LastConfirmedTick() + 50;  // half a second ahead
+    const std::vector<uint8_t> command = {0x00, 0x01, 0xAB};
+    const std::vector<uint8_t> joinData = {0x10, 0x20};
+    ta.SendInput(0, tick, {7, lockstep::InputFlags::Repeatable | lockstep::InputFlags::Command, command});
+    tb.SendInput(1, tick, {9, 0, joinData});
+    tb.SendInput(0, tick, {5, 0, {}});  // not its slot: dropped by the relay
+    // The relay's clock moves 2 ms a pass here, so its ticks come due.
+    ASSERT_TRUE(PumpUntil([&] {
+        relayNow += 2;
+        return ta.LastConfirmedTick() > tick && tb.LastConfirmedTick() > tick && tw.LastConfirmedTick() > tick;
+    }));
+
+    std::vector<lockstep::TickInput> seen[3];
+    RelayTransport* transports[] = {&ta, &tb, &tw};
+    for (int i = 0; i < 3; ++i) {
+        lockstep::TickInput in;
+        while (transports[i]->PollConfirmed(in))
+            seen[i].push_back(in);
+    }
+    ASSERT_FALSE(seen[0].empty());
+    EXPECT_EQ(seen[0], seen[2]) << "the spectator sees the players' ticks";
+    EXPECT_EQ(seen[1].back(), seen[0].back());
+    bool commandSeen = false, joinSeen = false;
+    for (const lockstep::TickInput& in : seen[0]) {
+        ASSERT_EQ(in.Players.size(), 4u);
+        EXPECT_EQ(in.Players[2].Flags, lockstep::InputFlags::PlayerNotPresent);
+        if (in.Players[0].Payload == command) {
+            commandSeen = true;
+            EXPECT_TRUE(in.Players[0].Flags & lockstep::InputFlags::Command);
+        }
+        if (!in.Players[1].Payload.empty()) {
+            joinSeen = true;
+            EXPECT_EQ(in.Players[1].Payload, (std::vector<uint8_t>{0x10, 0x20, 2, 0, 0, 0})) << "actor 2 appended";
+            EXPECT_FALSE(in.Players[1].Flags & lockstep::InputFlags::Command);
+        }
+        if (in.Tick == tick) {
+            EXPECT_EQ(in.Players[0].Input, 7u);
+            EXPECT_EQ(in.Players[1].Input, 9u);
+        }
+        if (in.Tick == tick + 1) {
+            EXPECT_EQ(in.Players[0].Input, 7u) << "repeated";
+            EXPECT_EQ(in.Players[1].Input, 0u) << "not repeatable";
+        }
+    }
+    EXPECT_TRUE(commandSeen);
+    EXPECT_TRUE(joinSeen);
+}
+
+}  // namespace
