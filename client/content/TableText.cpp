@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "client/foundation/Encryption.h"
-#include "net/engine/Utf8.h"
+#include "platform/bytes/Utf8.h"
 
 namespace VRAX::ReferenceTable {
 
@@ -141,7 +141,7 @@ std::vector<std::string_view> SplitText(std::string_view text, std::string_view 
 }
 
 std::string DecodeTableText(std::span<const std::uint8_t> bytes) {
-    using VRAX::Engine::NetworkCommon::Utf8::Decode;
+    using bytes::Utf8::Decode;
     if (StartsWith(bytes, {0xEF, 0xBB, 0xBF})) return Decode(bytes.subspan(3));
     if (StartsWith(bytes, {0xFF, 0xFE, 0x00, 0x00})) return DecodeUtf32(bytes.subspan(4), false);
     if (StartsWith(bytes, {0x00, 0x00, 0xFE, 0xFF})) return DecodeUtf32(bytes.subspan(4), true);

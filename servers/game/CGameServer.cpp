@@ -27,7 +27,7 @@
 #include "net/engine/CBinaryConverter.h"
 #include "net/engine/CPreparedType.h"
 #include "net/engine/CProtocolMethodManager.h"
-#include "net/engine/HexText.h"
+#include "platform/bytes/Hex.h"
 
 namespace servers::game {
 
@@ -63,9 +63,9 @@ bool IsFaultable(const std::vector<std::uint8_t>& frame) {
 }
 
 std::string NewSessionID() {
-    std::uint8_t bytes[16];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random bytes for a session");
-    return NC::ToHyphenHex(std::span<const std::uint8_t>(bytes, sizeof bytes));
+    std::uint8_t raw[16];
+    if (RAND_bytes(raw, sizeof raw) != 1) throw std::runtime_error("no random bytes for a session");
+    return bytes::ToHex(std::span<const std::uint8_t>(raw, sizeof raw), '-');
 }
 
 template <class T>
