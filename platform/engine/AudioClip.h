@@ -13,7 +13,7 @@ struct AudioClip {
     float length = 0;  // seconds
     int frequency = 44100;
     int channels = 1;
-    std::vector<float> samples;
+    std::vector<float> samples = {};
 };
 
 }  // namespace engine
