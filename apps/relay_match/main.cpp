@@ -248,16 +248,16 @@ int main(int argc, char** argv) {
             break;
         }
         if (peer.Client.State() == relay::ClientState::ConnectedToMasterServer && !sessionJoined && !peer.Joined) {
-            relay::EnterRoomParams params;
-            params.RoomName = room;
-            params.IsVisible = false;
-            params.MaxPlayers = simulate::MatchSetup::kSlots;
-            params.Plugins = {"QuantumPlugin"};
-            params.PlayerTtlMs = 20000;
-            params.EmptyRoomTtlMs = 20000;
-            params.CustomRoomProperties = {{"HIDE-ROOM", relay::PropertyValue::Of(true)},
+            relay::EnterRoomParams roomParams;
+            roomParams.RoomName = room;
+            roomParams.IsVisible = false;
+            roomParams.MaxPlayers = simulate::MatchSetup::kSlots;
+            roomParams.Plugins = {"QuantumPlugin"};
+            roomParams.PlayerTtlMs = 20000;
+            roomParams.EmptyRoomTtlMs = 20000;
+            roomParams.CustomRoomProperties = {{"HIDE-ROOM", relay::PropertyValue::Of(true)},
                                            {"MAP-GUID", relay::PropertyValue::Of(int32_t{0})}};
-            if (peer.Client.OpJoinOrCreateRoom(params)) sessionJoined = true;
+            if (peer.Client.OpJoinOrCreateRoom(roomParams)) sessionJoined = true;
         }
         if (peer.Joined && !wasJoined && peer.Client.CurrentRoom()) {
             const relay::RoomInfo& info = *peer.Client.CurrentRoom();
