@@ -42,16 +42,9 @@ void MatchSettings::SetGamePlaySetting(sim::GamePlaySettings& s, const MatchSett
         s.RoomSideLength);
     s.DoorOpenTimeMS = Positive(Config(input, "DoorOpenTimeMS"), 3000);
 
-    s.ListRestrictionDatas.clear();
-    for (const RestrictionRow& row : input.Restrictions) {
-        sim::RestrictionData r{};
-        r.DoTDamageAmount = row.DoTDamageAmount;
-        r.DoTIntervalMS = row.DoTIntervalMS;
-        r.RestrictionIntervalTimeMS = row.RestrictionIntervalTimeMS;
-        r.RestrictionStartTimeMS = row.RestrictionStartTimeMS;
-        r.SafeAreaStartRadius = row.SafeAreaStartRadius;
-        s.ListRestrictionDatas.push_back(r);
-    }
+    s.ListRestrictionDatas = input.Restrictions;
+    for (sim::RestrictionData& r : s.ListRestrictionDatas)
+        r.CenterPos = {};
     // Equal start times keep the game data's order on every client.
     std::stable_sort(s.ListRestrictionDatas.begin(), s.ListRestrictionDatas.end(),
                      [](const sim::RestrictionData& a, const sim::RestrictionData& b) {

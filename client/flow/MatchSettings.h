@@ -20,15 +20,6 @@ struct MatchRoom {
     int32_t Y = 0;
 };
 
-/// A restriction group row of the map (the game data's fields of the same names).
-struct RestrictionRow {
-    int32_t DoTDamageAmount = 0;
-    int32_t DoTIntervalMS = 0;
-    int32_t RestrictionIntervalTimeMS = 0;
-    int32_t RestrictionStartTimeMS = 0;
-    int32_t SafeAreaStartRadius = 0;
-};
-
 /// A room-group row of the map's room group.
 struct RoomGroupRow {
     int32_t RoomIndex = 0;
@@ -46,7 +37,8 @@ struct MatchSettingsInput {
     bool IsTopView = false;
     /// An in-game configuration value; 0 for a missing key.
     std::function<int32_t(const std::string&)> InGameConfig;
-    std::vector<RestrictionRow> Restrictions;
+    /// The map's restriction group rows (their fields of the same names), in the game data's order.
+    std::vector<sim::RestrictionData> Restrictions;
     std::vector<RoomGroupRow> RoomGroups;
     std::vector<MatchRoom> Rooms;
     std::vector<sim::AIData> Bots;  // bots, then monsters, as the roster lists them

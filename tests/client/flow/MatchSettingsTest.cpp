@@ -78,7 +78,14 @@ TEST(MatchSettings, ValuesNotAboveZeroTakeTheirDefaultsAndTheViewPicksItsKeys) {
 
 TEST(MatchSettings, RestrictionsGoByStartTimeWithTiesInTheDataOrderAndEveryClientFillsTheSame) {
     MatchSettingsInput in = Input({});
-    in.Restrictions = {{1, 1, 1, 60000, 10}, {1, 1, 1, 0, 40}, {1, 1, 1, 30000, 30}, {1, 1, 1, 30000, 20}};
+    for (auto [start, radius] : {std::pair{60000, 10}, std::pair{0, 40}, std::pair{30000, 30}, std::pair{30000, 20}}) {
+        sim::RestrictionData row{};
+        row.RestrictionStartTimeMS = start;
+        row.SafeAreaStartRadius = radius;
+        row.DoTDamageAmount = 1;
+        row.CenterPos = lockstep::FPVector3(lockstep::FP::_1, lockstep::FP::_1, lockstep::FP::_1);
+        in.Restrictions.push_back(row);
+    }
     in.RoomGroups = {{1, 0, 0, true, false, true, false}, {2, 1, 0, false, true, false, true}};
     in.Rooms = {{1, 0, 0}, {2, 1, 0}, {3, 1, 1}};
     sim::AITableData table;
@@ -93,6 +100,8 @@ TEST(MatchSettings, RestrictionsGoByStartTimeWithTiesInTheDataOrderAndEveryClien
     }
     EXPECT_EQ(starts, (std::vector<int32_t>{0, 30000, 30000, 60000}));
     EXPECT_EQ(radii, (std::vector<int32_t>{40, 30, 20, 10})) << "equal start times keep the data's order";
+    for (const auto& r : first.ListRestrictionDatas)
+        EXPECT_EQ(r.CenterPos, lockstep::FPVector3()) << "the centre starts at zero";
     ASSERT_EQ(first.ListRoomGroupData.size(), 2u);
     EXPECT_TRUE(first.ListRoomGroupData[0].DropItemSpawn) << "from the row's chest spawn";
     EXPECT_TRUE(first.ListRoomGroupData[1].RestrictionStartPoint);
