@@ -430,3 +430,44 @@ TEST_F(SimulationStartFixture, ASpectatorStartsWithoutALocalPlayerAndSendsNoJoin
 
 }  // namespace
 }  // namespace client
+
+#include "client/flow/PhotonPingCheck.h"
+
+namespace client {
+namespace {
+
+// The in-match ping check against the relay's echo: it waits for the connected region, then keeps
+// its window of results and the average; switched off, it stops and keeps its pinger.
+TEST_F(ClientManagerFixture, ThePingCheckPingsTheConnectedRegionOnceItIsKnown) {
+    RelayConfig config;
+    relay::server::RegionConfig kr;
+    kr.Code = "kr";
+    kr.DelayMs = 20;
+    config.Regions.push_back(kr);
+    StartRelay(config);
+    ClientManager::hooks.ValidQuantumRegion = Available("kr");
+    MakeManager();
+    engine::GameObject* host = engine::GameObject::Create("ping");
+    host->SetActive(false);
+    PhotonPingCheck* check = host->AddComponent<PhotonPingCheck>();
+    host->SetActive(true);
+    EXPECT_EQ(check->Ping(), -1) << "no pinger without a region";
+    EXPECT_EQ(check->PingResult(), "-1");
+    // The region list from the name server, then the connection to the region.
+    manager->StartConnectToNameServer();
+    ASSERT_TRUE(StepUntil([&] { return !manager->FixedRegion().empty(); }));
+    manager->JoinOrCreateRoom();
+    ASSERT_TRUE(StepUntil([&] { return ClientManager::Client()->CurrentRegion() == "kr"; }));
+    ASSERT_TRUE(StepUntil([&] { return check->Pinger() && check->Pinger()->rttResults.size() == 5 && check->Ping() != 0; },
+                          20));
+    EXPECT_GE(check->Ping(), 20) << "the echo answers after the region's delay";
+    EXPECT_GE(check->PingMin(), 20);
+    EXPECT_GE(check->PingMax(), check->PingMin());
+    EXPECT_GE(check->GetLastPing(), 20);
+    host->SetActive(false);
+    EXPECT_TRUE(check->Pinger()->Aborted);
+    EXPECT_NE(check->Pinger(), nullptr) << "the pinger survives switching off";
+}
+
+}  // namespace
+}  // namespace client
