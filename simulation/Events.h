@@ -45,8 +45,8 @@ int32_t EventFieldHash(const F& value) {
     }
 }
 
-// What every event shares, driven by its field list (Self::Fields, in the event's field order): the
-// id, the name and the hash, HashStart folded with each field in list order.
+// What every event shares, driven by its field list (Self::FIELDS, the members in the event's field
+// order): the id, the name and the hash, HashStart folded with each field in list order.
 template <class Self, int32_t Id, int32_t HashStart>
 class Event : public EventBase {
 public:
@@ -56,10 +56,10 @@ public:
     int32_t ID() const final { return ID_VALUE; }
     std::string_view Name() const final { return Self::NAME; }
     int32_t GetHashCode() const final {
+        const Self& self = static_cast<const Self&>(*this);
         int32_t hash = HASH_START;
-        Self::Fields(static_cast<const Self&>(*this), [&hash](std::string_view, const auto& field) {
-            hash = WrapMul31Add(hash, EventFieldHash(field));
-        });
+        std::apply([&](auto... field) { ((hash = WrapMul31Add(hash, EventFieldHash(self.*field))), ...); },
+                   Self::FIELDS);
         return hash;
     }
 };
@@ -72,11 +72,7 @@ public:
     EntityRef Entity{};
     Bool32 IsVisible{};
 
-    template <class Self, class V>
-    static void Fields(Self& self, V&& v) {
-        v("Entity", self.Entity);
-        v("IsVisible", self.IsVisible);
-    }
+    static constexpr auto FIELDS = std::tuple{&EventBallVisible::Entity, &EventBallVisible::IsVisible};
 };
 
 // A visual effect of a kind at a position, following an entity or not, in a room.
@@ -90,14 +86,9 @@ public:
     Bool32 IsFollow{};
     uint8_t RoomID{};
 
-    template <class Self, class V>
-    static void Fields(Self& self, V&& v) {
-        v("TargetPos", self.TargetPos);
-        v("Type", self.Type);
-        v("TargetEntity", self.TargetEntity);
-        v("IsFollow", self.IsFollow);
-        v("RoomID", self.RoomID);
-    }
+    static constexpr auto FIELDS =
+        std::tuple{&EventEffectEvent::TargetPos, &EventEffectEvent::Type, &EventEffectEvent::TargetEntity,
+                   &EventEffectEvent::IsFollow, &EventEffectEvent::RoomID};
 };
 
 // A skill's visual effect for the entity that uses it.
@@ -110,13 +101,9 @@ public:
     Bool32 IsFollow{};
     uint8_t RoomID{};
 
-    template <class Self, class V>
-    static void Fields(Self& self, V&& v) {
-        v("Type", self.Type);
-        v("UseEntity", self.UseEntity);
-        v("IsFollow", self.IsFollow);
-        v("RoomID", self.RoomID);
-    }
+    static constexpr auto FIELDS =
+        std::tuple{&EventSkillEffectEvent::Type, &EventSkillEffectEvent::UseEntity,
+                   &EventSkillEffectEvent::IsFollow, &EventSkillEffectEvent::RoomID};
 };
 
 // A chest opens or closes for a player.
@@ -128,12 +115,8 @@ public:
     EntityRef TargetPlayer{};
     Bool32 IsOpen{};
 
-    template <class Self, class V>
-    static void Fields(Self& self, V&& v) {
-        v("Entity", self.Entity);
-        v("TargetPlayer", self.TargetPlayer);
-        v("IsOpen", self.IsOpen);
-    }
+    static constexpr auto FIELDS = std::tuple{
+        &EventItemBoxAnimation::Entity, &EventItemBoxAnimation::TargetPlayer, &EventItemBoxAnimation::IsOpen};
 };
 
 // The match's game-play state changed.
@@ -143,10 +126,7 @@ public:
 
     QGameplayState State{};
 
-    template <class Self, class V>
-    static void Fields(Self& self, V&& v) {
-        v("State", self.State);
-    }
+    static constexpr auto FIELDS = std::tuple{&EventGamePlayStateChanged::State};
 };
 
 // An agent was spawned for a player slot.
@@ -157,11 +137,7 @@ public:
     EntityRef Entity{};
     PlayerSlot Player{};
 
-    template <class Self, class V>
-    static void Fields(Self& self, V&& v) {
-        v("Entity", self.Entity);
-        v("Player", self.Player);
-    }
+    static constexpr auto FIELDS = std::tuple{&EventPlayerDataSet::Entity, &EventPlayerDataSet::Player};
 };
 
 // A character's animation state, with a value and a force flag.
@@ -174,13 +150,8 @@ public:
     FP fValue{};
     Bool32 IsForce{};
 
-    template <class Self, class V>
-    static void Fields(Self& self, V&& v) {
-        v("Entity", self.Entity);
-        v("AniState", self.AniState);
-        v("fValue", self.fValue);
-        v("IsForce", self.IsForce);
-    }
+    static constexpr auto FIELDS = std::tuple{&EventPlayerAnimation::Entity, &EventPlayerAnimation::AniState,
+                                              &EventPlayerAnimation::fValue, &EventPlayerAnimation::IsForce};
 };
 
 // An agent's state changed, with the number of players still alive.
@@ -192,12 +163,8 @@ public:
     QAgentState AgentState{};
     uint8_t CurrAlivePlayerCount{};
 
-    template <class Self, class V>
-    static void Fields(Self& self, V&& v) {
-        v("Entity", self.Entity);
-        v("AgentState", self.AgentState);
-        v("CurrAlivePlayerCount", self.CurrAlivePlayerCount);
-    }
+    static constexpr auto FIELDS = std::tuple{&EventPlayerState::Entity, &EventPlayerState::AgentState,
+                                              &EventPlayerState::CurrAlivePlayerCount};
 };
 
 // Never raised.
@@ -207,10 +174,7 @@ public:
 
     EntityRef Entity{};
 
-    template <class Self, class V>
-    static void Fields(Self& self, V&& v) {
-        v("Entity", self.Entity);
-    }
+    static constexpr auto FIELDS = std::tuple{&EventPlayerBlink::Entity};
 };
 
 // Never raised.
@@ -224,14 +188,10 @@ public:
     FPVector3 TargetEffectPos{};
     EntityRef OtherEntity{};
 
-    template <class Self, class V>
-    static void Fields(Self& self, V&& v) {
-        v("Entity", self.Entity);
-        v("AniState", self.AniState);
-        v("EffectType", self.EffectType);
-        v("TargetEffectPos", self.TargetEffectPos);
-        v("OtherEntity", self.OtherEntity);
-    }
+    static constexpr auto FIELDS =
+        std::tuple{&EventPlayerClientAnimation::Entity, &EventPlayerClientAnimation::AniState,
+                   &EventPlayerClientAnimation::EffectType, &EventPlayerClientAnimation::TargetEffectPos,
+                   &EventPlayerClientAnimation::OtherEntity};
 };
 
 // Never raised.
@@ -243,12 +203,8 @@ public:
     uint8_t ItemID{};
     FPVector3 TargetPos{};
 
-    template <class Self, class V>
-    static void Fields(Self& self, V&& v) {
-        v("Entity", self.Entity);
-        v("ItemID", self.ItemID);
-        v("TargetPos", self.TargetPos);
-    }
+    static constexpr auto FIELDS = std::tuple{
+        &EventTimeOutInGameItem::Entity, &EventTimeOutInGameItem::ItemID, &EventTimeOutInGameItem::TargetPos};
 };
 
 // Never raised.
@@ -259,11 +215,8 @@ public:
     EntityRef Entity{};
     int32_t DanceID{};
 
-    template <class Self, class V>
-    static void Fields(Self& self, V&& v) {
-        v("Entity", self.Entity);
-        v("DanceID", self.DanceID);
-    }
+    static constexpr auto FIELDS =
+        std::tuple{&EventPlayerClientDanceAnimation::Entity, &EventPlayerClientDanceAnimation::DanceID};
 };
 
 // An agent readies an attack, attacks or uses a skill on the ball, with the hit position.
@@ -276,13 +229,9 @@ public:
     EntityRef TargetEntity{};
     FPVector3 BallHitPos{};
 
-    template <class Self, class V>
-    static void Fields(Self& self, V&& v) {
-        v("Entity", self.Entity);
-        v("AttackState", self.AttackState);
-        v("TargetEntity", self.TargetEntity);
-        v("BallHitPos", self.BallHitPos);
-    }
+    static constexpr auto FIELDS =
+        std::tuple{&EventPlayerAttack::Entity, &EventPlayerAttack::AttackState,
+                   &EventPlayerAttack::TargetEntity, &EventPlayerAttack::BallHitPos};
 };
 
 // An agent was hit, by a ball sent by the attacker or by the restricted area.
@@ -294,12 +243,9 @@ public:
     EntityRef AttackerEntity{};
     Bool32 IsRestrictedArea{};
 
-    template <class Self, class V>
-    static void Fields(Self& self, V&& v) {
-        v("HitEntity", self.HitEntity);
-        v("AttackerEntity", self.AttackerEntity);
-        v("IsRestrictedArea", self.IsRestrictedArea);
-    }
+    static constexpr auto FIELDS =
+        std::tuple{&EventPlayerHitBall::HitEntity, &EventPlayerHitBall::AttackerEntity,
+                   &EventPlayerHitBall::IsRestrictedArea};
 };
 
 // An outcome for the game server, with its running number.
@@ -313,14 +259,9 @@ public:
     std::optional<std::string> value{};
     QActionType ActionType{};
 
-    template <class Self, class V>
-    static void Fields(Self& self, V&& v) {
-        v("Entity", self.Entity);
-        v("PID", self.PID);
-        v("EventScoreIndex", self.EventScoreIndex);
-        v("value", self.value);
-        v("ActionType", self.ActionType);
-    }
+    static constexpr auto FIELDS =
+        std::tuple{&EventPlayerAction::Entity, &EventPlayerAction::PID, &EventPlayerAction::EventScoreIndex,
+                   &EventPlayerAction::value, &EventPlayerAction::ActionType};
 };
 
 // An interaction with a chest, an item or a door starts, completes or ends.
@@ -335,15 +276,10 @@ public:
     int16_t InteractionValue{};
     uint8_t roomID{};
 
-    template <class Self, class V>
-    static void Fields(Self& self, V&& v) {
-        v("PlayerEntity", self.PlayerEntity);
-        v("InteractionType", self.InteractionType);
-        v("InteractionState", self.InteractionState);
-        v("InteractionEntity", self.InteractionEntity);
-        v("InteractionValue", self.InteractionValue);
-        v("roomID", self.roomID);
-    }
+    static constexpr auto FIELDS =
+        std::tuple{&EventInteractionObject::PlayerEntity,     &EventInteractionObject::InteractionType,
+                   &EventInteractionObject::InteractionState, &EventInteractionObject::InteractionEntity,
+                   &EventInteractionObject::InteractionValue, &EventInteractionObject::roomID};
 };
 
 // An agent's equipment changed, with the item-effect groups before and after.
@@ -356,13 +292,9 @@ public:
     ItemEffectGroup itemEffectGroupData_prev{};
     ItemEffectGroup itemEffectGroupData_new{};
 
-    template <class Self, class V>
-    static void Fields(Self& self, V&& v) {
-        v("PlayerEntity", self.PlayerEntity);
-        v("UniqueIndex", self.UniqueIndex);
-        v("itemEffectGroupData_prev", self.itemEffectGroupData_prev);
-        v("itemEffectGroupData_new", self.itemEffectGroupData_new);
-    }
+    static constexpr auto FIELDS = std::tuple{
+        &EventEquipInGameItem::PlayerEntity, &EventEquipInGameItem::UniqueIndex,
+        &EventEquipInGameItem::itemEffectGroupData_prev, &EventEquipInGameItem::itemEffectGroupData_new};
 };
 
 // A skill is used.
@@ -374,12 +306,8 @@ public:
     SkillInfo Info{};
     EntityRef TargetEntity{};
 
-    template <class Self, class V>
-    static void Fields(Self& self, V&& v) {
-        v("Entity", self.Entity);
-        v("Info", self.Info);
-        v("TargetEntity", self.TargetEntity);
-    }
+    static constexpr auto FIELDS = std::tuple{&EventUseInGameSkill::Entity, &EventUseInGameSkill::Info,
+                                              &EventUseInGameSkill::TargetEntity};
 };
 
 // A skill is shot.
@@ -391,12 +319,8 @@ public:
     SkillInfo Info{};
     EntityRef TargetEntity{};
 
-    template <class Self, class V>
-    static void Fields(Self& self, V&& v) {
-        v("Entity", self.Entity);
-        v("Info", self.Info);
-        v("TargetEntity", self.TargetEntity);
-    }
+    static constexpr auto FIELDS = std::tuple{&EventShotInGameSkill::Entity, &EventShotInGameSkill::Info,
+                                              &EventShotInGameSkill::TargetEntity};
 };
 
 // A skill ended, with the reason.
@@ -409,13 +333,9 @@ public:
     QSkillEndTypes EndType{};
     EntityRef TargetEntity{};
 
-    template <class Self, class V>
-    static void Fields(Self& self, V&& v) {
-        v("Entity", self.Entity);
-        v("Info", self.Info);
-        v("EndType", self.EndType);
-        v("TargetEntity", self.TargetEntity);
-    }
+    static constexpr auto FIELDS =
+        std::tuple{&EventEndInGameSkill::Entity, &EventEndInGameSkill::Info, &EventEndInGameSkill::EndType,
+                   &EventEndInGameSkill::TargetEntity};
 };
 
 // A tutorial step.
@@ -425,10 +345,7 @@ public:
 
     QTutorialEventType type{};
 
-    template <class Self, class V>
-    static void Fields(Self& self, V&& v) {
-        v("type", self.type);
-    }
+    static constexpr auto FIELDS = std::tuple{&EventTutorialEvent::type};
 };
 
 // Every event class, in id order (an event's id is its position here).

@@ -381,17 +381,28 @@ std::string Frame::DumpFrame(int flags) {
     }
     if (flags & DumpFlag_AssetDBCheckums) {
         section("# ASSETDB CHECKSUMS");
-        for (int64_t id : Run().AssetIds) {
-            BitStream stream;
-            stream.Serialize(id);
-            text +=
-                std::to_string(id) + ": " + std::to_string(lockstep::Checksum64(stream.Written(), 0)) + "\n";
-        }
+        // The checksum of each asset's content: two peers holding different assets under one id show
+        // different values here.
+        for (int64_t id : Run().AssetIds)
+            text += std::to_string(id) + ": " + std::to_string(Context().Assets().ContentChecksum(id)) + "\n";
     }
     if (!(flags & DumpFlag_NoDynamicDB)) {
         section("# DYNAMICDB");
         text += "NextGuid: 0\n";
         if (!(flags & DumpFlag_ReadableDynamicDB)) text += "Dump: \n";
+    }
+    // The physics engine's state when it runs: the contact set kept in the frame.
+    if (lockstep::PhysicsState3D* physics = lockstep::Frame::GetSingletonPointer<lockstep::PhysicsState3D>()) {
+        section("# 3D PHYSICS STATE");
+        lockstep::QList<lockstep::ContactPair3D> contacts = ResolveList<lockstep::ContactPair3D>(physics->ContactsPtr);
+        text += "Contacts: " + std::to_string(contacts.Count()) + "\n";
+        for (int32_t i = 0; i < contacts.Count(); ++i) {
+            const lockstep::ContactPair3D& c = contacts[i];
+            text += FramePrinter::EntityText(c.A) + " " +
+                    (c.StaticIndex >= 0 ? "static " + std::to_string(c.StaticIndex) : FramePrinter::EntityText(c.B)) +
+                    " layers " + std::to_string(c.LayerA) + " " + std::to_string(c.LayerB) + " tags " +
+                    std::to_string(c.TagA) + " " + std::to_string(c.TagB) + (c.IsTrigger ? " trigger" : "") + "\n";
+        }
     }
     if (!(flags & DumpFlag_NoHeap)) {
         section("# HEAP");

@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <memory>
 
+#include <type_traits>
+
+#include "platform/lockstep/Asset.h"
 #include "platform/lockstep/FrameContext.h"
+#include "simulation/AssetContent.h"
 #include "simulation/RuntimeConfig.h"
 
 namespace sim {
@@ -32,9 +36,15 @@ struct SimulationSetup {
     // Tutorial.
     static void RegisterCommands(lockstep::CommandRegistry& registry);
 
+    // Adds an asset of the run with the checksum of its content (shown by the frame dump).
     template <class T>
     static void AddAsset(lockstep::FrameContext& context, int64_t id, std::shared_ptr<const T> asset) {
-        context.Assets().Add<T>(id, std::move(asset));
+        uint64_t checksum = 0;
+        if constexpr (std::is_base_of_v<lockstep::Asset, T>)
+            checksum = asset ? asset->ContentChecksum : 0;
+        else
+            checksum = asset ? ContentChecksum(*asset) : 0;
+        context.Assets().Add<T>(id, std::move(asset), checksum);
         NoteAssetId(context, id);
     }
 

@@ -19,7 +19,7 @@
 #include "platform/lockstep/Log.h"
 #include "platform/lockstep/Runner.h"
 #include "platform/relay/RelayClient.h"
-#include "platform/relay/RelayTransport.h"
+#include "platform/relay/SessionRunner.h"
 #include "simulation/CommandEndGame.h"
 #include "simulation/CommandStartGame.h"
 #include "simulation/Events.h"
@@ -187,15 +187,19 @@ int main(int argc, char** argv) {
     app.Port = static_cast<uint16_t>(port);
     app.FixedRegion = region;
     peer.Client.ConnectUsingSettings(app);
-    relay::RelayTransport transport(peer.Client);
+    relay::SessionRunnerParams params;
+    params.ClientId = peer.Client.NickName;
+    params.Context = setup.MakeContext();
+    params.Settings = session;
+    relay::SessionRunner match(peer.Client, std::move(params));
     bool refused = false;
-    transport.PluginDisconnected = [&](const std::string& reason) {
+    match.OnPluginDisconnect = [&](const std::string& reason) {
         std::printf("plugin disconnect: %s\n", reason.c_str());
         refused = true;
     };
     // Slots whose player went away, reported once per change.
     std::vector<bool> absent(simulate::MatchSetup::kSlots, false);
-    transport.OnConfirmed = [&](const lockstep::TickInput& tick) {
+    match.Transport().OnConfirmed = [&](const lockstep::TickInput& tick) {
         for (int32_t s = 0; s < setup.Players && s < static_cast<int32_t>(tick.Players.size()); ++s) {
             const bool gone = (tick.Players[static_cast<size_t>(s)].Flags & lockstep::InputFlags::PlayerNotPresent) != 0;
             if (gone != absent[static_cast<size_t>(s)] && tick.Tick > 1)
@@ -203,16 +207,37 @@ int main(int argc, char** argv) {
             absent[static_cast<size_t>(s)] = gone;
         }
     };
+    int32_t playersSet = 0;
+    int32_t endGameActions = 0;
+    int64_t winner = 0;
+    match.OnPollInput = [&](int32_t s, int32_t tick, lockstep::PlayerTickInput& in) {
+        in.Input = scripted && s < setup.Players ? simulate::HeadlessMatch::ScriptedInput(s, tick) : 0;
+        in.Flags = lockstep::InputFlags::Repeatable;
+        return true;
+    };
+    match.OnChecksum = [](int32_t tick, uint64_t c) {
+        std::printf("checksum %d %016llx\n", tick, static_cast<unsigned long long>(c));
+    };
+    match.OnChecksumError = [](int32_t tick, const std::string&) { std::printf("checksum error at tick %d\n", tick); };
+    match.OnGameStart = [&](lockstep::Runner& game) {
+        const int32_t slot = match.Transport().Slot();
+        std::printf("slot %d actor %d\n", slot, peer.Client.LocalActorNr());
+        game.Events().Subscribe<sim::EventPlayerDataSet>(&playersSet, [&](const sim::EventPlayerDataSet&) {
+            ++playersSet;
+        });
+        game.Events().Subscribe<sim::EventPlayerAction>(&playersSet, [&](const sim::EventPlayerAction& e) {
+            if (e.ActionType != sim::QActionType::EndGame) return;
+            ++endGameActions;
+            winner = e.PID;
+        });
+        // The relay appends the actor number to the join data.
+        if (slot >= 0) game.SendPlayerData(slot, sim::RuntimePlayer::ToByteArray(setup.Player(slot)));
+    };
 
     const auto started = std::chrono::steady_clock::now();
     const auto elapsed = [&] { return std::chrono::steady_clock::now() - started; };
     bool sessionJoined = false;
     bool wasJoined = false;
-    std::unique_ptr<lockstep::FrameContext> context;
-    std::unique_ptr<lockstep::Runner> runner;
-    int32_t playersSet = 0;
-    int32_t endGameActions = 0;
-    int64_t winner = 0;
     bool startSent = false, endSent = false;
     int exitCode = 3;
 
@@ -223,16 +248,16 @@ int main(int argc, char** argv) {
             break;
         }
         if (peer.Client.State() == relay::ClientState::ConnectedToMasterServer && !sessionJoined && !peer.Joined) {
-            relay::EnterRoomParams params;
-            params.RoomName = room;
-            params.IsVisible = false;
-            params.MaxPlayers = simulate::MatchSetup::kSlots;
-            params.Plugins = {"QuantumPlugin"};
-            params.PlayerTtlMs = 20000;
-            params.EmptyRoomTtlMs = 20000;
-            params.CustomRoomProperties = {{"HIDE-ROOM", relay::PropertyValue::Of(true)},
+            relay::EnterRoomParams roomParams;
+            roomParams.RoomName = room;
+            roomParams.IsVisible = false;
+            roomParams.MaxPlayers = simulate::MatchSetup::kSlots;
+            roomParams.Plugins = {"QuantumPlugin"};
+            roomParams.PlayerTtlMs = 20000;
+            roomParams.EmptyRoomTtlMs = 20000;
+            roomParams.CustomRoomProperties = {{"HIDE-ROOM", relay::PropertyValue::Of(true)},
                                            {"MAP-GUID", relay::PropertyValue::Of(int32_t{0})}};
-            if (peer.Client.OpJoinOrCreateRoom(params)) sessionJoined = true;
+            if (peer.Client.OpJoinOrCreateRoom(roomParams)) sessionJoined = true;
         }
         if (peer.Joined && !wasJoined && peer.Client.CurrentRoom()) {
             const relay::RoomInfo& info = *peer.Client.CurrentRoom();
@@ -251,69 +276,38 @@ int main(int argc, char** argv) {
         }
         if (peer.Joined && !wasJoined) {
             // First join: the session; after a rejoin: the ticks missed meanwhile.
-            if (!runner)
-                transport.Join(peer.Client.NickName, 1, session);
+            if (!match.Game())
+                match.Start();
             else
-                transport.Resync();
+                match.Resync();
         }
         wasJoined = peer.Joined;
-        if (transport.Started() && !runner) {
-            const int32_t slot = transport.Slot();
-            std::printf("slot %d actor %d\n", slot, peer.Client.LocalActorNr());
-            context = setup.MakeContext();
-            lockstep::SessionConfig config;
-            config.InputDelay = inputDelay;
-            config.ChecksumInterval = interval;
-            config.MaxPredictionTicks = 120;
-            std::vector<int32_t> local;
-            if (slot >= 0) local.push_back(slot);
-            runner = std::make_unique<lockstep::Runner>(*context, transport, config, local);
-            runner->OnPollInput = [&](int32_t s, int32_t tick, lockstep::PlayerTickInput& in) {
-                in.Input = scripted && s < setup.Players ? simulate::HeadlessMatch::ScriptedInput(s, tick) : 0;
-                in.Flags = lockstep::InputFlags::Repeatable;
-                return true;
-            };
-            runner->OnChecksum = [](int32_t tick, uint64_t c) {
-                std::printf("checksum %d %016llx\n", tick, static_cast<unsigned long long>(c));
-            };
-            runner->OnChecksumError = [](int32_t tick, const std::string&) {
-                std::printf("checksum error at tick %d\n", tick);
-            };
-            runner->Events().Subscribe<sim::EventPlayerDataSet>(&playersSet, [&](const sim::EventPlayerDataSet&) {
-                ++playersSet;
-            });
-            runner->Events().Subscribe<sim::EventPlayerAction>(&playersSet, [&](const sim::EventPlayerAction& e) {
-                if (e.ActionType != sim::QActionType::EndGame) return;
-                ++endGameActions;
-                winner = e.PID;
-            });
-            runner->Start();
-            if (slot >= 0) runner->SendPlayerData(slot, sim::RuntimePlayer::ToByteArray(setup.Player(slot)));
+        match.Update();
+        if (match.TimedOut()) {
+            std::printf("the session did not start in time\n");
+            exitCode = 4;
+            break;
         }
-        if (runner) {
-            const int32_t slot = transport.Slot();
+        if (lockstep::Runner* game = match.Game()) {
+            const int32_t slot = match.Transport().Slot();
             if (slot == 0 && !startSent && playersSet >= setup.Players) {
                 sim::CommandStartGame start;
                 start.PID = 1;
                 start.GameStartCountSec = 1;
                 start.EndTimeTotalSecond = 600;
-                runner->SendCommand(0, start);
+                game->SendCommand(0, start);
                 startSent = true;
             }
             if (slot == 0 && !endSent && endGameActions > 0) {
                 sim::CommandEndGame end;
-                runner->SendCommand(0, end);
+                game->SendCommand(0, end);
                 endSent = true;
             }
-            // The runner follows the relay's clock; a peer that fell behind catches up a few ticks
-            // per pass so that it keeps servicing the connection.
-            for (int n = 0; n < 16 && runner->LocalTick() < transport.TargetTick(); ++n)
-                runner->Update();
-            auto& verified = static_cast<sim::Frame&>(runner->Verified());
+            auto& verified = static_cast<sim::Frame&>(game->Verified());
             if (verified.Global->GamePlayState == sim::QGameplayState::Finished) {
                 std::printf("winner: pid %lld\n", static_cast<long long>(winner));
-                std::printf("finished at tick %d, lead %d, rollbacks %llu\n", verified.Number(), transport.LeadTicks(),
-                            static_cast<unsigned long long>(runner->Stats().Rollbacks));
+                std::printf("finished at tick %d, lead %d, rollbacks %llu\n", verified.Number(),
+                            match.Transport().LeadTicks(), static_cast<unsigned long long>(game->Stats().Rollbacks));
                 exitCode = 0;
                 break;
             }
@@ -321,7 +315,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (runner) runner->Events().Unsubscribe(&playersSet);
+    if (lockstep::Runner* game = match.Game()) game->Events().Unsubscribe(&playersSet);
     if (exitCode == 3) std::printf("deadline passed\n");
     std::fflush(stdout);
     peer.Client.Disconnect();

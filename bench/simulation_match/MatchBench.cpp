@@ -1,18 +1,22 @@
 // A whole match's hot paths at its busiest: one idle player and fifteen bots on the sample map ten
 // seconds into the active phase, every agent alive and the balls of every room in flight. Measures a
 // full tick of the sixteen agents and a rollback of eight ticks (a frame copy and eight ticks again),
-// each with its ratio to a 16.7 ms display frame.
+// each with its ratio to a 16.7 ms display frame and the rollback's to one tick; and the frame state
+// of a sixteen-player match on the 5 x 5 map: its size, and a frame copy against a memcpy of the
+// bytes the copy moves.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "apps/simulate/match/MatchSetup.h"
+#include "bench/support/MeasureAgainst.h"
 #include "platform/lockstep/Log.h"
 #include "platform/lockstep/TickInput.h"
 #include "simulation/CommandStartGame.h"
@@ -33,12 +37,12 @@ struct BusyMatch {
     std::unique_ptr<Frame> work;
     std::vector<lockstep::TickInput> inputs;  // the ticks after the snapshot
 
-    BusyMatch() {
+    explicit BusyMatch(const char* map = "grid-3x3.json") {
         lockstep::Log::SetSink([](lockstep::LogLevel, std::string_view) {});
         const char* dir = std::getenv("GAME_SOURCE_DIR");
         const std::filesystem::path maps = std::filesystem::path(dir ? dir : ".") / "data" / "maps";
         std::string error;
-        if (!setup.Load(maps / "grid-3x3.json", maps / "assets.json", error)) {
+        if (!setup.Load(maps / map, maps / "assets.json", error)) {
             std::fprintf(stderr, "bench: %s (run from the repository root)\n", error.c_str());
             std::exit(1);
         }
@@ -98,6 +102,48 @@ BusyMatch& Match() {
     return match;
 }
 
+BusyMatch& LargeMatch() {
+    static BusyMatch match("grid-5x5.json");
+    return match;
+}
+
+// The tick's mean time, measured once for the rollback's ratio.
+double TickSeconds() {
+    static const double seconds = [] {
+        BusyMatch& m = Match();
+        double total = 0;
+        for (int round = 0; round < 20; ++round) {
+            m.DrainEvents();
+            m.work->CopyFrom(*m.snapshot);
+            const auto start = std::chrono::steady_clock::now();
+            for (const lockstep::TickInput& tick : m.inputs)
+                m.work->Simulate(tick);
+            total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        return total / (20.0 * kRunTicks);
+    }();
+    return seconds;
+}
+
+// The frame state of the 16-player match on the 5 x 5 map in its busiest phase, and a copy of it
+// against a memcpy of as many bytes.
+void FrameStateOfSixteenPlayers(benchmark::State& state) {
+    BusyMatch& m = LargeMatch();
+    const size_t copied = m.snapshot->CopiedBytes();
+    std::vector<uint8_t> from(copied, 1), to(copied, 0);
+    const double memcpySeconds = benchsupport::SecondsPerRound(200, [&](int) {
+        std::memcpy(to.data(), from.data(), copied);
+        benchmark::ClobberMemory();
+    });
+    benchsupport::MeasureAgainst(state, memcpySeconds, "copy_x_memcpy", [&] {
+        m.work->CopyFrom(*m.snapshot);
+        benchmark::ClobberMemory();
+    });
+    state.counters["state_KiB"] = static_cast<double>(copied) / 1024.0;
+    state.counters["block_KiB"] = static_cast<double>(m.snapshot->BlockBytes()) / 1024.0;
+    state.counters["heap_KiB"] = static_cast<double>(m.snapshot->Heap().UsedBytes()) / 1024.0;
+}
+
 void SixteenAgentTick(benchmark::State& state) {
     BusyMatch& m = Match();
     double seconds = 0;
@@ -136,11 +182,13 @@ void EightTickRollback(benchmark::State& state) {
     if (rollbacks == 0) return;
     state.counters["rollback_us"] = seconds / static_cast<double>(rollbacks) * 1e6;
     state.counters["x_frame"] = seconds / static_cast<double>(rollbacks) / kDisplayFrameSeconds;
+    state.counters["x_tick"] = seconds / static_cast<double>(rollbacks) / TickSeconds();
 }
 
 }  // namespace
 
 BENCHMARK(SixteenAgentTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EightTickRollback)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrameStateOfSixteenPlayers)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -35,7 +35,8 @@ std::vector<std::string> Split(std::string_view text, char separator) {
     std::size_t start = 0;
     while (true) {
         const std::size_t at = text.find(separator, start);
-        pieces.emplace_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        pieces.emplace_back(
+            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
         if (at == std::string_view::npos) return pieces;
         start = at + 1;
     }
@@ -47,7 +48,8 @@ bool Contains(const std::vector<std::string>& list, std::string_view name) {
 
 // How a stored callback of each kind is served with a delivered asset.
 template <class Delegate>
-std::function<void(const engine::AssetHandle&, const std::string&)> Invoker(LoadKind kind, Delegate callback) {
+std::function<void(const engine::AssetHandle&, const std::string&)> Invoker(LoadKind kind,
+                                                                            Delegate callback) {
     const auto type = ProcessData::GetResType(kind);
     return [kind, type, callback](const engine::AssetHandle& asset, const std::string& file_name) {
         const engine::AssetHandle fitting = asset && type && asset->Type() == *type ? asset : nullptr;
@@ -152,8 +154,8 @@ bool AssetManager::GetBundleNames(std::string_view name, std::string& bundle_nam
                                   std::string& base_bundle_name) {
     auto between = [](std::string_view text, std::size_t first) {
         const std::size_t next = text.find(text[first], first + 1);
-        return std::string(text.substr(first + 1, next == std::string_view::npos ? std::string_view::npos
-                                                                                 : next - first - 1));
+        return std::string(text.substr(
+            first + 1, next == std::string_view::npos ? std::string_view::npos : next - first - 1));
     };
     if (const std::size_t at = name.find('@'); at != std::string_view::npos) {
         bundle_name = ToLowerInvariant(name);
@@ -184,7 +186,8 @@ void AssetManager::LoadLookupTable() {
     }
 }
 
-std::string AssetManager::FindFullAssetNameFromLookup(const std::string& bundle_name, std::string_view prefix) const {
+std::string AssetManager::FindFullAssetNameFromLookup(const std::string& bundle_name,
+                                                      std::string_view prefix) const {
     if (bundle_name.find('^') != std::string::npos) return bundle_name;
     const auto found = m_dicLookupTable.find(bundle_name);
     if (found == m_dicLookupTable.end() || found->second.empty()) return {};
@@ -201,7 +204,8 @@ std::string AssetManager::FindFullAssetNameFromLookup(const std::string& bundle_
     return chosen + "^" + bundle_name;
 }
 
-std::string AssetManager::GetFullAssetNameFromLookup(const std::string& bundle_name, std::string_view prefix) const {
+std::string AssetManager::GetFullAssetNameFromLookup(const std::string& bundle_name,
+                                                     std::string_view prefix) const {
     std::string full = FindFullAssetNameFromLookup(bundle_name, prefix);
     return full.empty() ? bundle_name : full;
 }
@@ -220,7 +224,8 @@ void AssetManager::PreloadAssetData(std::int32_t save_flag, const std::vector<st
     m_listPreloadAssets.clear();
     engine::ContentContext* context = engine::ContentContext::CurrentOrNull();
     if (const engine::AssetHandle text =
-            context ? context->Builtins().Load(PRELOADLIST_FILENAME, engine::AssetType::TextAsset) : nullptr) {
+            context ? context->Builtins().Load(PRELOADLIST_FILENAME, engine::AssetType::TextAsset)
+                    : nullptr) {
         for (const std::string& line : SplitLines(text->Text())) {
             const std::vector<std::string> fields = Split(line, ',');
             if (fields.size() != 2 || GetAssetVersion(fields[0]) < 0) continue;
@@ -345,8 +350,9 @@ bool AssetManager::AddDownloadList(const std::string& bundle_name, std::int32_t 
     if (path.empty()) return false;
     const std::int32_t version = GetAssetVersion(bundle_name);
     if (version < 0) return false;
-    DownloadHandle data = DownloadData::GetEmpty(bundle_name, path, save_type, version, GetAssetHash(bundle_name),
-                                                 parse_attached_script, load_first, callback_progress);
+    DownloadHandle data =
+        DownloadData::GetEmpty(bundle_name, path, save_type, version, GetAssetHash(bundle_name),
+                               parse_attached_script, load_first, callback_progress);
     if (load_first)
         m_listBundlesToDownloadFirst.push_back(data);
     else if (save_type == Bits(SaveFlag::Caching))
@@ -372,7 +378,8 @@ bool AssetManager::ProcessDownLoad(const std::string& bundle_name, const std::st
             m_dicSourceAssetBundles.emplace(base_bundle_name,
                                             std::make_shared<SourceAssetbundleData>(nullptr, baseVersion, 0));
     }
-    if (const auto found = m_dicLoadedAssetBundles.find(bundle_name); found != m_dicLoadedAssetBundles.end()) {
+    if (const auto found = m_dicLoadedAssetBundles.find(bundle_name);
+        found != m_dicLoadedAssetBundles.end()) {
         if (found->second->version == GetAssetVersion(bundle_name)) {
             const std::shared_ptr<AssetbundleData> record = found->second;
             if (parse_attached_script) record->ReadyToParseScript();
@@ -381,7 +388,8 @@ bool AssetManager::ProcessDownLoad(const std::string& bundle_name, const std::st
         }
         m_dicLoadedAssetBundles.erase(found);
     }
-    if (!AddDownloadList(bundle_name, save_type, load_first, parse_attached_script, callback_progress)) return false;
+    if (!AddDownloadList(bundle_name, save_type, load_first, parse_attached_script, callback_progress))
+        return false;
     RestartNextDownload();
     return true;
 }
@@ -414,7 +422,8 @@ bool AssetManager::IsPreCached(std::string_view bundle_name) const {
 
 bool AssetManager::IsCached(const std::vector<std::string>* data) const {
     if (!data || data->empty()) return false;
-    return std::all_of(data->begin(), data->end(), [this](const std::string& name) { return IsPreCached(name); });
+    return std::all_of(data->begin(), data->end(),
+                       [this](const std::string& name) { return IsPreCached(name); });
 }
 
 bool AssetManager::IsPreCachedMap(std::string_view assetbundle) const {
@@ -428,8 +437,9 @@ bool AssetManager::PreCachedAssets(int) {
     for (const AssetVersionData& entry : list->Entries())
         keys.push_back(entry.Key());
     for (const std::string& key : keys) {
-        if (IsPreCached(key) || m_dicLoadedAssetBundles.contains(key) || InAnyQueue(m_listBundlesToDownload, key) ||
-            InAnyQueue(m_listBundlesToDownloadFirst, key) || InAnyQueue(m_listBundlesToDownloadLate, key))
+        if (IsPreCached(key) || m_dicLoadedAssetBundles.contains(key) ||
+            InAnyQueue(m_listBundlesToDownload, key) || InAnyQueue(m_listBundlesToDownloadFirst, key) ||
+            InAnyQueue(m_listBundlesToDownloadLate, key))
             continue;
         ProcessDownLoad(key, {}, Bits(SaveFlag::Caching), false, false, {});
     }
@@ -441,7 +451,8 @@ bool AssetManager::AttachProgressState(bool isPreCached, std::string_view bundle
     if (isPreCached && IsPreCached(bundle_name)) return false;
     const std::string name = GetBundleFileName(bundle_name);
     bool found = false;
-    for (auto* queue : {&m_listBundlesToDownloadFirst, &m_listBundlesToDownload, &m_listBundlesToDownloadLate})
+    for (auto* queue :
+         {&m_listBundlesToDownloadFirst, &m_listBundlesToDownload, &m_listBundlesToDownloadLate})
         if (DownloadHandle data = FindIn(*queue, name)) {
             data->UpdateData(0, progress);
             found = true;
@@ -455,7 +466,8 @@ bool AssetManager::AttachProgressState(bool isPreCached, std::string_view bundle
 
 void AssetManager::DetachProgressState(std::string_view bundle_name, const ProgressCallback& progress) {
     const std::string name = GetBundleFileName(bundle_name);
-    for (auto* queue : {&m_listBundlesToDownload, &m_listBundlesToDownloadFirst, &m_listBundlesToDownloadLate})
+    for (auto* queue :
+         {&m_listBundlesToDownload, &m_listBundlesToDownloadFirst, &m_listBundlesToDownloadLate})
         for (const DownloadHandle& data : *queue)
             if (data->bundleName == name) data->RemoveProgress(progress);
     if (m_activatedDownloadData && m_activatedDownloadData->bundleName == name)
@@ -553,7 +565,8 @@ engine::Routine AssetManager::DownloadAssetbundle() {
                 pause = 0.1f;
             } else {
                 engine::Log::Warning("asset manager: " + request->Error());
-                (data->load_immediately ? m_listBundlesToDownloadFirst : m_listBundlesToDownload).push_back(data);
+                (data->load_immediately ? m_listBundlesToDownloadFirst : m_listBundlesToDownload)
+                    .push_back(data);
                 pause = kRetryPauseSeconds * static_cast<float>(data->attempts);
             }
         } else {
@@ -588,8 +601,8 @@ engine::Routine AssetManager::DownloadAssetbundle() {
 
 // ---- Requests and loads -------------------------------------------------------------------------
 
-engine::AssetHandle AssetManager::GetLoadedData(LoadKind kind, const std::string& img_name, std::int32_t save_flag,
-                                                bool get_cloned) {
+engine::AssetHandle AssetManager::GetLoadedData(LoadKind kind, const std::string& img_name,
+                                                std::int32_t save_flag, bool get_cloned) {
     std::string bundle, res, base;
     if (!GetBundleNames(img_name, bundle, res, base)) return nullptr;
     if (!base.empty() && !m_dicSourceAssetBundles.contains(base)) return nullptr;
@@ -607,8 +620,9 @@ engine::AssetHandle AssetManager::GetLoadedData(LoadKind kind, const std::string
 
 template <class Delegate>
 void AssetManager::Request(LoadKind kind, const std::string& file_name, std::int32_t save_type,
-                           const Delegate& callback, bool use_async_load, bool load_first, bool parse_attached_script,
-                           const ProgressCallback& callback_progress, bool get_cloned) {
+                           const Delegate& callback, bool use_async_load, bool load_first,
+                           bool parse_attached_script, const ProgressCallback& callback_progress,
+                           bool get_cloned) {
     auto invoke = callback ? Invoker(kind, callback) : nullptr;
     if (kind != LoadKind::Scene) {
         if (engine::AssetHandle asset = GetLoadedData(kind, file_name, save_type, get_cloned)) {
@@ -623,45 +637,49 @@ void AssetManager::Request(LoadKind kind, const std::string& file_name, std::int
 void AssetManager::LoadImage(const std::string& img_name, std::int32_t save_type,
                              const delegateImageLoading& callback, bool load_first, bool use_async_load,
                              const ProgressCallback& callback_progress) {
-    Request(LoadKind::Image, img_name, save_type, callback, use_async_load, load_first, false, callback_progress,
-            false);
+    Request(LoadKind::Image, img_name, save_type, callback, use_async_load, load_first, false,
+            callback_progress, false);
 }
 
 void AssetManager::LoadGameObject(const std::string& name, std::int32_t save_type,
                                   const delegateGameObjectLoading& callback, bool parse_attached_script,
-                                  bool load_first, bool use_async_load, const ProgressCallback& callback_progress) {
-    Request(LoadKind::GameObject, name, save_type, callback, use_async_load, load_first, parse_attached_script,
-            callback_progress, parse_attached_script);
+                                  bool load_first, bool use_async_load,
+                                  const ProgressCallback& callback_progress) {
+    Request(LoadKind::GameObject, name, save_type, callback, use_async_load, load_first,
+            parse_attached_script, callback_progress, parse_attached_script);
 }
 
-void AssetManager::LoadSound(const std::string& name, std::int32_t save_type, const delegateSoundLoading& callback,
-                             bool load_first, const ProgressCallback& callback_progress) {
+void AssetManager::LoadSound(const std::string& name, std::int32_t save_type,
+                             const delegateSoundLoading& callback, bool load_first,
+                             const ProgressCallback& callback_progress) {
     Request(LoadKind::Sound, name, save_type, callback, false, load_first, false, callback_progress, false);
 }
 
-void AssetManager::LoadAni(const std::string& name, std::int32_t save_type, const delegateAniLoading& callback,
-                           bool load_first, const ProgressCallback& callback_progress) {
+void AssetManager::LoadAni(const std::string& name, std::int32_t save_type,
+                           const delegateAniLoading& callback, bool load_first,
+                           const ProgressCallback& callback_progress) {
     Request(LoadKind::Ani, name, save_type, callback, false, load_first, false, callback_progress, false);
 }
 
 void AssetManager::LoadAtlas(const std::string& img_name, std::int32_t save_type,
                              const delegateAtlasLoading& callback, bool load_first, bool use_async_load,
                              const ProgressCallback& callback_progress) {
-    Request(LoadKind::Atlas, img_name, save_type, callback, use_async_load, load_first, false, callback_progress,
-            false);
+    Request(LoadKind::Atlas, img_name, save_type, callback, use_async_load, load_first, false,
+            callback_progress, false);
 }
 
 void AssetManager::LoadScriptInfo(const std::string& name, std::int32_t save_type,
                                   const delegateTextLoading& callback, bool use_async_load, bool load_first,
                                   const ProgressCallback& callback_progress) {
-    Request(LoadKind::Text, name, save_type, callback, use_async_load, load_first, false, callback_progress, false);
+    Request(LoadKind::Text, name, save_type, callback, use_async_load, load_first, false, callback_progress,
+            false);
 }
 
 void AssetManager::LoadMaterial(const std::string& img_name, std::int32_t save_type,
                                 const delegateMaterialLoading& callback, bool load_first, bool use_async_load,
                                 const ProgressCallback& callback_progress) {
-    Request(LoadKind::Material, img_name, save_type, callback, use_async_load, load_first, false, callback_progress,
-            false);
+    Request(LoadKind::Material, img_name, save_type, callback, use_async_load, load_first, false,
+            callback_progress, false);
 }
 
 void AssetManager::AddToDownload(LoadKind kind, std::shared_ptr<const void> identity,
@@ -677,7 +695,8 @@ void AssetManager::AddToDownload(LoadKind kind, std::shared_ptr<const void> iden
         const ProcessHandle held = entry;
         held->AddCallback(kind, std::move(identity), std::move(invoke), res, file_name);
     }
-    if (ProcessDownLoad(bundle, base, save_type, load_first, parse_attached_script, callback_progress)) return;
+    if (ProcessDownLoad(bundle, base, save_type, load_first, parse_attached_script, callback_progress))
+        return;
     const auto found = m_dicCallbackData.find(bundle);
     if (found == m_dicCallbackData.end()) return;
     const ProcessHandle entry = found->second;
@@ -688,16 +707,16 @@ void AssetManager::AddToDownload(LoadKind kind, std::shared_ptr<const void> iden
     }
 }
 
-void AssetManager::AddLoadData(const engine::BundleHandle& bundle, const std::string& bundle_name, std::int32_t,
-                               bool load_first) {
+void AssetManager::AddLoadData(const engine::BundleHandle& bundle, const std::string& bundle_name,
+                               std::int32_t, bool load_first) {
     const auto found = m_dicCallbackData.find(bundle_name);
     if (found != m_dicCallbackData.end() && found->second != m_activatedLoadData) {
         const ProcessHandle entry = found->second;
         entry->SetData(bundle);
-        const bool inFirst = std::find(m_listBundlesToLoadFirst.begin(), m_listBundlesToLoadFirst.end(), entry) !=
-                             m_listBundlesToLoadFirst.end();
-        const bool inNormal =
-            std::find(m_listBundlesToLoad.begin(), m_listBundlesToLoad.end(), entry) != m_listBundlesToLoad.end();
+        const bool inFirst = std::find(m_listBundlesToLoadFirst.begin(), m_listBundlesToLoadFirst.end(),
+                                       entry) != m_listBundlesToLoadFirst.end();
+        const bool inNormal = std::find(m_listBundlesToLoad.begin(), m_listBundlesToLoad.end(), entry) !=
+                              m_listBundlesToLoad.end();
         if (load_first) {
             std::erase(m_listBundlesToLoad, entry);
             if (!inFirst) m_listBundlesToLoadFirst.push_back(entry);
@@ -804,7 +823,8 @@ void AssetManager::CancelReserve(LoadKind kind, const std::string& data_name,
     std::string bundle, res, base;
     if (!GetBundleNames(data_name, bundle, res, base)) return;
     auto withdraw = [&](const std::string& name) {
-        for (auto* queue : {&m_listBundlesToDownload, &m_listBundlesToDownloadFirst, &m_listBundlesToDownloadLate})
+        for (auto* queue :
+             {&m_listBundlesToDownload, &m_listBundlesToDownloadFirst, &m_listBundlesToDownloadLate})
             if (DownloadHandle data = FindIn(*queue, name)) ClearDownloadData(data, callback_progress);
         if (m_activatedDownloadData && m_activatedDownloadData->bundleName == name)
             m_activatedDownloadData->ClearData(callback_progress);
@@ -918,7 +938,8 @@ void AssetManager::Clear() {
 }
 
 bool AssetManager::IsExistFlag(std::int32_t target, const std::vector<SaveFlag>& flags) {
-    return std::any_of(flags.begin(), flags.end(), [target](SaveFlag flag) { return (target & Bits(flag)) > 0; });
+    return std::any_of(flags.begin(), flags.end(),
+                       [target](SaveFlag flag) { return (target & Bits(flag)) > 0; });
 }
 
 std::int32_t AssetManager::DeleteFlag(std::int32_t target, SaveFlag flag) {

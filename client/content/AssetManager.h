@@ -77,11 +77,13 @@ public:
     [[nodiscard]] static std::string GetStreamingAssetResourceFolder(bool is_common_os);
     void SetBaseUrl(std::string path) { m_assetBaseUrl = std::move(path); }
     [[nodiscard]] static std::string GetBundleFileName(std::string_view bundle_name);
-    [[nodiscard]] static bool GetBundleNames(std::string_view name, std::string& bundle_name, std::string& res_name,
-                                             std::string& base_bundle_name);
+    [[nodiscard]] static bool GetBundleNames(std::string_view name, std::string& bundle_name,
+                                             std::string& res_name, std::string& base_bundle_name);
     void LoadLookupTable();
-    [[nodiscard]] std::string FindFullAssetNameFromLookup(const std::string& bundle_name, std::string_view prefix) const;
-    [[nodiscard]] std::string GetFullAssetNameFromLookup(const std::string& bundle_name, std::string_view prefix) const;
+    [[nodiscard]] std::string FindFullAssetNameFromLookup(const std::string& bundle_name,
+                                                          std::string_view prefix) const;
+    [[nodiscard]] std::string GetFullAssetNameFromLookup(const std::string& bundle_name,
+                                                         std::string_view prefix) const;
     void LoadSkipAssetsList();
     // Throws std::invalid_argument on a line whose second field is no boolean text, after queueing
     // the lines before it.
@@ -96,8 +98,9 @@ public:
 
     // ---- Downloads.
     void InitDownloadEnvs();
-    bool ProcessDownLoad(const std::string& bundle_name, const std::string& base_bundle_name, std::int32_t save_type,
-                         bool load_first, bool parse_attached_script, const ProgressCallback& callback_progress);
+    bool ProcessDownLoad(const std::string& bundle_name, const std::string& base_bundle_name,
+                         std::int32_t save_type, bool load_first, bool parse_attached_script,
+                         const ProgressCallback& callback_progress);
     bool AddDownloadList(const std::string& bundle_name, std::int32_t save_type, bool load_first,
                          bool parse_attached_script, const ProgressCallback& callback_progress);
     void ClearDownloadData(const DownloadHandle& data, const ProgressCallback& callback_progress);
@@ -106,40 +109,45 @@ public:
     [[nodiscard]] bool IsCached(const std::vector<std::string>* data) const;
     [[nodiscard]] bool IsPreCachedMap(std::string_view assetbundle) const;
     bool PreCachedAssets(int unlock_stage_id);
-    bool AttachProgressState(bool isPreCached, std::string_view bundle_name, const ProgressCallback& progress);
+    bool AttachProgressState(bool isPreCached, std::string_view bundle_name,
+                             const ProgressCallback& progress);
     void DetachProgressState(std::string_view bundle_name, const ProgressCallback& progress);
 
     // ---- Requests and loads.
     void LoadImage(const std::string& img_name, std::int32_t save_type, const delegateImageLoading& callback,
-                   bool load_first = false, bool use_async_load = false, const ProgressCallback& callback_progress = {});
-    void LoadGameObject(const std::string& name, std::int32_t save_type, const delegateGameObjectLoading& callback,
-                        bool parse_attached_script = false, bool load_first = false, bool use_async_load = false,
+                   bool load_first = false, bool use_async_load = false,
+                   const ProgressCallback& callback_progress = {});
+    void LoadGameObject(const std::string& name, std::int32_t save_type,
+                        const delegateGameObjectLoading& callback, bool parse_attached_script = false,
+                        bool load_first = false, bool use_async_load = false,
                         const ProgressCallback& callback_progress = {});
     void LoadSound(const std::string& name, std::int32_t save_type, const delegateSoundLoading& callback,
                    bool load_first = false, const ProgressCallback& callback_progress = {});
     void LoadAni(const std::string& name, std::int32_t save_type, const delegateAniLoading& callback,
                  bool load_first = false, const ProgressCallback& callback_progress = {});
     void LoadAtlas(const std::string& img_name, std::int32_t save_type, const delegateAtlasLoading& callback,
-                   bool load_first = false, bool use_async_load = false, const ProgressCallback& callback_progress = {});
+                   bool load_first = false, bool use_async_load = false,
+                   const ProgressCallback& callback_progress = {});
     void LoadScriptInfo(const std::string& name, std::int32_t save_type, const delegateTextLoading& callback,
                         bool use_async_load = false, bool load_first = false,
                         const ProgressCallback& callback_progress = {});
-    void LoadMaterial(const std::string& img_name, std::int32_t save_type, const delegateMaterialLoading& callback,
-                      bool load_first = false, bool use_async_load = false,
-                      const ProgressCallback& callback_progress = {});
+    void LoadMaterial(const std::string& img_name, std::int32_t save_type,
+                      const delegateMaterialLoading& callback, bool load_first = false,
+                      bool use_async_load = false, const ProgressCallback& callback_progress = {});
 
     // The loaded asset of a full name and kind, or none; see the load queue's rules.
-    [[nodiscard]] engine::AssetHandle GetLoadedData(LoadKind kind, const std::string& img_name, std::int32_t save_flag,
-                                                    bool get_cloned);
-    void AddLoadData(const engine::BundleHandle& bundle, const std::string& bundle_name, std::int32_t save_flag,
-                     bool load_first);
+    [[nodiscard]] engine::AssetHandle GetLoadedData(LoadKind kind, const std::string& img_name,
+                                                    std::int32_t save_flag, bool get_cloned);
+    void AddLoadData(const engine::BundleHandle& bundle, const std::string& bundle_name,
+                     std::int32_t save_flag, bool load_first);
     void SetNextLoad();
     void IvkSetNextLoad() { SetNextLoad(); }
     void CheckSyncLoad();
     bool LoadAssetsDirect(const ProcessHandle& process_data);
 
     // Withdraws one callback of a request (the same handle it was requested with).
-    void CancelReserve(LoadKind kind, const std::string& data_name, const std::shared_ptr<const void>& callback,
+    void CancelReserve(LoadKind kind, const std::string& data_name,
+                       const std::shared_ptr<const void>& callback,
                        const ProgressCallback& callback_progress);
 
     // ---- Release.
@@ -155,15 +163,18 @@ public:
 
 private:
     template <class Delegate>
-    void Request(LoadKind kind, const std::string& file_name, std::int32_t save_type, const Delegate& callback,
-                 bool use_async_load, bool load_first, bool parse_attached_script,
+    void Request(LoadKind kind, const std::string& file_name, std::int32_t save_type,
+                 const Delegate& callback, bool use_async_load, bool load_first, bool parse_attached_script,
                  const ProgressCallback& callback_progress, bool get_cloned);
     void AddToDownload(LoadKind kind, std::shared_ptr<const void> identity,
                        std::function<void(const engine::AssetHandle&, const std::string&)> invoke,
-                       const std::string& file_name, std::int32_t save_type, bool use_async_load, bool load_first,
-                       bool parse_attached_script, const ProgressCallback& callback_progress);
-    [[nodiscard]] static bool InAnyQueue(const std::vector<DownloadHandle>& queue, std::string_view bundle_name);
-    [[nodiscard]] static DownloadHandle FindIn(const std::vector<DownloadHandle>& queue, std::string_view bundle_name);
+                       const std::string& file_name, std::int32_t save_type, bool use_async_load,
+                       bool load_first, bool parse_attached_script,
+                       const ProgressCallback& callback_progress);
+    [[nodiscard]] static bool InAnyQueue(const std::vector<DownloadHandle>& queue,
+                                         std::string_view bundle_name);
+    [[nodiscard]] static DownloadHandle FindIn(const std::vector<DownloadHandle>& queue,
+                                               std::string_view bundle_name);
     static void RemoveFrom(std::vector<DownloadHandle>& queue, const DownloadHandle& data);
     [[nodiscard]] bool IsLoadingOrQueuedForLoad(std::string_view bundle_name) const;
     void DeliverNothing(const std::string& bundle_name);

@@ -20,17 +20,17 @@ AssetVersions::Result AssetVersions::Load(const std::optional<std::vector<std::u
         AssetVersionData entry;
         std::string error;
         switch (AssetVersionData::GetData(line, entry, error)) {
-        case AssetVersionData::LineResult::Empty:
-            break;
-        case AssetVersionData::LineResult::Refused:
-            result.refused.push_back(std::move(error));
-            break;
-        case AssetVersionData::LineResult::Failed:
-            result.error = std::move(error);
-            return result;
-        case AssetVersionData::LineResult::Entry:
-            table.Add(std::move(entry));
-            break;
+            case AssetVersionData::LineResult::Empty:
+                break;
+            case AssetVersionData::LineResult::Refused:
+                result.refused.push_back(std::move(error));
+                break;
+            case AssetVersionData::LineResult::Failed:
+                result.error = std::move(error);
+                return result;
+            case AssetVersionData::LineResult::Entry:
+                table.Add(std::move(entry));
+                break;
         }
     }
     result.list = std::move(table);

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "client/content/TableText.h"
+#include "platform/content/ContentPath.h"
 
 namespace VRAX::Engine::Utility {
 
@@ -109,7 +110,7 @@ void ForEachFileEntry(zip_t* archive, const CArchiveSettings& settings,
         if (raw == nullptr) Fail("entry " + std::to_string(i) + " has no readable name");
         const std::string name = raw;
         if (!name.empty() && name.back() == '/') continue;  // a directory entry
-        if (!CFileCompressor::IsSafeEntryName(name)) Fail("entry name leaves its folder: " + name);
+        if (!engine::ContentPath::IsSafeRelativePath(name)) Fail("entry name leaves its folder: " + name);
         std::vector<std::uint8_t> bytes = ReadEntry(archive, i, name, settings.MaxEntryBytes);
         total += bytes.size();
         if (total > settings.MaxTotalBytes)
@@ -121,7 +122,7 @@ void ForEachFileEntry(zip_t* archive, const CArchiveSettings& settings,
 
 void ReadTables(zip_t* archive, const CArchiveSettings& settings, CFileCompressor::TableTexts& tables) {
     ForEachFileEntry(archive, settings, [&](const std::string& name, std::vector<std::uint8_t> bytes) {
-        std::string table = CFileCompressor::TableNameOf(name);
+        std::string table = engine::ContentPath::FileNameWithoutExtension(name);
         if (!tables.TryAdd(table, VRAX::ReferenceTable::DecodeTableText(bytes)))
             Fail("two entries hold the table " + table + " (" + name + ")");
     });
@@ -251,23 +252,6 @@ bool CFileCompressor::IsServerBuildFile(std::string_view fileName) {
     const std::string_view extension = fileName.substr(dot);
     return std::find(m_ServerBuildFileExtensions.begin(), m_ServerBuildFileExtensions.end(), extension) !=
            m_ServerBuildFileExtensions.end();
-}
-
-std::string CFileCompressor::TableNameOf(std::string_view entryName) {
-    const std::size_t slash = entryName.find_last_of('/');
-    std::string_view fileName = slash == std::string_view::npos ? entryName : entryName.substr(slash + 1);
-    const std::size_t dot = fileName.rfind('.');
-    if (dot != std::string_view::npos) fileName = fileName.substr(0, dot);
-    return std::string(fileName);
-}
-
-bool CFileCompressor::IsSafeEntryName(std::string_view entryName) {
-    if (entryName.empty() || entryName.front() == '/') return false;
-    for (const char c : entryName)
-        if (c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
-    for (const std::string_view part : VRAX::ReferenceTable::SplitText(entryName, "/"))
-        if (part == "..") return false;
-    return true;
 }
 
 }  // namespace VRAX::Engine::Utility

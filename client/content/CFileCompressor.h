@@ -74,11 +74,6 @@ public:
 
     /// Whether the name's extension is one of the server build extensions; false for an empty name.
     [[nodiscard]] static bool IsServerBuildFile(std::string_view fileName);
-
-    /// The table name of an entry: its file name without directory and extension.
-    [[nodiscard]] static std::string TableNameOf(std::string_view entryName);
-    /// Whether an entry name stays inside its folder when it is written out.
-    [[nodiscard]] static bool IsSafeEntryName(std::string_view entryName);
 };
 
 }  // namespace VRAX::Engine::Utility

@@ -1,10 +1,14 @@
 #include "client/content/DataManager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "client/content/ClientVersion.h"
 #include "client/content/CommonDefine.h"
 #include "client/content/TableText.h"
+#include "platform/content/BuiltinResources.h"
+#include "platform/content/ContentContext.h"
 
 namespace client {
 
@@ -99,18 +103,48 @@ DataManager& DataManager::Instance() {
     return instance;
 }
 
+std::optional<std::filesystem::path> DataManager::CachedTableFile() {
+    const std::string& name = ClientVersion::RefFileName();
+    const bool digits = !name.empty() && name.size() <= 10 &&
+                        std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const engine::ContentContext* context = engine::ContentContext::CurrentOrNull();
+    if (ClientVersion::RefVersion() <= 0 || !digits || context == nullptr) return std::nullopt;
+    std::filesystem::path file = context->TemporaryCacheFolder() / (name + ".refs");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+    return file;
+}
+
 CReferenceLoadResult DataManager::Load() {
     if (m_isLoadTable) return {};
     std::optional<std::vector<std::uint8_t>> bytes;
-    if (m_TableBytesSource) bytes = m_TableBytesSource();
+    std::optional<std::filesystem::path> cachedFile;
+    if (m_TableBytesSource) {
+        bytes = m_TableBytesSource();
+    } else if ((cachedFile = CachedTableFile())) {
+        bytes =
+            engine::ReadWholeFile(*cachedFile, CReferenceManager::Instance().ArchiveSettings().MaxTotalBytes);
+    } else if (engine::ContentContext* context = engine::ContentContext::CurrentOrNull()) {
+        if (const engine::AssetHandle table = context->Builtins().Load("Data/table")) bytes = table->Bytes();
+    }
+    CReferenceLoadResult loaded;
     if (bytes && !bytes->empty()) {
         CReferenceLoadResult result = CReferenceManager::Instance().Load(*bytes);
-        if (!result) return result;
+        if (!result) {
+            // A cached download that does not load would be chosen again on every start.
+            if (cachedFile) {
+                std::error_code ec;
+                std::filesystem::remove(*cachedFile, ec);
+                ClientVersion::SetRefVersion(ClientVersion::BuiltInRefVersion());
+            }
+            return result;
+        }
+        loaded = std::move(result);
     }
     CommonDefine::LoadData();
     if (m_LoadDataHook) m_LoadDataHook();
     m_isLoadTable = true;
-    return {};
+    return loaded;
 }
 
 void DataManager::Clear() {

@@ -7,6 +7,7 @@
 // sequence shows its error notice instead of entering the lobby on partial tables.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,8 +39,12 @@ public:
 
     [[nodiscard]] static DataManager& Instance();
 
-    /// Where the table archive's bytes come from (the cached download, else the built-in copy).
+    /// Where the table archive's bytes come from; without a source, the cached download of the current
+    /// table version (a cached file that fails to load is deleted), else the built-in "Data/table".
     void SetTableBytesSource(TableBytesSource source) { m_TableBytesSource = std::move(source); }
+    /// The cached table file of the current version: "<cache>/<RefFileName>.refs" when the version is
+    /// above 0, the name is a plain number and the file exists; else none.
+    [[nodiscard]] static std::optional<std::filesystem::path> CachedTableFile();
     /// Called after the tables and the common definitions are loaded (the game flow's own data).
     void SetLoadDataHook(std::function<void()> hook) { m_LoadDataHook = std::move(hook); }
     /// Whether the current match runs locally without the game server.

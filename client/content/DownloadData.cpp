@@ -6,8 +6,8 @@ namespace VRAXAssets {
 
 std::shared_ptr<DownloadData> DownloadData::GetEmpty(std::string asset_name, std::string full_path,
                                                      std::int32_t save_flag, std::int32_t target_version,
-                                                     const std::string& hash, bool parse_script, bool load_first,
-                                                     const ProgressCallback& progress) {
+                                                     const std::string& hash, bool parse_script,
+                                                     bool load_first, const ProgressCallback& progress) {
     auto data = std::make_shared<DownloadData>();
     data->bundleName = std::move(asset_name);
     data->bundlePath = std::move(full_path);

@@ -26,10 +26,9 @@ public:
     int attempts = 0;
 
     // A new entry; an unparsable or empty hash text gives the all-zero hash.
-    [[nodiscard]] static std::shared_ptr<DownloadData> GetEmpty(std::string asset_name, std::string full_path,
-                                                                std::int32_t save_flag, std::int32_t target_version,
-                                                                const std::string& hash, bool parse_script,
-                                                                bool load_first, const ProgressCallback& progress);
+    [[nodiscard]] static std::shared_ptr<DownloadData> GetEmpty(
+        std::string asset_name, std::string full_path, std::int32_t save_flag, std::int32_t target_version,
+        const std::string& hash, bool parse_script, bool load_first, const ProgressCallback& progress);
     void UpdateData(std::int32_t save_flag, const ProgressCallback& progress);
     void ClearData(const ProgressCallback& progress);
     void AddProgress(const ProgressCallback& progress);

@@ -20,14 +20,22 @@ void ProcessData::ClearBundle() {
 
 std::optional<engine::AssetType> ProcessData::GetResType(LoadKind kind) noexcept {
     switch (kind) {
-    case LoadKind::Image: return engine::AssetType::Texture2D;
-    case LoadKind::GameObject: return engine::AssetType::GameObject;
-    case LoadKind::Sound: return engine::AssetType::AudioClip;
-    case LoadKind::Ani: return engine::AssetType::AnimationClip;
-    case LoadKind::Atlas: return engine::AssetType::GameObject;
-    case LoadKind::Text: return engine::AssetType::TextAsset;
-    case LoadKind::Material: return engine::AssetType::Material;
-    case LoadKind::Scene: return std::nullopt;
+        case LoadKind::Image:
+            return engine::AssetType::Texture2D;
+        case LoadKind::GameObject:
+            return engine::AssetType::GameObject;
+        case LoadKind::Sound:
+            return engine::AssetType::AudioClip;
+        case LoadKind::Ani:
+            return engine::AssetType::AnimationClip;
+        case LoadKind::Atlas:
+            return engine::AssetType::GameObject;
+        case LoadKind::Text:
+            return engine::AssetType::TextAsset;
+        case LoadKind::Material:
+            return engine::AssetType::Material;
+        case LoadKind::Scene:
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -38,7 +46,8 @@ void ProcessData::AddResName(LoadKind kind, const std::string& res_name) {
         return;
     }
     const std::pair<std::string, std::optional<LoadKind>> pair{res_name, kind};
-    if (std::find(listResNames.begin(), listResNames.end(), pair) == listResNames.end()) listResNames.push_back(pair);
+    if (std::find(listResNames.begin(), listResNames.end(), pair) == listResNames.end())
+        listResNames.push_back(pair);
 }
 
 void ProcessData::AddCallback(LoadKind kind, std::shared_ptr<const void> identity,
@@ -57,7 +66,9 @@ void ProcessData::CancelCallback(LoadKind kind, const std::shared_ptr<const void
                                  const std::string& res_name) {
     auto& list = lists[static_cast<int>(kind)];
     if (!list) return;
-    std::erase_if(*list, [&](const CallbackData& held) { return held.callback == identity && held.res_name == res_name; });
+    std::erase_if(*list, [&](const CallbackData& held) {
+        return held.callback == identity && held.res_name == res_name;
+    });
 }
 
 bool ProcessData::IsExistDelegate() const noexcept {

@@ -34,7 +34,8 @@ public:
     // One list per kind, none until the first callback of the kind.
     std::array<std::optional<std::vector<CallbackData>>, kLoadKindCount> lists;
 
-    [[nodiscard]] static std::shared_ptr<ProcessData> GetEmpty(std::string asset_name, std::string source_asset_name,
+    [[nodiscard]] static std::shared_ptr<ProcessData> GetEmpty(std::string asset_name,
+                                                               std::string source_asset_name,
                                                                bool use_async_load);
     void SetData(engine::BundleHandle bundle) { assetBundle = std::move(bundle); }
     // Unloads the bundle (without its objects) and forgets it.
@@ -49,7 +50,8 @@ public:
                      std::function<void(const engine::AssetHandle&, const std::string&)> invoke,
                      const std::string& res_name, const std::string& file_name);
     // Removes every stored callback of the kind with that identity and resource name.
-    void CancelCallback(LoadKind kind, const std::shared_ptr<const void>& identity, const std::string& res_name);
+    void CancelCallback(LoadKind kind, const std::shared_ptr<const void>& identity,
+                        const std::string& res_name);
     [[nodiscard]] bool IsExistDelegate() const noexcept;
     // Serves the callbacks waiting for `res_name` (every scene callback), kind by kind, each once.
     // Safe against callbacks that add or cancel on this entry while it runs.

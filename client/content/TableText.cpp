@@ -43,7 +43,7 @@ ECellError ParseMagnitude(std::string_view text, bool& negative, std::uint64_t& 
     return over ? ECellError::Overflow : ECellError::None;
 }
 
-// The UTF-16 decoder of the foundation serves both byte orders and, through UTF-16 units, UTF-32.
+// The UTF-16 decoder of the foundation serves both byte orders.
 std::string DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian) {
     if (!bigEndian) return client::Encryption::Utf16LeToUtf8(bytes);
     std::vector<std::uint8_t> swapped(bytes.begin(), bytes.end());
@@ -53,27 +53,15 @@ std::string DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian) {
 }
 
 std::string DecodeUtf32(std::span<const std::uint8_t> bytes, bool bigEndian) {
-    std::vector<std::uint8_t> units;
-    units.reserve(bytes.size());
-    const auto put = [&units](std::uint32_t unit) {
-        units.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        units.push_back(static_cast<std::uint8_t>(unit >> 8));
-    };
+    std::string out;
     for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
         std::uint32_t cp = 0;
         for (std::size_t k = 0; k < 4; ++k)
             cp = cp << 8 | bytes[i + (bigEndian ? k : 3 - k)];
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            put(0xFFFD);
-        } else if (cp >= 0x10000) {
-            put(0xD800 + ((cp - 0x10000) >> 10));
-            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            put(cp);
-        }
+        ::bytes::Utf8::Append(out, static_cast<char32_t>(cp));
     }
-    if (bytes.size() % 4 != 0) put(0xFFFD);
-    return client::Encryption::Utf16LeToUtf8(units);
+    if (bytes.size() % 4 != 0) ::bytes::Utf8::Append(out, 0xFFFD);
+    return out;
 }
 
 bool StartsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> mark) {
@@ -141,7 +129,7 @@ std::vector<std::string_view> SplitText(std::string_view text, std::string_view 
 }
 
 std::string DecodeTableText(std::span<const std::uint8_t> bytes) {
-    using bytes::Utf8::Decode;
+    using ::bytes::Utf8::Decode;
     if (StartsWith(bytes, {0xEF, 0xBB, 0xBF})) return Decode(bytes.subspan(3));
     if (StartsWith(bytes, {0xFF, 0xFE, 0x00, 0x00})) return DecodeUtf32(bytes.subspan(4), false);
     if (StartsWith(bytes, {0x00, 0x00, 0xFE, 0xFF})) return DecodeUtf32(bytes.subspan(4), true);

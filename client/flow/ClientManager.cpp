@@ -4,9 +4,13 @@
 #include <cctype>
 #include <climits>
 
+#include "client/flow/CustomQunantumCallbacks.h"
+#include "client/flow/GamePlayManager.h"
+#include "client/flow/LocalInput.h"
 #include "client/foundation/Utility.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/World.h"
 
 namespace client {
 
@@ -42,6 +46,70 @@ void ClientManager::Awake() {
 void ClientManager::Update() {
     // Every relay callback, ping completions included, arrives from here.
     if (s_client) s_client->Service();
+    if (s_session) {
+        if (!s_sessionEnded) s_session->Update();
+        if (s_session->TimedOut()) {
+            engine::Log::Warning("the simulation did not start within its start time-out");
+            ShutdownSession();
+        }
+        // Ended from inside its own update (a checksum error clears the relay state): it goes here.
+        if (s_sessionEnded) s_session.reset();
+        s_sessionEnded = false;
+    }
+}
+
+void ClientManager::ShutdownSession() {
+    if (s_session)
+        if (GamePlayManager* gameplay = GamePlayManager::Instance()) gameplay->Unsubscribe();
+    if (s_session) s_session->Shutdown();
+    DefaultRunner = nullptr;
+    s_sessionEnded = s_session != nullptr;
+}
+
+bool ClientManager::StartGameQuantum(int64_t mapGuid, int32_t maxPlayerCount, int32_t randomSeed) {
+    if (hooks.FillSettings) hooks.FillSettings(maxPlayerCount);
+    // A copy of the view's template through its byte form; the client sets only the map and seed.
+    sim::RuntimeConfig config;
+    if (hooks.ConfigTemplate)
+        if (const std::optional<sim::RuntimeConfig> templ = hooks.ConfigTemplate())
+            if (auto copy = sim::RuntimeConfig::FromByteArray(sim::RuntimeConfig::ToByteArray(*templ))) config = *copy;
+    config.Map = sim::AssetId{mapGuid};
+    config.Seed = randomSeed;
+    if (!s_client || !hooks.MakeContext) return true;
+    ShutdownSession();
+    s_session.reset();
+    s_sessionEnded = false;
+    relay::SessionRunnerParams params;
+    params.ClientId = std::to_string(hooks.PID ? hooks.PID() : 0);
+    params.Context = hooks.MakeContext(config);
+    if (!params.Context) return true;
+    if (hooks.DeterministicConfig) params.Settings = hooks.DeterministicConfig();
+    params.Settings.PlayerCount = kGamePlayerMax;
+    params.Settings.RuntimeConfig = sim::RuntimeConfig::ToByteArray(config);
+    params.LocalPlayerCount = hooks.IsSpectate && hooks.IsSpectate() ? 0 : 1;
+    params.StartTimeoutMs = 10000;
+    s_session = std::make_unique<relay::SessionRunner>(*s_client, std::move(params));
+    s_session->OnPollInput = [](int32_t, int32_t, lockstep::PlayerTickInput& input) {
+        LocalInput* local = LocalInput::Current();
+        return local && local->PollInput(input);
+    };
+    s_session->OnGameStart = [](lockstep::Runner& game) {
+        DefaultRunner = &game;
+        if (GamePlayManager* gameplay = GamePlayManager::Instance()) gameplay->Subscribe(game.Events());
+        if (auto* callbacks = engine::World::CurrentOrNull() ? engine::World::CurrentOrNull()->FindObjectOfType<CustomQunantumCallbacks>()
+                                                       : nullptr)
+            callbacks->OnGameStart(game);
+    };
+    s_session->OnChecksumError = [](int32_t tick, const std::string& dump) {
+        if (auto* callbacks = engine::World::CurrentOrNull() ? engine::World::CurrentOrNull()->FindObjectOfType<CustomQunantumCallbacks>()
+                                                       : nullptr)
+            callbacks->OnChecksumError(tick, dump);
+    };
+    s_session->OnPluginDisconnect = [](const std::string& reason) {
+        if (ClientManager* manager = Instance()) manager->OnCallbackPluginDisconnect(reason);
+    };
+    s_session->Start();
+    return true;
 }
 
 void ClientManager::OnDestroy() { Clear(true, false); }
@@ -350,6 +418,7 @@ void ClientManager::OnCallbackPluginDisconnect(const std::string& reason) {
 void ClientManager::EndQuantumGame(bool immediate) {
     StopRoutine(m_LoadRoundCoroutine);
     EventClear();
+    ShutdownSession();
     if (hooks.ShutdownRunners) hooks.ShutdownRunners(immediate);
     if (s_client) s_client->TrafficStatsEnabled = false;
 }

@@ -19,6 +19,8 @@
 #include "platform/engine/Routine.h"
 #include "platform/lockstep/Runner.h"
 #include "platform/relay/RelayClient.h"
+#include "platform/relay/SessionRunner.h"
+#include "simulation/RuntimeConfig.h"
 
 namespace client {
 
@@ -75,6 +77,15 @@ public:
         std::function<void(bool)> ShutdownRunners;
         /// Resets the settings assets (game-play settings, dynamic objects, in-game items).
         std::function<void()> ClearSettingsAssets;
+        /// Fills the game-play and item settings of the match before the simulation starts.
+        std::function<void(int32_t maxPlayerCount)> FillSettings;
+        /// The match configuration template of the view (Config or Config_TopView); none without one.
+        std::function<std::optional<sim::RuntimeConfig>()> ConfigTemplate;
+        /// The simulation's run context for the configuration (its settings assets resolved).
+        std::function<std::unique_ptr<lockstep::FrameContext>(const sim::RuntimeConfig&)> MakeContext;
+        /// The framework's deterministic configuration and the settings' hash for the session.
+        std::function<relay::SessionSettings()> DeterministicConfig;
+        std::function<bool()> IsSpectate;
     };
     static inline Hooks hooks;
 
@@ -124,6 +135,13 @@ public:
     void Disconnect();
     void Clear(bool immediate, bool isClearAll);
     void LoadData() noexcept { m_QuantumReconnectTime = 30; }
+    /// Fills the settings, builds the match configuration (the view's template with the map and the
+    /// seed) and starts the simulation over the relay; answers true.
+    bool StartGameQuantum(int64_t mapGuid, int32_t maxPlayerCount, int32_t randomSeed);
+    /// The simulation over the relay, none before StartGameQuantum.
+    [[nodiscard]] static relay::SessionRunner* Session() noexcept { return s_session.get(); }
+    /// Shuts the running simulation down.
+    static void ShutdownSession();
     /// The simulation plug-in ended the session (delivered while subscribed, see EventActive).
     void OnCallbackPluginDisconnect(const std::string& reason);
     [[nodiscard]] bool IsPluginDisconnectSubscribed() const noexcept { return m_pluginSubscribed; }
@@ -144,7 +162,12 @@ public:
     void OnCustomRegionPingCompleted(const std::shared_ptr<relay::RegionHandler>& regionHandler);
 
     /// Drops the process's relay client (tests and a new application run).
-    static void ResetClient() noexcept { s_client.reset(); }
+    static void ResetClient() noexcept {
+        ShutdownSession();
+        s_session.reset();
+        s_sessionEnded = false;
+        s_client.reset();
+    }
 
 private:
     static double Now();
@@ -158,6 +181,8 @@ private:
     engine::Routine JoinOrCreateRoutine();
 
     static inline std::unique_ptr<relay::RelayClient> s_client;
+    static inline std::unique_ptr<relay::SessionRunner> s_session;
+    static inline bool s_sessionEnded = false;
 
     std::optional<relay::EnterRoomParams> m_EnterRoomParams;
     RoomStates m_RoomState = RoomStates::None;

@@ -71,10 +71,12 @@ void GamePlayManager::Subscribe(lockstep::EventDispatcher& events) {
         this, [this](const sim::EventGamePlayStateChanged& e) { OnEventGamePlayStateChanged(e); });
 }
 
-void GamePlayManager::OnDestroy() {
+void GamePlayManager::Unsubscribe() {
     if (m_events) m_events->Unsubscribe(this);
     m_events = nullptr;
 }
+
+void GamePlayManager::OnDestroy() { Unsubscribe(); }
 
 void GamePlayManager::OnEventGamePlayStateChanged(const sim::EventGamePlayStateChanged& e) {
     m_GamePlayState = e.State;

@@ -80,6 +80,8 @@ public:
 
     /// Receives the running game's state-change events (the simulation start subscribes it).
     void Subscribe(lockstep::EventDispatcher& events);
+    /// Drops the subscription before the game that holds the events goes.
+    void Unsubscribe();
     void OnEventGamePlayStateChanged(const sim::EventGamePlayStateChanged& e);
 
     /// The simulation's action type for the protocol's: Died 1, GainItem 2 and MoveRoom 3 keep their

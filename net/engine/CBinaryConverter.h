@@ -260,7 +260,7 @@ void ReadValue(CBinaryReader& reader, T& value, bool& isDataMissing) {
         } else if (isNull != 0) {
             value.reset();
         } else {
-            value.emplace();
+            value.emplace(U{});  // U{} rather than emplace(): U may hold a list of its own type
             if constexpr (WireClass<U>)
                 ReadFields(reader, *value, isDataMissing);
             else

@@ -61,7 +61,7 @@ std::vector<std::uint8_t> Transform(std::span<const std::uint8_t> key, std::span
         if (encrypt) throw std::runtime_error("encryption failed: " + reason);
         throw CDecryptionError(reason + " Data: " + ::bytes::ToHex(data, '-'));
     }
-    out.resize(static_cast<std::size_t>(written + finalWritten));
+    out.resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(finalWritten));
     return out;
 }
 

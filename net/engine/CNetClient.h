@@ -128,6 +128,9 @@ public:
 
     /// Messages waiting for the send step (tests and the facade's diagnostics).
     [[nodiscard]] std::size_t WaitingSendMessageCount() const;
+    /// Takes these bytes as if the current socket had received them (fuzzers and tests); the next
+    /// Update handles them.
+    void InjectReceivedData(std::vector<std::uint8_t> data) { OnDataReceived(m_SocketGeneration, std::move(data)); }
 
 private:
     enum class ESocketEvent { Opened, Closed };

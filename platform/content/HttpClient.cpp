@@ -74,8 +74,9 @@ void HttpRequest::Finish(HttpResult result, std::string error) {
 
 void HttpRequest::Abort() {
     if (IsDone()) return;
-    if (m_client) m_client->Detach(*this);
     Finish(HttpResult::Aborted, "aborted");
+    // Last: the client may hold the only reference, so the request may be gone after this.
+    if (m_client) m_client->Detach(*this);
 }
 
 HttpClient::HttpClient(HttpSettings settings) : m_settings(std::move(settings)) {

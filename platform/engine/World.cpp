@@ -130,7 +130,8 @@ World* World::CurrentOrNull() {
 GameObject* World::CreateGameObject(std::string name) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
     GameObject* go = owned.get();
-    auto transform = std::unique_ptr<Transform>(new Transform());
+    // Transform's constructor is private to the world, out of std::make_unique's reach.
+    auto transform = std::unique_ptr<Transform>(new Transform());  // NOLINT(modernize-make-unique)
     transform->m_gameObject = go;
     go->m_transform = transform.get();
     go->m_components.push_back(std::move(transform));
@@ -149,7 +150,8 @@ GameObject* World::CreateGameObject(std::string name) {
     return go;
 }
 
-GameObject* World::Instantiate(std::shared_ptr<const Template> original, Transform* parent, bool active) {
+GameObject* World::Instantiate(const std::shared_ptr<const Template>& original, Transform* parent,
+                               bool active) {
     if (!original) return nullptr;
     ++m_buildDepth;
     Ref<GameObject> root = CreateGameObject(original->Name() + "(Clone)");

@@ -68,7 +68,7 @@ public:
     // with the local values the template gave it. The creation callbacks run once the whole copy
     // is built, and only when it is active: with `active` false the copy stays inactive and its
     // callbacks wait for its first activation.
-    GameObject* Instantiate(std::shared_ptr<const Template> original, Transform* parent = nullptr,
+    GameObject* Instantiate(const std::shared_ptr<const Template>& original, Transform* parent = nullptr,
                             bool active = true);
     // A copy of a live scene object with its children and their components (those that give a
     // Clone), named after it with "(Clone)". It is built whole first, like a template copy, and

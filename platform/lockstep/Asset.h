@@ -3,6 +3,7 @@
 // prototypes, maps and the game's settings assets. Every peer holds the same assets under the same
 // ids; only the ids travel.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/lockstep/EntityRef.h"
@@ -15,6 +16,9 @@ public:
 
     AssetRef Id{};
     std::string Name;
+    // A checksum of what the asset was read from (its source text), so that a frame dump shows when two
+    // peers hold different assets under one id; 0 when not known.
+    uint64_t ContentChecksum = 0;
 };
 
 }  // namespace lockstep

@@ -5,17 +5,31 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 
+#include "platform/lockstep/Asset.h"
 #include "platform/lockstep/TypeKey.h"
 
 namespace lockstep {
 
 class AssetDatabase {
 public:
+    // Adds or replaces the asset under id with the checksum of its content; an Asset brings its own.
     template <class T>
     void Add(int64_t id, std::shared_ptr<const T> asset) {
-        m_assets[id] = Entry{TypeKey<T>(), std::move(asset)};
+        uint64_t checksum = 0;
+        if constexpr (std::is_base_of_v<Asset, T>) checksum = asset ? asset->ContentChecksum : 0;
+        Add<T>(id, std::move(asset), checksum);
+    }
+    template <class T>
+    void Add(int64_t id, std::shared_ptr<const T> asset, uint64_t contentChecksum) {
+        m_assets[id] = Entry{TypeKey<T>(), contentChecksum, std::move(asset)};
+    }
+    // The checksum of the content of the asset under id; 0 for none or when not known.
+    [[nodiscard]] uint64_t ContentChecksum(int64_t id) const {
+        auto it = m_assets.find(id);
+        return it == m_assets.end() ? 0 : it->second.Checksum;
     }
     template <class T>
     [[nodiscard]] const T* Find(int64_t id) const {
@@ -28,6 +42,7 @@ public:
 private:
     struct Entry {
         uint32_t Key = 0;
+        uint64_t Checksum = 0;
         std::shared_ptr<const void> Asset;
     };
     std::unordered_map<int64_t, Entry> m_assets;

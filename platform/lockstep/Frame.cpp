@@ -497,12 +497,45 @@ void Frame::CopyFrom(const Frame& source) {
         Log::Error("Frame copy between runs with different layouts refused");
         return;
     }
-    std::memcpy(m_base, source.m_base, m_blockSize);
+    CopyBlockFrom(source);
     m_heap.CopyFrom(source.m_heap);
     NewStateSerial();
     m_number = source.m_number;
     m_verified = source.m_verified;
     m_pendingDestroy = source.m_pendingDestroy;
+}
+
+// Copies the frame block as a whole memcpy would, but only the used part of each pool whose slots
+// are the entity indices: past the highest entity index ever used (UsedRange) such a pool holds only
+// zeros, in the source and in this frame alike, except where this frame used more entities than the
+// source, which is zeroed. Everything else (globals, entity table, slot bits, other pools) is copied
+// whole.
+void Frame::CopyBlockFrom(const Frame& source) {
+    const auto& reg = m_context->Components();
+    const size_t sourceUsed = static_cast<size_t>(source.Meta().UsedRange);
+    const size_t ownUsed = static_cast<size_t>(Meta().UsedRange);
+    size_t cursor = 0;
+    for (int id = 0; id < reg.Count(); ++id) {
+        const ComponentTypeInfo& t = reg.Info(id);
+        if (!t.Direct) continue;
+        std::memcpy(m_base + cursor, source.m_base + cursor, t.DataOffset - cursor);
+        const size_t copied = sourceUsed * t.Size;
+        std::memcpy(m_base + t.DataOffset, source.m_base + t.DataOffset, copied);
+        if (ownUsed > sourceUsed) std::memset(m_base + t.DataOffset + copied, 0, (ownUsed - sourceUsed) * t.Size);
+        cursor = t.DataOffset + static_cast<size_t>(t.Size) * static_cast<size_t>(t.Capacity);
+    }
+    std::memcpy(m_base + cursor, source.m_base + cursor, m_blockSize - cursor);
+}
+
+size_t Frame::CopiedBytes() const noexcept {
+    const auto& reg = m_context->Components();
+    size_t skipped = 0;
+    for (int id = 0; id < reg.Count(); ++id) {
+        const ComponentTypeInfo& t = reg.Info(id);
+        if (t.Direct)
+            skipped += static_cast<size_t>(t.Size) * static_cast<size_t>(t.Capacity - Meta().UsedRange);
+    }
+    return m_blockSize - skipped + m_heap.UsedBytes();
 }
 
 std::string Frame::DumpFrame(int flags) {

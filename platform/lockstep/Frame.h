@@ -326,6 +326,11 @@ public:
     bool Deserialize(BitStream& in);
     /// Makes this frame an exact copy of `source` (which must share the context).
     virtual void CopyFrom(const Frame& source);
+    /// The bytes a copy of this frame moves: the frame block less the unused part of the pools indexed
+    /// by entity, and the used part of the heap.
+    [[nodiscard]] size_t CopiedBytes() const noexcept;
+    /// The whole frame block, every pool at its full size.
+    [[nodiscard]] size_t BlockBytes() const noexcept { return m_blockSize; }
     /// A text view of the frame for desync reports.
     [[nodiscard]] virtual std::string DumpFrame(int flags = 0);
 
@@ -393,6 +398,8 @@ private:
         m_touched.push_back(entityIndex);
     }
     void NewStateSerial() noexcept;
+    // The frame block of `source` copied into this one, used parts of the entity-indexed pools only.
+    void CopyBlockFrom(const Frame& source);
     void SerializeEntities(FrameSerializer& s);
     void SerializeGlobals(FrameSerializer& s);
     void ClearState() noexcept;

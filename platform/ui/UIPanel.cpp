@@ -5,6 +5,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/World.h"
+#include "platform/ui/UIBounds.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UIWidget.h"
 
@@ -87,6 +88,18 @@ bool UIPanel::IsVisible(const UIWidget& widget) const {
            minY <= r.y + r.w * 0.5f;
 }
 
+engine::Vector3 UIPanel::CalculateConstrainOffset(engine::Vector2 min, engine::Vector2 max) const {
+    const engine::Vector4 cr = finalClipRegion();
+    engine::Vector2 minArea{cr.x - cr.z * 0.5f, cr.y - cr.w * 0.5f};
+    engine::Vector2 maxArea{cr.x + cr.z * 0.5f, cr.y + cr.w * 0.5f};
+    if (clipping == Clipping::SoftClip) {
+        minArea = minArea + clipSoftness;
+        maxArea = maxArea - clipSoftness;
+    }
+    const engine::Vector2 o = ConstrainRect(min, max, minArea, maxArea);
+    return {o.x, o.y, 0};
+}
+
 void UIPanel::CollectWidgets(const engine::Transform& t, std::vector<UIWidget*>& out) const {
     engine::GameObject* go = t.GetGameObject();
     if (!go->ActiveInHierarchy()) return;
@@ -149,6 +162,7 @@ std::unique_ptr<engine::Component> UIPanel::Clone() const {
     copy->renderQueue = renderQueue;
     copy->startingRenderQueue = startingRenderQueue;
     copy->sortingOrder = sortingOrder;
+    copy->isAnchored = isAnchored;
     copy->m_depth = m_depth;
     copy->m_clipOffset = m_clipOffset;
     return copy;

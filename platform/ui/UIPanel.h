@@ -36,6 +36,10 @@ public:
     RenderQueue renderQueue = RenderQueue::Automatic;
     int startingRenderQueue = 3000;
     int sortingOrder = 0;
+    // Whether the panel hangs on other widgets by anchors, set by its template; the kit's layout of
+    // anchors is the drawn screens' matter, so UpdateAnchors only announces the settled region.
+    bool isAnchored = false;
+    void UpdateAnchors() { onClipMove(this); }
     // Raised whenever the clip offset or the clip region moves.
     engine::Event<UIPanel*> onClipMove;
 
@@ -65,6 +69,10 @@ public:
     bool IsVisible(engine::Vector3 worldPoint) const;
     // Whether the widget's rectangle meets the clip region (always without clipping).
     bool IsVisible(const UIWidget& widget) const;
+
+    // The move that brings the rectangle [min, max] (local space) inside the clip region, less the
+    // softness of a soft clip.
+    engine::Vector3 CalculateConstrainOffset(engine::Vector2 min, engine::Vector2 max) const;
 
     // The active widgets this panel draws, in draw order.
     std::vector<UIWidget*> Widgets() const;

@@ -11,10 +11,6 @@ std::optional<std::filesystem::path> CContentCatalogue::Resolve(const std::files
         const std::string_view rest = urlPath.substr(folder.UrlPrefix.size());
         if (!engine::ContentPath::IsSafeRelativePath(rest)) return std::nullopt;
         if (!folder.Extension.empty() && !rest.ends_with(folder.Extension)) return std::nullopt;
-        if (folder.Folder.empty()) {
-            if (!engine::ContentPath::IsSafeFileName(rest)) return std::nullopt;
-            return root / std::string(rest);
-        }
         return root / std::string(folder.Folder) / std::string(rest);
     }
     return std::nullopt;

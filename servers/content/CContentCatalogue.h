@@ -3,7 +3,7 @@
 // root that the build fills (the bundle tool writes the bundles and asset lists; the table and
 // localisation archives sit beside them once they are built).
 //
-//   /refs/<v>.refs               <root>/            the reference-table archive (tools/refs_archive)
+//   /refs/<v>.refs               <root>/refs/       the reference-table archive (tools/refs_archive)
 //   /av/<v>.av                   <root>/av/         the asset lists
 //   /bundles/<version>/<file>    <root>/bundles/    the bundles, one folder per version
 //   /loc/<v>.zip                 <root>/loc/        the localisation archive (a query is ignored)
@@ -17,7 +17,7 @@ namespace servers::content {
 
 struct CServedFolder {
     std::string_view UrlPrefix;
-    std::string_view Folder;     // below the root; empty: the root itself
+    std::string_view Folder;     // below the root
     std::string_view Extension;  // the only extension served; empty: any
     std::string_view ContentType;
 };
@@ -25,7 +25,7 @@ struct CServedFolder {
 class CContentCatalogue {
 public:
     static constexpr std::array<CServedFolder, 4> Folders{{
-        {"/refs/", "", ".refs", "application/octet-stream"},
+        {"/refs/", "refs", ".refs", "application/octet-stream"},
         {"/av/", "av", ".av", "text/plain; charset=utf-8"},
         {"/bundles/", "bundles", "", "application/octet-stream"},
         {"/loc/", "loc", ".zip", "application/zip"},
@@ -33,7 +33,7 @@ public:
 
     // The file that serves `urlPath` below `root`, or none when no prefix matches, the extension is
     // not the folder's, or the rest of the path is not a safe relative path (no "..", no absolute
-    // form, no backslash). A folder served from the root itself serves single file names only.
+    // form, no backslash).
     [[nodiscard]] static std::optional<std::filesystem::path> Resolve(const std::filesystem::path& root,
                                                                       std::string_view urlPath);
     [[nodiscard]] static std::string_view ContentTypeOf(std::string_view urlPath);

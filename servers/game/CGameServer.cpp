@@ -127,7 +127,6 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
     };
 
     struct CDelayed {
-        std::int64_t Due = 0;
         std::weak_ptr<CConnection> Connection;
         std::vector<std::uint8_t> Bytes;
         std::function<void()> After;
@@ -154,7 +153,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
     std::map<EPeerID, std::shared_ptr<CSession>> SessionsByPeer;
     std::int32_t NextPeerID = 0;
     std::vector<std::shared_ptr<CConnection>> Connections;
-    std::vector<CDelayed> Delayed;
+    std::multimap<std::int64_t, CDelayed> Delayed;  // by due time; equal times keep their order
     CFaultSettings Faults;
     std::mt19937 Random;
 
@@ -333,7 +332,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
         for (int copy = 0; copy < copies; ++copy) {
             if (Faults.MaxDelayMs > 0) {
                 const int delay = std::uniform_int_distribution<int>(0, Faults.MaxDelayMs)(Random);
-                Delayed.push_back(CDelayed{Later(delay), connection, bytes, nullptr, false});
+                Delayed.emplace(Later(delay), CDelayed{connection, bytes, nullptr, false});
                 continue;
             }
             if (!connection->HeldOut && Roll(Faults.ReorderRate)) {
@@ -526,7 +525,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
                  std::function<void()> after) {
         if (Faults.AuthAckDelayMs > 0) {
             // The server time is read when the answer leaves.
-            Delayed.push_back(CDelayed{Later(Faults.AuthAckDelayMs), connection, {}, 
+            Delayed.emplace(Later(Faults.AuthAckDelayMs), CDelayed{connection, {},
                                        [self = shared_from_this(), connection, ack, after]() mutable {
                                            ack.ServerTime = self->Clock.UtcNow();
                                            self->Write(connection, Frame(ack));
@@ -545,13 +544,9 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
     void OnTick() {
         const std::int64_t now = NowTicks();
         std::vector<CDelayed> due;
-        for (auto it = Delayed.begin(); it != Delayed.end();) {
-            if (it->Due <= now) {
-                due.push_back(std::move(*it));
-                it = Delayed.erase(it);
-            } else {
-                ++it;
-            }
+        while (!Delayed.empty() && Delayed.begin()->first <= now) {
+            due.push_back(std::move(Delayed.begin()->second));
+            Delayed.erase(Delayed.begin());
         }
         for (CDelayed& item : due) {
             auto connection = item.Connection.lock();
@@ -612,7 +607,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
         notice.DetailReason = detail;
         if (auto connection = session->Connection) {
             Write(connection, Frame(notice));
-            Delayed.push_back(CDelayed{Later(Settings.RejectCloseDelayMs), connection, {}, nullptr, true});
+            Delayed.emplace(Later(Settings.RejectCloseDelayMs), CDelayed{connection, {}, nullptr, true});
         }
         Count([](CGameServerStats& c) { ++c.Rejections; });
         Forget(peer);
@@ -707,6 +702,26 @@ void CGameServer::DropSession(EPeerID peer) {
         if (session->Connection) session->Connection->Session.reset();
         impl->PublishSessions();
     });
+}
+
+void CGameServer::InjectFrames(const std::vector<std::vector<std::uint8_t>>& frames) {
+    std::promise<void> done;
+    asio::post(m_Impl->Io, [impl = m_Impl, &frames, &done] {
+        auto connection = std::make_shared<CImpl::CConnection>();
+        connection->Server = impl.get();
+        connection->Stream = std::make_unique<PlainStream>(impl->Io);  // never opened: writes are dropped
+        for (const auto& frame : frames)
+            impl->Take(connection, frame);
+        if (connection->Session) impl->Forget(connection->Session->PeerID);
+        connection->Ended = true;
+        done.set_value();
+    });
+    if (!m_Impl->Thread.joinable()) {
+        // Not started: the frames are handled on the caller's thread.
+        m_Impl->Io.restart();
+        m_Impl->Io.poll();
+    }
+    done.get_future().wait();
 }
 
 std::size_t CGameServer::UnconfirmedFrames(EPeerID peer) const {

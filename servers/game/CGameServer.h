@@ -125,6 +125,11 @@ public:
     /// Forgets a session without telling its client, as a restarted server would.
     void DropSession(EPeerID peer);
 
+    /// Handles these frames, in order, as if one new socket had sent them, then ends that socket and
+    /// forgets any session it made (fuzzers and tests). Returns once they are handled; on a server
+    /// that was not started, they are handled on the caller's thread.
+    void InjectFrames(const std::vector<std::vector<std::uint8_t>>& frames);
+
     /// Frames sent to the session that its client has not confirmed yet.
     [[nodiscard]] std::size_t UnconfirmedFrames(EPeerID peer) const;
 

@@ -24,6 +24,8 @@ using asio::ip::udp;
 namespace {
 
 constexpr size_t kMaxEcho = 64;
+// A peer that stops reading must not make the relay hold its frames without end.
+constexpr size_t kMaxPendingBytes = size_t{8} << 20;
 
 struct Region {
     RegionConfig Config;
@@ -51,6 +53,7 @@ struct Connection {
     std::deque<std::pair<int64_t, std::vector<uint8_t>>> Outgoing;
     std::deque<std::vector<uint8_t>> Writing;
     bool WriteBusy = false;
+    size_t PendingBytes = 0;  // held back or being written
     bool Closing = false;  // closes once what is written has gone
     bool Closed = false;
 
@@ -211,6 +214,10 @@ private:
 
     void Send(Connection& c, std::vector<uint8_t> frame) {
         if (c.Closed || c.Closing || frame.empty()) return;
+        if (c.PendingBytes + frame.size() > kMaxPendingBytes) {
+            Close(c);
+            return;
+        }
         int64_t due = Now() + HalfDelay(c);
         if (Region* region = RegionOf(c); region && region->Config.JitterMs > 0)
             due += std::uniform_int_distribution<int32_t>(0, region->Config.JitterMs)(m_jitter);
@@ -220,11 +227,13 @@ private:
             Write(c, std::move(frame));
             return;
         }
+        c.PendingBytes += frame.size();
         c.Outgoing.emplace_back(due, std::move(frame));
     }
 
     void Write(Connection& c, std::vector<uint8_t> frame) {
         c.Writing.push_back(std::move(frame));
+        c.PendingBytes += c.Writing.back().size();
         if (!c.WriteBusy) WriteNext(c);
     }
 
@@ -238,6 +247,7 @@ private:
         auto keep = m_connections[c.Id];
         asio::async_write(c.Socket, asio::buffer(c.Writing.front()), [this, keep](boost::system::error_code ec, size_t) {
             if (keep->Closed) return;
+            keep->PendingBytes -= keep->Writing.front().size();
             keep->Writing.pop_front();
             if (ec) {
                 Close(*keep);
@@ -252,6 +262,8 @@ private:
         if (c.Closed || c.Closing) return;
         DisconnectMsg message;
         message.Cause = cause;
+        for (const auto& held : c.Outgoing)
+            c.PendingBytes -= held.second.size();
         c.Outgoing.clear();
         Write(c, EncodeFrame(message));
         c.Closing = true;
@@ -490,6 +502,7 @@ private:
             while (!c->Outgoing.empty() && c->Outgoing.front().first <= now) {
                 std::vector<uint8_t> frame = std::move(c->Outgoing.front().second);
                 c->Outgoing.pop_front();
+                c->PendingBytes -= frame.size();
                 Write(*c, std::move(frame));
             }
             if (!c->Closing && now - c->LastReceiveMs > m_config.TimeoutMs)

@@ -271,7 +271,8 @@ TEST(FrameDump, HeadLineAndSectionsInOrder) {
     size_t at = 0;
     for (const char* title :
          {"\n# SimulationConfig\n", "\n# RuntimeConfig\n", "\n# SessionConfig\n", "\n# PLAYERS\n",
-          "\n# GLOBALS\n", "\n# ENTITIES\n", "\n# DYNAMICDB\n", "\n# HEAP\n"}) {
+          "\n# GLOBALS\n", "\n# ENTITIES\n", "\n# DYNAMICDB\n", "\n# 3D PHYSICS STATE\nContacts: ",
+          "\n# HEAP\n"}) {
         size_t found = dump.find(title, at);
         ASSERT_NE(found, std::string::npos) << title;
         at = found;
@@ -354,4 +355,23 @@ TEST(FrameSnapshot, CompressedInputLargerThanTheCapIsRefusedUnread) {
     auto back = bytes::GzipDecompress(packed, 100);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, std::vector<uint8_t>(10, 7));
+}
+
+TEST(FrameDump, AssetChecksumsFollowTheAssetsContent) {
+    // Two runs with settings that differ in one value under the same id print different checksums;
+    // equal settings print equal ones.
+    const auto checksumLine = [](uint8_t roundPlayers, int32_t damage) {
+        auto settings = simtest::Settings(roundPlayers);
+        settings->BallDefaultDamage = damage;
+        auto context = simtest::MatchContext(simtest::TestConfig(), 16, settings);
+        auto frame = simtest::MakeFrame(*context);
+        const std::string dump = frame->DumpFrame(Frame::DumpFlag_AssetDBCheckums);
+        const size_t at = dump.find("# ASSETDB CHECKSUMS\n1001: ");
+        EXPECT_NE(at, std::string::npos);
+        return dump.substr(at, dump.find('\n', at + 27) - at);
+    };
+    EXPECT_EQ(checksumLine(16, 10), checksumLine(16, 10));
+    EXPECT_NE(checksumLine(16, 10), checksumLine(16, 11));
+    EXPECT_NE(checksumLine(16, 10), checksumLine(15, 10));
+    EXPECT_EQ(checksumLine(16, 10).find("1001: 0\n"), std::string::npos);
 }

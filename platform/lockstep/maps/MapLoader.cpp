@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 #include "platform/lockstep/AssetDatabase.h"
+#include "platform/lockstep/Checksum64.h"
 
 namespace lockstep {
 
@@ -44,6 +45,11 @@ bool ReadFileAtMost(const std::filesystem::path& path, size_t limit, std::string
 namespace {
 
 using Scope = PrototypeReader::Scope;
+
+// The content checksum of an asset read from text: of the map file, or of one asset's JSON object.
+uint64_t TextChecksum(std::string_view text) {
+    return Checksum64(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), 0);
+}
 
 std::string Index(size_t i) {
     return "[" + std::to_string(i) + "]";
@@ -169,6 +175,7 @@ MapLoadResult MapLoader::LoadMap(std::string_view text) const {
         r.CheckKeys(doc, {"format", "version", "id", "name", "entities", "staticColliders"});
         auto map = std::make_shared<lockstep::Map>();
         map->Id = AssetRef{r.ReadInt(doc, "id", 1, INT64_MAX)};
+        map->ContentChecksum = TextChecksum(doc.dump());
         map->Name = r.ReadString(doc, "name", "");
 
         std::set<MapEntityId> ids;
@@ -253,6 +260,7 @@ AssetLoadResult MapLoader::LoadAssets(std::string_view text) const {
                 Scope si(r, Index(i));
                 auto config =
                     std::make_shared<CharacterController3DConfig>(ReadControllerConfig((*it)[i], r));
+                config->ContentChecksum = TextChecksum((*it)[i].dump());
                 claim(config->Id);
                 result.Assets.CharacterControllerConfigs.push_back(std::move(config));
             }
@@ -270,6 +278,7 @@ AssetLoadResult MapLoader::LoadAssets(std::string_view text) const {
                 claim(prototype->Id);
                 prototype->Name = r.ReadString(e, "name", "");
                 prototype->Components = ReadComponents(e, r, m_parsers);
+                prototype->ContentChecksum = TextChecksum(e.dump());
                 result.Assets.EntityPrototypes.push_back(std::move(prototype));
             }
         }

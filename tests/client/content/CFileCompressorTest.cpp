@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/content/CReferenceManager.h"
+#include "platform/content/ContentPath.h"
 #include "tests/client/content/ArchiveFixture.h"
 
 namespace VRAX::Engine::Utility {
@@ -171,18 +172,18 @@ TEST(CFileCompressorTest, ExtractToFilesWritesBaseNamesOnlyAndKeepsAFailedArchiv
 }
 
 TEST(CFileCompressorTest, NamesOfEntries) {
-    EXPECT_EQ(CFileCompressor::TableNameOf("RefSkill.ref"), "RefSkill");
-    EXPECT_EQ(CFileCompressor::TableNameOf("dir/sub/RefSkill.sch"), "RefSkill");
-    EXPECT_EQ(CFileCompressor::TableNameOf("a.b.ref"), "a.b");
-    EXPECT_EQ(CFileCompressor::TableNameOf("NoExtension"), "NoExtension");
+    EXPECT_EQ(engine::ContentPath::FileNameWithoutExtension("RefSkill.ref"), "RefSkill");
+    EXPECT_EQ(engine::ContentPath::FileNameWithoutExtension("dir/sub/RefSkill.sch"), "RefSkill");
+    EXPECT_EQ(engine::ContentPath::FileNameWithoutExtension("a.b.ref"), "a.b");
+    EXPECT_EQ(engine::ContentPath::FileNameWithoutExtension("NoExtension"), "NoExtension");
     EXPECT_TRUE(CFileCompressor::IsServerBuildFile("Game.dll"));
     EXPECT_TRUE(CFileCompressor::IsServerBuildFile("x.dat"));
     EXPECT_FALSE(CFileCompressor::IsServerBuildFile("x.DLL"));
     EXPECT_FALSE(CFileCompressor::IsServerBuildFile(""));
     EXPECT_FALSE(CFileCompressor::IsServerBuildFile("dll"));
-    EXPECT_TRUE(CFileCompressor::IsSafeEntryName("a/b..c.ref"));
-    EXPECT_FALSE(CFileCompressor::IsSafeEntryName("C:evil.ref"));
-    EXPECT_FALSE(CFileCompressor::IsSafeEntryName("a/\x01.ref"));
+    EXPECT_TRUE(engine::ContentPath::IsSafeRelativePath("a/b..c.ref"));
+    EXPECT_FALSE(engine::ContentPath::IsSafeRelativePath("C:evil.ref"));
+    EXPECT_FALSE(engine::ContentPath::IsSafeRelativePath("a/\x01.ref"));
 }
 
 }  // namespace

@@ -322,3 +322,152 @@ TEST_F(ClientManagerFixture, APluginDisconnectShowsItsNoticeAndLeavesOnConfirmat
 
 }  // namespace
 }  // namespace client
+
+#include "apps/simulate/match/MatchSetup.h"
+#include "client/flow/CustomQunantumCallbacks.h"
+#include "client/flow/GamePlayManager.h"
+#include "client/flow/LocalInput.h"
+#include "simulation/Frame.h"
+
+namespace client {
+namespace {
+
+// The simulation started over the relay from the joined room: the runner in the client's slot, the
+// own join data sent once the game starts, the mirrored state reaching Warmup with one ready report;
+// a checksum error leaves the match; a spectator starts with no local player and sends nothing.
+class SimulationStartFixture : public ClientManagerFixture {
+protected:
+    simulate::MatchSetup setup;
+    int readyReports = 0;
+    int joinDataSetLocal = -1;
+    bool spectate = false;
+    CustomQunantumCallbacks* callbacks = nullptr;
+    GamePlayManager* gameplay = nullptr;
+
+    void SetUp() override {
+        ClientManagerFixture::SetUp();
+        std::string error;
+        ASSERT_TRUE(setup.Load("data/maps/grid-3x3.json", "data/maps/assets.json", error)) << error;
+        ClientManager::hooks.MakeContext = [this](const sim::RuntimeConfig&) { return setup.MakeContext(); };
+        ClientManager::hooks.DeterministicConfig = [] {
+            relay::SessionSettings s;
+            s.TickRate = 60;
+            s.InputDelay = 2;
+            s.ChecksumInterval = 30;
+            return s;
+        };
+        ClientManager::hooks.IsSpectate = [this] { return spectate; };
+        ClientManager::hooks.LoadRound = []() -> engine::Routine { co_return; };
+        CustomQunantumCallbacks::hooks = CustomQunantumCallbacks::Hooks{};
+        CustomQunantumCallbacks::hooks.PID = [] { return int64_t{77}; };
+        CustomQunantumCallbacks::hooks.GetOwnPlayer = [this]() -> std::optional<CustomQunantumCallbacks::OwnPlayer> {
+            if (spectate) return std::nullopt;
+            CustomQunantumCallbacks::OwnPlayer own;
+            own.HP = 100;
+            own.StartRoomID = 1;
+            return own;
+        };
+        CustomQunantumCallbacks::hooks.SetLocalPlayer = [this](int32_t slot) { joinDataSetLocal = slot; };
+        GamePlayManager::hooks = GamePlayManager::Hooks{};
+        GamePlayManager::hooks.SendNotifyReadyCompleted = [this] { ++readyReports; };
+        StartRelay(RelayConfig::Default());
+        MakeManager();
+        manager->FixedRegion("kr");
+        callbacks = engine::GameObject::Create("callbacks")->AddComponent<CustomQunantumCallbacks>();
+        callbacks->PlayerData.CharacterPrototypes = sim::AssetId{simulate::MatchSetup::kCharacterPrototype};
+        gameplay = engine::GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
+        gameplay->m_LocalInput = engine::GameObject::Create("input")->AddComponent<LocalInput>();
+    }
+    void TearDown() override {
+        CustomQunantumCallbacks::hooks = CustomQunantumCallbacks::Hooks{};
+        GamePlayManager::hooks = GamePlayManager::Hooks{};
+        ClientManagerFixture::TearDown();
+    }
+    void JoinAndStart() {
+        manager->JoinOrCreateRoom();
+        ASSERT_TRUE(StepUntil([&] { return manager->RoomState() == ClientManager::RoomStates::CreateOrJoin; }));
+        EXPECT_TRUE(manager->StartGameQuantum(simulate::MatchSetup::kDefaultConfig, 16, 5));
+        ASSERT_TRUE(StepUntil([&] { return ClientManager::DefaultRunner != nullptr; }));
+    }
+};
+
+TEST_F(SimulationStartFixture, TheGameStartsInTheClientsSlotSendsItsJoinDataAndReportsReadyOnce) {
+    JoinAndStart();
+    lockstep::Runner* game = manager->GetQuantumGame();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->GetLocalPlayers(), std::vector<int32_t>{0});
+    ASSERT_TRUE(StepUntil([&] { return gameplay->GamePlayState() >= sim::QGameplayState::Warmup; }));
+    EXPECT_EQ(joinDataSetLocal, 0);
+    EXPECT_FALSE(callbacks->IsSendingJoinData());
+    EXPECT_EQ(callbacks->PlayerData.PID, 77);
+    driver.StepFrames(30);
+    EXPECT_EQ(readyReports, 1);
+    EXPECT_NE(manager->GetFrameVerified(), nullptr);
+    EXPECT_GE(manager->GetQuantumGamePing(), 0);
+    EXPECT_TRUE(leaves.empty());
+
+    callbacks->OnChecksumError(30, "");
+    driver.Step();
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_EQ(leaves[0].Detail, "QuantumOnChecksumError");
+    EXPECT_EQ(leaves[0].Delay, 1.0f);
+    EXPECT_EQ(manager->GetQuantumGame(), nullptr);
+    EXPECT_EQ(ClientManager::Session(), nullptr);
+}
+
+TEST_F(SimulationStartFixture, ASpectatorStartsWithoutALocalPlayerAndSendsNoJoinData) {
+    spectate = true;
+    JoinAndStart();
+    lockstep::Runner* game = manager->GetQuantumGame();
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(game->GetLocalPlayers().empty());
+    driver.StepFrames(60);
+    EXPECT_EQ(joinDataSetLocal, -1);
+    EXPECT_EQ(callbacks->PlayerData.PID, 0);
+    EXPECT_EQ(static_cast<sim::Frame*>(manager->GetFrameVerified())->Global->GamePlayState,
+              sim::QGameplayState::WaitingForPlayers);
+}
+
+}  // namespace
+}  // namespace client
+
+#include "client/flow/PhotonPingCheck.h"
+
+namespace client {
+namespace {
+
+// The in-match ping check against the relay's echo: it waits for the connected region, then keeps
+// its window of results and the average; switched off, it stops and keeps its pinger.
+TEST_F(ClientManagerFixture, ThePingCheckPingsTheConnectedRegionOnceItIsKnown) {
+    RelayConfig config;
+    relay::server::RegionConfig kr;
+    kr.Code = "kr";
+    kr.DelayMs = 20;
+    config.Regions.push_back(kr);
+    StartRelay(config);
+    ClientManager::hooks.ValidQuantumRegion = Available("kr");
+    MakeManager();
+    engine::GameObject* host = engine::GameObject::Create("ping");
+    host->SetActive(false);
+    PhotonPingCheck* check = host->AddComponent<PhotonPingCheck>();
+    host->SetActive(true);
+    EXPECT_EQ(check->Ping(), -1) << "no pinger without a region";
+    EXPECT_EQ(check->PingResult(), "-1");
+    // The region list from the name server, then the connection to the region.
+    manager->StartConnectToNameServer();
+    ASSERT_TRUE(StepUntil([&] { return !manager->FixedRegion().empty(); }));
+    manager->JoinOrCreateRoom();
+    ASSERT_TRUE(StepUntil([&] { return ClientManager::Client()->CurrentRegion() == "kr"; }));
+    ASSERT_TRUE(StepUntil([&] { return check->Pinger() && check->Pinger()->rttResults.size() == 5 && check->Ping() != 0; },
+                          20));
+    EXPECT_GE(check->Ping(), 20) << "the echo answers after the region's delay";
+    EXPECT_GE(check->PingMin(), 20);
+    EXPECT_GE(check->PingMax(), check->PingMin());
+    EXPECT_GE(check->GetLastPing(), 20);
+    host->SetActive(false);
+    EXPECT_TRUE(check->Pinger()->Aborted);
+    EXPECT_NE(check->Pinger(), nullptr) << "the pinger survives switching off";
+}
+
+}  // namespace
+}  // namespace client

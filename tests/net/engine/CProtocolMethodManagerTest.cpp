@@ -203,7 +203,8 @@ TEST_F(Registry, IdsUpTo998AreSystemAndFrom999Contents) {
     EXPECT_EQ(CProtocolMethodManager::FindProtocolMethod(EProtocolID{999}), nullptr);
     const CProtocolMethod* auth = CProtocolMethodManager::FindProtocolMethod(S2CSystemProtocol::AuthAck);
     ASSERT_NE(auth, nullptr);
-    EXPECT_EQ(auth->ParameterPreparedType(), nullptr);
+    ASSERT_NE(auth->ParameterPreparedType(), nullptr);
+    EXPECT_EQ(auth->ParameterPreparedType()->FullName(), "VRAX.Engine.NetworkCommon.S2CSystemProtocolData+CAuthAck");
     const CProtocolMethod* bulk = CProtocolMethodManager::FindProtocolMethod(BulkProtocol::NotifyMessages);
     ASSERT_NE(bulk, nullptr);
     EXPECT_EQ(bulk->ParameterPreparedType()->FullName(), "VRAX.Engine.NetworkCommon.CPData_NotifyMessages");
@@ -256,7 +257,7 @@ TEST_F(Registry, InvokeArgumentErrors) {
     EXPECT_EQ(message([&] { method->Invoke(&handler, static_cast<const FakeFrame*>(nullptr), key); }),
               "message is null");
     EXPECT_EQ(message([&] { method->Invoke(&wrongHandler, &frame, key); }),
-              "instance does not declare OnGolden");
+              "instance does not declare _OnGolden");
     EXPECT_EQ(message([] { CProtocolMethod(EProtocolID{1}, nullptr); }), "methodInfo is null");
 }
 

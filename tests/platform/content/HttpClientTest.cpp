@@ -118,4 +118,11 @@ TEST_F(HttpClientTest, FileUrlsAndAbort) {
     aborted->Abort();
     EXPECT_EQ(aborted->Result(), HttpResult::Aborted);
     EXPECT_EQ(client.RunningCount(), 0u);
+
+    // A client that goes away while it holds the only reference to a running request.
+    auto scoped = std::make_unique<HttpClient>();
+    scoped->Send(HttpRequest::Get(m_host.BaseUrl() + "/bundles/5/big"));
+    scoped->Pump(10);
+    EXPECT_EQ(scoped->RunningCount(), 1u);
+    scoped.reset();
 }

@@ -297,5 +297,34 @@ TEST_F(FrameTest, EntityCapacityIsAHardLimit) {
     EXPECT_EQ(f->EntityCount(), 200);
 }
 
+TEST_F(FrameTest, ACopyOverAFrameThatUsedMoreEntitiesIsTheSourceExactly) {
+    // The copy moves only the used part of the entity-indexed pools; what the destination held past
+    // the source's entities must be gone, as after a copy of the whole block.
+    for (int i = 0; i < 5; ++i)
+        f->Add<Position>(f->Create(), {P(i)});
+    auto wide = ctx->CreateFrame();
+    for (int i = 0; i < 300; ++i) {
+        EntityRef e = wide->Create();
+        wide->Add<Position>(e, {P(100 + i)});
+        if (i % 60 == 0) wide->Add<Marker>(e, {i});
+    }
+    EXPECT_LT(f->CopiedBytes(), wide->CopiedBytes());
+    EXPECT_LE(wide->CopiedBytes(), wide->BlockBytes() + wide->Heap().UsedBytes());
+    wide->CopyFrom(*f);
+    EXPECT_EQ(wide->CalculateChecksum(), f->CalculateChecksum());
+    EXPECT_EQ(wide->DumpFrame(), f->DumpFrame());
+    EXPECT_EQ(wide->CopiedBytes(), f->CopiedBytes());
+    // Past the source's entities every slot reads as never used: new entities come out alike and
+    // start from zeroed components.
+    for (int i = 0; i < 50; ++i) {
+        EntityRef a = f->Create(), b = wide->Create();
+        ASSERT_EQ(a, b);
+        f->Add<Position>(a);
+        wide->Add<Position>(b);
+        EXPECT_EQ(wide->GetPointer<Position>(b)->Value, f->GetPointer<Position>(a)->Value);
+    }
+    EXPECT_EQ(wide->CalculateChecksum(), f->CalculateChecksum());
+}
+
 }  // namespace
 }  // namespace lockstep

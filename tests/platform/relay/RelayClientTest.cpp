@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/lockstep/demo/DemoGame.h"
 #include "platform/relay/RelayClient.h"
+#include "platform/relay/SessionRunner.h"
 #include "platform/relay/RelayTransport.h"
 #include "servers/relay/RelayServer.h"
 
@@ -373,6 +375,47 @@ TEST_F(RelayFixture, TheTransportCarriesInputCommandsAndJoinDataToEveryMemberSpe
     }
     EXPECT_TRUE(commandSeen);
     EXPECT_TRUE(joinSeen);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RelayFixture, TheSessionRunnerStartsTheGameInItsSlotOrGivesUpAfterItsStartTimeOut) {
+    StartRelay();
+    Peer& a = AddPeer("1");
+    Peer& b = AddPeer("2");
+    JoinRoom(a, Room("t"));
+    JoinRoom(b, Room("t"));
+    const auto params = [](uint64_t hash) {
+        relay::SessionRunnerParams p;
+        p.ClientId = "x";
+        p.Context = lockstep::demo::MakeDemoContext(4, 42);
+        p.Settings.PlayerCount = 4;
+        p.Settings.SettingsHash = hash;
+        p.StartTimeoutMs = 300;
+        return p;
+    };
+    SessionRunner first(a.Client, params(1)), second(b.Client, params(2));
+    int started = 0;
+    std::string refusal;
+    first.OnGameStart = [&](lockstep::Runner& game) {
+        ++started;
+        EXPECT_EQ(game.GetLocalPlayers(), std::vector<int32_t>{0});
+    };
+    second.OnPluginDisconnect = [&](const std::string& reason) { refusal = reason; };
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(second.Start());
+    ASSERT_TRUE(PumpUntil([&] {
+        first.Update();
+        second.Update();
+        return started == 1 && second.TimedOut();
+    }));
+    EXPECT_NE(first.Game(), nullptr);
+    EXPECT_EQ(second.Game(), nullptr);
+    EXPECT_EQ(refusal, "config mismatch");
+    first.Shutdown();
+    EXPECT_EQ(first.Game(), nullptr);
 }
 
 }  // namespace

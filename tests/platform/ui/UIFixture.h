@@ -51,6 +51,11 @@ public:
         go->AddComponent<UIPanel>()->depth(depth);
         return go;
     }
+    engine::GameObject* Child(std::string name, engine::GameObject* parent) {
+        engine::GameObject* go = engine::GameObject::Create(std::move(name));
+        go->GetTransform()->SetParent(parent->GetTransform(), false);
+        return go;
+    }
     // A widget with a box collider of its size at a local position, recording its events.
     engine::GameObject* Button(std::string name, engine::GameObject* parent, engine::Vector3 pos, int w, int h,
                                int depth = 0) {

@@ -27,7 +27,7 @@ private:
     std::string m_name;
 };
 
-ComponentParser FieldsParser(std::string name) {
+ComponentParser FieldsParser(const std::string& name) {
     return [name](const Json& v, PrototypeReader& r) -> std::shared_ptr<const ComponentPrototype> {
         r.RequireObject(v);
         auto p = std::make_shared<FieldsPrototype>(name);
@@ -360,6 +360,37 @@ TEST_F(MapLoaderTest, AnAssetFileMayGiveItsOwnLayerTable) {
     const auto* collider = dynamic_cast<const PhysicsCollider3D_Prototype*>(
         result.Assets.EntityPrototypes[0]->Find("PhysicsCollider3D"));
     EXPECT_EQ(collider->Value.Layer, 2);  // by the file's own table
+}
+
+TEST_F(MapLoaderTest, AssetsCarryAChecksumOfWhatTheyWereReadFrom) {
+    const auto prototypes = [&](int radius) {
+        return loader.LoadAssets(std::string(R"({"format": "lockstep-assets", "version": 1,
+            "entityPrototypes": [{"id": 9, "components": {"PhysicsCollider3D":
+            {"Shape": {"Type": "Sphere", "Radius": )") + std::to_string(radius) + "}}}}]}");
+    };
+    const AssetLoadResult a = prototypes(1), same = prototypes(1), other = prototypes(2);
+    ASSERT_TRUE(a.Ok() && same.Ok() && other.Ok());
+    const uint64_t checksum = a.Assets.EntityPrototypes[0]->ContentChecksum;
+    EXPECT_NE(checksum, 0u);
+    EXPECT_EQ(same.Assets.EntityPrototypes[0]->ContentChecksum, checksum);
+    EXPECT_NE(other.Assets.EntityPrototypes[0]->ContentChecksum, checksum);
+    AssetDatabase db;
+    ASSERT_TRUE(AddAssets(db, a.Assets));
+    EXPECT_EQ(db.ContentChecksum(9), checksum);
+    EXPECT_EQ(db.ContentChecksum(10), 0u);
+
+    const MapLoadResult map = loader.LoadMap(kSmallMap);
+    ASSERT_TRUE(map.Ok()) << map.Error;
+    // The content counts, not its layout: white space changes nothing, a value does.
+    std::string spaced = kSmallMap;
+    spaced.insert(spaced.find('{') + 1, "  ");
+    std::string moved = kSmallMap;
+    moved.replace(moved.find("[80, 0, 0.5]"), 12, "[81, 0, 0.5]");
+    const MapLoadResult a2 = loader.LoadMap(spaced), b = loader.LoadMap(moved);
+    ASSERT_TRUE(a2.Ok() && b.Ok());
+    EXPECT_NE(map.Map->ContentChecksum, 0u);
+    EXPECT_EQ(a2.Map->ContentChecksum, map.Map->ContentChecksum);
+    EXPECT_NE(b.Map->ContentChecksum, map.Map->ContentChecksum);
 }
 
 TEST_F(MapLoaderTest, RefusesBadAssetFiles) {
