@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "client/content/TableText.h"
+#include "platform/content/ContentPath.h"
 
 namespace VRAX::Engine::Utility {
 
@@ -254,11 +255,7 @@ bool CFileCompressor::IsServerBuildFile(std::string_view fileName) {
 }
 
 std::string CFileCompressor::TableNameOf(std::string_view entryName) {
-    const std::size_t slash = entryName.find_last_of('/');
-    std::string_view fileName = slash == std::string_view::npos ? entryName : entryName.substr(slash + 1);
-    const std::size_t dot = fileName.rfind('.');
-    if (dot != std::string_view::npos) fileName = fileName.substr(0, dot);
-    return std::string(fileName);
+    return engine::ContentPath::FileNameWithoutExtension(entryName);
 }
 
 bool CFileCompressor::IsSafeEntryName(std::string_view entryName) {
