@@ -95,6 +95,7 @@ public:
 
     // Evaluates now by `deltaTime` seconds (the world does this each frame with the scaled time).
     void Update(float deltaTime);
+    using EvaluatedBehaviour::Update;
 
     std::unique_ptr<Component> Clone() const override;
 

@@ -91,8 +91,9 @@ void AnimatorOverrideController::ApplyOverrides(const std::vector<Override>& ove
     const auto clips = m_base->animationClips();
     for (const auto& [base, replacement] : overrides) {
         if (!base) continue;
-        const bool known = std::any_of(clips.begin(), clips.end(), [&](const auto& c) { return c->name == base->name; });
-        if (known) Set(base->name, replacement);
+        const std::string& name = base->name;
+        const bool known = std::any_of(clips.begin(), clips.end(), [&name](const auto& c) { return c->name == name; });
+        if (known) Set(name, replacement);
     }
 }
 
