@@ -120,10 +120,12 @@ public:
         settings.EnableBulkSend = bulk;
         settings.PingIntervalSec = 60;
         m_Server = std::make_unique<servers::game::CGameServer>(settings);
-        m_Server->SetHandlers({.Message = [this, echo](NC::EPeerID peer, const NC::CMessage& message) {
+        servers::game::CGameServer::CHandlers handlers;
+        handlers.Message = [this, echo](NC::EPeerID peer, const NC::CMessage& message) {
             if (!echo) return;
             if (auto data = message.ToProtocolData({})) m_Server->Send(peer, *data);
-        }});
+        };
+        m_Server->SetHandlers(std::move(handlers));
         m_Server->Start();
         Client = std::make_unique<CNetClient>(true, true, NC::ECryptographicKeySize::KS256);
         Client->RecvMessageHandler = [this](const NC::IMessage&) { ++Received; };

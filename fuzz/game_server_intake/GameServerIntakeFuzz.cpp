@@ -24,9 +24,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string error;
     if (!VRAX::Engine::NetworkCommon::CProtocolMethodManager::Initialize(&module, error)) std::abort();
     g_Server = std::make_unique<servers::game::CGameServer>(servers::game::CGameServerSettings{});
-    g_Server->SetHandlers({.Message = [](VRAX::Engine::NetworkCommon::EPeerID, const VRAX::Engine::NetworkCommon::CMessage& message) {
+    servers::game::CGameServer::CHandlers handlers;
+    handlers.Message = [](VRAX::Engine::NetworkCommon::EPeerID, const VRAX::Engine::NetworkCommon::CMessage& message) {
         (void)message.ToArray();
-    }});
+    };
+    g_Server->SetHandlers(std::move(handlers));
     // Not started: every input is handled on the fuzzer's own thread.
     // One real handshake first, so that what the server's thread sets up once (its random
     // generator) is not taken for a leak of the first input.

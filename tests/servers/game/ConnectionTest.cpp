@@ -59,7 +59,6 @@ TEST_F(Loopback, ALossResumesTheSessionWithItsNumbersAndResends) {
         echo.Index = index;
         Server->Send(peer, echo);
     }
-    Server->SetFaults({});
 
     Clock.Advance(1900ms);
     PumpFor(30ms);
@@ -77,7 +76,13 @@ TEST_F(Loopback, ALossResumesTheSessionWithItsNumbersAndResends) {
     ASSERT_TRUE(Pump([&] { return ClientIndices().size() == 2; }));
     EXPECT_EQ(ClientIndices(), (std::vector<std::int32_t>{10, 11}));
     // The unconfirmed 1 and 2 are resent (due 500 ms after the loss restarted their counts).
+    auto copiesOfOne = [&] {
+        const auto frames = ServerFrames(LinkDefiner::Echo);
+        return std::count_if(frames.begin(), frames.end(), [](const auto& f) { return f->SequenceNum() == 1; });
+    };
     Clock.Advance(1s);
+    ASSERT_TRUE(Pump([&] { return copiesOfOne() >= 2; }));
+    Server->SetFaults({});
     ASSERT_TRUE(Pump([&] {
         Clock.Advance(200ms);
         return Client->SendingMessageCount() == 0 && ServerIndices().size() == 3;
