@@ -3,8 +3,9 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 RUN_TARGET ?= simulate
 ARGS ?= --players 1 --bots 15 --seed 1 --quiet-log
+RUN_CLANG_TIDY ?= $(shell command -v run-clang-tidy-14 || command -v run-clang-tidy)
 
-.PHONY: all deps test test-cross test-tsan bench run fuzz format clean
+.PHONY: all deps test test-cross test-tsan bench run fuzz lint format clean
 
 all: test
 
@@ -47,6 +48,14 @@ fuzz: deps
 	  corpus=$$(cat "$$f.corpus" 2>/dev/null || true); work=build/fuzz/corpus/$$(basename $$f); \
 	  mkdir -p "$$work"; echo "== $$f ($(FUZZ_SECONDS) s)"; \
 	  "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 "$$work" $$corpus; done
+
+# clang-tidy with the checks of .clang-tidy, and clang's -Wshadow, on every source of the tree.
+lint: deps
+	cmake --preset lint >/dev/null
+	$(RUN_CLANG_TIDY) -p build/lint -j $(JOBS) -quiet -extra-arg=-Wshadow \
+	  '^$(CURDIR)/(platform|simulation|client|net|servers|apps|tools|tests|bench|fuzz)/' >build/lint/report.txt 2>&1 \
+	  || { grep -E '(warning|error):' build/lint/report.txt | sort -u; echo "lint: see build/lint/report.txt"; exit 1; }
+	@echo "lint: clean"
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

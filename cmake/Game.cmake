@@ -31,15 +31,20 @@ function(game_executable name)
   target_link_libraries(${name} PRIVATE game_flags ${ARG_DEPS})
 endfunction()
 
-# game_test(<name> [DEPS <targets...>])
-# One GoogleTest executable of the folder's sources, its cases registered with CTest.
+# game_test(<name> [DEPS <targets...>] [LABELS <labels...>])
+# One GoogleTest executable of the folder's sources, its cases registered with CTest. Tests that
+# start processes carry a label (e.g. `processes`).
 function(game_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
   _game_sources(srcs)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE game_flags ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(props ENVIRONMENT "GAME_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-                       PROPERTIES ENVIRONMENT "GAME_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+                       PROPERTIES ${props})
 endfunction()
 
 # game_bench(<name> [DEPS <targets...>])

@@ -50,4 +50,7 @@ public:
     void Clear() {}
 };
 
+// The defaults of the AI configuration, which the AI type rows and the run's AI tuning start from.
+inline constexpr AIConfigData kAIConfigDefaults{};
+
 }  // namespace sim

@@ -7,12 +7,12 @@
 #include <map>
 #include <vector>
 
+#include "simulation/AIConfigData.h"
 #include "simulation/Enums.h"
 #include "simulation/FieldTypes.h"
 
 namespace sim {
 
-class AIConfigData;
 struct AITableData;
 
 struct AIDefine {
@@ -54,19 +54,19 @@ struct AIDefine {
     static constexpr int64_t HUNDREDTH_RAW = 655;
 
     std::map<int32_t, AITypeData> DicAITypeData;
-    FP DistanceNear = FP::FromInt(10);
-    FP DistanceMiddle = FP::FromInt(20);
-    FP DistanceFar = FP::FromInt(40);
-    FP DistanceMaxRandom = FP::FromInt(2);
-    FP ResetTargetRate = FP::_0_5;
+    FP DistanceNear = kAIConfigDefaults.DistanceNear;
+    FP DistanceMiddle = kAIConfigDefaults.DistanceMiddle;
+    FP DistanceFar = kAIConfigDefaults.DistanceFar;
+    FP DistanceMaxRandom = kAIConfigDefaults.DistanceRandomMax;
+    FP ResetTargetRate = kAIConfigDefaults.ResetTargetRate;
     // The risk patterns of the rooms' risk grids: what an agent adds around its own node, and what a
     // running bot adds around the node it chose (centre value, rings, decrease per ring).
-    int32_t NodePosRiskCenterValue = 10;
-    int32_t NodePosRiskSize = 3;
-    int32_t NodePosRiskDecrease = 1;
-    int32_t NodeSelectPosRiskCenterValue = 5;
-    int32_t NodeSelectPosRiskSize = 2;
-    int32_t NodeSelectPosRiskDecrease = 1;
+    int32_t NodePosRiskCenterValue = kAIConfigDefaults.NodePosRiskCenterValue;
+    int32_t NodePosRiskSize = kAIConfigDefaults.NodePosRiskSize;
+    int32_t NodePosRiskDecrease = kAIConfigDefaults.NodePosRiskDecrease;
+    int32_t NodeSelectPosRiskCenterValue = kAIConfigDefaults.NodeSelectPosRiskCenterValue;
+    int32_t NodeSelectPosRiskSize = kAIConfigDefaults.NodeSelectPosRiskSize;
+    int32_t NodeSelectPosRiskDecrease = kAIConfigDefaults.NodeSelectPosRiskDecrease;
 
     // Rebuilds the type table (the first row of an id wins; a repeated id is logged) and copies the
     // distances and the risk values, negative ones raised to 0.

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "simulation/CharacterLinks.h"
+#include "simulation/Ball.h"
 #include "simulation/CommonDefine.h"
 #include "simulation/DropInGameItem.h"
 #include "simulation/Frame.h"
@@ -85,7 +85,7 @@ void Agent::Initialize(Frame& f, EntityRef entity, EntityRef playerDataEntity, c
     Timer = FP::Zero;
     PID = data.PID;
 
-    AttackDamage = baseAttack > 0 ? baseAttack : links::Common(f).BallDefaultDamage;
+    AttackDamage = baseAttack > 0 ? baseAttack : f.Run().Common.BallDefaultDamage;
     AttackDamage_ShockWave_Additional = 0;
     AttackDamage_ShockWave_Probability = 0;
 
@@ -95,9 +95,10 @@ void Agent::Initialize(Frame& f, EntityRef entity, EntityRef playerDataEntity, c
     CamDir = FPVector3{};
 
     AgentType = agentType;
-    if (AgentType != QAgentType::Monster && f.TryGetSingleton<ItemManager>()) {
+    ItemManager* items = f.TryGetSingleton<ItemManager>();
+    if (AgentType != QAgentType::Monster && items) {
         for (QInGameItemType slot : kStartingEquipOrder)
-            SetEquipItem(f, slot, links::InitCreateInGameItem(f, PID, slot));
+            SetEquipItem(f, slot, items->InitCreateInGameItem(f, PID, slot));
     }
 
     CurrSkill = InGameSkill{};
@@ -136,8 +137,8 @@ void Agent::Update(Frame& f, AgentFilter& filter) {
 
     const InputData input = move ? move->InputData : InputData{};
     if (!f.Run().IsTutorialMatch) {
-        links::UpdateInGameSkill(f, CurrSkill, filter.Entity, *this, move, filter.Transform, input.UseSkill);
-        IsSkillAvailable = links::IsSkillAvailable(f, CurrSkill, *this, move);
+        CurrSkill.UpdateInGameSkill(f, filter.Entity, *this, move, filter.Transform, input.UseSkill);
+        IsSkillAvailable = CurrSkill.IsSkillAvailable(f, *this, move);
     }
     if (move && move->IsControllAttack() && AttackCoolTime <= FP::Zero && input.Attack)
         SetAttackWatingTime(f, filter.Transform ? filter.Transform->Position : FPVector3{});
@@ -163,12 +164,12 @@ bool Agent::UpdateState(Frame& f, AgentFilter& filter) {
             return false;
         case QAgentState::Die:
             if (Timer > FP::Zero) return true;
-            SetAgentState(f, filter.Entity, QAgentState::RespawnWait, links::Common(f).PlayerRoomOutTime);
+            SetAgentState(f, filter.Entity, QAgentState::RespawnWait, f.Run().Common.PlayerRoomOutTime);
             return true;
         case QAgentState::RespawnWait:
             if (Timer > FP::Zero) return true;
             Respawn(f, filter);
-            SetAgentState(f, filter.Entity, QAgentState::Respawn, links::Common(f).PlayerRoomInTime);
+            SetAgentState(f, filter.Entity, QAgentState::Respawn, f.Run().Common.PlayerRoomInTime);
             return true;
         case QAgentState::Respawn:
             if (Timer > FP::Zero) return true;
@@ -231,14 +232,17 @@ void Agent::SetSuccess(Frame& f, EntityRef entity, EntityRef other) {
 }
 
 void Agent::SetFinish(Frame& f, EntityRef entity) {
-    links::RemovePhysics(f, entity);
+    f.Remove<lockstep::PhysicsCollider3D>(entity);
+    f.Remove<lockstep::PhysicsBody3D>(entity);
+    f.Remove<lockstep::CharacterController3D>(entity);
 }
 
 void Agent::SetAttackWatingTime(Frame& f, FPVector3 position) {
-    const auto& common = links::Common(f);
+    const auto& common = f.Run().Common;
     AttackWatingTime = AttackWatingTime_Additional + common.PlayerAttackWaitingDuration;
     AttackCoolTime = common.PlayerAttackCoolTime;
-    if (f.TryGetSingleton<RoomManager>() && links::CheckHitBall(f, position, *this)) return;
+    RoomManager* rooms = f.TryGetSingleton<RoomManager>();
+    if (rooms && rooms->CheckHitBall(f, position, this)) return;
     f.Events.PlayerAttack(SelfEntity, QAttackState::Ready, EntityRef{}, FPVector3{});
 }
 
@@ -252,16 +256,16 @@ uint8_t Agent::PlayAttack(Frame& f, EntityRef ball, FPVector3 ballPosition) {
     const QSkillTypes type = CurrSkill.CurrSkillInfo.SkillType;
     switch (type) {
         case QSkillTypes::ForceField:
-            links::ShotInGameSkill(f, CurrSkill, SelfEntity, ball);
+            CurrSkill.ShotInGameSkill(f, SelfEntity, ball);
             break;
         case QSkillTypes::RagingDeflect:
         case QSkillTypes::CalmingDeflect:
         case QSkillTypes::FlashCounter:
-            links::EndInGameSkill(f, CurrSkill, SelfEntity, ball, QSkillEndTypes::Action);
+            CurrSkill.EndInGameSkill(f, SelfEntity, ball, QSkillEndTypes::Action);
             break;
         case QSkillTypes::Freeze:
         case QSkillTypes::Pull:
-            links::EndInGameSkill(f, CurrSkill, SelfEntity, ball, QSkillEndTypes::Action);
+            CurrSkill.EndInGameSkill(f, SelfEntity, ball, QSkillEndTypes::Action);
             f.Events.PlayerAttack(SelfEntity, QAttackState::Attack, ball, ballPosition);
             break;
         default:
@@ -301,7 +305,8 @@ void Agent::SetDamageHP(Frame& f, FP damage) {
         for (QInGameItemType slot : kHitPointOrder) {
             EquipInGameItem& item = *EquipSlot(slot);
             if (item.ItemID <= 0) continue;
-            const ItemEffect* effect = links::FindEffect(item.itemEffectGroup, QItemTargetValueType::HP);
+            const ItemEffect* effect =
+                ItemManager::FindEffect(item.itemEffectGroup, QItemTargetValueType::HP);
             if (!effect) continue;
             const FP remaining = WholePoints(effect->CurrItemValue1);
             if (remaining >= damage) {
@@ -350,7 +355,7 @@ void Agent::SetDie(Frame& f, EntityRef entity, EntityRef killer, bool isRestrict
     }
     GamePlay::SendPlayerAction(f, entity, PID, value, QActionType::Died);
 
-    if (IsUseSkill()) links::EndInGameSkill(f, CurrSkill, entity, EntityRef{}, QSkillEndTypes::Die);
+    if (IsUseSkill()) CurrSkill.EndInGameSkill(f, entity, EntityRef{}, QSkillEndTypes::Die);
 }
 
 void Agent::ForceDie(Frame& f) {
@@ -372,10 +377,11 @@ void Agent::OutRange(Frame& f, EntityRef entity, bool isWater) {
 }
 
 void Agent::OnItemDrop(Frame& f) {
-    if (!f.TryGetSingleton<ItemManager>()) return;
+    ItemManager* items = f.TryGetSingleton<ItemManager>();
+    if (!items) return;
     EquipInGameItem dropped{};
     if (AgentType == QAgentType::Monster) {
-        const std::vector<InGameItemInfo> records = links::GetInGameItemInfos(f, PID);
+        const std::vector<InGameItemInfo> records = items->GetInGameItemInfos(f, PID);
         if (records.empty()) return;
         const InGameItemInfo& record =
             records[static_cast<size_t>(f.RNG().Next(0, static_cast<int32_t>(records.size())))];
@@ -395,7 +401,7 @@ void Agent::OnItemDrop(Frame& f) {
             }
         }
     }
-    if (dropped.ItemUniqueIndex > 0) links::CreateDropInGameItem(f, dropped, SelfEntity, RoomID);
+    if (dropped.ItemUniqueIndex > 0) items->CreateDropInGameItem(f, dropped, SelfEntity, RoomID);
 }
 
 EquipInGameItem* Agent::EquipSlot(QInGameItemType slot) {
@@ -416,14 +422,15 @@ EquipInGameItem* Agent::EquipSlot(QInGameItemType slot) {
 }
 
 void Agent::SetEquipItem(Frame& f, QInGameItemType slot, const EquipInGameItem& item) {
-    const bool carriesAttack = links::ContainsType(item.itemEffectGroup, QItemTargetValueType::AttackDamage);
-    const bool carriesHP = links::ContainsType(item.itemEffectGroup, QItemTargetValueType::HP);
+    const bool carriesAttack =
+        ItemManager::ContainsType_EquipInGameItem(item, QItemTargetValueType::AttackDamage);
+    const bool carriesHP = ItemManager::ContainsType_EquipInGameItem(item, QItemTargetValueType::HP);
     if (f.TryGetSingleton<ItemManager>()) {
         const int32_t newAttack =
-            links::GetItemValue1(item.itemEffectGroup, QItemTargetValueType::AttackDamage);
+            ItemManager::GetItemValue1_EquipInGameItem(item, QItemTargetValueType::AttackDamage);
         if (EquipInGameItem* current = EquipSlot(slot)) {
             const int32_t oldAttack =
-                links::GetItemValue1(current->itemEffectGroup, QItemTargetValueType::AttackDamage);
+                ItemManager::GetItemValue1_EquipInGameItem(*current, QItemTargetValueType::AttackDamage);
             *current = item;
             if (carriesAttack) AttackDamage = SaturateInt32(int64_t{AttackDamage} + newAttack - oldAttack);
         }
@@ -432,7 +439,7 @@ void Agent::SetEquipItem(Frame& f, QInGameItemType slot, const EquipInGameItem& 
         HP_Additional = GetAddHP(f, false);
         MaxHP = BaseHP + GetAddHP(f, true);
     }
-    if (AttackDamage <= 0) AttackDamage = links::Common(f).BallDefaultDamage;
+    if (AttackDamage <= 0) AttackDamage = f.Run().Common.BallDefaultDamage;
 }
 
 void Agent::AgentEquipItem(Frame& f, const InGameItemInfo& record) {
@@ -440,10 +447,10 @@ void Agent::AgentEquipItem(Frame& f, const InGameItemInfo& record) {
     IngameItemInfo = record;
     // About Value1 thousandths of a second: Value1 * 4292215 >> 16 as a raw value, in 64 bits.
     const int32_t waiting =
-        links::GetItemValue1(record.itemEffectGroup, QItemTargetValueType::AttackWaitingDuration);
+        ItemManager::GetItemValue1_InGameItemInfo(record, QItemTargetValueType::AttackWaitingDuration);
     SetAdditionalAttackWaitingTime(FP::FromRaw((int64_t{waiting} * 4292215) >> 16));
     if (const ItemEffect* shockWave =
-            links::FindEffect(record.itemEffectGroup, QItemTargetValueType::ShockWaveDamage)) {
+            ItemManager::FindEffect(record.itemEffectGroup, QItemTargetValueType::ShockWaveDamage)) {
         AttackDamage_ShockWave_Probability = shockWave->Value1;
         AttackDamage_ShockWave_Additional = shockWave->Value2;
     } else {
@@ -457,20 +464,22 @@ FP Agent::GetAddHP(Frame& f, bool isMax) const {
     int64_t sum = 0;
     for (QInGameItemType slot : kHitPointOrder) {
         const EquipInGameItem& item = *const_cast<Agent*>(this)->EquipSlot(slot);
-        if (const ItemEffect* effect = links::FindEffect(item.itemEffectGroup, QItemTargetValueType::HP))
+        if (const ItemEffect* effect =
+                ItemManager::FindEffect(item.itemEffectGroup, QItemTargetValueType::HP))
             sum += isMax ? effect->Value1 : effect->CurrItemValue1;
     }
     return WholePoints(sum);
 }
 
 void Agent::SetTypeItemCurrentValue1_Add(EquipInGameItem& item, QItemTargetValueType type, int32_t value) {
-    if (ItemEffect* effect = links::FindEffect(item.itemEffectGroup, type))
+    if (ItemEffect* effect = ItemManager::FindEffect(item.itemEffectGroup, type))
         effect->CurrItemValue1 = SaturateInt32(std::max<int64_t>(0, int64_t{effect->CurrItemValue1} + value));
 }
 
 void Agent::SetTypeItemCurrentValue1_AssignValue(EquipInGameItem& item, QItemTargetValueType type,
                                                  int32_t value) {
-    if (ItemEffect* effect = links::FindEffect(item.itemEffectGroup, type)) effect->CurrItemValue1 = value;
+    if (ItemEffect* effect = ItemManager::FindEffect(item.itemEffectGroup, type))
+        effect->CurrItemValue1 = value;
 }
 
 void Agent::SetAdditionalAttackWaitingTime(FP time) {
@@ -500,7 +509,7 @@ void Agent::OnTriggerEnter3D(Frame& f, const lockstep::ContactInfo3D& info) {
     if (IsFinished() || IsGameEnd(f)) return;
     const EntityRef entity = info.Entity;
     if (info.IsStatic) {
-        const auto& common = links::Common(f);
+        const auto& common = f.Run().Common;
         if (info.OtherLayer == common.Layer_OutRange) {
             OutRange(f, entity, false);
         } else if (info.OtherLayer == common.Layer_Water) {
@@ -516,7 +525,7 @@ void Agent::OnTriggerEnter3D(Frame& f, const lockstep::ContactInfo3D& info) {
             OutRange(f, entity, true);
             return;
         case ShapeTag(CommonDefine::EShapeUserTag::Ball):
-            links::BallSetPlayerHit(f, info.Other, entity);
+            if (Ball* ball = f.TryGet<Ball>(info.Other)) ball->SetPlayerHit(f, entity);
             break;
         case ShapeTag(CommonDefine::EShapeUserTag::ItemBox):
             if (const ItemBox* box = f.TryGet<ItemBox>(info.Other);

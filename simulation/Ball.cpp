@@ -10,7 +10,6 @@
 #include "platform/lockstep/PhysicsCollider3D.h"
 #include "simulation/AIUnit.h"
 #include "simulation/Agent.h"
-#include "simulation/CombatLinks.h"
 #include "simulation/Frame.h"
 #include "simulation/RoomCheck.h"
 #include "simulation/RoomInfo.h"
@@ -61,7 +60,7 @@ void Ball::Initialize(Frame& f, EntityRef entity, uint8_t roomID) {
     RoomID = roomID;
     IsActiveBall = true;
     SelfEntity = entity;
-    Damage = combat::Rules(f).BallDefaultDamage;
+    Damage = f.Run().Common.BallDefaultDamage;
     ReservationPlayerHit = EntityRef::None;
     ResetBall(f);
     SetVisibleBall(f, false, false);
@@ -105,7 +104,7 @@ void Ball::Update(Frame& f) {
 }
 
 void Ball::UpdateBall(Frame& f, Transform3D& transform) {
-    const CommonDefine& rules = combat::Rules(f);
+    const CommonDefine& rules = f.Run().Common;
     switch (BallState) {
         case QBallState::Freeze:
         case QBallState::TutorialFreeze:
@@ -193,7 +192,7 @@ void Ball::Aim(Frame& f, Transform3D& transform, FPVector3 direction, bool atOnc
 }
 
 void Ball::Fly(Frame& f, Transform3D& transform) {
-    const CommonDefine& rules = combat::Rules(f);
+    const CommonDefine& rules = f.Run().Common;
     const FP dt = f.DeltaTime();
     Agent* agent = f.TryGet<Agent>(TargetEntity);
     if (!agent) {
@@ -212,7 +211,8 @@ void Ball::Fly(Frame& f, Transform3D& transform) {
         const FPVector3 ahead = FlightStep(p, transform.Forward(), CurrSpeed, dt);
         const bool willCollide =
             DoesSegmentIntersectSphere(q, agent->AttackRange * kBotReachFactor, p, ahead);
-        combat::CheckAttackRangeToBall(f, TargetEntity, q, *this, p, willCollide);
+        if (AIUnit* unit = f.TryGet<AIUnit>(TargetEntity))
+            unit->CheckAttackRangeToBall(f, q, *agent, *this, p, willCollide);
     }
     if (CheckHitBall(f, q, transform, *agent)) return;
     if (agent->AgentState != QAgentState::Alive) {
@@ -238,7 +238,7 @@ void Ball::Fly(Frame& f, Transform3D& transform) {
 }
 
 void Ball::FlyHome(Frame& f, Transform3D& transform) {
-    const CommonDefine& rules = combat::Rules(f);
+    const CommonDefine& rules = f.Run().Common;
     const FP dt = f.DeltaTime();
     const FPVector3 p = transform.Position;
     const FPVector3 d = (SpawnDestPos - p).Normalized();
@@ -254,7 +254,7 @@ void Ball::FlyHome(Frame& f, Transform3D& transform) {
 }
 
 void Ball::UpdateMove(Frame& f, Transform3D& transform, FPVector3 destPos) {
-    const CommonDefine& rules = combat::Rules(f);
+    const CommonDefine& rules = f.Run().Common;
     transform.Position = destPos;
     if (RoomZoneEntity == EntityRef::None) SetRoomZone(f, RoomID);
     const RoomInfo* room = f.TryGet<RoomInfo>(RoomZoneEntity);
@@ -282,8 +282,9 @@ void Ball::SetPlayerHit(Frame& f, EntityRef player) {
     Transform3D* transform = f.TryGet<Transform3D>(SelfEntity);
     if (agent) {
         if (agent->RoomID != RoomID || agent->AgentState != QAgentState::Alive) return;
-        if (transform && (agent->AttackWatingTime > FP::Zero || combat::IsAutoAttack(*agent))) {
-            const QSkillTypes skill = combat::PlayAttack(f, *agent, SelfEntity, transform->Position);
+        if (transform && (agent->AttackWatingTime > FP::Zero || agent->IsAutoAttack())) {
+            const QSkillTypes skill =
+                static_cast<QSkillTypes>(agent->PlayAttack(f, SelfEntity, transform->Position));
             FindNextTarget(f, agent->SelfEntity, skill, transform, true);
             SetDamage(f, agent->AttackDamage);
             return;
@@ -305,13 +306,13 @@ void Ball::SetPlayerHit(Frame& f, EntityRef player) {
 bool Ball::CheckHitBall(Frame& f, FPVector3 playerPos, Transform3D& transform, Agent& agent) {
     if (agent.SelfEntity != TargetEntity) return false;
     FPVector3 c = playerPos;
-    c.Y += combat::Rules(f).OriPlayerRadius;
+    c.Y += f.Run().Common.OriPlayerRadius;
     if (FPVector3::DistanceSquared(c, transform.Position) > agent.AttackRange * agent.AttackRange)
         return false;
-    if (agent.AttackWatingTime <= FP::Zero && !combat::IsAutoAttack(agent)) return false;
+    if (agent.AttackWatingTime <= FP::Zero && !agent.IsAutoAttack()) return false;
     if (RoomManager* rooms = f.TryGetSingleton<RoomManager>())
         rooms->HitBall_Conditional(f, RoomID, SelfEntity, TargetEntity, PrevEntity);
-    const QSkillTypes skill = combat::PlayAttack(f, agent, SelfEntity, transform.Position);
+    const QSkillTypes skill = static_cast<QSkillTypes>(agent.PlayAttack(f, SelfEntity, transform.Position));
     FindNextTarget(f, agent.SelfEntity, skill, &transform, true);
     SetDamage(f, agent.AttackDamage);
     return true;
@@ -335,7 +336,7 @@ void Ball::FindNextTarget(Frame& f, EntityRef prevTarget, QSkillTypes skillType,
     }
     const Agent* previous = f.TryGet<Agent>(prevTarget);
     if (skillType == QSkillTypes::RagingDeflect || skillType == QSkillTypes::CalmingDeflect) {
-        const FP value = previous ? combat::GetSkillValue2FP(*previous) : FP::Zero;
+        const FP value = previous ? previous->CurrSkill.CurrSkillInfo.GetValue2toFP() : FP::Zero;
         SetSpeed(f, skillType == QSkillTypes::RagingDeflect ? QBallState::SpeedUp : QBallState::SpeedDown,
                  value);
     } else {
@@ -367,7 +368,7 @@ void Ball::FindNextTarget(Frame& f, EntityRef prevTarget, QSkillTypes skillType,
         PrevPrevEntity = PrevEntity;
         PrevEntity = TargetEntity;
         TargetEntity = EntityRef::None;
-        if (f.Has<AIUnit>(PrevEntity)) TargetEntity = combat::BotFindTarget(f, PrevEntity, RoomID);
+        if (AIUnit* unit = f.TryGet<AIUnit>(PrevEntity)) TargetEntity = unit->FindTarget(f, RoomID);
         lookAtTarget();
     }
     RotTimer = FP::Zero;
@@ -409,7 +410,7 @@ void Ball::FixedTarget(Frame& f, EntityRef target) {
 }
 
 void Ball::SetSpeed(Frame& f, bool isInit) {
-    const CommonDefine& rules = combat::Rules(f);
+    const CommonDefine& rules = f.Run().Common;
     if (isInit) {
         CurrSpeed = rules.BallBaseSpeed;
         CurrRotSpeed = rules.BallBaseRotSpeed;
@@ -432,7 +433,7 @@ void Ball::SetSpeed(Frame& f, QBallState state, FP skillValue) {
         SetSpeed(f, false);
         return;
     }
-    const CommonDefine& rules = combat::Rules(f);
+    const CommonDefine& rules = f.Run().Common;
     BallState = state;
     CurrSpeed = FPMath::Max(FPMath::Min(CurrSpeed * skillValue, rules.BallMaxSpeed), rules.BallMinSpeed);
     CurrRotSpeed += rules.BallRotAddSpeed;
@@ -449,7 +450,7 @@ void Ball::SetVisibleBall(Frame& f, bool isVisible, bool isEvent) {
 }
 
 void Ball::SetDamage(Frame& f, int32_t damage) {
-    Damage = damage > 0 ? damage : combat::Rules(f).BallDefaultDamage;
+    Damage = damage > 0 ? damage : f.Run().Common.BallDefaultDamage;
 }
 
 void Ball::SetRoomZone(Frame& f, uint8_t roomID) {

@@ -46,7 +46,10 @@ void CommandRemovePlayer::Execute(Frame& f) {
 }
 
 void CommandCheat::Execute(Frame& f) {
-#if defined(SIM_DEVELOPER_CHEATS)
+    if constexpr (kDeveloperCheats) Apply(f);
+}
+
+void CommandCheat::Apply(Frame& f) const {
     switch (cheatType) {
         case QCheatCommandType::KillOther_All:
             f.ForEach<Agent>([&](EntityRef, Agent& agent) {
@@ -64,9 +67,6 @@ void CommandCheat::Execute(Frame& f) {
         default:
             break;
     }
-#else
-    (void)f;
-#endif
 }
 
 std::optional<int16_t> CommandPlayerAction::ParseItemIndex(std::string_view value) {

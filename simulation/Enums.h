@@ -3,9 +3,40 @@
 // member names that the log and the frame dump print.
 
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 namespace sim {
+
+// The member names of an enumeration, as the log and the frame dump print them: Names holds the
+// members valued 0, 1, 2 and on in that order, Others any member outside that run.
+template <class E>
+struct EnumNames;
+
+struct EnumOther {
+    int64_t Value;
+    std::string_view Name;
+};
+
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires {
+    EnumNames<E>::Names;
+};
+
+// The member name of the value; a value without a member prints as its number.
+template <NamedEnum E>
+std::string EnumName(E v) {
+    const auto raw = static_cast<int64_t>(static_cast<std::underlying_type_t<E>>(v));
+    const auto& names = EnumNames<E>::Names;
+    if (raw >= 0 && raw < static_cast<int64_t>(std::size(names))) return std::string(names[raw]);
+    if constexpr (requires { EnumNames<E>::Others; }) {
+        for (const EnumOther& other : EnumNames<E>::Others)
+            if (other.Value == raw) return std::string(other.Name);
+    }
+    return std::to_string(raw);
+}
 
 enum class AIMoveStateType : uint8_t {
     None = 0,
@@ -18,10 +49,24 @@ enum class AIMoveStateType : uint8_t {
     WaitGainItem = 7,
     GainItem = 8,
 };
+template <>
+struct EnumNames<AIMoveStateType> {
+    static constexpr std::string_view Names[] = {"None",       "Idle",         "Chase",
+                                                 "RunOut",     "ToNextRoom",   "WaitNextRoom",
+                                                 "ToGainItem", "WaitGainItem", "GainItem"};
+};
 
 enum class BallEffectType : int32_t { None = 0, Shockwave = 1 };
+template <>
+struct EnumNames<BallEffectType> {
+    static constexpr std::string_view Names[] = {"None", "Shockwave"};
+};
 
 enum class QActionType : int32_t { None = 0, Died = 1, GetItem = 2, MoveRoom = 3, EndGame = 4 };
+template <>
+struct EnumNames<QActionType> {
+    static constexpr std::string_view Names[] = {"None", "Died", "GetItem", "MoveRoom", "EndGame"};
+};
 
 enum class QAgentState : uint8_t {
     None = 0,
@@ -32,8 +77,17 @@ enum class QAgentState : uint8_t {
     Success = 5,
     Failed = 6,
 };
+template <>
+struct EnumNames<QAgentState> {
+    static constexpr std::string_view Names[] = {"None",    "Alive",   "Die",   "RespawnWait",
+                                                 "Respawn", "Success", "Failed"};
+};
 
 enum class QAgentType : uint8_t { None = 0, Player = 1, AI = 2, Monster = 3 };
+template <>
+struct EnumNames<QAgentType> {
+    static constexpr std::string_view Names[] = {"None", "Player", "AI", "Monster"};
+};
 
 enum class QAnimationState : uint8_t {
     None = 0,
@@ -53,8 +107,18 @@ enum class QAnimationState : uint8_t {
     Defeat = 14,
     Spawn = 15,
 };
+template <>
+struct EnumNames<QAnimationState> {
+    static constexpr std::string_view Names[] = {
+        "None",      "Idle",        "Run", "JumpUp", "JumpUp2", "JumpFall", "Tired",  "Attack",
+        "SuperJump", "Interaction", "Hit", "Dance",  "Die",     "Win",      "Defeat", "Spawn"};
+};
 
 enum class QAttackState : uint8_t { Ready = 0, Attack = 1, Skill = 2 };
+template <>
+struct EnumNames<QAttackState> {
+    static constexpr std::string_view Names[] = {"Ready", "Attack", "Skill"};
+};
 
 enum class QBallState : uint8_t {
     None = 0,
@@ -66,12 +130,29 @@ enum class QBallState : uint8_t {
     TutorialFreeze = 6,
     Max = 7,
 };
+template <>
+struct EnumNames<QBallState> {
+    static constexpr std::string_view Names[] = {"None",      "Waiting", "Play",           "SpeedUp",
+                                                 "SpeedDown", "Freeze",  "TutorialFreeze", "Max"};
+};
 
 enum class QCheatCommandType : int32_t { None = 0, AutoAttack = 1, SelfKill = 2, KillOther_All = 3 };
+template <>
+struct EnumNames<QCheatCommandType> {
+    static constexpr std::string_view Names[] = {"None", "AutoAttack", "SelfKill", "KillOther_All"};
+};
 
 enum class QConfigState : uint8_t { Default = 0, Jump2 = 1 };
+template <>
+struct EnumNames<QConfigState> {
+    static constexpr std::string_view Names[] = {"Default", "Jump2"};
+};
 
 enum class QDistantType : uint8_t { Short = 0, Middle = 1, Long = 2 };
+template <>
+struct EnumNames<QDistantType> {
+    static constexpr std::string_view Names[] = {"Short", "Middle", "Long"};
+};
 
 enum class QEffectTypes : uint8_t {
     StepOn = 0,
@@ -119,6 +200,53 @@ enum class QEffectTypes : uint8_t {
     Max = 42,
     None = 255,
 };
+template <>
+struct EnumNames<QEffectTypes> {
+    static constexpr std::string_view Names[] = {"StepOn",
+                                                 "Jump",
+                                                 "DoubleJump",
+                                                 "Die",
+                                                 "Revival",
+                                                 "Water",
+                                                 "JewelAcquire",
+                                                 "Run",
+                                                 "JumpLanding",
+                                                 "Hit",
+                                                 "Stun",
+                                                 "Walk",
+                                                 "AttackReady",
+                                                 "Attack",
+                                                 "BallSpeedUp",
+                                                 "BallSpeedDown",
+                                                 "BallFreezeOn",
+                                                 "BallFreeZeOff",
+                                                 "TeleportStart",
+                                                 "TeleportEnd",
+                                                 "RagingDeflectBallHit",
+                                                 "DecelballBallHit",
+                                                 "PlayerSpawn",
+                                                 "PlayerHitRed",
+                                                 "PlayerHitBlue",
+                                                 "EquipRarityCommon",
+                                                 "EquipRarityRare",
+                                                 "EquipRarityEpic",
+                                                 "EquipRarityLegendary",
+                                                 "BallSpawnSpot",
+                                                 "BallSpawn",
+                                                 "BallStart",
+                                                 "EquipSame",
+                                                 "PlayerInteraction",
+                                                 "PlayerItemEffect_ShockWave_Sword",
+                                                 "PlayerItemEffect_ShockWave_Ball",
+                                                 "PlayerItemEffect_ShockWave_Hit",
+                                                 "PlayerSKillTeleport",
+                                                 "PlayerSkillHealthIncrease",
+                                                 "PlayerSkillPurpleZoneResistance",
+                                                 "BallDisappear",
+                                                 "PlayerDead",
+                                                 "Max"};
+    static constexpr EnumOther Others[] = {{255, "None"}};
+};
 
 enum class QFindTargetType : uint8_t {
     RandomAll = 0,
@@ -127,6 +255,11 @@ enum class QFindTargetType : uint8_t {
     Random = 3,
     Nearest = 4,
     LowestHP = 5,
+};
+template <>
+struct EnumNames<QFindTargetType> {
+    static constexpr std::string_view Names[] = {"RandomAll", "NearestAll", "LowestHPAll",
+                                                 "Random",    "Nearest",    "LowestHP"};
 };
 
 enum class QGameplayState : uint8_t {
@@ -139,6 +272,12 @@ enum class QGameplayState : uint8_t {
     Finished = 6,
     CustomMapLoadFailed = 7,
 };
+template <>
+struct EnumNames<QGameplayState> {
+    static constexpr std::string_view Names[] = {
+        "None",   "WaitingForPlayers", "Warmup",   "MatchStart",
+        "Active", "FinishWait",        "Finished", "CustomMapLoadFailed"};
+};
 
 enum class QInGameItemType : uint8_t {
     None = 0,
@@ -149,10 +288,22 @@ enum class QInGameItemType : uint8_t {
     Feet = 5,
     Max = 6
 };
+template <>
+struct EnumNames<QInGameItemType> {
+    static constexpr std::string_view Names[] = {"None", "RHand", "LHand", "Head", "Back", "Feet", "Max"};
+};
 
 enum class QInteractionState : uint8_t { None = 0, Start = 1, Complete = 2 };
+template <>
+struct EnumNames<QInteractionState> {
+    static constexpr std::string_view Names[] = {"None", "Start", "Complete"};
+};
 
 enum class QInteractionType : uint8_t { None = 0, Box = 1, Item = 2, TeleportRoom = 3 };
+template <>
+struct EnumNames<QInteractionType> {
+    static constexpr std::string_view Names[] = {"None", "Box", "Item", "TeleportRoom"};
+};
 
 enum class QItemTargetValueType : uint8_t {
     None = 0,
@@ -161,8 +312,17 @@ enum class QItemTargetValueType : uint8_t {
     AttackWaitingDuration = 3,
     ShockWaveDamage = 4,
 };
+template <>
+struct EnumNames<QItemTargetValueType> {
+    static constexpr std::string_view Names[] = {"None", "AttackDamage", "HP", "AttackWaitingDuration",
+                                                 "ShockWaveDamage"};
+};
 
 enum class QMoveRoomType : uint8_t { None = 0, Left = 1, Right = 2, Up = 3, Down = 4 };
+template <>
+struct EnumNames<QMoveRoomType> {
+    static constexpr std::string_view Names[] = {"None", "Left", "Right", "Up", "Down"};
+};
 
 enum class QPlayerControllType : uint8_t {
     None = 0,
@@ -172,6 +332,11 @@ enum class QPlayerControllType : uint8_t {
     ForceMove = 4,
     Interaction = 5,
 };
+template <>
+struct EnumNames<QPlayerControllType> {
+    static constexpr std::string_view Names[] = {"None",    "Default",   "Tired",
+                                                 "Bondage", "ForceMove", "Interaction"};
+};
 
 enum class QPlayerState : uint8_t {
     None = 0,
@@ -180,8 +345,17 @@ enum class QPlayerState : uint8_t {
     Disconnecting = 3,
     Disconnected = 4,
 };
+template <>
+struct EnumNames<QPlayerState> {
+    static constexpr std::string_view Names[] = {"None", "Loading", "PlayerLoadComplete", "Disconnecting",
+                                                 "Disconnected"};
+};
 
 enum class QRestrictedAreaState : uint8_t { None = 0, Waiting = 1, Decrease = 2, Stop = 3, Max = 4 };
+template <>
+struct EnumNames<QRestrictedAreaState> {
+    static constexpr std::string_view Names[] = {"None", "Waiting", "Decrease", "Stop", "Max"};
+};
 
 enum class QSkillEndTypes : uint8_t {
     None = 0,
@@ -191,6 +365,11 @@ enum class QSkillEndTypes : uint8_t {
     TargetDiffRoom = 4,
     TargetError = 5,
     Max = 6,
+};
+template <>
+struct EnumNames<QSkillEndTypes> {
+    static constexpr std::string_view Names[] = {"None",           "Action",      "Die", "TargetChange",
+                                                 "TargetDiffRoom", "TargetError", "Max"};
 };
 
 enum class QSkillTypes : uint8_t {
@@ -210,6 +389,24 @@ enum class QSkillTypes : uint8_t {
     Teleport = 13,
     Max = 14,
 };
+template <>
+struct EnumNames<QSkillTypes> {
+    static constexpr std::string_view Names[] = {"None",
+                                                 "Dash",
+                                                 "SuperJump",
+                                                 "ShadowStep",
+                                                 "ForceField",
+                                                 "RagingDeflect",
+                                                 "CalmingDeflect",
+                                                 "Freeze",
+                                                 "Pull",
+                                                 "Swap",
+                                                 "FlashCounter",
+                                                 "HealthIncrease",
+                                                 "PurpleZoneResistance",
+                                                 "Teleport",
+                                                 "Max"};
+};
 
 enum class QTutorialEventType : int32_t {
     None = 0,
@@ -219,43 +416,27 @@ enum class QTutorialEventType : int32_t {
     TutorialPlayBall = 4,
     StartFreeMatch = 5,
 };
+template <>
+struct EnumNames<QTutorialEventType> {
+    static constexpr std::string_view Names[] = {
+        "None",          "StartSetup", "StartPracticeMatch", "TutorialFreezeBall", "TutorialPlayBall",
+        "StartFreeMatch"};
+};
 
 enum class QTutorialState : int32_t { None = 0, Setup = 1, Practice = 2, FreeMatch = 3 };
+template <>
+struct EnumNames<QTutorialState> {
+    static constexpr std::string_view Names[] = {"None", "Setup", "Practice", "FreeMatch"};
+};
 
 enum class TutorialCommandType : int32_t { None = 0, SetData = 1, ClickAttackBtn = 2 };
+template <>
+struct EnumNames<TutorialCommandType> {
+    static constexpr std::string_view Names[] = {"None", "SetData", "ClickAttackBtn"};
+};
 
 // The game's input carries no framework buttons; the type exists for the framework's input hooks.
 enum class InputButtons : int32_t {};
-
-// Member names, as the log and the frame dump print them; a value without a member prints its number
-// as its number.
-std::string EnumName(AIMoveStateType v);
-std::string EnumName(BallEffectType v);
-std::string EnumName(QActionType v);
-std::string EnumName(QAgentState v);
-std::string EnumName(QAgentType v);
-std::string EnumName(QAnimationState v);
-std::string EnumName(QAttackState v);
-std::string EnumName(QBallState v);
-std::string EnumName(QCheatCommandType v);
-std::string EnumName(QConfigState v);
-std::string EnumName(QDistantType v);
-std::string EnumName(QEffectTypes v);
-std::string EnumName(QFindTargetType v);
-std::string EnumName(QGameplayState v);
-std::string EnumName(QInGameItemType v);
-std::string EnumName(QInteractionState v);
-std::string EnumName(QInteractionType v);
-std::string EnumName(QItemTargetValueType v);
-std::string EnumName(QMoveRoomType v);
-std::string EnumName(QPlayerControllType v);
-std::string EnumName(QPlayerState v);
-std::string EnumName(QRestrictedAreaState v);
-std::string EnumName(QSkillEndTypes v);
-std::string EnumName(QSkillTypes v);
-std::string EnumName(QTutorialEventType v);
-std::string EnumName(QTutorialState v);
-std::string EnumName(TutorialCommandType v);
 
 // Byte and flag helpers offered to the rules.
 namespace ByteExtensions {

@@ -1,6 +1,7 @@
 #include "simulation/Events.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace sim {
 
@@ -14,52 +15,30 @@ int32_t TextHash(const std::optional<std::string>& text) {
     return static_cast<int32_t>(hash);
 }
 
+namespace {
+
+template <size_t... I>
+std::unique_ptr<EventBase> MakeEvent(int32_t eventID, std::index_sequence<I...>) {
+    std::unique_ptr<EventBase> event;
+    ((eventID == std::tuple_element_t<I, EventTypes>::ID_VALUE
+          ? (void)(event = std::make_unique<std::tuple_element_t<I, EventTypes>>())
+          : (void)0),
+     ...);
+    return event;
+}
+
+template <size_t... I>
+constexpr bool IdsArePositions(std::index_sequence<I...>) {
+    return ((std::tuple_element_t<I, EventTypes>::ID_VALUE == static_cast<int32_t>(I)) && ...);
+}
+static_assert(IdsArePositions(std::make_index_sequence<EVENT_TYPE_COUNT>{}), "event ids follow EventTypes");
+
+}  // namespace
+
 std::unique_ptr<EventBase> GetEventType(int32_t eventID) {
-    switch (eventID) {
-        case EventBallVisible::ID_VALUE:
-            return std::make_unique<EventBallVisible>();
-        case EventEffectEvent::ID_VALUE:
-            return std::make_unique<EventEffectEvent>();
-        case EventSkillEffectEvent::ID_VALUE:
-            return std::make_unique<EventSkillEffectEvent>();
-        case EventItemBoxAnimation::ID_VALUE:
-            return std::make_unique<EventItemBoxAnimation>();
-        case EventGamePlayStateChanged::ID_VALUE:
-            return std::make_unique<EventGamePlayStateChanged>();
-        case EventPlayerDataSet::ID_VALUE:
-            return std::make_unique<EventPlayerDataSet>();
-        case EventPlayerAnimation::ID_VALUE:
-            return std::make_unique<EventPlayerAnimation>();
-        case EventPlayerState::ID_VALUE:
-            return std::make_unique<EventPlayerState>();
-        case EventPlayerBlink::ID_VALUE:
-            return std::make_unique<EventPlayerBlink>();
-        case EventPlayerClientAnimation::ID_VALUE:
-            return std::make_unique<EventPlayerClientAnimation>();
-        case EventTimeOutInGameItem::ID_VALUE:
-            return std::make_unique<EventTimeOutInGameItem>();
-        case EventPlayerClientDanceAnimation::ID_VALUE:
-            return std::make_unique<EventPlayerClientDanceAnimation>();
-        case EventPlayerAttack::ID_VALUE:
-            return std::make_unique<EventPlayerAttack>();
-        case EventPlayerHitBall::ID_VALUE:
-            return std::make_unique<EventPlayerHitBall>();
-        case EventPlayerAction::ID_VALUE:
-            return std::make_unique<EventPlayerAction>();
-        case EventInteractionObject::ID_VALUE:
-            return std::make_unique<EventInteractionObject>();
-        case EventEquipInGameItem::ID_VALUE:
-            return std::make_unique<EventEquipInGameItem>();
-        case EventUseInGameSkill::ID_VALUE:
-            return std::make_unique<EventUseInGameSkill>();
-        case EventShotInGameSkill::ID_VALUE:
-            return std::make_unique<EventShotInGameSkill>();
-        case EventEndInGameSkill::ID_VALUE:
-            return std::make_unique<EventEndInGameSkill>();
-        case EventTutorialEvent::ID_VALUE:
-            return std::make_unique<EventTutorialEvent>();
-    }
-    throw std::out_of_range("eventID");
+    std::unique_ptr<EventBase> event = MakeEvent(eventID, std::make_index_sequence<EVENT_TYPE_COUNT>{});
+    if (!event) throw std::out_of_range("eventID");
+    return event;
 }
 
 }  // namespace sim

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 
 #include "platform/lockstep/EventBase.h"
 #include "simulation/Enums.h"
@@ -17,8 +19,6 @@
 #include "simulation/SkillInfo.h"
 
 namespace sim {
-
-inline constexpr int EVENT_TYPE_COUNT = 21;
 
 // The text hash that event hashes use for a text field: 32-bit FNV-1a over the UTF-8 bytes; no text
 // hashes to 0.
@@ -32,30 +32,53 @@ public:
     int32_t Flags() const { return FLAGS; }
 };
 
-// A ball is shown or hidden.
-class EventBallVisible final : public EventBase {
+// One field's share of an event hash: a truth value as 0 or 1, a text by TextHash, anything else by
+// its field hash.
+template <class F>
+int32_t EventFieldHash(const F& value) {
+    if constexpr (std::is_same_v<F, Bool32>) {
+        return value ? 1 : 0;
+    } else if constexpr (std::is_same_v<F, std::optional<std::string>>) {
+        return TextHash(value);
+    } else {
+        return FieldHash(value);
+    }
+}
+
+// What every event shares, driven by its field list (Self::FIELDS, the members in the event's field
+// order): the id, the name and the hash, HashStart folded with each field in list order.
+template <class Self, int32_t Id, int32_t HashStart>
+class Event : public EventBase {
 public:
-    static constexpr int32_t ID_VALUE = 0;
-    static constexpr int32_t HASH_START = 37;
+    static constexpr int32_t ID_VALUE = Id;
+    static constexpr int32_t HASH_START = HashStart;
 
-    EntityRef Entity{};
-    Bool32 IsVisible{};
-
-    int32_t ID() const override { return ID_VALUE; }
-    std::string_view Name() const override { return "EventBallVisible"; }
-    int32_t GetHashCode() const override {
+    int32_t ID() const final { return ID_VALUE; }
+    std::string_view Name() const final { return Self::NAME; }
+    int32_t GetHashCode() const final {
+        const Self& self = static_cast<const Self&>(*this);
         int32_t hash = HASH_START;
-        hash = WrapMul31Add(hash, FieldHash(Entity));
-        hash = WrapMul31Add(hash, IsVisible ? 1 : 0);
+        std::apply([&](auto... field) { ((hash = WrapMul31Add(hash, EventFieldHash(self.*field))), ...); },
+                   Self::FIELDS);
         return hash;
     }
 };
 
-// A visual effect of a kind at a position, following an entity or not, in a room.
-class EventEffectEvent final : public EventBase {
+// A ball is shown or hidden.
+class EventBallVisible final : public Event<EventBallVisible, 0, 37> {
 public:
-    static constexpr int32_t ID_VALUE = 1;
-    static constexpr int32_t HASH_START = 41;
+    static constexpr std::string_view NAME = "EventBallVisible";
+
+    EntityRef Entity{};
+    Bool32 IsVisible{};
+
+    static constexpr auto FIELDS = std::tuple{&EventBallVisible::Entity, &EventBallVisible::IsVisible};
+};
+
+// A visual effect of a kind at a position, following an entity or not, in a room.
+class EventEffectEvent final : public Event<EventEffectEvent, 1, 41> {
+public:
+    static constexpr std::string_view NAME = "EventEffectEvent";
 
     FPVector3 TargetPos{};
     QEffectTypes Type{};
@@ -63,165 +86,101 @@ public:
     Bool32 IsFollow{};
     uint8_t RoomID{};
 
-    int32_t ID() const override { return ID_VALUE; }
-    std::string_view Name() const override { return "EventEffectEvent"; }
-    int32_t GetHashCode() const override {
-        int32_t hash = HASH_START;
-        hash = WrapMul31Add(hash, FieldHash(TargetPos));
-        hash = WrapMul31Add(hash, FieldHash(Type));
-        hash = WrapMul31Add(hash, FieldHash(TargetEntity));
-        hash = WrapMul31Add(hash, IsFollow ? 1 : 0);
-        hash = WrapMul31Add(hash, FieldHash(RoomID));
-        return hash;
-    }
+    static constexpr auto FIELDS =
+        std::tuple{&EventEffectEvent::TargetPos, &EventEffectEvent::Type, &EventEffectEvent::TargetEntity,
+                   &EventEffectEvent::IsFollow, &EventEffectEvent::RoomID};
 };
 
 // A skill's visual effect for the entity that uses it.
-class EventSkillEffectEvent final : public EventBase {
+class EventSkillEffectEvent final : public Event<EventSkillEffectEvent, 2, 43> {
 public:
-    static constexpr int32_t ID_VALUE = 2;
-    static constexpr int32_t HASH_START = 43;
+    static constexpr std::string_view NAME = "EventSkillEffectEvent";
 
     QSkillTypes Type{};
     EntityRef UseEntity{};
     Bool32 IsFollow{};
     uint8_t RoomID{};
 
-    int32_t ID() const override { return ID_VALUE; }
-    std::string_view Name() const override { return "EventSkillEffectEvent"; }
-    int32_t GetHashCode() const override {
-        int32_t hash = HASH_START;
-        hash = WrapMul31Add(hash, FieldHash(Type));
-        hash = WrapMul31Add(hash, FieldHash(UseEntity));
-        hash = WrapMul31Add(hash, IsFollow ? 1 : 0);
-        hash = WrapMul31Add(hash, FieldHash(RoomID));
-        return hash;
-    }
+    static constexpr auto FIELDS =
+        std::tuple{&EventSkillEffectEvent::Type, &EventSkillEffectEvent::UseEntity,
+                   &EventSkillEffectEvent::IsFollow, &EventSkillEffectEvent::RoomID};
 };
 
 // A chest opens or closes for a player.
-class EventItemBoxAnimation final : public EventBase {
+class EventItemBoxAnimation final : public Event<EventItemBoxAnimation, 3, 47> {
 public:
-    static constexpr int32_t ID_VALUE = 3;
-    static constexpr int32_t HASH_START = 47;
+    static constexpr std::string_view NAME = "EventItemBoxAnimation";
 
     EntityRef Entity{};
     EntityRef TargetPlayer{};
     Bool32 IsOpen{};
 
-    int32_t ID() const override { return ID_VALUE; }
-    std::string_view Name() const override { return "EventItemBoxAnimation"; }
-    int32_t GetHashCode() const override {
-        int32_t hash = HASH_START;
-        hash = WrapMul31Add(hash, FieldHash(Entity));
-        hash = WrapMul31Add(hash, FieldHash(TargetPlayer));
-        hash = WrapMul31Add(hash, IsOpen ? 1 : 0);
-        return hash;
-    }
+    static constexpr auto FIELDS = std::tuple{
+        &EventItemBoxAnimation::Entity, &EventItemBoxAnimation::TargetPlayer, &EventItemBoxAnimation::IsOpen};
 };
 
 // The match's game-play state changed.
-class EventGamePlayStateChanged final : public EventBase {
+class EventGamePlayStateChanged final : public Event<EventGamePlayStateChanged, 4, 53> {
 public:
-    static constexpr int32_t ID_VALUE = 4;
-    static constexpr int32_t HASH_START = 53;
+    static constexpr std::string_view NAME = "EventGamePlayStateChanged";
 
     QGameplayState State{};
 
-    int32_t ID() const override { return ID_VALUE; }
-    std::string_view Name() const override { return "EventGamePlayStateChanged"; }
-    int32_t GetHashCode() const override {
-        int32_t hash = HASH_START;
-        hash = WrapMul31Add(hash, FieldHash(State));
-        return hash;
-    }
+    static constexpr auto FIELDS = std::tuple{&EventGamePlayStateChanged::State};
 };
 
 // An agent was spawned for a player slot.
-class EventPlayerDataSet final : public EventBase {
+class EventPlayerDataSet final : public Event<EventPlayerDataSet, 5, 59> {
 public:
-    static constexpr int32_t ID_VALUE = 5;
-    static constexpr int32_t HASH_START = 59;
+    static constexpr std::string_view NAME = "EventPlayerDataSet";
 
     EntityRef Entity{};
     PlayerSlot Player{};
 
-    int32_t ID() const override { return ID_VALUE; }
-    std::string_view Name() const override { return "EventPlayerDataSet"; }
-    int32_t GetHashCode() const override {
-        int32_t hash = HASH_START;
-        hash = WrapMul31Add(hash, FieldHash(Entity));
-        hash = WrapMul31Add(hash, FieldHash(Player));
-        return hash;
-    }
+    static constexpr auto FIELDS = std::tuple{&EventPlayerDataSet::Entity, &EventPlayerDataSet::Player};
 };
 
 // A character's animation state, with a value and a force flag.
-class EventPlayerAnimation final : public EventBase {
+class EventPlayerAnimation final : public Event<EventPlayerAnimation, 6, 61> {
 public:
-    static constexpr int32_t ID_VALUE = 6;
-    static constexpr int32_t HASH_START = 61;
+    static constexpr std::string_view NAME = "EventPlayerAnimation";
 
     EntityRef Entity{};
     QAnimationState AniState{};
     FP fValue{};
     Bool32 IsForce{};
 
-    int32_t ID() const override { return ID_VALUE; }
-    std::string_view Name() const override { return "EventPlayerAnimation"; }
-    int32_t GetHashCode() const override {
-        int32_t hash = HASH_START;
-        hash = WrapMul31Add(hash, FieldHash(Entity));
-        hash = WrapMul31Add(hash, FieldHash(AniState));
-        hash = WrapMul31Add(hash, FieldHash(fValue));
-        hash = WrapMul31Add(hash, IsForce ? 1 : 0);
-        return hash;
-    }
+    static constexpr auto FIELDS = std::tuple{&EventPlayerAnimation::Entity, &EventPlayerAnimation::AniState,
+                                              &EventPlayerAnimation::fValue, &EventPlayerAnimation::IsForce};
 };
 
 // An agent's state changed, with the number of players still alive.
-class EventPlayerState final : public EventBase {
+class EventPlayerState final : public Event<EventPlayerState, 7, 67> {
 public:
-    static constexpr int32_t ID_VALUE = 7;
-    static constexpr int32_t HASH_START = 67;
+    static constexpr std::string_view NAME = "EventPlayerState";
 
     EntityRef Entity{};
     QAgentState AgentState{};
     uint8_t CurrAlivePlayerCount{};
 
-    int32_t ID() const override { return ID_VALUE; }
-    std::string_view Name() const override { return "EventPlayerState"; }
-    int32_t GetHashCode() const override {
-        int32_t hash = HASH_START;
-        hash = WrapMul31Add(hash, FieldHash(Entity));
-        hash = WrapMul31Add(hash, FieldHash(AgentState));
-        hash = WrapMul31Add(hash, FieldHash(CurrAlivePlayerCount));
-        return hash;
-    }
+    static constexpr auto FIELDS = std::tuple{&EventPlayerState::Entity, &EventPlayerState::AgentState,
+                                              &EventPlayerState::CurrAlivePlayerCount};
 };
 
 // Never raised.
-class EventPlayerBlink final : public EventBase {
+class EventPlayerBlink final : public Event<EventPlayerBlink, 8, 71> {
 public:
-    static constexpr int32_t ID_VALUE = 8;
-    static constexpr int32_t HASH_START = 71;
+    static constexpr std::string_view NAME = "EventPlayerBlink";
 
     EntityRef Entity{};
 
-    int32_t ID() const override { return ID_VALUE; }
-    std::string_view Name() const override { return "EventPlayerBlink"; }
-    int32_t GetHashCode() const override {
-        int32_t hash = HASH_START;
-        hash = WrapMul31Add(hash, FieldHash(Entity));
-        return hash;
-    }
+    static constexpr auto FIELDS = std::tuple{&EventPlayerBlink::Entity};
 };
 
 // Never raised.
-class EventPlayerClientAnimation final : public EventBase {
+class EventPlayerClientAnimation final : public Event<EventPlayerClientAnimation, 9, 73> {
 public:
-    static constexpr int32_t ID_VALUE = 9;
-    static constexpr int32_t HASH_START = 73;
+    static constexpr std::string_view NAME = "EventPlayerClientAnimation";
 
     EntityRef Entity{};
     QAnimationState AniState{};
@@ -229,108 +188,70 @@ public:
     FPVector3 TargetEffectPos{};
     EntityRef OtherEntity{};
 
-    int32_t ID() const override { return ID_VALUE; }
-    std::string_view Name() const override { return "EventPlayerClientAnimation"; }
-    int32_t GetHashCode() const override {
-        int32_t hash = HASH_START;
-        hash = WrapMul31Add(hash, FieldHash(Entity));
-        hash = WrapMul31Add(hash, FieldHash(AniState));
-        hash = WrapMul31Add(hash, FieldHash(EffectType));
-        hash = WrapMul31Add(hash, FieldHash(TargetEffectPos));
-        hash = WrapMul31Add(hash, FieldHash(OtherEntity));
-        return hash;
-    }
+    static constexpr auto FIELDS =
+        std::tuple{&EventPlayerClientAnimation::Entity, &EventPlayerClientAnimation::AniState,
+                   &EventPlayerClientAnimation::EffectType, &EventPlayerClientAnimation::TargetEffectPos,
+                   &EventPlayerClientAnimation::OtherEntity};
 };
 
 // Never raised.
-class EventTimeOutInGameItem final : public EventBase {
+class EventTimeOutInGameItem final : public Event<EventTimeOutInGameItem, 10, 79> {
 public:
-    static constexpr int32_t ID_VALUE = 10;
-    static constexpr int32_t HASH_START = 79;
+    static constexpr std::string_view NAME = "EventTimeOutInGameItem";
 
     EntityRef Entity{};
     uint8_t ItemID{};
     FPVector3 TargetPos{};
 
-    int32_t ID() const override { return ID_VALUE; }
-    std::string_view Name() const override { return "EventTimeOutInGameItem"; }
-    int32_t GetHashCode() const override {
-        int32_t hash = HASH_START;
-        hash = WrapMul31Add(hash, FieldHash(Entity));
-        hash = WrapMul31Add(hash, FieldHash(ItemID));
-        hash = WrapMul31Add(hash, FieldHash(TargetPos));
-        return hash;
-    }
+    static constexpr auto FIELDS = std::tuple{
+        &EventTimeOutInGameItem::Entity, &EventTimeOutInGameItem::ItemID, &EventTimeOutInGameItem::TargetPos};
 };
 
 // Never raised.
-class EventPlayerClientDanceAnimation final : public EventBase {
+class EventPlayerClientDanceAnimation final : public Event<EventPlayerClientDanceAnimation, 11, 83> {
 public:
-    static constexpr int32_t ID_VALUE = 11;
-    static constexpr int32_t HASH_START = 83;
+    static constexpr std::string_view NAME = "EventPlayerClientDanceAnimation";
 
     EntityRef Entity{};
     int32_t DanceID{};
 
-    int32_t ID() const override { return ID_VALUE; }
-    std::string_view Name() const override { return "EventPlayerClientDanceAnimation"; }
-    int32_t GetHashCode() const override {
-        int32_t hash = HASH_START;
-        hash = WrapMul31Add(hash, FieldHash(Entity));
-        hash = WrapMul31Add(hash, FieldHash(DanceID));
-        return hash;
-    }
+    static constexpr auto FIELDS =
+        std::tuple{&EventPlayerClientDanceAnimation::Entity, &EventPlayerClientDanceAnimation::DanceID};
 };
 
 // An agent readies an attack, attacks or uses a skill on the ball, with the hit position.
-class EventPlayerAttack final : public EventBase {
+class EventPlayerAttack final : public Event<EventPlayerAttack, 12, 89> {
 public:
-    static constexpr int32_t ID_VALUE = 12;
-    static constexpr int32_t HASH_START = 89;
+    static constexpr std::string_view NAME = "EventPlayerAttack";
 
     EntityRef Entity{};
     QAttackState AttackState{};
     EntityRef TargetEntity{};
     FPVector3 BallHitPos{};
 
-    int32_t ID() const override { return ID_VALUE; }
-    std::string_view Name() const override { return "EventPlayerAttack"; }
-    int32_t GetHashCode() const override {
-        int32_t hash = HASH_START;
-        hash = WrapMul31Add(hash, FieldHash(Entity));
-        hash = WrapMul31Add(hash, FieldHash(AttackState));
-        hash = WrapMul31Add(hash, FieldHash(TargetEntity));
-        hash = WrapMul31Add(hash, FieldHash(BallHitPos));
-        return hash;
-    }
+    static constexpr auto FIELDS =
+        std::tuple{&EventPlayerAttack::Entity, &EventPlayerAttack::AttackState,
+                   &EventPlayerAttack::TargetEntity, &EventPlayerAttack::BallHitPos};
 };
 
 // An agent was hit, by a ball sent by the attacker or by the restricted area.
-class EventPlayerHitBall final : public EventBase {
+class EventPlayerHitBall final : public Event<EventPlayerHitBall, 13, 97> {
 public:
-    static constexpr int32_t ID_VALUE = 13;
-    static constexpr int32_t HASH_START = 97;
+    static constexpr std::string_view NAME = "EventPlayerHitBall";
 
     EntityRef HitEntity{};
     EntityRef AttackerEntity{};
     Bool32 IsRestrictedArea{};
 
-    int32_t ID() const override { return ID_VALUE; }
-    std::string_view Name() const override { return "EventPlayerHitBall"; }
-    int32_t GetHashCode() const override {
-        int32_t hash = HASH_START;
-        hash = WrapMul31Add(hash, FieldHash(HitEntity));
-        hash = WrapMul31Add(hash, FieldHash(AttackerEntity));
-        hash = WrapMul31Add(hash, IsRestrictedArea ? 1 : 0);
-        return hash;
-    }
+    static constexpr auto FIELDS =
+        std::tuple{&EventPlayerHitBall::HitEntity, &EventPlayerHitBall::AttackerEntity,
+                   &EventPlayerHitBall::IsRestrictedArea};
 };
 
 // An outcome for the game server, with its running number.
-class EventPlayerAction final : public EventBase {
+class EventPlayerAction final : public Event<EventPlayerAction, 14, 101> {
 public:
-    static constexpr int32_t ID_VALUE = 14;
-    static constexpr int32_t HASH_START = 101;
+    static constexpr std::string_view NAME = "EventPlayerAction";
 
     EntityRef Entity{};
     int64_t PID{};
@@ -338,24 +259,15 @@ public:
     std::optional<std::string> value{};
     QActionType ActionType{};
 
-    int32_t ID() const override { return ID_VALUE; }
-    std::string_view Name() const override { return "EventPlayerAction"; }
-    int32_t GetHashCode() const override {
-        int32_t hash = HASH_START;
-        hash = WrapMul31Add(hash, FieldHash(Entity));
-        hash = WrapMul31Add(hash, FieldHash(PID));
-        hash = WrapMul31Add(hash, FieldHash(EventScoreIndex));
-        hash = WrapMul31Add(hash, TextHash(value));
-        hash = WrapMul31Add(hash, FieldHash(ActionType));
-        return hash;
-    }
+    static constexpr auto FIELDS =
+        std::tuple{&EventPlayerAction::Entity, &EventPlayerAction::PID, &EventPlayerAction::EventScoreIndex,
+                   &EventPlayerAction::value, &EventPlayerAction::ActionType};
 };
 
 // An interaction with a chest, an item or a door starts, completes or ends.
-class EventInteractionObject final : public EventBase {
+class EventInteractionObject final : public Event<EventInteractionObject, 15, 103> {
 public:
-    static constexpr int32_t ID_VALUE = 15;
-    static constexpr int32_t HASH_START = 103;
+    static constexpr std::string_view NAME = "EventInteractionObject";
 
     EntityRef PlayerEntity{};
     QInteractionType InteractionType{};
@@ -364,124 +276,88 @@ public:
     int16_t InteractionValue{};
     uint8_t roomID{};
 
-    int32_t ID() const override { return ID_VALUE; }
-    std::string_view Name() const override { return "EventInteractionObject"; }
-    int32_t GetHashCode() const override {
-        int32_t hash = HASH_START;
-        hash = WrapMul31Add(hash, FieldHash(PlayerEntity));
-        hash = WrapMul31Add(hash, FieldHash(InteractionType));
-        hash = WrapMul31Add(hash, FieldHash(InteractionState));
-        hash = WrapMul31Add(hash, FieldHash(InteractionEntity));
-        hash = WrapMul31Add(hash, FieldHash(InteractionValue));
-        hash = WrapMul31Add(hash, FieldHash(roomID));
-        return hash;
-    }
+    static constexpr auto FIELDS =
+        std::tuple{&EventInteractionObject::PlayerEntity,     &EventInteractionObject::InteractionType,
+                   &EventInteractionObject::InteractionState, &EventInteractionObject::InteractionEntity,
+                   &EventInteractionObject::InteractionValue, &EventInteractionObject::roomID};
 };
 
 // An agent's equipment changed, with the item-effect groups before and after.
-class EventEquipInGameItem final : public EventBase {
+class EventEquipInGameItem final : public Event<EventEquipInGameItem, 16, 107> {
 public:
-    static constexpr int32_t ID_VALUE = 16;
-    static constexpr int32_t HASH_START = 107;
+    static constexpr std::string_view NAME = "EventEquipInGameItem";
 
     EntityRef PlayerEntity{};
     int16_t UniqueIndex{};
     ItemEffectGroup itemEffectGroupData_prev{};
     ItemEffectGroup itemEffectGroupData_new{};
 
-    int32_t ID() const override { return ID_VALUE; }
-    std::string_view Name() const override { return "EventEquipInGameItem"; }
-    int32_t GetHashCode() const override {
-        int32_t hash = HASH_START;
-        hash = WrapMul31Add(hash, FieldHash(PlayerEntity));
-        hash = WrapMul31Add(hash, FieldHash(UniqueIndex));
-        hash = WrapMul31Add(hash, FieldHash(itemEffectGroupData_prev));
-        hash = WrapMul31Add(hash, FieldHash(itemEffectGroupData_new));
-        return hash;
-    }
+    static constexpr auto FIELDS = std::tuple{
+        &EventEquipInGameItem::PlayerEntity, &EventEquipInGameItem::UniqueIndex,
+        &EventEquipInGameItem::itemEffectGroupData_prev, &EventEquipInGameItem::itemEffectGroupData_new};
 };
 
 // A skill is used.
-class EventUseInGameSkill final : public EventBase {
+class EventUseInGameSkill final : public Event<EventUseInGameSkill, 17, 109> {
 public:
-    static constexpr int32_t ID_VALUE = 17;
-    static constexpr int32_t HASH_START = 109;
+    static constexpr std::string_view NAME = "EventUseInGameSkill";
 
     EntityRef Entity{};
     SkillInfo Info{};
     EntityRef TargetEntity{};
 
-    int32_t ID() const override { return ID_VALUE; }
-    std::string_view Name() const override { return "EventUseInGameSkill"; }
-    int32_t GetHashCode() const override {
-        int32_t hash = HASH_START;
-        hash = WrapMul31Add(hash, FieldHash(Entity));
-        hash = WrapMul31Add(hash, FieldHash(Info));
-        hash = WrapMul31Add(hash, FieldHash(TargetEntity));
-        return hash;
-    }
+    static constexpr auto FIELDS = std::tuple{&EventUseInGameSkill::Entity, &EventUseInGameSkill::Info,
+                                              &EventUseInGameSkill::TargetEntity};
 };
 
 // A skill is shot.
-class EventShotInGameSkill final : public EventBase {
+class EventShotInGameSkill final : public Event<EventShotInGameSkill, 18, 113> {
 public:
-    static constexpr int32_t ID_VALUE = 18;
-    static constexpr int32_t HASH_START = 113;
+    static constexpr std::string_view NAME = "EventShotInGameSkill";
 
     EntityRef Entity{};
     SkillInfo Info{};
     EntityRef TargetEntity{};
 
-    int32_t ID() const override { return ID_VALUE; }
-    std::string_view Name() const override { return "EventShotInGameSkill"; }
-    int32_t GetHashCode() const override {
-        int32_t hash = HASH_START;
-        hash = WrapMul31Add(hash, FieldHash(Entity));
-        hash = WrapMul31Add(hash, FieldHash(Info));
-        hash = WrapMul31Add(hash, FieldHash(TargetEntity));
-        return hash;
-    }
+    static constexpr auto FIELDS = std::tuple{&EventShotInGameSkill::Entity, &EventShotInGameSkill::Info,
+                                              &EventShotInGameSkill::TargetEntity};
 };
 
 // A skill ended, with the reason.
-class EventEndInGameSkill final : public EventBase {
+class EventEndInGameSkill final : public Event<EventEndInGameSkill, 19, 127> {
 public:
-    static constexpr int32_t ID_VALUE = 19;
-    static constexpr int32_t HASH_START = 127;
+    static constexpr std::string_view NAME = "EventEndInGameSkill";
 
     EntityRef Entity{};
     SkillInfo Info{};
     QSkillEndTypes EndType{};
     EntityRef TargetEntity{};
 
-    int32_t ID() const override { return ID_VALUE; }
-    std::string_view Name() const override { return "EventEndInGameSkill"; }
-    int32_t GetHashCode() const override {
-        int32_t hash = HASH_START;
-        hash = WrapMul31Add(hash, FieldHash(Entity));
-        hash = WrapMul31Add(hash, FieldHash(Info));
-        hash = WrapMul31Add(hash, FieldHash(EndType));
-        hash = WrapMul31Add(hash, FieldHash(TargetEntity));
-        return hash;
-    }
+    static constexpr auto FIELDS =
+        std::tuple{&EventEndInGameSkill::Entity, &EventEndInGameSkill::Info, &EventEndInGameSkill::EndType,
+                   &EventEndInGameSkill::TargetEntity};
 };
 
 // A tutorial step.
-class EventTutorialEvent final : public EventBase {
+class EventTutorialEvent final : public Event<EventTutorialEvent, 20, 131> {
 public:
-    static constexpr int32_t ID_VALUE = 20;
-    static constexpr int32_t HASH_START = 131;
+    static constexpr std::string_view NAME = "EventTutorialEvent";
 
     QTutorialEventType type{};
 
-    int32_t ID() const override { return ID_VALUE; }
-    std::string_view Name() const override { return "EventTutorialEvent"; }
-    int32_t GetHashCode() const override {
-        int32_t hash = HASH_START;
-        hash = WrapMul31Add(hash, FieldHash(type));
-        return hash;
-    }
+    static constexpr auto FIELDS = std::tuple{&EventTutorialEvent::type};
 };
+
+// Every event class, in id order (an event's id is its position here).
+using EventTypes =
+    std::tuple<EventBallVisible, EventEffectEvent, EventSkillEffectEvent, EventItemBoxAnimation,
+               EventGamePlayStateChanged, EventPlayerDataSet, EventPlayerAnimation, EventPlayerState,
+               EventPlayerBlink, EventPlayerClientAnimation, EventTimeOutInGameItem,
+               EventPlayerClientDanceAnimation, EventPlayerAttack, EventPlayerHitBall, EventPlayerAction,
+               EventInteractionObject, EventEquipInGameItem, EventUseInGameSkill, EventShotInGameSkill,
+               EventEndInGameSkill, EventTutorialEvent>;
+
+inline constexpr int EVENT_TYPE_COUNT = static_cast<int>(std::tuple_size_v<EventTypes>);
 
 // A new event object of the class with that id; fails with an out-of-range error naming "eventID"
 // for any other id.

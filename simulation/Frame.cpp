@@ -4,6 +4,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/bytes/Gzip.h"
+#include "platform/bytes/Hex.h"
 #include "platform/lockstep/Checksum64.h"
 #include "platform/lockstep/Log.h"
 #include "platform/lockstep/MapEntityLink.h"
@@ -14,7 +16,6 @@
 #include "simulation/DynamicCreateObject.h"
 #include "simulation/FramePrinter.h"
 #include "simulation/GamePlaySettings.h"
-#include "simulation/Gzip.h"
 #include "simulation/InGameItemData.h"
 #include "simulation/SimulationSetup.h"
 
@@ -41,16 +42,6 @@ void ForEachComponentType(Fn&& fn) {
 using FrameworkComponentList =
     TypeList<lockstep::Transform3D, lockstep::PhysicsCollider3D, lockstep::PhysicsBody3D,
              lockstep::CharacterController3D, lockstep::MapEntityLink, lockstep::PhysicsState3D>;
-
-std::string HexText(std::span<const uint8_t> bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string text;
-    for (uint8_t b : bytes) {
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
-}
 
 void PutInt32(std::vector<uint8_t>& out, int32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -267,11 +258,11 @@ std::vector<uint8_t> Frame::Serialize(int32_t mode) {
     // The dynamic asset database's two byte arrays: empty, no asset is made at run time.
     PutBlock(raw, {});
     PutBlock(raw, {});
-    return GzipCompress(raw);
+    return bytes::GzipCompress(raw).value_or(std::vector<uint8_t>{});
 }
 
 void Frame::Deserialize(std::span<const uint8_t> data) {
-    std::optional<std::vector<uint8_t>> raw = GzipDecompress(data, MAX_SNAPSHOT_BYTES);
+    std::optional<std::vector<uint8_t>> raw = bytes::GzipDecompress(data, MAX_SNAPSHOT_BYTES);
     if (!raw) throw std::runtime_error("Snapshot is not a complete compressed frame");
     BlockReader reader(*raw);
     std::optional<int32_t> mode = reader.Int32();
@@ -366,7 +357,8 @@ std::string Frame::DumpFrame(int flags) {
             BitStream stream;
             lockstep::FrameSerializer serializer(stream, Heap(), this);
             T::Serialize(component, serializer);
-            text += "  " + Context().Components().Info(IdOf<T>()).Name + ": " + HexText(stream.Written());
+            text +=
+                "  " + Context().Components().Info(IdOf<T>()).Name + ": " + bytes::ToHex(stream.Written());
             if (flags & DumpFlag_ComponentChecksums)
                 text += " [" + std::to_string(lockstep::Checksum64(stream.Written(), 0)) + "]";
             text += "\n";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "simulation/AIConfigData.h"
 #include "simulation/Enums.h"
 #include "simulation/FieldTypes.h"
 #include "simulation/RestrictionData.h"
@@ -14,32 +15,33 @@
 
 namespace sim {
 
-// One AI type's tuning, from the game data's AI type table.
+// One AI type's tuning, from the game data's AI type table; a missing column keeps the AI
+// configuration's default.
 struct AITableData {
     int32_t ID = 0;
-    QFindTargetType FindType = QFindTargetType::RandomAll;
-    QDistantType DistantType = QDistantType::Middle;
-    int32_t RunoutRate = 40;
-    int32_t ChaseRate = 20;
-    int32_t HitRate = 75;
-    int32_t HitDecisionDelay = 50;
-    int32_t SkillRate = 75;
-    int32_t SkillRandomExeRate = 20;
-    int32_t SkillDecisionDelay = 30;
-    int32_t ComboDecreaseRate = 2;
-    int32_t ComboDecreaseMax = 10;
-    int32_t IdleStateMinTime = 500;
-    int32_t IdleStateMaxTime = 1000;
-    int32_t ChaseStateMinTime = 200;
-    int32_t ChaseStateMaxTime = 500;
-    int32_t RunoutStateMinTime = 200;
-    int32_t RunoutStateMaxTime = 400;
-    int32_t MoveRoomRateWhenRst = 80;
-    int32_t MoveRoomDesicionDelayWhenRst = 100;
-    int32_t MoveRoomRate = 50;
-    int32_t MoveRoomDecisionDelay = 200;
-    int32_t ItemFarmingRate = 70;
-    int32_t ItemFarmingDelay = 100;
+    QFindTargetType FindType = kAIConfigDefaults.FindTargetType;
+    QDistantType DistantType = kAIConfigDefaults.DistantType;
+    int32_t RunoutRate = kAIConfigDefaults.RunoutRate;
+    int32_t ChaseRate = kAIConfigDefaults.ChaseRate;
+    int32_t HitRate = kAIConfigDefaults.HitRate;
+    int32_t HitDecisionDelay = kAIConfigDefaults.HitDecisionDelay;
+    int32_t SkillRate = kAIConfigDefaults.SkillRate;
+    int32_t SkillRandomExeRate = kAIConfigDefaults.SkillRandomExeRate;
+    int32_t SkillDecisionDelay = kAIConfigDefaults.SkillDecisionDelay;
+    int32_t ComboDecreaseRate = kAIConfigDefaults.ComboDecreaseRate;
+    int32_t ComboDecreaseMax = kAIConfigDefaults.ComboDecreaseMax;
+    int32_t IdleStateMinTime = kAIConfigDefaults.AIIdleStateMinTime;
+    int32_t IdleStateMaxTime = kAIConfigDefaults.AIIdleStateMaxTime;
+    int32_t ChaseStateMinTime = kAIConfigDefaults.AIChaseStateMinTime;
+    int32_t ChaseStateMaxTime = kAIConfigDefaults.AIChaseStateMaxTime;
+    int32_t RunoutStateMinTime = kAIConfigDefaults.AIRunoutStateMinTime;
+    int32_t RunoutStateMaxTime = kAIConfigDefaults.AIRunoutStateMaxTime;
+    int32_t MoveRoomRateWhenRst = kAIConfigDefaults.MoveRoomRateWhenRst;
+    int32_t MoveRoomDesicionDelayWhenRst = kAIConfigDefaults.MoveRoomDesicionDelayWhenRst;
+    int32_t MoveRoomRate = kAIConfigDefaults.MoveRoomRate;
+    int32_t MoveRoomDecisionDelay = kAIConfigDefaults.MoveRoomDecisionDelay;
+    int32_t ItemFarmingRate = kAIConfigDefaults.ItemFarmingRate;
+    int32_t ItemFarmingDelay = kAIConfigDefaults.ItemFarmingDelay;
     int32_t MinRandomJumpRate = 0;
     int32_t MaxRandomJumpRate = 0;
 };

@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "platform/lockstep/Physics3D.h"
+
 #include "simulation/AIUnit.h"
 #include "simulation/Agent.h"
-#include "simulation/CharacterLinks.h"
+#include "simulation/CollisionSystem.h"
 #include "simulation/CommonDefine.h"
 #include "simulation/Frame.h"
 #include "simulation/GamePlay.h"
@@ -113,9 +115,9 @@ void PlayerMove::GetPlayerInputData(Frame& f, Agent* agent, Transform3D* transfo
 
 void PlayerMove::Update(Frame& f, EntityRef entity, Agent* agent) {
     if (!agent) return;
-    CharacterController3D* controller = links::Controller(f, entity);
+    CharacterController3D* controller = f.TryGet<CharacterController3D>(entity);
     if (!controller) return;
-    PhysicsBody3D* body = links::Body(f, entity);
+    PhysicsBody3D* body = f.TryGet<PhysicsBody3D>(entity);
     Transform3D* transform = f.TryGet<Transform3D>(entity);
     std::vector<Hit3D>& hits = ScratchHits();
 
@@ -181,11 +183,11 @@ void PlayerMove::Update(Frame& f, EntityRef entity, Agent* agent) {
         PrevDir = FPVector3{move.X, FP::Zero, move.Y};
         direction = ControllType == QPlayerControllType::None ? PrevDir : FPVector3::Zero;
     }
-    links::ControllerMove(f, entity, direction);
+    controller->Move(f, entity, direction, f.FindSystem<CollisionSystem>());
 
     // 9, 10. Animation, then the jump's launch.
     SetActionData(f, entity, controller, isGround, false, false);
-    if (jumpStarted) links::ControllerJump(f, entity);
+    if (jumpStarted) controller->Jump(f, true);
 
     // 11, 12. Facing.
     CurrentCameraDir = Flat(InputData.CamDirection);
@@ -218,14 +220,14 @@ void PlayerMove::Update(Frame& f, EntityRef entity, Agent* agent) {
 }
 
 bool PlayerMove::CheckCharacterCollection(Frame& f, const Transform3D& transform, std::vector<Hit3D>& hits) {
-    const auto& common = links::Common(f);
+    const auto& common = f.Run().Common;
     const bool jump2 = ConfigState == QConfigState::Jump2;
     const lockstep::Shape3D& shape = jump2 ? common.PlayerDoubleJumpShape3D : common.PlayerShape3D;
     const lockstep::CharacterController3DConfig* config =
-        links::ControllerConfig(f, jump2 ? DoubleJumpConfig : DefaultConfig);
+        f.Assets.CharacterController3DConfig(jump2 ? DoubleJumpConfig : DefaultConfig);
     const FPVector3 offset = config ? config->Offset : FPVector3::Zero;
-    links::OverlapShape(f, shape, transform.Position + offset, FPQuaternion::Identity, common.GroundLayerMask,
-                        hits);
+    lockstep::Physics3D::OverlapShape(f, shape, transform.Position + offset, FPQuaternion::Identity,
+                                      common.GroundLayerMask, lockstep::HitAll, hits);
     for (const Hit3D& hit : hits)
         if (hit.ShapeUserTag == static_cast<int32_t>(CommonDefine::EShapeUserTag::OutRange)) return false;
     return true;
@@ -235,17 +237,17 @@ bool PlayerMove::CheckGround(Frame& f, EntityRef entity, const Transform3D* tran
                              std::vector<Hit3D>& hits) {
     (void)entity;
     if (!transform) return false;
-    const auto& common = links::Common(f);
-    links::RaycastAll(f, transform->Position + FPVector3{FP::Zero, FP::_0_5, FP::Zero}, FPVector3::Down,
-                      FP::_1, common.GroundLayerMask, hits);
+    const auto& common = f.Run().Common;
+    lockstep::Physics3D::RaycastAll(f, transform->Position + FPVector3{FP::Zero, FP::_0_5, FP::Zero},
+                                    FPVector3::Down, FP::_1, common.GroundLayerMask, lockstep::HitAll, hits);
     for (const Hit3D& hit : hits)
         if (!hit.IsTrigger) return true;
 
     const bool jump2 = JumpCount == 2;
     const lockstep::Shape3D& shape = jump2 ? common.CheckPlayerDoubleJumpShape3D : common.CheckPlayerShape3D;
     const FP radius = jump2 ? common.OriDoubleJumpPlayerRadius : common.OriPlayerRadius;
-    links::OverlapShape(f, shape, transform->Position + FPVector3{FP::Zero, radius, FP::Zero},
-                        transform->Rotation, common.GroundLayerMask, hits);
+    lockstep::Physics3D::OverlapShape(f, shape, transform->Position + FPVector3{FP::Zero, radius, FP::Zero},
+                                      transform->Rotation, common.GroundLayerMask, lockstep::HitAll, hits);
     for (const Hit3D& hit : hits)
         if (!hit.IsTrigger) return false;
     return true;
@@ -313,14 +315,14 @@ void PlayerMove::SetCharacterControllConfig(Frame& f, EntityRef entity, Characte
     const bool jump2 = state == QAnimationState::JumpUp2;
     const QConfigState wanted = jump2 ? QConfigState::Jump2 : QConfigState::Default;
     if (!isForce && ConfigState == wanted) return;
-    if (lockstep::PhysicsCollider3D* collider = links::Collider(f, entity)) {
-        const auto& common = links::Common(f);
+    if (lockstep::PhysicsCollider3D* collider = f.TryGet<lockstep::PhysicsCollider3D>(entity)) {
+        const auto& common = f.Run().Common;
         const FP radius = jump2 ? common.OriDoubleJumpPlayerRadius : common.OriPlayerRadius;
         collider->Shape.SphereRadius = radius;
         collider->Shape.LocalPosition = FPVector3{FP::Zero, radius, FP::Zero};
         const AssetId configRef = jump2 ? DoubleJumpConfig : DefaultConfig;
-        links::ControllerSetConfig(f, entity, configRef);
-        const lockstep::CharacterController3DConfig* config = links::ControllerConfig(f, configRef);
+        controller->SetConfig(f, configRef);
+        const lockstep::CharacterController3DConfig* config = f.Assets.CharacterController3DConfig(configRef);
         SetSpeed(controller, config ? std::optional<FP>(config->MaxSpeed) : std::nullopt);
     }
     ConfigState = wanted;
@@ -345,13 +347,13 @@ void PlayerMove::SetSkillSpeedUp(Frame& f, FP value) {
     if (value == SkillUseSpeedUpValue) return;
     SkillUseSpeedUpValue = value;
     PrevDir = PrevDir.Normalized();
-    SetSpeed(links::Controller(f, SelfEntity));
+    SetSpeed(f.TryGet<CharacterController3D>(SelfEntity));
 }
 
 void PlayerMove::SetItemSpeedUp(Frame& f, FP value) {
     if (value == ItemUseSpeedUpValue) return;
     ItemUseSpeedUpValue = value;
-    SetSpeed(links::Controller(f, SelfEntity));
+    SetSpeed(f.TryGet<CharacterController3D>(SelfEntity));
 }
 
 void PlayerMove::SetControll(QPlayerControllType type, bool isForce) {
@@ -389,7 +391,7 @@ void PlayerMove::SetInteraction(Frame& f, FP time) {
         UnableControllTimer = time;
         ControllType = QPlayerControllType::Interaction;
         InitForceMove();
-        if (CharacterController3D* controller = links::Controller(f, SelfEntity))
+        if (CharacterController3D* controller = f.TryGet<CharacterController3D>(SelfEntity))
             SetAnimationState(f, SelfEntity, controller, QAnimationState::Interaction, true);
     } else if (ControllType == QPlayerControllType::Interaction) {
         ControllType = QPlayerControllType::None;
@@ -444,10 +446,10 @@ void PlayerMove::Initialize(Frame& f, int32_t player, EntityRef entity) {
         DefaultConfig = settings->DefaultConfig;
         DoubleJumpConfig = settings->DoubleJumpConfig;
     }
-    const lockstep::CharacterController3DConfig* config = links::ControllerConfig(f, DefaultConfig);
+    const lockstep::CharacterController3DConfig* config = f.Assets.CharacterController3DConfig(DefaultConfig);
     BaseMaxSpeed = CurrBaseMaxSpeed = config ? config->MaxSpeed : kFallbackMaxSpeed;
     if (Transform3D* transform = f.TryGet<Transform3D>(entity)) LookAlong(*transform, FPVector3::Forward);
-    if (CharacterController3D* controller = links::Controller(f, entity)) {
+    if (CharacterController3D* controller = f.TryGet<CharacterController3D>(entity)) {
         SetSpeed(controller);
         SetCharacterControllConfig(f, entity, controller, AniState, true);
     }
@@ -463,14 +465,14 @@ void PlayerMove::InitState(Frame& f, EntityRef entity, bool isControll, bool isK
     InitInputData();
     if (isInitAni) {
         AniState = QAnimationState::Idle;
-        if (CharacterController3D* controller = links::Controller(f, entity)) {
+        if (CharacterController3D* controller = f.TryGet<CharacterController3D>(entity)) {
             controller->Velocity = FPVector3::Zero;
             SetSpeed(controller);
             SetCharacterControllConfig(f, entity, controller, QAnimationState::Idle, true);
             f.Events.PlayerAnimation(entity, QAnimationState::Idle, FP::Zero, true);
         }
     }
-    if (PhysicsBody3D* body = links::Body(f, entity)) {
+    if (PhysicsBody3D* body = f.TryGet<PhysicsBody3D>(entity)) {
         ZeroBody(body);
         body->IsKinematic = isKinematic;
         body->GravityScale = FP::_1;
@@ -499,18 +501,19 @@ void PlayerMove::PlayerFinish(Frame& f, EntityRef entity) {
 }
 
 void PlayerMove::OnColliderEnabled(Frame& f, EntityRef entity, bool enable) {
-    if (lockstep::PhysicsCollider3D* collider = links::Collider(f, entity)) collider->Disabled = !enable;
-    if (PhysicsBody3D* body = links::Body(f, entity))
+    if (lockstep::PhysicsCollider3D* collider = f.TryGet<lockstep::PhysicsCollider3D>(entity))
+        collider->Disabled = !enable;
+    if (PhysicsBody3D* body = f.TryGet<PhysicsBody3D>(entity))
         body->Status = enable ? PhysicsBodyStatus::Active : PhysicsBodyStatus::None;
 }
 
 void PlayerMove::SetFinsihed(Frame& f, EntityRef entity) {
     InitInputData();
-    if (CharacterController3D* controller = links::Controller(f, entity)) {
+    if (CharacterController3D* controller = f.TryGet<CharacterController3D>(entity)) {
         controller->Velocity = FPVector3::Zero;
         SetSpeed(controller);
     }
-    if (PhysicsBody3D* body = links::Body(f, entity)) body->GravityScale = FP::_1;
+    if (PhysicsBody3D* body = f.TryGet<PhysicsBody3D>(entity)) body->GravityScale = FP::_1;
 }
 
 void PlayerMove::OutRange(Frame& f, EntityRef entity) {
@@ -533,10 +536,10 @@ void PlayerMove::Deinitialize(Frame& f, EntityRef entity) {
 void PlayerMove::PlayerSuperJump(Frame& f, EntityRef entity, std::optional<FP> impulse) {
     IsSuperJump = true;
     SetJump(255, false, kJumpCheckTime);
-    CharacterController3D* controller = links::Controller(f, entity);
+    CharacterController3D* controller = f.TryGet<CharacterController3D>(entity);
     if (!controller) return;
     controller->Velocity = FPVector3::Zero;
-    if (impulse) links::ControllerJump(f, entity, impulse);
+    if (impulse) controller->Jump(f, true, impulse);
     SetActionData(f, entity, controller, false, false, false);
 }
 
@@ -572,7 +575,7 @@ void PlayerMove::TelelportPlayerToClosestRoom(Frame& f) {
     GamePlay::SendPlayerAction(f, SelfEntity, agent->PID,
                                std::to_string(RoomID) + "," + std::to_string(toRoom), QActionType::MoveRoom);
     agent->SetSpawnPoint(toRoom, spawn);
-    agent->SetAgentState(f, SelfEntity, QAgentState::RespawnWait, links::Common(f).PlayerRoomOutTime);
+    agent->SetAgentState(f, SelfEntity, QAgentState::RespawnWait, f.Run().Common.PlayerRoomOutTime);
     f.Events.SkillEffectEvent(QSkillTypes::Teleport, SelfEntity, true, RoomID);
 }
 
@@ -582,7 +585,7 @@ bool PlayerMove::IsJumping() const {
 }
 
 void PlayerMove::SetPhysicsBody3D(Frame& f, EntityRef entity, bool enable) {
-    if (PhysicsBody3D* body = links::Body(f, entity))
+    if (PhysicsBody3D* body = f.TryGet<PhysicsBody3D>(entity))
         body->Status = enable ? PhysicsBodyStatus::Active : PhysicsBodyStatus::None;
 }
 
@@ -618,8 +621,8 @@ void PlayerMove::JumpDecrease(bool isIgnoreJumpGround, uint8_t count) {
 }
 
 void PlayerMove::ThrowPlayer(Frame& f, EntityRef entity, FPVector3 velocity) {
-    CharacterController3D* controller = links::Controller(f, entity);
-    PhysicsBody3D* body = links::Body(f, entity);
+    CharacterController3D* controller = f.TryGet<CharacterController3D>(entity);
+    PhysicsBody3D* body = f.TryGet<PhysicsBody3D>(entity);
     if (!controller || !body) return;
     controller->Velocity = FPVector3::Zero;
     body->Velocity = velocity;
@@ -629,18 +632,18 @@ void PlayerMove::ThrowPlayer(Frame& f, EntityRef entity, FPVector3 velocity) {
 }
 
 void PlayerMove::PushPlayer(Frame& f, EntityRef entity, FPVector3 velocity) {
-    if (PhysicsBody3D* body = links::Body(f, entity)) body->Velocity = velocity;
+    if (PhysicsBody3D* body = f.TryGet<PhysicsBody3D>(entity)) body->Velocity = velocity;
 }
 
 bool PlayerMove::CheckHeadObstacle(Frame& f, EntityRef entity) {
     const Transform3D* transform = f.TryGet<Transform3D>(entity);
     if (!transform) return false;
-    const auto& common = links::Common(f);
+    const auto& common = f.Run().Common;
     const FP raise = common.OriPlayerRadius * 2 - common.OriDoubleJumpPlayerRadius;
     std::vector<Hit3D>& hits = ScratchHits();
-    links::OverlapShape(f, common.CheckPlayerDoubleJumpShape3D,
-                        transform->Position + FPVector3{FP::Zero, raise, FP::Zero}, transform->Rotation,
-                        common.GroundLayerMask, hits);
+    lockstep::Physics3D::OverlapShape(f, common.CheckPlayerDoubleJumpShape3D,
+                                      transform->Position + FPVector3{FP::Zero, raise, FP::Zero},
+                                      transform->Rotation, common.GroundLayerMask, lockstep::HitAll, hits);
     for (const Hit3D& hit : hits)
         if (!hit.IsTrigger) return true;
     return false;

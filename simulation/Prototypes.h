@@ -191,6 +191,8 @@ public:
     virtual void Dispatch(ComponentPrototypeVisitor& visitor) const = 0;
 };
 
+// T is a type name, which cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define SIM_EMPTY_COMPONENT_PROTOTYPE(T)                                          \
     class T##_Prototype final : public ComponentPrototypeOf<T> {                  \
     public:                                                                       \
@@ -198,6 +200,7 @@ public:
         void Materialize(Frame&, T&, const MaterializeContext&) const override {} \
         void Dispatch(ComponentPrototypeVisitor& visitor) const override;         \
     };
+// NOLINTEND(bugprone-macro-parentheses)
 
 SIM_EMPTY_COMPONENT_PROTOTYPE(AIUnit)
 SIM_EMPTY_COMPONENT_PROTOTYPE(Agent)

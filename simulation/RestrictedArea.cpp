@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "simulation/Agent.h"
-#include "simulation/CombatLinks.h"
+#include "simulation/CommonDefine.h"
 #include "simulation/Frame.h"
 #include "simulation/GamePlaySettings.h"
 #include "simulation/RoomCheck.h"
@@ -20,13 +20,6 @@ using lockstep::FPMath;
 constexpr int32_t kPlayerInfoCapacity = 16;
 constexpr FP kNever = FP::FromRaw(2147483647);
 constexpr FP kFallbackDuration = FP::_30;
-
-// A value in [min, max], negated when a second draw gives 0.
-FP RandomDonut(Frame& f, FP min, FP max) {
-    FP value = f.RNG().NextInclusive(min, max);
-    if (f.RNG().NextInclusive(0, 1) == 0) value = -value;
-    return value;
-}
 
 // The purple-zone factor of a skill value: about value / 1000.
 FP ResistanceFactor(int32_t value) {
@@ -93,8 +86,8 @@ void RestrictedArea::Initialize(Frame& f, EntityRef entity, uint8_t x, uint8_t y
         if (i == 0) {
             row.CenterPos = CurrPos;
         } else if (i < n - 1) {
-            const FP dx = RandomDonut(f, FP::Zero, radius / 4);
-            const FP dz = RandomDonut(f, FP::Zero, radius / 4);
+            const FP dx = CommonDefine::GetRandomDonut(f, FP::Zero, radius / 4, true);
+            const FP dz = CommonDefine::GetRandomDonut(f, FP::Zero, radius / 4, true);
             centre = centre + FPVector3{dx, FP::Zero, dz};
             row.CenterPos = centre;
         } else {
@@ -137,7 +130,7 @@ bool RestrictedArea::SetNextRestrictionData(Frame& f) {
     auto phases = f.List(ListRestrictionDatas());
     const int32_t i = CurrIndex;
     if (i >= phases.Count()) return false;
-    const CommonDefine& rules = combat::Rules(f);
+    const CommonDefine& rules = f.Run().Common;
     const RestrictionData current = phases[i];
     if (i == 0) SpawnTime = rules.MillisecondsToTime(current.RestrictionStartTimeMS);
     WaitingTime = rules.MillisecondsToTime(current.RestrictionIntervalTimeMS);
@@ -237,7 +230,7 @@ void RestrictedArea::UpdatePlayerDamage(Frame& f, EntityRef entity) {
             time = info.Time + dt;
             const FP interval = GetDoTIntervalTime(f, *agent);
             if (time >= interval) {
-                combat::SetDamage(f, info.PlayerEntity, entity, GetDoTDamageAmount(f, *agent), true);
+                agent->SetDamage(f, info.PlayerEntity, entity, GetDoTDamageAmount(f, *agent), true);
                 agent->IsInRestricedArea = true;
                 time -= interval;
             }
@@ -252,7 +245,7 @@ FP RestrictedArea::GetDoTIntervalTime(Frame& f, const Agent& agent) {
     if (!ListRestrictionDatas().IsNone()) {
         auto phases = f.List(ListRestrictionDatas());
         if (CurrIndex < phases.Count()) {
-            FP interval = combat::Rules(f).MillisecondsToTime(phases[CurrIndex].DoTIntervalMS);
+            FP interval = f.Run().Common.MillisecondsToTime(phases[CurrIndex].DoTIntervalMS);
             const SkillInfo& skill = agent.CurrSkill.CurrSkillInfo;
             if (skill.SkillType == QSkillTypes::PurpleZoneResistance)
                 interval = FPMath::Max(interval * ResistanceFactor(skill.Value2), FP::Zero);

@@ -8,7 +8,6 @@
 #include "platform/lockstep/EntityPrototypeSystem.h"
 #include "simulation/Agent.h"
 #include "simulation/Ball.h"
-#include "simulation/CombatLinks.h"
 #include "simulation/DynamicCreateObject.h"
 #include "simulation/Frame.h"
 #include "simulation/GamePlay.h"
@@ -34,7 +33,7 @@ void RoomManager::Initialize(Frame& f) {
 
 void RoomManager::Update(Frame& f) {
     BallUpdate(f);
-    const CommonDefine& rules = combat::Rules(f);
+    const CommonDefine& rules = f.Run().Common;
     if (IsLocalTest(rules, 0)) return;
     RoomCheck::Registry(f).ForEachRoomId([&](uint8_t room) {
         const bool need = RoomCheck::CheckRoomNeedBall(f, room);
@@ -82,16 +81,15 @@ void RoomManager::DeleteAndCreate(Frame& f, EntityRef ball, uint8_t roomID) {
         RoomCheck::RemoveRoomBall(f, roomID, ball);
         f.Destroy(ball);
     }
-    if (RoomCheck::CheckRoomNeedBall(f, roomID) || IsLocalTest(combat::Rules(f), 0))
-        CreateRoomBall(f, roomID);
+    if (RoomCheck::CheckRoomNeedBall(f, roomID) || IsLocalTest(f.Run().Common, 0)) CreateRoomBall(f, roomID);
 }
 
 bool RoomManager::HitBall(Frame& f, uint8_t roomID, EntityRef ball, EntityRef target, EntityRef killer,
                           int32_t damage) {
-    const CommonDefine& rules = combat::Rules(f);
+    const CommonDefine& rules = f.Run().Common;
     if (!IsLocalTest(rules, 1) && f.Has<Agent>(target) && f.TryGetSingleton<GamePlay>()) {
-        if (Agent* attacker = f.TryGet<Agent>(killer)) damage = combat::GetFinalDamage(f, *attacker);
-        combat::HitBall(f, target, killer, damage);
+        if (Agent* attacker = f.TryGet<Agent>(killer)) damage = attacker->GetFinalDamage(f).Value;
+        if (Agent* agent = f.TryGet<Agent>(target)) agent->HitBall(f, target, killer, damage);
     }
     const Agent* hit = f.TryGet<Agent>(target);
     if (!rules.IsLocalClientGame && rules.IsBallSpawnOnDeath && hit && !hit->IsDied()) return false;
@@ -102,14 +100,16 @@ bool RoomManager::HitBall(Frame& f, uint8_t roomID, EntityRef ball, EntityRef ta
 bool RoomManager::HitBall_Conditional(Frame& f, uint8_t roomID, EntityRef ball, EntityRef target,
                                       EntityRef killer) {
     (void)roomID, (void)ball;
-    if (IsLocalTest(combat::Rules(f), 1) || target == EntityRef::None) return false;
+    if (IsLocalTest(f.Run().Common, 1) || target == EntityRef::None) return false;
     if (!f.Has<Agent>(target)) return false;
     Agent* attacker = f.TryGet<Agent>(killer);
     if (!attacker || !f.TryGetSingleton<GamePlay>() || !f.TryGetSingleton<ItemManager>()) return false;
-    if (!combat::HasShockWaveItem(f, *attacker)) return false;
-    const auto [fired, extra] = combat::GetAdditionalDamage_ShockWave(f, *attacker);
-    if (!fired) return false;
-    combat::HitBall(f, target, killer, extra);
+    if (!ItemManager::ContainsType_InGameItemInfo(attacker->IngameItemInfo,
+                                                  QItemTargetValueType::ShockWaveDamage))
+        return false;
+    const Agent::Damage roll = attacker->GetAdditionalDamage_ShockWave(f);
+    if (!roll.IsShockWave) return false;
+    if (Agent* agent = f.TryGet<Agent>(target)) agent->HitBall(f, target, killer, roll.Value);
     return true;
 }
 

@@ -3,7 +3,6 @@
 
 #include "simulation/Agent.h"
 #include "simulation/Ball.h"
-#include "simulation/CombatLinks.h"
 #include "simulation/Frame.h"
 #include "simulation/PlayerMove.h"
 #include "simulation/RoomCheck.h"
@@ -196,17 +195,17 @@ void InGameSkill::ActiveInGameSkill(Frame& f, EntityRef entity, Agent& agent, Pl
         case QSkillTypes::Dash:
             MaintainTime = value1;
             if (move) {
-                combat::SetUnableControl(f, *move, MaintainTime, QPlayerControllType::ForceMove);
-                combat::SetSkillSpeedUp(f, *move, CurrSkillInfo.GetValue2toFP());
+                move->SetUnalbeControll(MaintainTime, QPlayerControllType::ForceMove);
+                move->SetSkillSpeedUp(f, CurrSkillInfo.GetValue2toFP());
             }
             break;
         case QSkillTypes::SuperJump:
             MaintainTime = kSuperJumpTime;
-            if (move) combat::PlayerSuperJump(f, *move, value1);
+            if (move) move->PlayerSuperJump(f, move->SelfEntity, value1);
             break;
         case QSkillTypes::ShadowStep:
             MaintainTime = value1;
-            if (move) combat::SetSkillSpeedUp(f, *move, CurrSkillInfo.GetValue2toFP());
+            if (move) move->SetSkillSpeedUp(f, CurrSkillInfo.GetValue2toFP());
             break;
         case QSkillTypes::ForceField:
         case QSkillTypes::RagingDeflect:
@@ -224,7 +223,7 @@ void InGameSkill::ActiveInGameSkill(Frame& f, EntityRef entity, Agent& agent, Pl
             if (Ball* ball = f.TryGet<Ball>(SkillTargetEntity)) ball->FixedTarget(f, entity);
             break;
         case QSkillTypes::Teleport:
-            if (move) combat::TeleportPlayerToClosestRoom(f, *move);
+            if (move) move->TelelportPlayerToClosestRoom(f);
             break;
         default:
             break;
@@ -282,7 +281,7 @@ void InGameSkill::EndInGameSkill(Frame& f, EntityRef entity, EntityRef target, Q
     switch (SkillType()) {
         case QSkillTypes::Dash:
         case QSkillTypes::ShadowStep:
-            if (PlayerMove* move = f.TryGet<PlayerMove>(entity)) combat::SetSkillSpeedUp(f, *move, FP::Zero);
+            if (PlayerMove* move = f.TryGet<PlayerMove>(entity)) move->SetSkillSpeedUp(f, FP::Zero);
             break;
         case QSkillTypes::Freeze: {
             // An end without a named ball (the caster's elimination) still lets the held ball go.
@@ -308,14 +307,13 @@ void InGameSkill::EndInGameSkill(Frame& f, EntityRef entity, EntityRef target, Q
             PlayerMove* targetMove = f.TryGet<PlayerMove>(SkillTargetEntity);
             Transform3D* other = f.TryGet<Transform3D>(SkillTargetEntity);
             if (!selfMove || !self || !targetMove || !other) break;
-            combat::SetUnableControl(f, *targetMove, CurrSkillInfo.GetValue2toFP(),
-                                     QPlayerControllType::Bondage);
+            targetMove->SetUnalbeControll(CurrSkillInfo.GetValue2toFP(), QPlayerControllType::Bondage);
             const FPVector3 d = (other->Position - self->Position).Normalized();
-            const FP radius = combat::Rules(f).OriPlayerRadius;
+            const FP radius = f.Run().Common.OriPlayerRadius;
             const FPVector3 past =
                 other->Position +
                 FPVector3{TwiceProduct(d.X, radius), TwiceProduct(d.Y, radius), TwiceProduct(d.Z, radius)};
-            combat::SetForceMove(f, *selfMove, self->Position, past, kCounterMoveTime);
+            selfMove->SetForceMove(kCounterMoveTime, self->Position, past);
             break;
         }
         default:

@@ -1,8 +1,9 @@
-// A headless run of the engine and the foundation: the scene "Main" with its managers, a persistent
-// dispatcher fed from a worker thread, routines and delayed calls under a pause and a slow-down, the
-// settings store and a language change, stepped frame by frame without sleeping.
-//
-//   engine_demo [--frames N] [--dt SECONDS]
+// The engine demo. By default it opens a window and draws a small scene (placeholder characters on
+// a floor under a camera, a label and a button of the widget kit); with --screenshot it draws the
+// same scene offscreen and writes a PNG. With --headless it runs the engine and the foundation
+// without drawing: the scene "Main" with its managers, a persistent dispatcher fed from a worker
+// thread, routines and delayed calls under a pause and a slow-down, the settings store and a
+// language change, stepped frame by frame without sleeping.
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +18,12 @@
 #include "client/foundation/TimeHelper.h"
 #include "client/foundation/Utility.h"
 #include "client/foundation/UtilityInvoker.h"
+#include "apps/engine_demo/scene/DemoScene.h"
 #include "platform/engine/HeadlessDriver.h"
 #include "platform/engine/SettingsStore.h"
 #include "platform/localization/LocalizationManager.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/SdlAudioBackend.h"
 
 namespace {
 
@@ -59,37 +63,7 @@ private:
 };
 
 
-constexpr const char* kUsage =
-    "usage: engine_demo [options]\n"
-    "  --frames N         frames to step (default 120)\n"
-    "  --dt SECONDS       frame time (default 1/30)\n"
-    "  --help             this text\n";
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    int frames = 120;
-    float dt = 1.0f / 30.0f;
-    for (int i = 1; i < argc; ++i) {
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--frames") == 0 && hasValue) {
-            frames = std::atoi(argv[++i]);
-        } else if (std::strcmp(argv[i], "--dt") == 0 && hasValue) {
-            dt = static_cast<float>(std::atof(argv[++i]));
-        } else {
-            std::fprintf(stderr, "engine_demo: unknown or incomplete option %s\n%s", argv[i], kUsage);
-            return 2;
-        }
-    }
-    if (frames <= 0 || !(dt > 0)) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-
+int RunHeadless(int frames, float dt) {
     engine::HeadlessDriver driver;
     driver.GetWorld().GetLog().m_echo = true;
     const auto folder = std::filesystem::temp_directory_path() / "engine_demo";
@@ -139,4 +113,104 @@ int main(int argc, char** argv) {
                                   manager->frames));
     engine::SettingsStore::SetCurrent(nullptr);
     return 0;
+}
+
+const char* const kUsage =
+    "usage: engine_demo [--screenshot FILE] [--size WIDTHxHEIGHT] [--frames N]\n"
+    "       engine_demo --headless [--frames N] [--dt SECONDS]\n"
+    "  (no mode)          draws the demo scene in a window until it is closed (or N frames)\n"
+    "  --screenshot FILE  draws N frames (30 by default) offscreen and writes the last one as PNG\n"
+    "  --size WxH         the window or screenshot size in pixels (1280x720 by default)\n"
+    "  --headless         runs the frame loop without drawing and logs what happens\n";
+
+int RunDrawn(const std::string& screenshot, int width, int height, int frames) {
+    std::string error;
+    std::unique_ptr<render::GlContext> context;
+    render::WindowContext* window = nullptr;
+    if (screenshot.empty()) {
+        auto w = render::WindowContext::Create("engine demo", width, height, &error);
+        window = w.get();
+        context = std::move(w);
+    } else {
+        context = render::OffscreenContext::Create(width, height, &error);
+    }
+    if (!context) {
+        std::fprintf(stderr, "engine_demo: %s\n", error.c_str());
+        return 1;
+    }
+    engine::HeadlessDriver driver;
+    auto renderer = render::GlRenderer::Create(*context, &error);
+    if (!renderer) {
+        std::fprintf(stderr, "engine_demo: %s\n", error.c_str());
+        return 1;
+    }
+    renderer->Attach(driver.GetWorld());
+    // Sounds go to the speakers in a window; offscreen (and without a device) they are recorded.
+    std::unique_ptr<render::SdlAudioBackend> audio;
+    if (window) {
+        std::string audioError;
+        audio = render::SdlAudioBackend::Open(&audioError);
+        if (audio)
+            driver.GetWorld().GetAudio().SetBackend(audio.get());
+        else
+            std::fprintf(stderr, "engine_demo: %s; sounds are not heard\n", audioError.c_str());
+    }
+    demo::DemoScene::Build();
+    std::printf("drawing with %s\n", context->RendererName().c_str());
+    if (window) {
+        engine::SteadyClock clock;
+        double last = clock.Now();
+        for (int f = 0; frames <= 0 || f < frames; ++f) {
+            if (!window->PumpEvents()) break;
+            const double now = clock.Now();
+            driver.Step(static_cast<float>(std::min(now - last, 0.1)));
+            last = now;
+        }
+        driver.GetWorld().GetAudio().SetBackend(nullptr);
+        return 0;
+    }
+    driver.StepFrames(frames > 0 ? frames : 30);
+    if (!renderer->ReadPixels().WritePng(screenshot, &error)) {
+        std::fprintf(stderr, "engine_demo: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("wrote %s (%dx%d)\n", screenshot.c_str(), width, height);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = 0;
+    float dt = 1.0f / 30.0f;
+    bool headless = false;
+    std::string screenshot;
+    int width = 1280, height = 720;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--headless") {
+            headless = true;
+        } else if (arg == "--frames" && hasValue) {
+            frames = std::atoi(argv[++i]);
+        } else if (arg == "--dt" && hasValue) {
+            dt = static_cast<float>(std::atof(argv[++i]));
+        } else if (arg == "--screenshot" && hasValue) {
+            screenshot = argv[++i];
+        } else if (arg == "--size" && hasValue) {
+            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2) width = height = 0;
+        } else {
+            std::fprintf(stderr, "engine_demo: unknown or incomplete option %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+    }
+    if (frames < 0 || !(dt > 0) || width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (headless) return RunHeadless(frames > 0 ? frames : 120, dt);
+    return RunDrawn(screenshot, width, height, frames);
 }

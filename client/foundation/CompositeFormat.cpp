@@ -197,7 +197,7 @@ std::string General(const Decimal& d, int maxDigits, char letter, const Culture&
     return s;
 }
 
-std::string Signed(const Decimal& d, std::string body, const Culture& c) {
+std::string Signed(const Decimal& d, const std::string& body, const Culture& c) {
     return d.negative && !d.digits.empty() ? c.negativeSign + body : body;
 }
 

@@ -2,7 +2,9 @@
 // The number symbols of a culture, as the composite formatter uses them. The invariant culture is
 // the one the client formats with unless a caller passes the UI culture.
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace client {
@@ -23,6 +25,9 @@ struct Culture {
     int currencyDecimalDigits = 2;
 
     static const Culture& Invariant();
+    // The specific culture of a language code ("en", "ko", "de", ... or "en-US"), by its number
+    // symbols; none for a code the table does not know.
+    static std::optional<Culture> FromLanguageCode(std::string_view code);
 };
 
 }  // namespace client

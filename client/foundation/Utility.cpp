@@ -1,13 +1,14 @@
 #include "client/foundation/Utility.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 
+#include "client/foundation/CaseTable.h"
+#include "platform/bytes/Gzip.h"
+#include "platform/bytes/Utf8.h"
 #include "platform/engine/AndroidBridge.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/AudioMixer.h"
@@ -67,14 +68,40 @@ std::string KeyFor(std::string_view key) {
     return plain ? std::string(key) : Utility::PerServerKey(key);
 }
 
+// The simple case mapping of one code point, by the generated runs.
+char32_t MapCase(char32_t cp, std::span<const CaseRun> runs) {
+    const auto it = std::upper_bound(runs.begin(), runs.end(), static_cast<std::int32_t>(cp),
+                                     [](std::int32_t v, const CaseRun& run) { return v < run.First; });
+    if (it == runs.begin()) return cp;
+    const CaseRun& run = *std::prev(it);
+    const auto v = static_cast<std::int32_t>(cp);
+    if (v > run.Last || (v - run.First) % run.Stride != 0) return cp;
+    return static_cast<char32_t>(v + run.Delta);
+}
+
+// Upper- or lower-cased in the invariant culture: every letter by its simple case mapping, so the
+// text keeps its number of characters. Bytes that are not well-formed UTF-8 are kept as they are.
 std::string Converted(std::string_view s, StringConverts convert) {
-    std::string out(s);
-    if (convert == StringConverts::None) return out;
-    for (char& c : out) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x80)
-            continue;  // the invariant culture changes letters beyond ASCII too; names here are ASCII
-        c = static_cast<char>(convert == StringConverts::Lower ? std::tolower(u) : std::toupper(u));
+    if (convert == StringConverts::None) return std::string(s);
+    const std::span<const CaseRun> runs = convert == StringConverts::Lower
+                                              ? std::span<const CaseRun>(kLowerCaseRuns)
+                                              : std::span<const CaseRun>(kUpperCaseRuns);
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t pos = 0; pos < s.size();) {
+        const auto u = static_cast<unsigned char>(s[pos]);
+        if (u < 0x80) {
+            const bool lower = u >= 'a' && u <= 'z', upper = u >= 'A' && u <= 'Z';
+            char c = s[pos];
+            if (convert == StringConverts::Lower && upper) c = static_cast<char>(u + 32);
+            if (convert == StringConverts::Upper && lower) c = static_cast<char>(u - 32);
+            out += c;
+            ++pos;
+        } else if (const std::optional<char32_t> cp = bytes::Utf8::NextCodePoint(s, pos)) {
+            bytes::Utf8::Append(out, MapCase(*cp, runs));
+        } else {
+            out += s[pos++];
+        }
     }
     return out;
 }
@@ -187,47 +214,26 @@ bool Utility::CompareString(std::string_view source, std::string_view destinatio
 // ---- gzip
 
 std::vector<std::uint8_t> Utility::Compress(std::string_view str) {
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("gzip: cannot start");
-    std::vector<std::uint8_t> out(deflateBound(&zs, static_cast<uLong>(str.size())) + 32);
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(str.data()));
-    zs.avail_in = static_cast<uInt>(str.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    const int rc = deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    if (rc != Z_STREAM_END) throw std::runtime_error("gzip: cannot compress");
-    return out;
+    auto packed = bytes::GzipCompress({reinterpret_cast<const std::uint8_t*>(str.data()), str.size()});
+    if (!packed) throw std::runtime_error("gzip: cannot compress");
+    return std::move(*packed);
 }
 
 std::string Utility::Decompress(std::span<const std::uint8_t> array) {
-    z_stream zs{};
-    if (inflateInit2(&zs, 15 + 16) != Z_OK) throw std::runtime_error("gzip: cannot start");
-    zs.next_in = const_cast<Bytef*>(array.data());
-    zs.avail_in = static_cast<uInt>(array.size());
-    std::string out;
-    char buf[16384];
-    int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
-        zs.next_out = reinterpret_cast<Bytef*>(buf);
-        zs.avail_out = sizeof buf;
-        rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) break;
-        out.append(buf, sizeof buf - zs.avail_out);
-        if (out.size() > kMaxDecompressedSize) {
-            rc = Z_MEM_ERROR;
-            break;
-        }
-        if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
-            rc = Z_DATA_ERROR;  // the stream ends early
-            break;
-        }
+    const auto raw = bytes::GzipDecompress(array, kMaxDecompressedSize);
+    if (!raw) throw std::runtime_error("gzip: damaged or oversized stream");
+    return std::string(raw->begin(), raw->end());
+}
+
+void Utility::save(std::istream& source, std::ostream& destination, int length) {
+    if (length <= 0) return;
+    std::vector<char> buffer(static_cast<std::size_t>(length));
+    for (;;) {
+        source.read(buffer.data(), length);
+        const std::streamsize got = source.gcount();
+        if (got <= 0) break;
+        destination.write(buffer.data(), got);
     }
-    inflateEnd(&zs);
-    if (rc != Z_STREAM_END) throw std::runtime_error("gzip: damaged or oversized stream");
-    return out;
 }
 
 // ---- Objects
@@ -593,6 +599,15 @@ float Utility::FloatToPoint1(float v) {
 float Utility::FloatToNoPoint(float v) {
     return static_cast<float>(RoundToInt(v));
 }
+engine::Vector3 Utility::VectorToPoint2(engine::Vector3 v) {
+    return {FloatToPoint2(v.x), FloatToPoint2(v.y), FloatToPoint2(v.z)};
+}
+engine::Vector3 Utility::VectorToPoint1(engine::Vector3 v) {
+    return {FloatToPoint1(v.x), FloatToPoint1(v.y), FloatToPoint1(v.z)};
+}
+engine::Vector3 Utility::VectorToNoPoint(engine::Vector3 v) {
+    return {FloatToNoPoint(v.x), FloatToNoPoint(v.y), FloatToNoPoint(v.z)};
+}
 float Utility::FloatToPoint1Truncate(float v) {
     return std::trunc(v * 10.0f) / 10.0f;
 }
@@ -624,36 +639,83 @@ std::vector<std::uint8_t> Utility::ToByteArray(std::u16string_view str) {
 }
 
 std::string Utility::ToString(std::span<const std::uint8_t> bytes) {
-    // Decodes UTF-8; each maximal part of a bad sequence becomes one U+FFFD, as the platform does.
-    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
-    std::string out;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const std::uint8_t b = bytes[i];
-        const int length = b < 0x80                   ? 1
-                           : (b >= 0xC2 && b <= 0xDF) ? 2
-                           : (b >= 0xE0 && b <= 0xEF) ? 3
-                           : (b >= 0xF0 && b <= 0xF4) ? 4
-                                                      : 0;
-        // The bounds of the second byte exclude overlong forms, surrogates and values past U+10FFFF.
-        const std::uint8_t low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
-        const std::uint8_t high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
-        int valid = length > 0 ? 1 : 0;
-        while (valid > 0 && valid < length && i + static_cast<std::size_t>(valid) < bytes.size()) {
-            const std::uint8_t c = bytes[i + static_cast<std::size_t>(valid)];
-            const bool fits = valid == 1 ? (c >= low && c <= high) : (c & 0xC0) == 0x80;
-            if (!fits) break;
-            ++valid;
-        }
-        if (length > 0 && valid == length) {
-            out.append(reinterpret_cast<const char*>(bytes.data() + i), static_cast<std::size_t>(length));
-            i += static_cast<std::size_t>(length);
+    return bytes::Utf8::Decode(bytes);
+}
+
+namespace {
+
+// The identifier's UTF-16 code units.
+std::u16string DeviceIdentifierUnits() {
+    const std::string& id = engine::Application::Device().deviceUniqueIdentifier;
+    const std::string text =
+        bytes::Utf8::Decode({reinterpret_cast<const std::uint8_t*>(id.data()), id.size()});
+    std::u16string units;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char32_t cp = bytes::Utf8::NextCodePoint(text, pos).value_or(U'\uFFFD');
+        if (cp >= 0x10000) {
+            units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
         } else {
-            out += kReplacement;
-            i += static_cast<std::size_t>(std::max(valid, 1));
+            units += static_cast<char16_t>(cp);
         }
     }
-    return out;
+    return units;
+}
+
+std::optional<std::string> DecryptText(std::span<const std::uint8_t> data, std::span<const std::uint8_t> iv) {
+    const std::vector<std::uint8_t> key = Utility::GetKey();
+    const auto plain = Utility::tripleDES.Decrypt(key, iv, data);
+    if (!plain) return std::nullopt;
+    return bytes::Utf8::Decode(*plain);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Utility::GetKey() {
+    const std::u16string units = DeviceIdentifierUnits();
+    if (units.empty()) throw std::invalid_argument("the device identifier is empty");
+    std::vector<std::uint8_t> key(c_KEY_SIZE);
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const char16_t u = units[i % units.size()];
+        if (u > 0xFF)
+            throw std::overflow_error("a character of the device identifier does not fit in a byte");
+        key[i] = static_cast<std::uint8_t>(u);
+    }
+    return key;
+}
+
+std::vector<std::uint8_t> Utility::GetKeyOpt() {
+    const std::u16string units = DeviceIdentifierUnits();
+    std::vector<std::uint8_t> key(c_KEY_SIZE, 0);
+    for (std::size_t i = 0; i < key.size() && i / 2 < units.size(); ++i)
+        key[i] = static_cast<std::uint8_t>(i % 2 == 0 ? units[i / 2] & 0xFF : units[i / 2] >> 8);
+    return key;
+}
+
+std::optional<std::vector<std::uint8_t>> Utility::EncryptTextToMemory(std::u16string_view Data,
+                                                                      std::span<const std::uint8_t> key) {
+    const std::vector<std::uint8_t> plain = ToByteArray(Data);
+    return tripleDES.Encrypt(GetKey(), key, plain);
+}
+
+std::future<std::optional<std::vector<std::uint8_t>>> Utility::EncryptTextToMemoryAsync(
+    std::string data, std::vector<std::uint8_t> key) {
+    std::vector<std::uint8_t> cipherKey = GetKey();
+    return std::async(std::launch::async,
+                      [data = std::move(data), iv = std::move(key), cipherKey = std::move(cipherKey)] {
+                          const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+                          return tripleDES.Encrypt(cipherKey, iv, {bytes, data.size()});
+                      });
+}
+
+std::optional<std::string> Utility::DecryptTextFromMemory(std::span<const std::uint8_t> Data,
+                                                          std::span<const std::uint8_t> key) {
+    return DecryptText(Data, key);
+}
+
+std::optional<std::string> Utility::DecryptTextFromMemoryOpt(std::span<const std::uint8_t> Data,
+                                                             std::span<const std::uint8_t> key) {
+    return DecryptText(Data, key);
 }
 
 std::u16string Utility::XOR_EncryptDecrypt(std::u16string_view str, std::uint32_t key) {

@@ -6,14 +6,23 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <istream>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "client/foundation/CompositeFormat.h"
+#include "client/foundation/TripleDES.h"
 #include "platform/engine/Animation.h"
 #include "platform/engine/AudioMixerGroup.h"
 #include "platform/engine/DateTime.h"
@@ -22,6 +31,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TypeName.h"
+#include "platform/engine/World.h"
 
 namespace client {
 
@@ -75,6 +85,8 @@ public:
     static const Culture& UICulture();
     static void SetUICulture(Culture culture);
 
+    // The text unchanged, or lower- or upper-cased as the invariant culture does: each letter by its
+    // Unicode simple case mapping (so "ß" stays "ß" upper-cased), UTF-8 in and out.
     static std::string ConvertString(std::string_view source, StringConverts convert);
     static bool CompareString(std::string_view source, std::string_view destination, StringCompares compare);
 
@@ -123,6 +135,9 @@ public:
     static constexpr std::size_t kMaxDecompressedSize = 64u << 20;
     static std::vector<std::uint8_t> Compress(std::string_view str);
     static std::string Decompress(std::span<const std::uint8_t> array);
+    // Copies `source` into `destination` through a buffer of `length` bytes until a read gives
+    // nothing (at once for a length of 0 or less).
+    static void save(std::istream& source, std::ostream& destination, int length);
 
     // ---- Objects and panels.
     // A copy of the template at `path`, under `parent` at local position `pos`, local scale 1, left
@@ -150,6 +165,20 @@ public:
         if (T* t = go->GetComponent<T>()) components.push_back(t);
         for (engine::Transform* child : go->GetTransform()->Children())
             GetAllComponents(components, child->GetGameObject());
+    }
+    // Every T on the objects of the loaded scenes and the survival scene, inactive ones included, once
+    // each, in scene, root and depth-first order.
+    template <class T>
+    static std::vector<T*> FindCompomentAll() {
+        std::vector<T*> found;
+        engine::World& world = engine::World::Current();
+        std::vector<engine::Scene*> scenes = world.LoadedScenes();
+        scenes.push_back(&world.SurvivalScene());
+        for (engine::Scene* scene : scenes)
+            for (engine::GameObject* root : scene->GetRootGameObjects())
+                for (T* t : root->template GetComponentsInChildren<T>(true))
+                    if (std::find(found.begin(), found.end(), t) == found.end()) found.push_back(t);
+        return found;
     }
     template <class T>
     static T* FindInParents(engine::GameObject* go) {
@@ -215,7 +244,11 @@ public:
     static engine::Routine AnimationPlay(engine::Animation* ani, std::string clipName,
                                          std::function<void()> onComplete, float endTime, float speed);
 
-    // ---- Routines.
+    // ---- Routines. The shared wait objects: a routine that awaits WaitForEndOfFrame resumes at the
+    // end of the frame; one that awaits WaitForFixedUpdate at the next step, which is the next frame
+    // (the engine runs one fixed step a frame).
+    static inline engine::detail::WaitAwaiter WaitForEndOfFrame = engine::WaitForEndOfFrame();
+    static inline engine::detail::WaitAwaiter WaitForFixedUpdate = engine::NextFrame();
     static engine::Routine CoDelay(float time, std::function<void()> onCallback);
     static engine::Routine CoWait(std::function<bool()> onWait, std::function<void()> onEnd);
 
@@ -249,6 +282,10 @@ public:
     static float FloatToPoint2(float v);
     static float FloatToPoint1(float v);
     static float FloatToNoPoint(float v);
+    // The same per component.
+    static engine::Vector3 VectorToPoint2(engine::Vector3 v);
+    static engine::Vector3 VectorToPoint1(engine::Vector3 v);
+    static engine::Vector3 VectorToNoPoint(engine::Vector3 v);
     static float FloatToPoint1Truncate(float v);
     static std::int16_t FloatToShort(float v);
     static std::int16_t FloatToShortPoint1(float v);
@@ -269,6 +306,78 @@ public:
     static std::string ToString(std::span<const std::uint8_t> byteArray);
     // Each UTF-16 unit combined by exclusive or with the low 16 bits of `key`; twice restores it.
     static std::u16string XOR_EncryptDecrypt(std::u16string_view str, std::uint32_t key);
+
+    // ---- Text cipher: Triple DES (see TripleDES) under a key made from the device's unique
+    // identifier, with the caller's 8 bytes as the initialisation vector. The cipher operations give
+    // nothing on a cipher error; other errors pass on.
+    static constexpr int c_KEY_SIZE = 24;
+    static inline TripleDES tripleDES;
+    // Byte i is the identifier's UTF-16 unit at i modulo its length, as a byte: std::overflow_error
+    // for a unit above 255, std::invalid_argument for an empty identifier.
+    static std::vector<std::uint8_t> GetKey();
+    // The first 24 bytes of the identifier's UTF-16 little-endian form, zero-filled.
+    static std::vector<std::uint8_t> GetKeyOpt();
+    // The cipher text of ToByteArray(Data) under GetKey().
+    static std::optional<std::vector<std::uint8_t>> EncryptTextToMemory(std::u16string_view Data,
+                                                                        std::span<const std::uint8_t> key);
+    // The same over the UTF-8 bytes of `data`, as a task on another thread (the key is made first).
+    static std::future<std::optional<std::vector<std::uint8_t>>> EncryptTextToMemoryAsync(
+        std::string data, std::vector<std::uint8_t> key);
+    // The plain text under GetKey(), read as UTF-8.
+    static std::optional<std::string> DecryptTextFromMemory(std::span<const std::uint8_t> Data,
+                                                            std::span<const std::uint8_t> key);
+    // The same through the shared cipher `tripleDES`.
+    static std::optional<std::string> DecryptTextFromMemoryOpt(std::span<const std::uint8_t> Data,
+                                                               std::span<const std::uint8_t> key);
+
+    // ---- Deep copy. CopyClassRecursive copies by kind: an empty reference stays empty and a held
+    // object is copied (never shared); a list copies each element; a pair its key and value; a
+    // dictionary is rebuilt from copied keys and values; anything else (numbers, texts, the game's
+    // own value types, whose copies copy their fields) is copied as it is. CopyClass gives nothing
+    // when the copy fails; CopyClassRecursive passes the error on.
+    template <class T>
+    static std::optional<T> CopyClass(const T& value) noexcept {
+        try {
+            return CopyClassRecursive(value);
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
+    template <class T>
+    static T CopyClassRecursive(const T& value) {
+        if constexpr (requires {
+                          typename T::element_type;
+                          value.use_count();
+                      }) {
+            using U = typename T::element_type;
+            if (!value) return nullptr;
+            return std::make_shared<std::remove_const_t<U>>(CopyClassRecursive(*value));
+        } else if constexpr (requires {
+                                 value.first;
+                                 value.second;
+                             }) {
+            return T(CopyClassRecursive(value.first), CopyClassRecursive(value.second));
+        } else if constexpr (requires {
+                                 typename T::key_type;
+                                 typename T::mapped_type;
+                             }) {
+            T copy;
+            for (const auto& [k, v] : value)
+                copy.emplace(CopyClassRecursive(k), CopyClassRecursive(v));
+            return copy;
+        } else if constexpr (requires(T & list) {
+                                 list.push_back(list.front());
+                                 list.reserve(0);
+                             }) {
+            T copy;
+            copy.reserve(value.size());
+            for (const auto& e : value)
+                copy.push_back(CopyClassRecursive(e));
+            return copy;
+        } else {
+            return value;
+        }
+    }
 
     static std::string ToHexString(std::int32_t v);
     static std::string ToHexString(std::uint32_t v);

@@ -32,7 +32,7 @@
 #include "net/engine/CExtensionMethod.h"
 #include "net/engine/IProtocolData.h"
 #include "net/engine/TypeInfo.h"
-#include "net/engine/Utf8.h"
+#include "platform/bytes/Utf8.h"
 
 namespace VRAX::Engine::NetworkCommon::CBinaryConverter {
 
@@ -188,7 +188,7 @@ void WriteValue(CBinaryWriter& writer, const T& value) {
         writer.Write(static_cast<uint8_t>(value ? 1 : 0));
     } else if constexpr (std::is_same_v<T, char16_t>) {
         uint8_t bytes[3];
-        std::size_t length = Utf8::EncodeChar(value, bytes);
+        std::size_t length = ::bytes::Utf8::EncodeChar(value, bytes);
         if (length == 0) ThrowLoneSurrogate();
         writer.WriteBytes(bytes, length);
     } else if constexpr (IsPlainNumber<T>) {
@@ -260,7 +260,7 @@ void ReadValue(CBinaryReader& reader, T& value, bool& isDataMissing) {
         } else if (isNull != 0) {
             value.reset();
         } else {
-            value.emplace();
+            value.emplace(U{});  // U{} rather than emplace(): U may hold a list of its own type
             if constexpr (WireClass<U>)
                 ReadFields(reader, *value, isDataMissing);
             else

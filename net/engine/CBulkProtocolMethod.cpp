@@ -4,9 +4,9 @@ namespace VRAX::Engine::NetworkCommon {
 
 std::vector<CMethodInfo> CBulkProtocolMethod::ProtocolMethods() {
     return {ProtocolMethod(BulkProtocol::NotifyMessages, "_OnNotifyMessages",
-                           &CBulkProtocolMethod::_OnNotifyMessages)};
+                           &CBulkProtocolMethod::OnNotifyMessages)};
 }
 
-void CBulkProtocolMethod::_OnNotifyMessages(std::unique_ptr<CPData_NotifyMessages>) {}
+void CBulkProtocolMethod::OnNotifyMessages(std::unique_ptr<CPData_NotifyMessages>) {}
 
 }  // namespace VRAX::Engine::NetworkCommon

@@ -16,7 +16,7 @@ public:
     static std::vector<CMethodInfo> ProtocolMethods();
 
 private:
-    void _OnNotifyMessages(std::unique_ptr<CPData_NotifyMessages> message);
+    void OnNotifyMessages(std::unique_ptr<CPData_NotifyMessages> message);
 };
 
 }  // namespace VRAX::Engine::NetworkCommon

@@ -14,9 +14,9 @@ public:
     explicit CCryptographicKey(ECryptographicKeySize keySize);
     CCryptographicKey(ECryptographicKeySize keySize, std::span<const std::uint8_t> privateValue);
 
-    // The same as _DeriveSharedKey.
+    // The same as DeriveSharedKey.
     void GenerateSharedKey(std::span<const std::uint8_t> clientPublicKey) {
-        _DeriveSharedKey(clientPublicKey);
+        DeriveSharedKey(clientPublicKey);
     }
 
     static int BitsOf(ECryptographicKeySize keySize);

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "net/engine/HexText.h"
+#include "platform/bytes/Hex.h"
 
 namespace VRAX::Engine::NetworkCommon {
 
@@ -271,7 +271,7 @@ std::vector<std::uint8_t> CDiffieHellman::PublicKey() const {
     return out;
 }
 
-void CDiffieHellman::_DeriveSharedKey(std::span<const std::uint8_t> otherPartyPublicKey) {
+void CDiffieHellman::DeriveSharedKey(std::span<const std::uint8_t> otherPartyPublicKey) {
     if (otherPartyPublicKey.empty()) throw std::invalid_argument("Public key is null or empty");
     const Group& group = *m_Cipher->group;
     try {
@@ -284,7 +284,7 @@ void CDiffieHellman::_DeriveSharedKey(std::span<const std::uint8_t> otherPartyPu
         if (value.size() > group.sharedKeyLength) value.resize(group.sharedKeyLength);
         m_SharedKey = std::move(value);
     } catch (const std::exception& e) {
-        throw std::runtime_error("Invalid public key: " + ToHyphenHex(otherPartyPublicKey) + "(" +
+        throw std::runtime_error("Invalid public key: " + ::bytes::ToHex(otherPartyPublicKey, '-') + "(" +
                                  std::to_string(otherPartyPublicKey.size()) + "). Exception: " + e.what());
     }
 }

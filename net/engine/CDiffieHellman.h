@@ -58,7 +58,7 @@ public:
     // (256-bit group) or 32 bytes (larger groups) of the agreement value as a minimal unsigned
     // big-endian number. A peer value outside (1, P-1) is refused. Throws std::invalid_argument
     // "Public key is null or empty" or std::runtime_error "Invalid public key: {0}({1}). Exception: {2}".
-    void _DeriveSharedKey(std::span<const std::uint8_t> otherPartyPublicKey);
+    void DeriveSharedKey(std::span<const std::uint8_t> otherPartyPublicKey);
 
     [[nodiscard]] const std::vector<std::uint8_t>& SharedKey() const { return m_SharedKey; }
     [[nodiscard]] int KeySize() const { return m_KeySize; }

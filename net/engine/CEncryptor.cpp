@@ -6,7 +6,8 @@
 #include <memory>
 
 #include "net/engine/Base64.h"
-#include "net/engine/HexText.h"
+#include "platform/bytes/Hex.h"
+#include "platform/bytes/Utf8.h"
 
 namespace VRAX::Engine::NetworkCommon {
 
@@ -58,9 +59,9 @@ std::vector<std::uint8_t> Transform(std::span<const std::uint8_t> key, std::span
     if (!ok) {
         const std::string reason = LastCipherError();
         if (encrypt) throw std::runtime_error("encryption failed: " + reason);
-        throw CDecryptionError(reason + " Data: " + ToHyphenHex(data));
+        throw CDecryptionError(reason + " Data: " + ::bytes::ToHex(data, '-'));
     }
-    out.resize(static_cast<std::size_t>(written + finalWritten));
+    out.resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(finalWritten));
     return out;
 }
 
@@ -72,31 +73,9 @@ std::vector<std::uint8_t> Utf8ToUtf16Le(std::string_view text) {
         out.push_back(static_cast<std::uint8_t>(unit >> 8));
     };
     for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::uint32_t codePoint = 0;
-        std::size_t length = 0;
-        if (lead < 0x80) {
-            codePoint = lead;
-            length = 1;
-        } else if ((lead & 0xE0) == 0xC0) {
-            codePoint = lead & 0x1Fu;
-            length = 2;
-        } else if ((lead & 0xF0) == 0xE0) {
-            codePoint = lead & 0x0Fu;
-            length = 3;
-        } else if ((lead & 0xF8) == 0xF0) {
-            codePoint = lead & 0x07u;
-            length = 4;
-        } else {
-            throw std::invalid_argument("pass phrase is not valid UTF-8");
-        }
-        if (i + length > text.size()) throw std::invalid_argument("pass phrase is not valid UTF-8");
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) throw std::invalid_argument("pass phrase is not valid UTF-8");
-            codePoint = codePoint << 6 | (next & 0x3Fu);
-        }
-        i += length;
+        const std::optional<char32_t> next = ::bytes::Utf8::NextCodePoint(text, i);
+        if (!next) throw std::invalid_argument("pass phrase is not valid UTF-8");
+        std::uint32_t codePoint = *next;
         if (codePoint >= 0x10000) {
             codePoint -= 0x10000;
             put(0xD800 + (codePoint >> 10));

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "net/engine/CProtocolMethodManager.h"
-#include "net/engine/Utf8.h"
+#include "platform/bytes/Utf8.h"
 
 namespace VRAX::Engine::NetworkCommon::CExtensionMethod {
 
@@ -30,7 +30,7 @@ bool Read(CBinaryReader& reader, char16_t& value) {
     for (std::size_t i = 0; i < available; ++i)
         head[i] = static_cast<uint8_t>(reader.Peek(i));
     std::size_t subpart = 0;
-    std::size_t length = Utf8::SequenceLength({head, available}, subpart);
+    std::size_t length = ::bytes::Utf8::SequenceLength({head, available}, subpart);
     if (length == 4)
         throw std::runtime_error("The output char buffer is too small to contain the decoded characters.");
     if (length == 0) {
@@ -94,7 +94,7 @@ bool Read(CBinaryReader& reader, std::string& value) {
     if (count <= 0) return true;
     auto bytes = reader.TryReadBytes(static_cast<std::size_t>(count));
     if (bytes.size() != static_cast<std::size_t>(count)) return false;
-    value = Utf8::Decode(bytes);
+    value = ::bytes::Utf8::Decode(bytes);
     return true;
 }
 

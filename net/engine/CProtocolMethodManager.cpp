@@ -58,8 +58,8 @@ const std::string& EmptyText() {
     return empty;
 }
 
-[[noreturn]] void Fail(std::string text) {
-    throw std::runtime_error(std::move(text));
+[[noreturn]] void Fail(const std::string& text) {
+    throw std::runtime_error(text);
 }
 
 void RegisterHandlers(const std::vector<const CProtocolClass*>& handlers, bool system, Tables& tables) {

@@ -136,7 +136,7 @@ public:
             return Serialize(*obj);
         } else {
             std::string out;
-            _Serialize(out, obj);
+            SerializeImpl(out, obj);
             return out;
         }
     }
@@ -159,7 +159,7 @@ public:
         const nlohmann::ordered_json parsed = Parse(json);
         if (parsed.is_discarded()) return std::nullopt;
         T value{};
-        _Deserialize(parsed, value);
+        DeserializeImpl(parsed, value);
         return value;
     }
 
@@ -172,11 +172,11 @@ public:
 
     // Appends the JSON text of one value.
     template <class T>
-    static void _Serialize(std::string& out, const T& value);
+    static void SerializeImpl(std::string& out, const T& value);
 
     // Reads one parsed value into `out`; JSON null gives the type's default (or an empty optional).
     template <class T>
-    static void _Deserialize(const nlohmann::ordered_json& value, T& out);
+    static void DeserializeImpl(const nlohmann::ordered_json& value, T& out);
 
 private:
     template <class K>
@@ -185,14 +185,14 @@ private:
             return std::string(key);
         } else {
             std::string text;
-            _Serialize(text, key);
+            SerializeImpl(text, key);
             return text;
         }
     }
 };
 
 template <class T>
-void JsonConvert::_Serialize(std::string& out, const T& value) {
+void JsonConvert::SerializeImpl(std::string& out, const T& value) {
     using namespace json_detail;
     if constexpr (std::same_as<T, std::nullptr_t>) {
         out += "null";
@@ -201,7 +201,7 @@ void JsonConvert::_Serialize(std::string& out, const T& value) {
         if (!value) {
             out += "null";
         } else {
-            _Serialize(out, *value);
+            SerializeImpl(out, *value);
         }
     } else if constexpr (std::same_as<T, bool>) {
         out += value ? "true" : "false";
@@ -214,16 +214,16 @@ void JsonConvert::_Serialize(std::string& out, const T& value) {
     } else if constexpr (std::floating_point<T>) {
         WriteDouble(out, static_cast<double>(value));
     } else if constexpr (std::is_enum_v<T>) {
-        _Serialize(out, static_cast<std::underlying_type_t<T>>(value));
+        SerializeImpl(out, static_cast<std::underlying_type_t<T>>(value));
     } else if constexpr (std::same_as<T, NetworkCommon::DateTime>) {
         WriteDateTime(out, value);
     } else if constexpr (Text<T> || std::same_as<std::decay_t<T>, const char*>) {
         WriteString(out, value);
     } else if constexpr (IsPair<T>::value) {
         out += "{\"Key\":";
-        _Serialize(out, value.first);
+        SerializeImpl(out, value.first);
         out += ",\"Value\":";
-        _Serialize(out, value.second);
+        SerializeImpl(out, value.second);
         out += '}';
     } else if constexpr (MapLike<T> || IsOrderedDictionary<T>::value) {
         out += '{';
@@ -233,7 +233,7 @@ void JsonConvert::_Serialize(std::string& out, const T& value) {
             first = false;
             WriteString(out, KeyText(key));
             out += ':';
-            _Serialize(out, item);
+            SerializeImpl(out, item);
         }
         out += '}';
     } else if constexpr (IsVector<T>::value || IsArray<T>::value) {
@@ -242,7 +242,7 @@ void JsonConvert::_Serialize(std::string& out, const T& value) {
         for (const auto& item : value) {
             if (!first) out += ',';
             first = false;
-            _Serialize(out, static_cast<const typename T::value_type&>(item));
+            SerializeImpl(out, static_cast<const typename T::value_type&>(item));
         }
         out += ']';
     } else if constexpr (Reflected<T>) {
@@ -253,7 +253,7 @@ void JsonConvert::_Serialize(std::string& out, const T& value) {
             first = false;
             WriteString(out, name);
             out += ':';
-            _Serialize(out, field);
+            SerializeImpl(out, field);
         });
         out += '}';
     } else {
@@ -262,14 +262,14 @@ void JsonConvert::_Serialize(std::string& out, const T& value) {
 }
 
 template <class T>
-void JsonConvert::_Deserialize(const nlohmann::ordered_json& value, T& out) {
+void JsonConvert::DeserializeImpl(const nlohmann::ordered_json& value, T& out) {
     using namespace json_detail;
     if constexpr (IsOptional<T>::value) {
         if (value.is_null()) {
             out.reset();
         } else {
             typename T::value_type inner{};
-            _Deserialize(value, inner);
+            DeserializeImpl(value, inner);
             out = std::move(inner);
         }
     } else if constexpr (IsSmartPointer<T>::value) {
@@ -277,7 +277,7 @@ void JsonConvert::_Deserialize(const nlohmann::ordered_json& value, T& out) {
             out.reset();
         } else {
             auto inner = std::make_unique<typename T::element_type>();
-            _Deserialize(value, *inner);
+            DeserializeImpl(value, *inner);
             out = std::move(inner);
         }
     } else if (value.is_null()) {
@@ -313,7 +313,7 @@ void JsonConvert::_Deserialize(const nlohmann::ordered_json& value, T& out) {
         }
         try {
             U number{};
-            _Deserialize(value, number);
+            DeserializeImpl(value, number);
             out = static_cast<T>(number);
         } catch (const CJsonError&) {
             throw CJsonError("Requested value '" + ToText(value) + "' was not found.");
@@ -325,8 +325,8 @@ void JsonConvert::_Deserialize(const nlohmann::ordered_json& value, T& out) {
     } else if constexpr (IsPair<T>::value) {
         if (!value.is_object()) WrongShape("an object with Key and Value");
         out = T{};
-        if (const auto key = value.find("Key"); key != value.end()) _Deserialize(*key, out.first);
-        if (const auto item = value.find("Value"); item != value.end()) _Deserialize(*item, out.second);
+        if (const auto key = value.find("Key"); key != value.end()) DeserializeImpl(*key, out.first);
+        if (const auto item = value.find("Value"); item != value.end()) DeserializeImpl(*item, out.second);
     } else if constexpr (MapLike<T> || IsOrderedDictionary<T>::value) {
         if (!value.is_object()) WrongShape("an object");
         using Key = std::remove_const_t<typename T::value_type::first_type>;
@@ -334,9 +334,9 @@ void JsonConvert::_Deserialize(const nlohmann::ordered_json& value, T& out) {
         T result;
         for (const auto& [name, item] : value.items()) {
             Key key{};
-            _Deserialize(nlohmann::ordered_json(name), key);
+            DeserializeImpl(nlohmann::ordered_json(name), key);
             Mapped mapped{};
-            _Deserialize(item, mapped);
+            DeserializeImpl(item, mapped);
             bool added = false;
             if constexpr (IsOrderedDictionary<T>::value) {
                 added = result.TryAdd(std::move(key), std::move(mapped));
@@ -352,7 +352,7 @@ void JsonConvert::_Deserialize(const nlohmann::ordered_json& value, T& out) {
         result.reserve(value.size());
         for (const auto& item : value) {
             typename T::value_type element{};
-            _Deserialize(item, element);
+            DeserializeImpl(item, element);
             result.push_back(std::move(element));
         }
         out = std::move(result);
@@ -361,7 +361,7 @@ void JsonConvert::_Deserialize(const nlohmann::ordered_json& value, T& out) {
         out = T{};
         ForEachField(out, [&value](std::string_view name, auto& field) {
             const auto member = value.find(std::string(name));
-            if (member != value.end()) _Deserialize(*member, field);
+            if (member != value.end()) DeserializeImpl(*member, field);
         });
     } else {
         static_assert(sizeof(T) == 0, "JsonConvert: type cannot be read from JSON (give it Fields())");

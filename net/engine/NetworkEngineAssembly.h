@@ -5,8 +5,8 @@
 
 namespace VRAX::Engine::NetworkCommon {
 
-/// The engine's definers, message types and handler classes, in declaration order. The network client
-/// (the system handler) and the system messages join this list where they are built.
+/// The engine's definers, message types and handler classes, in declaration order: the system messages
+/// with the network client as their handler, and the bulk message.
 [[nodiscard]] const CProtocolAssembly& NetworkEngineAssembly();
 
 }  // namespace VRAX::Engine::NetworkCommon

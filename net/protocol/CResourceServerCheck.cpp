@@ -119,7 +119,7 @@ CResultResourceServer CResourceServerCheck::ReadAnswer(std::string_view body, st
     const auto parsed = JsonConvert::Parse(json);
     if (parsed.is_discarded() || !parsed.is_object()) return Invalid();
     CResultResourceServer result;
-    JsonConvert::_Deserialize(parsed, result);
+    JsonConvert::DeserializeImpl(parsed, result);
     return result;
 }
 

@@ -86,7 +86,20 @@ void Animation::OnEnable() {
     if (playAutomatically && clip) Play();
 }
 
-void Animation::Update() {
+float Animation::ClipLength(std::string_view name) const {
+    const AnimationState* s = GetState(name);
+    return s ? s->Length() : 0;
+}
+
+bool Animation::SampleAt(std::string_view name, float time) {
+    AnimationState* s = GetState(name);
+    if (!s) return false;
+    s->time = time;
+    s->Clip()->SampleAnimation(GetGameObject(), time);
+    return true;
+}
+
+void Animation::Evaluate() {
     bool any = false;
     for (auto& s : m_states) {
         if (!s->enabled) continue;

@@ -1,8 +1,9 @@
 #pragma once
 // The legacy clip player: clips by name, each with its playback state, and a default clip. The
-// frame loop advances playing clips in scaled time during Update and poses the object with them;
-// a clip that does not loop stops at its end, a looping one starts over. Clip events are sent by
-// whoever drives a clip by hand (Utility::AnimationPlay), not by the frame loop.
+// frame loop advances playing clips in scaled time in its animation step (after the routines) and
+// poses the object and its descendants with them; a clip that does not loop stops at its end, a
+// looping one starts over. Clip events are sent by whoever drives a clip by hand
+// (Utility::AnimationPlay), not by the frame loop, so that a clip played by hand sends each once.
 
 #include <memory>
 #include <string>
@@ -15,13 +16,20 @@
 
 namespace engine {
 
-class Animation final : public Behaviour {
+class Animation final : public EvaluatedBehaviour {
 public:
     // Adds `clip` under `name`, replacing a clip of that name (and its state).
     void AddClip(std::shared_ptr<const AnimationClip> clip, std::string name);
     void RemoveClip(std::string_view name);
     std::shared_ptr<const AnimationClip> GetClip(std::string_view name) const;
     int GetClipCount() const { return static_cast<int>(m_states.size()); }
+    // The names of the clips' states, in the order the clips were added.
+    std::vector<std::string> StateNames() const {
+        std::vector<std::string> names;
+        for (const auto& s : m_states)
+            names.push_back(s->Name());
+        return names;
+    }
     // The state of the clip of that name, or null.
     AnimationState* GetState(std::string_view name);
     const AnimationState* GetState(std::string_view name) const;
@@ -43,10 +51,14 @@ public:
     void Sample();
 
     void OnEnable() override;
-    void Update() override;
+    // The length of the named clip in seconds, 0 when there is none.
+    float ClipLength(std::string_view name) const;
+    // Sets the time of the named clip (playing or not) and poses the object at it.
+    bool SampleAt(std::string_view name, float time);
     std::unique_ptr<Component> Clone() const override;
 
 private:
+    void Evaluate() override;
     std::vector<std::unique_ptr<AnimationState>> m_states;  // in the order the clips were added
 };
 

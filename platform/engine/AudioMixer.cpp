@@ -2,7 +2,17 @@
 
 #include "platform/engine/AudioMixerGroup.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
+
+float AudioMixerGroup::Gain() const {
+    const auto mixer = m_mixer.lock();
+    float db = 0;
+    if (!mixer || volumeParameter.empty() || !mixer->GetFloat(volumeParameter, db)) return 1;
+    return std::pow(10.0f, std::min(db, 0.0f) / 20.0f);
+}
 
 std::shared_ptr<AudioMixer> AudioMixer::Create(std::string name) {
     return std::shared_ptr<AudioMixer>(new AudioMixer(std::move(name)));

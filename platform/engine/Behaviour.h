@@ -64,4 +64,13 @@ private:
     std::size_t m_slot = 0;  // index in the world's behaviour list
 };
 
+// A behaviour that the world evaluates once a frame after the routines and named calls, before
+// LateUpdate: animators, clip players, particle systems and audio sources. Only live ones (active
+// and enabled) are evaluated.
+class EvaluatedBehaviour : public Behaviour {
+protected:
+    friend class World;
+    virtual void Evaluate() = 0;
+};
+
 }  // namespace engine

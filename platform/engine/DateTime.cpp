@@ -116,7 +116,8 @@ DateTime DateTime::AddTicks(std::int64_t ticks) const {
 DateTime DateTime::AddSeconds(double seconds) const {
     const double ms = seconds * 1000.0 + (seconds >= 0 ? 0.5 : -0.5);
     // NaN and anything beyond the whole range fail here, before the conversion to an integer.
-    if (!(std::fabs(ms) < static_cast<double>(MaxTicks / TimeSpan::TicksPerMillisecond)))
+    constexpr std::int64_t kMaxMilliseconds = MaxTicks / TimeSpan::TicksPerMillisecond;
+    if (!(std::fabs(ms) < static_cast<double>(kMaxMilliseconds)))
         throw std::out_of_range("Seconds outside the range of dates.");
     return AddTicks(static_cast<std::int64_t>(ms) * TimeSpan::TicksPerMillisecond);
 }

@@ -16,8 +16,10 @@ class Delegate<R(A...)> {
 public:
     Delegate() = default;
     Delegate(std::nullptr_t) {}
+    // Never a Delegate itself (the constraint), so the copy and move constructors stay in charge.
     template <class F>
-    requires(!std::is_same_v<std::decay_t<F>, Delegate> && std::is_invocable_r_v<R, F&, A...>) Delegate(F&& f)
+    requires(!std::is_same_v<std::decay_t<F>, Delegate> && std::is_invocable_r_v<R, F&, A...>)
+        Delegate(F&& f)  // NOLINT(bugprone-forwarding-reference-overload)
         : m_target(std::make_shared<std::function<R(A...)>>(std::forward<F>(f))) {}
 
     explicit operator bool() const { return m_target && *m_target; }

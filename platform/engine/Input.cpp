@@ -21,6 +21,11 @@ void Input::BeginFrame() {
     }
     m_pendingDown.clear();
     m_pendingUp.clear();
+    if (m_pendingGyro) {
+        m_gyro.supported = m_pendingGyro->supported;
+        m_gyro.attitude = m_pendingGyro->attitude;
+        m_pendingGyro.reset();
+    }
     if (m_touchesPending) {
         m_touches = std::move(m_pendingTouches);
         m_pendingTouches.clear();
@@ -60,6 +65,10 @@ void Input::SetMultiTouchEnabled(bool enabled) {
 const std::string& Input::CompositionString() {
     return Current().m_composition;
 }
+void Input::InjectGyroscope(bool supported, Quaternion attitude) {
+    Current().m_pendingGyro = Gyroscope{supported, false, attitude};
+}
+
 Gyroscope& Input::Gyro() {
     return Current().m_gyro;
 }

@@ -4,6 +4,7 @@
 // start of the next frame, so a key pressed "this frame" reads as down for exactly one frame.
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -98,6 +99,9 @@ public:
     static void InjectTouches(std::vector<Touch> touches);  // the touches of the next frame
     static void SetAxis(std::string name, float value);
     static void SetCompositionString(std::string text);
+    // The gyroscope of the next frame: whether the device has one, and its attitude. The enabled
+    // flag stays the game's.
+    static void InjectGyroscope(bool supported, Quaternion attitude);
 
     void BeginFrame();
 
@@ -109,6 +113,7 @@ private:
     std::map<std::string, float, std::less<>> m_axes;
     std::string m_composition;
     Gyroscope m_gyro;
+    std::optional<Gyroscope> m_pendingGyro;
     bool m_multiTouch = true;
 };
 

@@ -39,6 +39,11 @@ struct Vector3 {
     }
     float SqrMagnitude() const { return Dot(*this, *this); }
     float Magnitude() const { return std::sqrt(SqrMagnitude()); }
+    // The vector scaled to length 1, or zero for a vector too short to have a direction.
+    Vector3 Normalized() const {
+        const float m = Magnitude();
+        return m > 1e-5f ? *this / m : Zero();
+    }
 };
 
 struct Vector4 {
@@ -66,6 +71,35 @@ struct Quaternion {
     static Quaternion Euler(Vector3 euler);
     // Euler angles in degrees, each in [0, 360).
     Vector3 EulerAngles() const;
+};
+
+// A rectangle: its lower left corner and its size.
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+    constexpr Rect() = default;
+    constexpr Rect(float x_, float y_, float w_, float h_) : x(x_), y(y_), width(w_), height(h_) {}
+    friend constexpr bool operator==(Rect, Rect) = default;
+};
+
+// A 4 x 4 matrix in column-major order (m[column * 4 + row]), acting on column vectors.
+struct Matrix4x4 {
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+    static constexpr Matrix4x4 Identity() { return {}; }
+    // Translation, then rotation, then scale applied to a point: T * R * S.
+    static Matrix4x4 TRS(Vector3 position, Quaternion rotation, Vector3 scale);
+    // A perspective projection of camera space (x right, y up, z forward) into clip space, with
+    // the depth from -1 at `near` to 1 at `far`. `fovY` in degrees.
+    static Matrix4x4 Perspective(float fovY, float aspect, float near, float far);
+    // An orthographic projection of the pixel rectangle [0, width] x [0, height].
+    static Matrix4x4 Ortho(float width, float height);
+
+    float operator()(int row, int column) const { return m[column * 4 + row]; }
+    float& operator()(int row, int column) { return m[column * 4 + row]; }
+    friend Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b);
+    Vector3 MultiplyPoint(Vector3 p) const;  // with the perspective divide
+    Vector3 MultiplyVector(Vector3 v) const;
+    Vector4 MultiplyPoint4(Vector3 p) const;  // without the divide
 };
 
 }  // namespace engine

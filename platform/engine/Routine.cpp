@@ -28,7 +28,7 @@ std::coroutine_handle<> RoutineAwaiter::await_suspend(
 void detail::WaitAwaiter::await_suspend(std::coroutine_handle<Routine::promise_type> h) noexcept {
     RoutineState* s = h.promise().state;
     s->leaf = h;
-    s->wait = std::move(wait);
+    s->wait = wait;  // a copy: one wait object may be shared by many routines
 }
 
 detail::WaitAwaiter WaitForSeconds(float seconds) {

@@ -32,7 +32,7 @@ struct SettingsStore::Row {
     std::string text;
 };
 
-SettingsStore::SettingsStore(std::filesystem::path file) {
+SettingsStore::SettingsStore(const std::filesystem::path& file) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     sqlite3* db = nullptr;

@@ -25,7 +25,7 @@ class SettingsStore {
 public:
     // Opens (or creates) the store file. Never throws: a file that cannot be opened leaves the store
     // failing every operation with SettingsStoreError, and the file untouched.
-    explicit SettingsStore(std::filesystem::path file);
+    explicit SettingsStore(const std::filesystem::path& file);
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;

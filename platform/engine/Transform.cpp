@@ -140,6 +140,11 @@ Vector3 Transform::LossyScale() const {
     return m_parent ? Vector3::Scale(m_parent->LossyScale(), m_localScale) : m_localScale;
 }
 
+Matrix4x4 Transform::LocalToWorldMatrix() const {
+    const Matrix4x4 local = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
+    return m_parent ? m_parent->LocalToWorldMatrix() * local : local;
+}
+
 Vector3 Transform::TransformPoint(Vector3 local) const {
     return Position() + Rotation() * Vector3::Scale(LossyScale(), local);
 }

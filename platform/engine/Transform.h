@@ -46,6 +46,9 @@ public:
     Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
     Vector3 LossyScale() const;
+    // The matrix from this transform's local space to the world: the parents' matrices times its
+    // own position, rotation and scale.
+    Matrix4x4 LocalToWorldMatrix() const;
 
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;

@@ -130,7 +130,8 @@ World* World::CurrentOrNull() {
 GameObject* World::CreateGameObject(std::string name) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
     GameObject* go = owned.get();
-    auto transform = std::unique_ptr<Transform>(new Transform());
+    // Transform's constructor is private to the world, out of std::make_unique's reach.
+    auto transform = std::unique_ptr<Transform>(new Transform());  // NOLINT(modernize-make-unique)
     transform->m_gameObject = go;
     go->m_transform = transform.get();
     go->m_components.push_back(std::move(transform));
@@ -149,7 +150,8 @@ GameObject* World::CreateGameObject(std::string name) {
     return go;
 }
 
-GameObject* World::Instantiate(std::shared_ptr<const Template> original, Transform* parent, bool active) {
+GameObject* World::Instantiate(const std::shared_ptr<const Template>& original, Transform* parent,
+                               bool active) {
     if (!original) return nullptr;
     ++m_buildDepth;
     Ref<GameObject> root = CreateGameObject(original->Name() + "(Clone)");
@@ -563,7 +565,16 @@ void World::Step(float unscaledDeltaTime) {
     m_phase = Phase::Routines;
     RunRoutines(false);
     RunInvokes();
+    RunBehaviours(Phase::Animate);
     RunBehaviours(Phase::LateUpdate);
+    m_phase = Phase::Render;
+    if (m_frameRenderer) {
+        try {
+            m_frameRenderer();
+        } catch (...) {
+            LogCurrentException("frame renderer");
+        }
+    }
     m_phase = Phase::EndOfFrame;
     RunRoutines(true);
     m_phase = Phase::Reclaim;
@@ -580,6 +591,9 @@ void World::RunBehaviours(Phase phase) {
         if (!b || !b->m_live || IsBuilding(*b->GetGameObject())) continue;
         try {
             switch (phase) {
+                case Phase::Animate:
+                    if (auto* e = dynamic_cast<EvaluatedBehaviour*>(b)) e->Evaluate();
+                    break;
                 case Phase::Start:
                     if (!b->m_started) {
                         b->m_started = true;

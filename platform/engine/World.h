@@ -8,9 +8,12 @@
 //   2. Start of every live behaviour that has not started;
 //   3. Update;
 //   4. routines whose wait is over (next frame, seconds, wait-while), then due named calls;
-//   5. LateUpdate;
-//   6. routines waiting for the end of the frame;
-//   7. objects destroyed with Destroy go, and destroyed objects are freed.
+//   5. animation: animators (with their state callbacks and clip events), legacy clip players,
+//      particle systems and audio sources (EvaluatedBehaviour);
+//   6. LateUpdate;
+//   7. drawing, by the frame renderer when one is set;
+//   8. routines waiting for the end of the frame;
+//   9. objects destroyed with Destroy go, and destroyed objects are freed.
 
 #include <functional>
 #include <map>
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "platform/engine/AndroidBridge.h"
+#include "platform/engine/AudioBackend.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
@@ -40,7 +44,7 @@ class Clock;
 
 class World {
 public:
-    enum class Phase { Idle, Start, Update, Routines, LateUpdate, EndOfFrame, Reclaim };
+    enum class Phase { Idle, Start, Update, Routines, Animate, LateUpdate, Render, EndOfFrame, Reclaim };
 
     explicit World(const Clock& clock);
     ~World();
@@ -53,6 +57,8 @@ public:
     // Runs one frame whose real length is `unscaledDeltaTime` seconds.
     void Step(float unscaledDeltaTime);
     Phase CurrentPhase() const { return m_phase; }
+    // Draws the frame after LateUpdate (a drawing backend sets it; null draws nothing).
+    void SetFrameRenderer(std::function<void()> renderer) { m_frameRenderer = std::move(renderer); }
     // The application gains or loses focus, or is paused or resumed: every live behaviour is told.
     void SetApplicationFocus(bool hasFocus);
     void SetApplicationPause(bool paused);
@@ -62,7 +68,7 @@ public:
     // with the local values the template gave it. The creation callbacks run once the whole copy
     // is built, and only when it is active: with `active` false the copy stays inactive and its
     // callbacks wait for its first activation.
-    GameObject* Instantiate(std::shared_ptr<const Template> original, Transform* parent = nullptr,
+    GameObject* Instantiate(const std::shared_ptr<const Template>& original, Transform* parent = nullptr,
                             bool active = true);
     // A copy of a live scene object with its children and their components (those that give a
     // Clone), named after it with "(Clone)". It is built whole first, like a template copy, and
@@ -83,6 +89,17 @@ public:
             for (GameObject* root : scene->m_roots)
                 if (T* t = root->GetComponentInChildren<T>(false)) return t;
         return nullptr;
+    }
+
+    // Every T on objects active in the hierarchy, in the same order as FindObjectOfType.
+    template <class T>
+    std::vector<T*> FindObjectsOfType() const {
+        std::vector<T*> out;
+        for (Scene* scene : AllScenes())
+            for (GameObject* root : scene->m_roots)
+                for (T* t : root->GetComponentsInChildren<T>(false))
+                    out.push_back(t);
+        return out;
     }
 
     // Scenes (see SceneManager).
@@ -113,6 +130,7 @@ public:
     Application& GetApplication() { return m_application; }
     Log& GetLog() { return m_log; }
     AndroidBridge& GetAndroid() { return m_android; }
+    AudioSystem& GetAudio() { return m_audio; }
 
 private:
     friend class GameObject;
@@ -161,7 +179,9 @@ private:
     Application m_application;
     Log m_log;
     AndroidBridge m_android;
+    AudioSystem m_audio;
     Phase m_phase = Phase::Idle;
+    std::function<void()> m_frameRenderer;
     bool m_shuttingDown = false;
 
     std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> m_objects;

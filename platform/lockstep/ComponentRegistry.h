@@ -94,7 +94,7 @@ struct GlobalsLayout {
         static_assert(std::is_same_v<decltype(G::Systems), BitSet1024>);
         static_assert(std::is_same_v<decltype(G::Map), AssetRef>);
         static_assert(std::is_same_v<decltype(G::PlayerLastConnectionState), BitSet48>);
-        static_assert(sizeof(G::input) / sizeof(G::input[0]) == kMaxPlayers);
+        static_assert(std::extent_v<decltype(G::input)> == kMaxPlayers);
         GlobalsLayout l;
         l.Size = sizeof(G);
         l.Alignment = alignof(G);

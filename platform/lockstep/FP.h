@@ -10,8 +10,8 @@
 namespace lockstep {
 
 // 128-bit integers for exact products (a compiler extension on every target we build for).
-__extension__ typedef __int128 Int128;
-__extension__ typedef unsigned __int128 UInt128;
+__extension__ using Int128 = __int128;
+__extension__ using UInt128 = unsigned __int128;
 
 struct FP {
     int64_t RawValue = 0;
@@ -48,7 +48,8 @@ struct FP {
     static const FP Zero, _0_5, _1, _2, _3, _5, _10, _30, _60, _100, _180, _360, Pi, PiHalf, Deg2Rad, Rad2Deg,
         Epsilon, UseableMax, UseableMin, MaxValue, MinValue;
 
-    friend constexpr auto operator<=>(FP a, FP b) noexcept = default;
+    // The check misreads the defaulted comparison's own 0 as a null pointer.
+    friend constexpr auto operator<=>(FP a, FP b) noexcept = default;  // NOLINT(modernize-use-nullptr)
     friend constexpr bool operator==(FP a, FP b) noexcept = default;
 
     friend constexpr FP operator+(FP a, FP b) noexcept {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <new>
 
+#include "platform/bytes/Hex.h"
 #include "platform/lockstep/Checksum64.h"
 
 namespace lockstep {
@@ -14,13 +15,6 @@ constexpr std::align_val_t kBlockAlignment{64};
 // Identities of frame states for caches outside the frame; only ever compared for equality.
 std::atomic<uint64_t> g_nextStateSerial{1};
 
-void AppendHex(std::string& out, std::span<const uint8_t> bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    for (uint8_t b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-}
 }  // namespace
 
 void Frame::BlockDeleter::operator()(uint8_t* p) const noexcept {
@@ -557,7 +551,7 @@ std::string Frame::DumpFrame(int flags) {
     } else {
         FrameSerializer s(scratch, m_heap, this);
         SerializeGlobals(s);
-        AppendHex(out, scratch.Written());
+        bytes::AppendHex(out, scratch.Written());
         out += '\n';
     }
     out += "\n# ENTITIES\n";
@@ -577,7 +571,7 @@ std::string Frame::DumpFrame(int flags) {
             if (t.Options.Print) {
                 t.Options.Print(c, out);
             } else {
-                AppendHex(out, scratch.Written());
+                bytes::AppendHex(out, scratch.Written());
             }
             if (flags & DumpFlags::ComponentChecksums) {
                 out += " checksum=" + std::to_string(Checksum64(scratch.Written(), 0));

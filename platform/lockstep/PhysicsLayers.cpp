@@ -4,7 +4,7 @@
 
 namespace lockstep {
 
-PhysicsLayers::PhysicsLayers(std::vector<std::string> names) {
+PhysicsLayers::PhysicsLayers(const std::vector<std::string>& names) {
     for (const std::string& name : names)
         AddLayer(name);
 }

@@ -17,7 +17,7 @@ public:
 
     PhysicsLayers() = default;
     // A table of the given names in order; every pair of layers meets.
-    explicit PhysicsLayers(std::vector<std::string> names);
+    explicit PhysicsLayers(const std::vector<std::string>& names);
 
     // The game's table: "Default", "Player", "GhostPlayer", "Obstacle", "OutRange", "Water".
     [[nodiscard]] static PhysicsLayers CreateDefault();

@@ -11,6 +11,7 @@ std::unique_ptr<engine::Component> UISprite::Clone() const {
     CopyWidgetTo(*copy);
     copy->atlas = atlas;
     copy->type = type;
+    copy->drawRegion = drawRegion;
     copy->m_spriteName = m_spriteName;
     copy->m_fillAmount = m_fillAmount;
     return copy;

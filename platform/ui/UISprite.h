@@ -16,6 +16,8 @@ public:
 
     std::shared_ptr<const UIAtlas> atlas;
     Type type = Type::Simple;
+    // The part of the sprite drawn, as (x min, y min, x max, y max) fractions of its rectangle.
+    engine::Vector4 drawRegion{0, 0, 1, 1};
 
     const std::string& spriteName() const { return m_spriteName; }
     void spriteName(std::string name) { m_spriteName = std::move(name); }

@@ -15,7 +15,6 @@
 #include "platform/lockstep/PhysicsCollider3D.h"
 #include "platform/lockstep/TickInput.h"
 #include "simulation/Agent.h"
-#include "simulation/CharacterLinks.h"
 #include "simulation/Events.h"
 #include "simulation/Frame.h"
 #include "simulation/GamePlay.h"
@@ -23,6 +22,7 @@
 #include "simulation/PlayerMove.h"
 #include "simulation/RuntimePlayer.h"
 #include "simulation/SimulationSetup.h"
+#include "tests/simulation/MatchFixture.h"
 
 namespace simtest {
 
@@ -31,22 +31,12 @@ using lockstep::FPVector2;
 using lockstep::FPVector3;
 using sim::EntityRef;
 
-inline constexpr int64_t kSettingsId = 1001;
-inline constexpr int64_t kMapId = 500;
 inline constexpr int64_t kDefaultConfigId = 2001;
 inline constexpr int64_t kDoubleJumpConfigId = 2002;
 // Layers of the default table.
 inline constexpr int32_t kPlayerLayer = 1;
 inline constexpr int32_t kOutRangeLayer = 4;
 inline constexpr int32_t kWaterLayer = 5;
-
-inline sim::RuntimeConfig TestConfig(int32_t seed = 7) {
-    sim::RuntimeConfig config;
-    config.Seed = seed;
-    config.Map.Id = kMapId;
-    config.GamePlaySettings.Id = kSettingsId;
-    return config;
-}
 
 inline lockstep::StaticCollider3D StaticBox(FPVector3 position, FPVector3 extents, int32_t layer,
                                             bool trigger, int16_t tag = 0) {
@@ -59,20 +49,15 @@ inline lockstep::StaticCollider3D StaticBox(FPVector3 position, FPVector3 extent
     return collider;
 }
 
-class CharacterMatch {
+class CharacterMatch : public MatchRun {
 public:
-    static constexpr int32_t kPlayers = 16;
-
     // `statics` are added to the floor of the map.
     explicit CharacterMatch(uint8_t roundPlayerCount = 4,
-                            std::vector<lockstep::StaticCollider3D> statics = {}, int32_t seed = 7) {
-        context = sim::SimulationSetup::CreateContext(TestConfig(seed), sim::SessionConfig{kPlayers, 60});
-        auto settings = std::make_shared<sim::GamePlaySettings>();
-        settings->Id = kSettingsId;
-        settings->RoundPlayerCount = roundPlayerCount;
+                            const std::vector<lockstep::StaticCollider3D>& statics = {}, int32_t seed = 7) {
+        auto settings = Settings(roundPlayerCount);
         settings->DefaultConfig.Id = kDefaultConfigId;
         settings->DoubleJumpConfig.Id = kDoubleJumpConfigId;
-        sim::SimulationSetup::AddAsset<sim::GamePlaySettings>(*context, kSettingsId, settings);
+        context = MatchContext(TestConfig(seed), kPlayers, settings);
 
         auto normal = std::make_shared<lockstep::CharacterController3DConfig>();
         normal->Id.Id = kDefaultConfigId;
@@ -96,14 +81,10 @@ public:
             map->StaticColliders.push_back(s);
         sim::SimulationSetup::AddAsset<lockstep::Map>(*context, kMapId, map);
 
-        frame = MakeFrame();
-        frame->InitializeRun();
+        Begin();
         ClearEvents();
     }
 
-    std::unique_ptr<sim::Frame> MakeFrame() {
-        return std::unique_ptr<sim::Frame>(static_cast<sim::Frame*>(context->CreateFrame().release()));
-    }
     sim::Frame& f() { return *frame; }
 
     // A character as spawning makes it: transform, collider, body, controller, agent and movement.
@@ -154,25 +135,17 @@ public:
 
     // One tick with the given inputs of the slots.
     void Tick(const std::map<int32_t, sim::Input>& inputs = {}) {
-        lockstep::TickInput tick;
-        tick.Tick = frame->Number() + 1;
-        tick.Players.resize(kPlayers);
         for (const auto& [slot, input] : inputs)
-            tick.Players[static_cast<size_t>(slot)].Input = input.ToWord();
-        frame->Simulate(tick);
+            next.Players[static_cast<size_t>(slot)].Input = input.ToWord();
+        MatchRun::Tick();
     }
 
     template <class E>
     std::vector<const E*> Events() const {
-        std::vector<const E*> found;
-        for (const auto& e : context->Events().Raised())
-            if (e->ID() == E::ID_VALUE) found.push_back(static_cast<const E*>(e.get()));
-        return found;
+        return EventsOf<E>();
     }
     void ClearEvents() { (void)context->Events().TakeRaised(); }
 
-    std::unique_ptr<lockstep::FrameContext> context;
-    std::unique_ptr<sim::Frame> frame;
     const lockstep::CharacterController3DConfig* defaultConfig = nullptr;
 };
 

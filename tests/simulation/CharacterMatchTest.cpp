@@ -33,10 +33,10 @@ uint64_t RandomInput(int32_t slot, int32_t tick) {
     return input.ToWord();
 }
 
-struct Peer : sim::testing::RunnerPeer {
-    sim::testing::MatchWorld world;
+struct Peer : simtest::RunnerPeer {
+    simtest::MatchWorld world;
     // What the views heard, by tick: effects, animations and life states.
-    sim::testing::Heard heard;
+    simtest::Heard heard;
 };
 
 TEST(CharacterDeterminism, ThreePeersAgreeWhileCharactersRunAndJump) {
@@ -52,9 +52,9 @@ TEST(CharacterDeterminism, ThreePeersAgreeWhileCharactersRunAndJump) {
         auto peer = std::make_unique<Peer>();
         peer->world.Settings.RoundPlayerCount = kPeers;
         peer->context = peer->world.MakeContext();
-        sim::testing::AttachRunner(*peer, hub, {slot}, lockstep::SessionConfig{});
+        simtest::AttachRunner(*peer, hub, {slot}, lockstep::SessionConfig{});
         Peer* p = peer.get();
-        sim::testing::PollFrom(*p->runner, RandomInput, lockstep::InputFlags::Repeatable);
+        simtest::PollFrom(*p->runner, RandomInput, lockstep::InputFlags::Repeatable);
         p->runner->Events().Subscribe<EventEffectEvent>(p, [p](const EventEffectEvent& e) {
             p->heard.emplace_back(e.Tick, 100 + static_cast<int>(e.Type));
         });
@@ -66,14 +66,14 @@ TEST(CharacterDeterminism, ThreePeersAgreeWhileCharactersRunAndJump) {
         });
         peers.push_back(std::move(peer));
     }
-    sim::testing::StartAll(peers);
+    simtest::StartAll(peers);
 
     for (int32_t step = 0; step < 450; ++step) {
         if (step == 3) {
             for (int32_t slot = 0; slot < kPeers; ++slot)
                 peers[static_cast<size_t>(slot)]->runner->SendPlayerData(
-                    slot, sim::testing::MatchWorld::JoinPayload(
-                              sim::testing::MatchWorld::Player(1000 + slot, static_cast<uint8_t>(slot + 1)),
+                    slot, simtest::MatchWorld::JoinPayload(
+                              simtest::MatchWorld::Player(1000 + slot, static_cast<uint8_t>(slot + 1)),
                               slot + 1));
         }
         if (step == 60) {
@@ -83,17 +83,17 @@ TEST(CharacterDeterminism, ThreePeersAgreeWhileCharactersRunAndJump) {
             start.EndTimeTotalSecond = 300;
             peers[0]->runner->SendCommand(0, start);
         }
-        sim::testing::StepAll(peers, hub);
+        simtest::StepAll(peers, hub);
     }
 
     EXPECT_EQ(hub.ChecksumMismatches(), 0u);
-    EXPECT_GT(sim::testing::Rollbacks(peers), 0u);
+    EXPECT_GT(simtest::Rollbacks(peers), 0u);
     // Events compared up to the last tick every peer has verified.
-    const int32_t lastCommon = sim::testing::LastCommonTick(peers);
+    const int32_t lastCommon = simtest::LastCommonTick(peers);
     for (int32_t peer = 1; peer < kPeers; ++peer) {
-        EXPECT_GT(sim::testing::CompareWithFirst(peers, static_cast<size_t>(peer)), 350);
-        EXPECT_EQ(sim::testing::HeardUpTo(peers[static_cast<size_t>(peer)]->heard, lastCommon),
-                  sim::testing::HeardUpTo(peers[0]->heard, lastCommon));
+        EXPECT_GT(simtest::CompareWithFirst(peers, static_cast<size_t>(peer)), 350);
+        EXPECT_EQ(simtest::HeardUpTo(peers[static_cast<size_t>(peer)]->heard, lastCommon),
+                  simtest::HeardUpTo(peers[0]->heard, lastCommon));
     }
 
     // The characters came alive, ran and jumped on every peer alike.
@@ -118,11 +118,11 @@ namespace {
 // On the sample map: through a door of room 1 to its neighbour, arriving at the neighbour's spawn
 // point on the opposite side.
 TEST(CharacterOnTheSampleMap, ATeleportThroughARealDoorArrivesOnTheOppositeSide) {
-    sim::testing::MatchWorld world;
+    simtest::MatchWorld world;
     world.Settings.RoundPlayerCount = 2;
     Frame& f = world.Start();
-    world.Step(sim::testing::MatchWorld::JoinTick(
-        {{0, sim::testing::MatchWorld::Player(1000, 1)}, {1, sim::testing::MatchWorld::Player(1001, 1)}}));
+    world.Step(simtest::MatchWorld::JoinTick(
+        {{0, simtest::MatchWorld::Player(1000, 1)}, {1, simtest::MatchWorld::Player(1001, 1)}}));
     f.Global->GamePlayState = QGameplayState::Active;
     world.Step();
     world.Step();
@@ -178,12 +178,12 @@ namespace {
 // On the sample map: a character above room 5's pool falls in and is eliminated with "0", and the
 // elimination is counted on the tick it happens.
 TEST(CharacterOnTheSampleMap, FallingIntoThePoolEliminatesInTheSameTick) {
-    sim::testing::MatchWorld world;
+    simtest::MatchWorld world;
     world.Settings.RoundPlayerCount = 3;
     Frame& f = world.Start();
-    world.Step(sim::testing::MatchWorld::JoinTick({{0, sim::testing::MatchWorld::Player(1000, 5)},
-                                                   {1, sim::testing::MatchWorld::Player(1001, 1)},
-                                                   {2, sim::testing::MatchWorld::Player(1002, 1)}}));
+    world.Step(simtest::MatchWorld::JoinTick({{0, simtest::MatchWorld::Player(1000, 5)},
+                                                   {1, simtest::MatchWorld::Player(1001, 1)},
+                                                   {2, simtest::MatchWorld::Player(1002, 1)}}));
     f.Global->GamePlayState = QGameplayState::Active;
     world.Step();
     world.Step();

@@ -11,7 +11,6 @@
 #include "simulation/Agent.h"
 #include "simulation/Ball.h"
 #include "simulation/BallSpawnPoint.h"
-#include "simulation/CombatLinks.h"
 #include "simulation/DynamicCreateObject.h"
 #include "simulation/PlayerMove.h"
 #include "simulation/RoomCheck.h"

@@ -18,7 +18,7 @@
 #include "tests/simulation/RunnerPeers.h"
 
 using namespace sim;
-using namespace sim::testing;
+using namespace simtest;
 
 namespace {
 

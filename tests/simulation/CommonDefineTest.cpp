@@ -8,7 +8,7 @@
 #include "tests/simulation/MatchWorld.h"
 
 using namespace sim;
-using namespace sim::testing;
+using namespace simtest;
 using lockstep::FPQuaternion;
 
 namespace {

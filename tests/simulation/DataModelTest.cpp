@@ -24,10 +24,8 @@ TEST(GeneratedHash, FieldsFoldInOrdinalOrderOfTheirNames) {
     play.isAICreated = true;
     play.isGameEndedRequested = false;
     play.StateTimer = FP::FromRaw(0x200000003);
-    int32_t expected = GamePlay::HASH_START;
-    for (int32_t field : {3 ^ 2, 1, 0})
-        expected = WrapMul31Add(expected, field);
-    EXPECT_EQ(play.GetHashCode(), expected);
+    // ((227 * 31 + (3 ^ 2)) * 31 + 1) * 31 + 0
+    EXPECT_EQ(play.GetHashCode(), 6763549);
 
     // The tutorial manager starts from 251 and takes CurrentTutorialState, isBallTargetSet,
     // isBlockAttackInput, isControlFree, isSetup, pauseCounter, pauseDistance.
@@ -36,10 +34,8 @@ TEST(GeneratedHash, FieldsFoldInOrdinalOrderOfTheirNames) {
     tutorial.pauseDistance = 35;
     tutorial.isBlockAttackInput = true;
     tutorial.CurrentTutorialState = QTutorialState::Practice;
-    expected = 251;
-    for (int32_t field : {2, 0, 1, 0, 0, 3, 35})
-        expected = WrapMul31Add(expected, field);
-    EXPECT_EQ(tutorial.GetHashCode(), expected);
+    // 251 folded with 2, 0, 1, 0, 0, 3, 35, wrapping in 32 bits.
+    EXPECT_EQ(tutorial.GetHashCode(), 1134660904);
 
     RoomManager rooms;
     EXPECT_EQ(rooms.GetHashCode(), 239);
@@ -49,13 +45,13 @@ TEST(GeneratedHash, FixedArraysFoldTheirElementsFromIndexZero) {
     ItemEffectGroup group;
     group.groupArray[0].id = 5;
     group.groupArray[9].type = QItemTargetValueType::HP;
-    int32_t expected = ItemEffectGroup::HASH_START;
-    for (const ItemEffect& e : group.groupArray)
-        expected = WrapMul31Add(expected, e.GetHashCode());
-    EXPECT_EQ(group.GetHashCode(), expected);
+    // An effect folds 167 with CurrItemValue1, CurrItemValue2, Value1, Value2, id, type; the group
+    // folds 173 with its ten effects from index 0.
+    EXPECT_EQ(ItemEffect{}.GetHashCode(), -2110740633);  // 167 * 31^6, wrapped
+    EXPECT_EQ(group.GetHashCode(), -1154762092);
     ItemEffectGroup swapped = group;
     std::swap(swapped.groupArray[0], swapped.groupArray[1]);
-    EXPECT_NE(swapped.GetHashCode(), group.GetHashCode());
+    EXPECT_EQ(swapped.GetHashCode(), -1742507414);
 }
 
 TEST(ClearPointers, SetsEveryHeapReferenceToNoneNestedOnesToo) {
@@ -156,4 +152,23 @@ TEST(Registries, TypeSizesKeepTheFirstEntryAndEndWithTheGlobals) {
     EXPECT_EQ(registry.Order().front(), "EntityRef");
     EXPECT_EQ(registry.Order().back(), "_globals_");
     EXPECT_EQ(registry.Order().size(), registry.Types().size());
+}
+
+TEST(EnumNames, MembersPrintTheirNamesOtherValuesTheirNumbers) {
+    const struct {
+        std::string name, expected;
+    } cases[] = {
+        {EnumName(QAgentState::None), "None"},
+        {EnumName(QAgentState::Failed), "Failed"},
+        {EnumName(QSkillTypes::PurpleZoneResistance), "PurpleZoneResistance"},
+        {EnumName(QEffectTypes::StepOn), "StepOn"},
+        {EnumName(QEffectTypes::Max), "Max"},
+        {EnumName(QEffectTypes::None), "None"},  // 255, outside the run from 0
+        {EnumName(static_cast<QEffectTypes>(200)), "200"},
+        {EnumName(static_cast<QAgentState>(7)), "7"},
+        {EnumName(static_cast<QTutorialEventType>(-1)), "-1"},
+        {EnumName(TutorialCommandType::ClickAttackBtn), "ClickAttackBtn"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.name, c.expected);
 }

@@ -13,7 +13,7 @@
 #include "tests/simulation/RunnerPeers.h"
 
 using namespace sim;
-using namespace sim::testing;
+using namespace simtest;
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <stdexcept>
 
 #include "MatchFixture.h"
+#include "platform/bytes/Gzip.h"
 #include "simulation/Agent.h"
 #include "simulation/CommandEndGame.h"
 #include "simulation/CommandStartGame.h"
 #include "simulation/FramePrinter.h"
 #include "simulation/GamePlaySystem.h"
-#include "simulation/Gzip.h"
 
 using namespace sim;
 using simtest::Match;
@@ -217,7 +217,7 @@ TEST(FrameSnapshot, ACorruptSnapshotIsRefusedAndChangesNothing) {
     Match source;
     Busy(source);
     std::vector<uint8_t> snapshot = source.frame->Serialize(0);
-    std::optional<std::vector<uint8_t>> raw = GzipDecompress(snapshot, Frame::MAX_SNAPSHOT_BYTES);
+    std::optional<std::vector<uint8_t>> raw = bytes::GzipDecompress(snapshot, Frame::MAX_SNAPSHOT_BYTES);
     ASSERT_TRUE(raw);
 
     Match target;
@@ -237,7 +237,7 @@ TEST(FrameSnapshot, ACorruptSnapshotIsRefusedAndChangesNothing) {
     // A changed value inside the state block (the last byte of the globals' physics settings).
     std::vector<uint8_t> changed = *raw;
     changed[changed.size() - 9] ^= 0x01;
-    refused(GzipCompress(changed),
+    refused(*bytes::GzipCompress(changed),
             "Checksum of deserialized frame does not match checksum in the source data");
 
     std::vector<uint8_t> truncatedGzip(snapshot.begin(), snapshot.end() - 5);
@@ -245,21 +245,21 @@ TEST(FrameSnapshot, ACorruptSnapshotIsRefusedAndChangesNothing) {
     refused({}, "Snapshot is not a complete compressed frame");
 
     std::vector<uint8_t> shortRaw(raw->begin(), raw->begin() + 30);
-    refused(GzipCompress(shortRaw), "Snapshot is truncated or malformed");
+    refused(*bytes::GzipCompress(shortRaw), "Snapshot is truncated or malformed");
 
     std::vector<uint8_t> hugeBlock = *raw;
     hugeBlock[16] = 0xFF;  // the join-data block's length
     hugeBlock[17] = 0xFF;
     hugeBlock[18] = 0xFF;
     hugeBlock[19] = 0x7F;
-    refused(GzipCompress(hugeBlock), "Snapshot is truncated or malformed");
+    refused(*bytes::GzipCompress(hugeBlock), "Snapshot is truncated or malformed");
 }
 
 TEST(FrameSnapshot, InflationIsCapped) {
     std::vector<uint8_t> zeros(1 << 20, 0);
-    std::vector<uint8_t> packed = GzipCompress(zeros);
-    EXPECT_TRUE(GzipDecompress(packed, zeros.size()));
-    EXPECT_FALSE(GzipDecompress(packed, zeros.size() - 1));
+    std::vector<uint8_t> packed = *bytes::GzipCompress(zeros);
+    EXPECT_TRUE(bytes::GzipDecompress(packed, zeros.size()));
+    EXPECT_FALSE(bytes::GzipDecompress(packed, zeros.size() - 1));
 }
 
 TEST(FrameDump, HeadLineAndSectionsInOrder) {
@@ -349,10 +349,10 @@ TEST(FrameDump, FrameworkComponentsPrintAsTheirBytes) {
 
 TEST(FrameSnapshot, CompressedInputLargerThanTheCapIsRefusedUnread) {
     std::vector<uint8_t> big(64, 0x1F);
-    EXPECT_FALSE(GzipDecompress(big, 63));
-    EXPECT_FALSE(GzipDecompress({}, 100));
-    std::vector<uint8_t> packed = GzipCompress(std::vector<uint8_t>(10, 7));
-    auto back = GzipDecompress(packed, 100);
+    EXPECT_FALSE(bytes::GzipDecompress(big, 63));
+    EXPECT_FALSE(bytes::GzipDecompress({}, 100));
+    std::vector<uint8_t> packed = *bytes::GzipCompress(std::vector<uint8_t>(10, 7));
+    auto back = bytes::GzipDecompress(packed, 100);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, std::vector<uint8_t>(10, 7));
 }

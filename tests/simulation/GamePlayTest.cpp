@@ -333,7 +333,7 @@ TEST(GamePlayCommands, RemovePlayerWithALivingCharacterReportsItsDeath) {
     EXPECT_EQ(m.EventsOf<EventPlayerAction>().size(), 1u);
 }
 
-TEST(GamePlayCommands, CheatIsRegisteredButDoesNothingInThisBuild) {
+TEST(GamePlayCommands, CheatExecutesOnlyWhenTheBuildEnablesDeveloperCheats) {
     Match m;
     EntityRef e = m.frame->Create();
     m.frame->Add<Agent>(e);
@@ -342,7 +342,45 @@ TEST(GamePlayCommands, CheatIsRegisteredButDoesNothingInThisBuild) {
     cheat.Entity = e;
     m.Command(0, cheat);
     m.Tick();
-    EXPECT_FALSE(m.frame->TryGet<Agent>(e)->IsAutoAttackMode);
+    EXPECT_EQ(static_cast<bool>(m.frame->TryGet<Agent>(e)->IsAutoAttackMode), kDeveloperCheats);
+}
+
+TEST(GamePlayCommands, CheatRulesApplyToTheirTargets) {
+    struct Case {
+        QCheatCommandType type;
+        bool selfDies, otherPlayerDies, monsterDies, selfAutoAttack;
+    };
+    const Case cases[] = {
+        {QCheatCommandType::SelfKill, true, false, false, false},
+        {QCheatCommandType::KillOther_All, false, true, false, false},
+        {QCheatCommandType::AutoAttack, false, false, false, true},
+        {QCheatCommandType::None, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        Match m;
+        auto agent = [&](QAgentType type) {
+            EntityRef e = m.frame->Create();
+            Agent a;
+            a.SelfEntity = e;
+            a.AgentType = type;
+            a.AgentState = QAgentState::Alive;
+            m.frame->Add<Agent>(e, a);
+            return e;
+        };
+        const EntityRef self = agent(QAgentType::Player);
+        const EntityRef other = agent(QAgentType::AI);
+        const EntityRef monster = agent(QAgentType::Monster);
+        CommandCheat cheat;
+        cheat.cheatType = c.type;
+        cheat.Entity = self;
+        cheat.Apply(*m.frame);
+        const auto died = [&](EntityRef e) { return m.frame->TryGet<Agent>(e)->IsDied(); };
+        EXPECT_EQ(died(self), c.selfDies) << EnumName(c.type);
+        EXPECT_EQ(died(other), c.otherPlayerDies) << EnumName(c.type);
+        EXPECT_EQ(died(monster), c.monsterDies) << EnumName(c.type);
+        EXPECT_EQ(static_cast<bool>(m.frame->TryGet<Agent>(self)->IsAutoAttackMode), c.selfAutoAttack)
+            << EnumName(c.type);
+    }
 }
 
 TEST(GamePlayCommands, TutorialCommandWithoutTutorialManagerDoesNothing) {

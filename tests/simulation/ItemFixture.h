@@ -30,7 +30,6 @@ inline constexpr int64_t kItemDataId = 700;
 inline constexpr int64_t kCreateObjectId = 701;
 inline constexpr int64_t kChestPrototypeId = 801;
 inline constexpr int64_t kDropPrototypeId = 802;
-inline constexpr int64_t kMapId = 500;
 inline constexpr int32_t kChestTag = 10;
 inline constexpr int32_t kDropTag = 11;
 
@@ -95,7 +94,6 @@ class ItemMatch : public MatchRun {
 public:
     explicit ItemMatch(const ItemWorld& world) {
         sim::RuntimeConfig config = TestConfig(world.Seed);
-        config.Map.Id = kMapId;
         config.InGameItemItemDataRef.Id = kItemDataId;
         config.DynamicCreateObjectRef.Id = kCreateObjectId;
         context = MatchContext(config, kPlayers, Settings(4));

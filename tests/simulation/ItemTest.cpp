@@ -12,8 +12,6 @@ using namespace simtest;
 
 namespace {
 
-const FPVector3 kUp = FPVector3(FP::Zero, FP::_2, FP::Zero);
-
 FPVector3 At(int32_t x, int32_t z) {
     return FPVector3(FP::FromInt(x), FP::Zero, FP::FromInt(z));
 }

@@ -18,11 +18,12 @@
 namespace simtest {
 
 inline constexpr int64_t kSettingsId = 1001;
+inline constexpr int64_t kMapId = 500;
 
 inline sim::RuntimeConfig TestConfig(int32_t seed = 7) {
     sim::RuntimeConfig config;
     config.Seed = seed;
-    config.Map.Id = 500;
+    config.Map.Id = kMapId;
     config.SimulationConfig.Id = 600;
     config.GamePlaySettings.Id = kSettingsId;
     return config;

@@ -25,7 +25,12 @@
 #include "simulation/RuntimePlayer.h"
 #include "simulation/SimulationSetup.h"
 
-namespace sim::testing {
+namespace simtest {
+
+using sim::EntityRef;
+using sim::FP;
+using sim::FPVector2;
+using sim::FPVector3;
 
 inline std::filesystem::path SourceDir() {
     const char* dir = std::getenv("GAME_SOURCE_DIR");
@@ -39,14 +44,14 @@ inline constexpr int64_t kDefaultConfig = 3001;
 inline constexpr int64_t kDoubleJumpConfig = 3002;
 
 // The rows of the whole 3 x 3 grid as authored: room (X, Y) has id Y * 3 + X + 1.
-inline std::vector<MapInfo> FullGrid3x3() {
-    std::vector<MapInfo> rows;
+inline std::vector<sim::MapInfo> FullGrid3x3() {
+    std::vector<sim::MapInfo> rows;
     for (uint8_t y = 0; y < 3; ++y) {
         for (uint8_t x = 0; x < 3; ++x) {
             auto id = [](int cx, int cy) -> uint8_t {
                 return cx < 0 || cx > 2 || cy < 0 || cy > 2 ? 0 : static_cast<uint8_t>(cy * 3 + cx + 1);
             };
-            rows.push_back(MapInfo{id(x, y), x, y, id(x - 1, y), id(x + 1, y), id(x, y + 1), id(x, y - 1)});
+            rows.push_back(sim::MapInfo{id(x, y), x, y, id(x - 1, y), id(x + 1, y), id(x, y + 1), id(x, y - 1)});
         }
     }
     return rows;
@@ -56,10 +61,10 @@ class MatchWorld {
 public:
     static constexpr int32_t kPlayers = 16;
 
-    GamePlaySettings Settings;
-    DynamicCreateObject Objects;
-    InGameItemData Items;
-    AIConfigData AIConfig;
+    sim::GamePlaySettings Settings;
+    sim::DynamicCreateObject Objects;
+    sim::InGameItemData Items;
+    sim::AIConfigData AIConfig;
     int32_t Seed = 12345;
     bool WithSettings = true;  // false: the configuration names a rule settings asset that is missing
     std::vector<std::string> Log;
@@ -70,16 +75,16 @@ public:
         Items.Id = 9003;
         AIConfig.Id = 9004;
         Settings.ListMapInfo = FullGrid3x3();
-        Settings.DefaultConfig = AssetId{kDefaultConfig};
-        Settings.DoubleJumpConfig = AssetId{kDoubleJumpConfig};
+        Settings.DefaultConfig = sim::AssetId{kDefaultConfig};
+        Settings.DoubleJumpConfig = sim::AssetId{kDoubleJumpConfig};
         lockstep::Log::SetSink([this](lockstep::LogLevel, std::string_view line) { Log.emplace_back(line); });
     }
     ~MatchWorld() { lockstep::Log::SetSink({}); }
 
-    RuntimeConfig Config() const {
-        RuntimeConfig config;
+    sim::RuntimeConfig Config() const {
+        sim::RuntimeConfig config;
         config.Seed = Seed;
-        config.Map = AssetId{kMap3x3};
+        config.Map = sim::AssetId{kMap3x3};
         config.GamePlaySettings.Id = Settings.Id;
         config.DynamicCreateObjectRef.Id = Objects.Id;
         config.InGameItemItemDataRef.Id = Items.Id;
@@ -89,33 +94,33 @@ public:
 
     // A run context as every peer makes it, with the sample map and the current settings.
     std::unique_ptr<lockstep::FrameContext> MakeContext() const {
-        auto context = SimulationSetup::CreateContext(Config(), SessionConfig{kPlayers, 60});
+        auto context = sim::SimulationSetup::CreateContext(Config(), sim::SessionConfig{kPlayers, 60});
         AddFiles(*context);
         if (WithSettings)
-            SimulationSetup::AddAsset<GamePlaySettings>(*context, Settings.Id,
-                                                        std::make_shared<const GamePlaySettings>(Settings));
-        SimulationSetup::AddAsset<DynamicCreateObject>(*context, Objects.Id,
-                                                       std::make_shared<const DynamicCreateObject>(Objects));
-        SimulationSetup::AddAsset<InGameItemData>(*context, Items.Id,
-                                                  std::make_shared<const InGameItemData>(Items));
-        SimulationSetup::AddAsset<AIConfigData>(*context, AIConfig.Id,
-                                                std::make_shared<const AIConfigData>(AIConfig));
+            sim::SimulationSetup::AddAsset<sim::GamePlaySettings>(*context, Settings.Id,
+                                                        std::make_shared<const sim::GamePlaySettings>(Settings));
+        sim::SimulationSetup::AddAsset<sim::DynamicCreateObject>(*context, Objects.Id,
+                                                       std::make_shared<const sim::DynamicCreateObject>(Objects));
+        sim::SimulationSetup::AddAsset<sim::InGameItemData>(*context, Items.Id,
+                                                  std::make_shared<const sim::InGameItemData>(Items));
+        sim::SimulationSetup::AddAsset<sim::AIConfigData>(*context, AIConfig.Id,
+                                                std::make_shared<const sim::AIConfigData>(AIConfig));
         return context;
     }
 
     // Makes the run from the current settings and its first frame.
-    Frame& Start() {
+    sim::Frame& Start() {
         m_Context = MakeContext();
         m_Frame = MakeFrame();
         m_Frame->InitializeRun();
         return *m_Frame;
     }
 
-    std::unique_ptr<Frame> MakeFrame() {
-        return std::unique_ptr<Frame>(static_cast<Frame*>(m_Context->CreateFrame().release()));
+    std::unique_ptr<sim::Frame> MakeFrame() {
+        return std::unique_ptr<sim::Frame>(static_cast<sim::Frame*>(m_Context->CreateFrame().release()));
     }
 
-    Frame& F() { return *m_Frame; }
+    sim::Frame& F() { return *m_Frame; }
     lockstep::FrameContext& Context() { return *m_Context; }
 
     // A tick's input for every slot, empty.
@@ -125,25 +130,25 @@ public:
         return tick;
     }
     // A join data as the relay delivers it: the player's bytes, then the actor number.
-    static std::vector<uint8_t> JoinPayload(const RuntimePlayer& player, int32_t actor) {
-        std::vector<uint8_t> bytes = RuntimePlayer::ToByteArray(player);
+    static std::vector<uint8_t> JoinPayload(const sim::RuntimePlayer& player, int32_t actor) {
+        std::vector<uint8_t> bytes = sim::RuntimePlayer::ToByteArray(player);
         for (int i = 0; i < 4; ++i)
             bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(actor) >> (8 * i)));
         return bytes;
     }
-    static lockstep::TickInput JoinTick(const std::vector<std::pair<int32_t, RuntimePlayer>>& joins) {
+    static lockstep::TickInput JoinTick(const std::vector<std::pair<int32_t, sim::RuntimePlayer>>& joins) {
         lockstep::TickInput tick = EmptyTick();
         for (const auto& [player, data] : joins)
             tick.Players[static_cast<size_t>(player)].Payload = JoinPayload(data, player + 1);
         return tick;
     }
 
-    static RuntimePlayer Player(int64_t pid, uint8_t startRoom) {
-        RuntimePlayer p;
+    static sim::RuntimePlayer Player(int64_t pid, uint8_t startRoom) {
+        sim::RuntimePlayer p;
         p.PID = pid;
         p.HP = 100;
         p.StartRoomID = startRoom;
-        p.CharacterPrototypes = AssetId{kCharacterPrototype};
+        p.CharacterPrototypes = sim::AssetId{kCharacterPrototype};
         return p;
     }
 
@@ -162,7 +167,7 @@ public:
 
     // The sample map and its prototypes and controller configurations, read with the game's parsers.
     static void AddFiles(lockstep::FrameContext& context) {
-        const lockstep::ComponentParsers parsers = GameComponentParsers::All();
+        const lockstep::ComponentParsers parsers = sim::GameComponentParsers::All();
         const lockstep::PhysicsLayers layers = lockstep::PhysicsLayers::CreateDefault();
         const lockstep::MapLoader loader(parsers, layers);
         const auto maps = SourceDir() / "data" / "maps";
@@ -176,7 +181,7 @@ public:
 
 private:
     std::unique_ptr<lockstep::FrameContext> m_Context;
-    std::unique_ptr<Frame> m_Frame;
+    std::unique_ptr<sim::Frame> m_Frame;
 };
 
-}  // namespace sim::testing
+}  // namespace simtest

@@ -2,6 +2,11 @@
 // to the characters outside the circle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+#include <string_view>
+
 #include "CombatFixture.h"
 #include "simulation/GamePlaySettings.h"
 #include "simulation/RestrictedArea.h"
@@ -10,7 +15,7 @@
 #include "tests/simulation/RestrictionPhase.h"
 
 using namespace sim;
-using sim::testing::Phase;
+using simtest::Phase;
 using simtest::Arena;
 
 namespace {
@@ -123,9 +128,15 @@ TEST(RestrictedArea, PhasesShrinkAndMoveBetweenTheirCircles) {
     // Halfway through the shrink: radius and centre halfway.
     for (int i = 0; i < 60; ++i)
         area.Update(a.f, z.entity);
+    // 60 ticks of 1092 raw into a shrink of 130000 raw: t = (65520 << 16) / 130000 = 33030 raw, just
+    // past one half; the radius is 100 - 40 t = 5232400 raw (79.84), the centre the same share of
+    // the way from the first centre to the middle one.
+    EXPECT_EQ(area.CurrTime.RawValue, 65520);
     const FP t = area.CurrTime / area.DurationTime;
-    EXPECT_EQ(area.SafeAreaCurrRaidus, FP::FromInt(100) + (FP::FromInt(60) - FP::FromInt(100)) * t);
-    EXPECT_EQ(area.CurrPos, FPVector3::Lerp(first, middle, t));
+    EXPECT_EQ(t.RawValue, 33030);
+    EXPECT_EQ(area.SafeAreaCurrRaidus.RawValue, 5232400);
+    EXPECT_EQ(area.CurrPos, FPVector3::Lerp(first, middle, FP::FromRaw(33030)));
+    EXPECT_EQ(area.CurrPos.Y, first.Y);
     EXPECT_EQ(a.At(z.entity).Position, area.CurrPos);
     TicksUntil(a, z, QRestrictedAreaState::Waiting);
     EXPECT_EQ(area.CurrPos, middle);
@@ -281,4 +292,61 @@ TEST(RestrictedArea, WithoutPhasesOrRoomsItNeverBecomesActive) {
         area.Deinitialize(a.f, e);
         EXPECT_TRUE(area.ListPlayerInfos().IsNone());
     }
+}
+
+namespace {
+
+// The centre that the last of the phases got.
+FPVector3 LastCentre(Arena& a, const Area& z) {
+    auto phases = a.f.List(z.area->ListRestrictionDatas());
+    return phases[phases.Count() - 1].CenterPos;
+}
+
+bool Logged(const Arena& a, std::string_view line) {
+    const auto& lines = a.match.log.lines;
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(line) != l.npos; });
+}
+
+constexpr std::string_view kNoLastRoom = "Not...Find Last RestricedArea!!";
+
+}  // namespace
+
+TEST(RestrictedAreaLastPhase, WithNoRoomInsideThePreviousCircleTheCentreKeepsItsRowValue) {
+    Arena a;
+    // A previous circle of radius 0 holds no room; the row's own centre (none given: the origin)
+    // stays, and nothing is logged.
+    Area z = MakeArea(a, {Phase(1000, 1000, 0, 1, 1000), Phase(3000, 1000, 5, 1, 1000)});
+    EXPECT_EQ(LastCentre(a, z), V(0, 0, 0));
+    EXPECT_FALSE(Logged(a, kNoLastRoom));
+}
+
+TEST(RestrictedAreaLastPhase, RoomsInsideButNoneFittingTakeTheClosestAndLogIt) {
+    Arena a;
+    // Previous radius 50 around room 2 at (40, 0, 0): every room is inside (distances 40, 0, 40),
+    // but a circle of 60 fits around none of them; the closest, room 2, is taken.
+    Area z = MakeArea(a, {Phase(1000, 1000, 50, 1, 1000), Phase(3000, 1000, 60, 1, 1000)});
+    EXPECT_EQ(LastCentre(a, z), V(40, 0, 0));
+    EXPECT_TRUE(Logged(a, kNoLastRoom));
+}
+
+TEST(RestrictedAreaLastPhase, SeveralFittingRoomsAreChosenByACoinFlipEach) {
+    // Previous radius 50 around (40, 0, 0), last radius 5: all three rooms fit. The first fitting
+    // room is taken, and each later one replaces it when a draw of 0 or 1 gives 1.
+    std::set<std::pair<int64_t, int64_t>> chosen;
+    for (int32_t seed = 1; seed <= 16; ++seed) {
+        Arena a;
+        a.f.RNG() = lockstep::RNGSession(seed);
+        lockstep::RNGSession expected(seed);
+        Area z = MakeArea(a, {Phase(1000, 1000, 50, 1, 1000), Phase(3000, 1000, 5, 1, 1000)});
+        FPVector3 pick = V(0, 0, 0);
+        for (const FPVector3& room : {V(40, 0, 0), V(80, 0, 0)})
+            if (expected.NextInclusive(0, 1) == 1) pick = room;
+        const FPVector3 centre = LastCentre(a, z);
+        EXPECT_EQ(centre, pick) << "seed " << seed;
+        EXPECT_EQ(a.f.RNG(), expected) << "one draw for each fitting room after the first, seed " << seed;
+        EXPECT_FALSE(Logged(a, kNoLastRoom));
+        chosen.insert({RawOf(centre.X), RawOf(centre.Z)});
+    }
+    EXPECT_GE(chosen.size(), 2u) << "the flips choose different rooms for different seeds";
 }

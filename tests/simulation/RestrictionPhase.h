@@ -3,12 +3,12 @@
 
 #include "simulation/RestrictionData.h"
 
-namespace sim::testing {
+namespace simtest {
 
 // A phase that starts at `startMs` with a safe circle of `radius`, holds for `holdMs`, and hurts
 // whoever stands outside by `damage` every `intervalMs`.
-inline RestrictionData Phase(int startMs, int holdMs, int radius, int damage, int intervalMs) {
-    RestrictionData d;
+inline sim::RestrictionData Phase(int startMs, int holdMs, int radius, int damage, int intervalMs) {
+    sim::RestrictionData d;
     d.RestrictionStartTimeMS = startMs;
     d.RestrictionIntervalTimeMS = holdMs;
     d.SafeAreaStartRadius = radius;
@@ -17,4 +17,4 @@ inline RestrictionData Phase(int startMs, int holdMs, int radius, int damage, in
     return d;
 }
 
-}  // namespace sim::testing
+}  // namespace simtest

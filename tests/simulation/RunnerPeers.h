@@ -18,7 +18,12 @@
 #include "platform/lockstep/Runner.h"
 #include "simulation/Input.h"
 
-namespace sim::testing {
+namespace simtest {
+
+using sim::EntityRef;
+using sim::FP;
+using sim::FPVector2;
+using sim::FPVector3;
 
 // The checksum a peer computed for each tick it verified.
 using Checksums = std::map<int32_t, uint64_t>;
@@ -53,8 +58,8 @@ void PollFrom(lockstep::Runner& runner, InputOf input, uint8_t flags) {
 }
 
 // A random stick, camera, attack and jump, drawn in that order from `rng`.
-inline Input RandomMove(lockstep::RNGSession& rng) {
-    Input input;
+inline sim::Input RandomMove(lockstep::RNGSession& rng) {
+    sim::Input input;
     input.Direction3D(FPVector2(rng.Next(-FP::_1, FP::_1), rng.Next(-FP::_1, FP::_1)));
     input.CamDirection(FPVector3(rng.Next(-FP::_1, FP::_1), FP::Zero, rng.Next(-FP::_1, FP::_1)));
     input.Attack(rng.Next(0, 4) == 0);
@@ -126,4 +131,4 @@ int32_t CompareWithFirst(const std::vector<std::unique_ptr<Peer>>& peers, size_t
                             "peer " + std::to_string(peer) + " ");
 }
 
-}  // namespace sim::testing
+}  // namespace simtest

@@ -12,7 +12,7 @@
 #include "tests/simulation/MatchWorld.h"
 
 using namespace sim;
-using namespace sim::testing;
+using namespace simtest;
 
 namespace {
 

@@ -22,14 +22,15 @@ std::filesystem::path Maps() {
     return (dir ? std::filesystem::path(dir) : std::filesystem::current_path()) / "data" / "maps";
 }
 
-// The area closes fast and hurts hard, so that a match takes seconds of match time.
+// The area closes fast and hurts hard, so that a match takes seconds of match time: each phase starts
+// 6 s after the one before, holds 4 s and shrinks for 2 s.
 constexpr const char* kShortMatch = R"({
   "ListRestrictionDatas": [
     {"DoTDamageAmount": 40, "DoTIntervalMS": 500, "RestrictionStartTimeMS": 3000,
      "RestrictionIntervalTimeMS": 4000, "SafeAreaStartRadius": 120},
-    {"DoTDamageAmount": 40, "DoTIntervalMS": 500, "RestrictionStartTimeMS": 2000,
+    {"DoTDamageAmount": 40, "DoTIntervalMS": 500, "RestrictionStartTimeMS": 9000,
      "RestrictionIntervalTimeMS": 4000, "SafeAreaStartRadius": 40},
-    {"DoTDamageAmount": 40, "DoTIntervalMS": 500, "RestrictionStartTimeMS": 2000,
+    {"DoTDamageAmount": 40, "DoTIntervalMS": 500, "RestrictionStartTimeMS": 15000,
      "RestrictionIntervalTimeMS": 4000, "SafeAreaStartRadius": 2}
   ]
 })";
@@ -42,6 +43,12 @@ MatchSetup ShortMatch(const char* map, int32_t seed, int32_t players = 1, int32_
     std::string error;
     EXPECT_TRUE(setup.Load(Maps() / map, Maps() / "assets.json", error)) << error;
     EXPECT_TRUE(setup.ApplySettingsText(kShortMatch, error)) << error;
+    const auto& phases = setup.Settings.ListRestrictionDatas;
+    EXPECT_EQ(phases.size(), 3u);
+    for (size_t i = 1; i < phases.size(); ++i)
+        EXPECT_GT(phases[i].RestrictionStartTimeMS,
+                  phases[i - 1].RestrictionStartTimeMS + phases[i - 1].RestrictionIntervalTimeMS)
+            << "phase " << i << " starts after the one before has held";
     return setup;
 }
 

@@ -2,6 +2,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "client/foundation/EnumBitUtility.h"
 #include "client/foundation/TimeHelper.h"
@@ -398,6 +403,202 @@ TEST(UtilityRoutines, DelayAndWaitUnderTheHeadlessDriver) {
     EXPECT_TRUE(ended);
     host->StartCoroutine(Utility::CoDelay(0, nullptr));  // no callback is no error
     driver.Step();
+}
+
+}  // namespace
+}  // namespace client
+
+namespace client {
+namespace {
+
+TEST(Save, CopiesThroughABufferOfTheGivenLengthUntilAReadGivesNothing) {
+    for (int length : {1, 3, 10, 64}) {
+        std::istringstream source(std::string("0123456789"));
+        std::ostringstream destination;
+        Utility::save(source, destination, length);
+        EXPECT_EQ(destination.str(), "0123456789") << length;
+    }
+    std::istringstream source(std::string("abc"));
+    std::ostringstream destination;
+    Utility::save(source, destination, 0);
+    EXPECT_EQ(destination.str(), "") << "a buffer of 0 bytes reads nothing";
+}
+
+struct Waiter : engine::Behaviour {};
+
+TEST(SharedWaits, EveryRoutineThatAwaitsASharedWaitObjectResumesAtItsPoint) {
+    engine::HeadlessDriver driver;
+    Waiter* host = engine::GameObject::Create("host")->AddComponent<Waiter>();
+    std::vector<std::string> log;
+    auto routine = [&](std::string name, engine::detail::WaitAwaiter& wait) -> engine::Routine {
+        log.push_back(name + " start");
+        co_await wait;
+        log.push_back(name + " resumed " + std::to_string(engine::Time::FrameCount()));
+    };
+    const std::int64_t frame = engine::Time::FrameCount();
+    host->StartCoroutine(routine("end-a", Utility::WaitForEndOfFrame));
+    host->StartCoroutine(routine("end-b", Utility::WaitForEndOfFrame));
+    host->StartCoroutine(routine("fixed", Utility::WaitForFixedUpdate));
+    driver.Step();
+    // The fixed step comes with the frame's routine step, the end of the frame after it.
+    const std::string now = std::to_string(frame + 1);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"end-a start", "end-b start", "fixed start", "fixed resumed " + now,
+                                        "end-a resumed " + now, "end-b resumed " + now}));
+    EXPECT_EQ(Utility::WaitForEndOfFrame.wait.kind, engine::RoutineWait::Kind::EndOfFrame)
+        << "still shareable";
+    EXPECT_EQ(Utility::WaitForFixedUpdate.wait.kind, engine::RoutineWait::Kind::NextFrame);
+}
+
+struct Marker : engine::Behaviour {};
+
+TEST(FindCompomentAll, EveryComponentOfTheTypeOnceInactiveOnesIncluded) {
+    engine::HeadlessDriver driver;
+    engine::GameObject* root = engine::GameObject::Create("root");
+    Marker* onRoot = root->AddComponent<Marker>();
+    engine::GameObject* child = engine::GameObject::Create("child");
+    child->GetTransform()->SetParent(root->GetTransform());
+    Marker* first = child->AddComponent<Marker>();
+    Marker* second = child->AddComponent<Marker>();
+    child->SetActive(false);
+    engine::GameObject* other = engine::GameObject::Create("other");
+    other->AddComponent<Waiter>();
+    EXPECT_EQ(Utility::FindCompomentAll<Marker>(), (std::vector<Marker*>{onRoot, first, second}));
+    EXPECT_TRUE(Utility::FindCompomentAll<Clock>().empty());
+}
+
+struct Throwing {
+    Throwing() = default;
+    Throwing(const Throwing&) { throw std::runtime_error("no copy"); }
+};
+
+TEST(CopyClass, CopiesHeldObjectsListsPairsAndDictionariesDeeply) {
+    struct Item {
+        int Id = 0;
+        std::string Name;
+        std::shared_ptr<Item> Next;
+    };
+    auto tail = std::make_shared<Item>(Item{2, "tail", nullptr});
+    auto head = std::make_shared<Item>(Item{1, "head", tail});
+    const auto copy = Utility::CopyClassRecursive(head);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, head) << "a new object";
+    EXPECT_EQ(copy->Name, "head");
+    // Copying an Item copies its fields as they are, so the held Next stays shared one level down.
+    EXPECT_EQ(copy->Next, tail);
+
+    const std::vector<std::shared_ptr<Item>> list{head, nullptr, tail};
+    const auto listCopy = Utility::CopyClassRecursive(list);
+    ASSERT_EQ(listCopy.size(), 3u);
+    EXPECT_NE(listCopy[0], head);
+    EXPECT_EQ(listCopy[1], nullptr) << "nothing stays nothing";
+    EXPECT_NE(listCopy[2], tail);
+    EXPECT_EQ(listCopy[2]->Id, 2);
+
+    const std::map<std::string, std::shared_ptr<Item>> dictionary{{"a", head}};
+    const auto dictionaryCopy = Utility::CopyClassRecursive(dictionary);
+    ASSERT_EQ(dictionaryCopy.size(), 1u);
+    EXPECT_NE(dictionaryCopy.at("a"), head);
+    EXPECT_EQ(dictionaryCopy.at("a")->Id, 1);
+
+    const auto pair = Utility::CopyClassRecursive(std::pair<int, std::shared_ptr<Item>>{7, tail});
+    EXPECT_EQ(pair.first, 7);
+    EXPECT_NE(pair.second, tail);
+    EXPECT_EQ(Utility::CopyClassRecursive(std::string("text")), "text");
+    EXPECT_EQ(Utility::CopyClassRecursive(std::vector<int>{}), std::vector<int>{});
+}
+
+TEST(CopyClass, AFailedCopyGivesNothingWhileTheRecursiveFormPassesTheErrorOn) {
+    const auto held = std::make_shared<Throwing>();
+    EXPECT_FALSE(Utility::CopyClass(held));
+    EXPECT_THROW((void)Utility::CopyClassRecursive(held), std::runtime_error);
+    const auto fine = Utility::CopyClass(std::vector<int>{1, 2});
+    ASSERT_TRUE(fine);
+    EXPECT_EQ(*fine, (std::vector<int>{1, 2}));
+}
+
+}  // namespace
+}  // namespace client
+
+namespace client {
+namespace {
+
+TEST(ConvertString, MapsEveryLetterByItsSimpleCaseMappingInTheInvariantCulture) {
+    const struct {
+        const char* source;
+        const char* lower;
+        const char* upper;
+    } cases[] = {
+        {"Ärger", "ärger", "ÄRGER"},
+        {"straße", "straße", "STRAßE"},     // no simple upper-case form: ß stays
+        {"ẞ", "ß", "ẞ"},                    // U+1E9E lower-cases to ß
+        {"Σίσυφος", "σίσυφος", "ΣΊΣΥΦΟΣ"},
+        {"ΣΊΣΥΦΟΣ", "σίσυφοσ", "ΣΊΣΥΦΟΣ"},  // no final form: each sigma maps alone, without context
+        {"Привет, Мир", "привет, мир", "ПРИВЕТ, МИР"},
+        {"ǅemal", "ǆemal", "ǄEMAL"},  // a title-case letter
+        {"µ", "µ", "Μ"},              // micro sign upper-cases to Greek capital mu
+        {"ÿ", "ÿ", "Ÿ"},
+        {"İı", "İı", "İı"},  // the invariant culture keeps both as they are
+        {"ﬀ", "ﬀ", "ﬀ"},     // a ligature without a simple mapping
+        {"Ⱥⱥ", "ⱥⱥ", "ȺȺ"},  // two bytes and three bytes of UTF-8 for one letter
+        {"\xF0\x90\x90\x80\xF0\x90\x90\xA8", "\xF0\x90\x90\xA8\xF0\x90\x90\xA8",
+         "\xF0\x90\x90\x80\xF0\x90\x90\x80"},  // Deseret, beyond the basic plane
+        {"Ⓐⓑ", "ⓐⓑ", "ⒶⒷ"},
+        {"a1-B_c", "a1-b_c", "A1-B_C"},
+        {"", "", ""},
+        {"\xFFx\xC3", "\xFFx\xC3", "\xFFX\xC3"},  // bytes that are not UTF-8 stay as they are
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utility::ConvertString(c.source, StringConverts::Lower), c.lower) << c.source;
+        EXPECT_EQ(Utility::ConvertString(c.source, StringConverts::Upper), c.upper) << c.source;
+        EXPECT_EQ(Utility::ConvertString(c.source, StringConverts::None), c.source);
+    }
+}
+
+TEST(CompareString, ComparesTheConvertedTextsOrdinally) {
+    const auto lower = [](std::string_view s) { return Utility::ConvertString(s, StringConverts::Lower); };
+    const auto upper = [](std::string_view s) { return Utility::ConvertString(s, StringConverts::Upper); };
+    EXPECT_TRUE(Utility::CompareString(lower("ÄRGER"), lower("ärger"), StringCompares::Equals));
+    EXPECT_TRUE(Utility::CompareString(upper("Große Straße"), upper("GROßE"), StringCompares::Contains));
+    EXPECT_FALSE(Utility::CompareString(upper("straße"), "STRASSE", StringCompares::Equals))
+        << "a simple mapping never turns ß into SS";
+    EXPECT_TRUE(Utility::CompareString(lower("ΣΊΣΥΦΟΣ"), "σίσυφοσ", StringCompares::Equals));
+    EXPECT_FALSE(Utility::CompareString("Ärger", "ärger", StringCompares::Equals))
+        << "ordinal without a conversion";
+    EXPECT_FALSE(Utility::CompareString(lower("İ"), "i", StringCompares::Equals));
+}
+
+TEST(ConvertString, SearchesOfTheHierarchyMatchNamesBeyondAscii) {
+    engine::HeadlessDriver driver;
+    engine::Transform* root = engine::GameObject::Create("Wurzel")->GetTransform();
+    engine::Transform* child = engine::GameObject::Create("ÄrgerButton")->GetTransform();
+    child->SetParent(root);
+    EXPECT_EQ(Utility::FindChildByName(root, "ärgerbutton", StringConverts::Lower, StringCompares::Equals),
+              child);
+    EXPECT_EQ(Utility::FindChildByName(root, "ÄRGER", StringConverts::Upper, StringCompares::Contains),
+              child);
+    EXPECT_EQ(Utility::FindChildByName(root, "ärger", StringConverts::None, StringCompares::Contains),
+              nullptr);
+}
+
+TEST(VectorConversions, RoundEachComponentHalfToEvenLikeTheSingleValueForms) {
+    using engine::Vector3;
+    const auto same = [](Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    // 0.25 and 0.35 scale to exactly 2.5 and 3.5 in single precision.
+    EXPECT_TRUE(same(Utility::VectorToPoint1({0.25f, 0.35f, -0.25f}), {0.2f, 0.4f, -0.2f}));
+    EXPECT_TRUE(same(Utility::VectorToPoint2({0.125f, 0.375f, 1.234f}), {0.12f, 0.38f, 1.23f}));
+    EXPECT_TRUE(same(Utility::VectorToNoPoint({0.5f, 1.5f, 2.5f}), {0.0f, 2.0f, 2.0f}));
+    EXPECT_TRUE(same(Utility::VectorToNoPoint({-0.5f, -1.5f, 3.49f}), {-0.0f, -2.0f, 3.0f}));
+    for (float v : {0.25f, 0.35f, 1.005f, -2.675f, 12.5f}) {
+        const Vector3 in{v, -v, v * 3};
+        EXPECT_TRUE(same(Utility::VectorToPoint2(in), {Utility::FloatToPoint2(v), Utility::FloatToPoint2(-v),
+                                                       Utility::FloatToPoint2(v * 3)}));
+        EXPECT_TRUE(same(Utility::VectorToPoint1(in), {Utility::FloatToPoint1(v), Utility::FloatToPoint1(-v),
+                                                       Utility::FloatToPoint1(v * 3)}));
+        EXPECT_TRUE(
+            same(Utility::VectorToNoPoint(in),
+                 {Utility::FloatToNoPoint(v), Utility::FloatToNoPoint(-v), Utility::FloatToNoPoint(v * 3)}));
+    }
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ constexpr const char* kClientSpki =
 
 std::string ErrorOf(CDiffieHellman& key, const std::vector<std::uint8_t>& peer) {
     try {
-        key._DeriveSharedKey(peer);
+        key.DeriveSharedKey(peer);
     } catch (const std::exception& e) {
         return e.what();
     }
@@ -62,7 +62,7 @@ TEST(CDiffieHellman, FixedVectorOfThe256BitGroup) {
     EXPECT_NE(LowerHex(serverKey).find("049170a1523ccd3c134e58ec0b65962d038048f5ae7321045167ac661d8fe53c"),
               std::string::npos);
 
-    client._DeriveSharedKey(serverKey);
+    client.DeriveSharedKey(serverKey);
     server.GenerateSharedKey(client.PublicKey());
     // The agreement value is 48b8...d204 (32 bytes); the 256-bit group keeps its first 24 (AES-192).
     EXPECT_EQ(LowerHex(client.SharedKey()), "48b8ceed4c859d2705105c315f4433c55e43bd19c8766665");
@@ -111,8 +111,8 @@ TEST(CDiffieHellman, FixedVectorsOfEveryGroupMatchAnIndependentModExp) {
         // The public value is the last INTEGER of the key.
         EXPECT_EQ(clientKey.substr(clientKey.size() - std::strlen(c.clientY)), c.clientY) << c.bits;
         EXPECT_EQ(serverKey.substr(serverKey.size() - std::strlen(c.serverY)), c.serverY) << c.bits;
-        client._DeriveSharedKey(server.PublicKey());
-        server._DeriveSharedKey(client.PublicKey());
+        client.DeriveSharedKey(server.PublicKey());
+        server.DeriveSharedKey(client.PublicKey());
         EXPECT_EQ(LowerHex(client.SharedKey()), c.sharedKey) << c.bits;
         EXPECT_EQ(server.SharedKey(), client.SharedKey()) << c.bits;
     }
@@ -132,8 +132,8 @@ TEST(CDiffieHellman, IndependentPairsAgreeInEveryGroup) {
             CDiffieHellman b(c.bits);
             EXPECT_EQ(a.KeySize(), c.bits);
             EXPECT_NE(a.PublicKey(), b.PublicKey());
-            a._DeriveSharedKey(b.PublicKey());
-            b._DeriveSharedKey(a.PublicKey());
+            a.DeriveSharedKey(b.PublicKey());
+            b.DeriveSharedKey(a.PublicKey());
             EXPECT_EQ(a.SharedKey(), b.SharedKey()) << c.bits;
             // All of the value when it is shorter; a leading zero byte is rare but possible.
             EXPECT_LE(a.SharedKey().size(), c.keyLength);

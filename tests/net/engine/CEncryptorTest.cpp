@@ -139,10 +139,7 @@ TEST(CEncryptor, BadTextFailsAndAWrongPassPhraseDoesNotReadBack) {
     EXPECT_THROW((void)CEncryptor::Decrypt("not base64!", kPassPhrase), std::invalid_argument);
     const std::string encrypted =
         CEncryptor::Encrypt("{\"ErrorCode\":0,\"ServerURL\":\"wss://x\"}", kPassPhrase);
-    try {
-        EXPECT_NE(CEncryptor::Decrypt(encrypted, "fedcba9876543210"),
-                  "{\"ErrorCode\":0,\"ServerURL\":\"wss://x\"}");
-    } catch (const CDecryptionError&) {
-        SUCCEED();  // the usual outcome: bad padding
-    }
+    // The cipher is deterministic, so the outcome under the wrong pass phrase is fixed: this text's
+    // last block fails the padding check.
+    EXPECT_THROW((void)CEncryptor::Decrypt(encrypted, "fedcba9876543210"), CDecryptionError);
 }

@@ -22,44 +22,44 @@ struct SecondDefiner {
 
 class ContentsHandlerFor200 : public IContentsProtocolHandler {
 public:
-    void _OnAuthAck() {}
+    void OnAuthAck() {}
     static std::vector<CMethodInfo> ProtocolMethods() {
-        return {ProtocolMethod(S2CSystemProtocol::AuthAck, "_OnAuthAck", &ContentsHandlerFor200::_OnAuthAck)};
+        return {ProtocolMethod(S2CSystemProtocol::AuthAck, "_OnAuthAck", &ContentsHandlerFor200::OnAuthAck)};
     }
 };
 class ContentsHandlerForUndeclared : public IContentsProtocolHandler {
 public:
-    void _OnUnknown() {}
+    void OnUnknown() {}
     static std::vector<CMethodInfo> ProtocolMethods() {
-        return {ProtocolMethod(EProtocolID{55555}, "_OnUnknown", &ContentsHandlerForUndeclared::_OnUnknown)};
+        return {ProtocolMethod(EProtocolID{55555}, "_OnUnknown", &ContentsHandlerForUndeclared::OnUnknown)};
     }
 };
 class SystemHandlerForUndeclared : public ISystemProtocolHandler {
 public:
-    void _On() {}
+    void On() {}
     static std::vector<CMethodInfo> ProtocolMethods() {
-        return {ProtocolMethod(EProtocolID{555}, "_On", &SystemHandlerForUndeclared::_On)};
+        return {ProtocolMethod(EProtocolID{555}, "_On", &SystemHandlerForUndeclared::On)};
     }
 };
 class SystemHandlerForContentsId : public ISystemProtocolHandler {
 public:
-    void _On() {}
+    void On() {}
     static std::vector<CMethodInfo> ProtocolMethods() {
-        return {ProtocolMethod(TestDefiner::Golden, "_On", &SystemHandlerForContentsId::_On)};
+        return {ProtocolMethod(TestDefiner::Golden, "_On", &SystemHandlerForContentsId::On)};
     }
 };
 class DuplicateSystemHandler : public ISystemProtocolHandler {
 public:
-    void _On() {}
+    void On() {}
     static std::vector<CMethodInfo> ProtocolMethods() {
-        return {ProtocolMethod(S2CSystemProtocol::AuthAck, "_On", &DuplicateSystemHandler::_On)};
+        return {ProtocolMethod(S2CSystemProtocol::AuthAck, "_On", &DuplicateSystemHandler::On)};
     }
 };
 class DuplicateContentsHandler : public IContentsProtocolHandler {
 public:
-    void _On() {}
+    void On() {}
     static std::vector<CMethodInfo> ProtocolMethods() {
-        return {ProtocolMethod(TestDefiner::Golden, "_On", &DuplicateContentsHandler::_On)};
+        return {ProtocolMethod(TestDefiner::Golden, "_On", &DuplicateContentsHandler::On)};
     }
 };
 class EmptySystemHandler : public ISystemProtocolHandler {
@@ -140,7 +140,7 @@ TEST(ProtocolMethodManager, DeclarationFaultsAreReportedWithTheirTexts) {
          "Duplicate System ProtocolID - ID : 200 Name : S2CSystemProtocol.AuthAck"},
         {"two contents handlers of 10000", &duplicateContents, &engine,
          "Duplicate Contents ProtocolID - ID : 10000 Name : TestProtocol.Golden"},
-        {"no system handler methods", &noSystemMethods, &engine, "Not Exist SystemProtocol"},
+        {"no system handler methods", &noSystemMethods, &emptyEngine, "Not Exist SystemProtocol"},
         {"no contents handler methods", &noContentsMethods, &emptyEngine, "Not Exist ContentsProtocol"},
         {"classes that cannot be listed", &broken, &engine, "Could not load A. Could not load B."},
     };
@@ -203,7 +203,8 @@ TEST_F(Registry, IdsUpTo998AreSystemAndFrom999Contents) {
     EXPECT_EQ(CProtocolMethodManager::FindProtocolMethod(EProtocolID{999}), nullptr);
     const CProtocolMethod* auth = CProtocolMethodManager::FindProtocolMethod(S2CSystemProtocol::AuthAck);
     ASSERT_NE(auth, nullptr);
-    EXPECT_EQ(auth->ParameterPreparedType(), nullptr);
+    ASSERT_NE(auth->ParameterPreparedType(), nullptr);
+    EXPECT_EQ(auth->ParameterPreparedType()->FullName(), "VRAX.Engine.NetworkCommon.S2CSystemProtocolData+CAuthAck");
     const CProtocolMethod* bulk = CProtocolMethodManager::FindProtocolMethod(BulkProtocol::NotifyMessages);
     ASSERT_NE(bulk, nullptr);
     EXPECT_EQ(bulk->ParameterPreparedType()->FullName(), "VRAX.Engine.NetworkCommon.CPData_NotifyMessages");

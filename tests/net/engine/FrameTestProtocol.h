@@ -79,13 +79,6 @@ struct NumberedMessage : CProtocolDataOf<NumberedMessage> {
     }
 };
 
-struct FrameSystemHandler : ISystemProtocolHandler {
-    void OnPong() {}
-    static std::vector<CMethodInfo> ProtocolMethods() {
-        return {ProtocolMethod(S2CSystemProtocol::NotifyPongInfo, "OnPong", &FrameSystemHandler::OnPong)};
-    }
-};
-
 struct FrameContentsHandler : IContentsProtocolHandler {
     void OnSmall(std::unique_ptr<SmallMessage>) {}
     void OnSecret(std::unique_ptr<SecretMessage>) {}
@@ -113,7 +106,6 @@ inline const CProtocolAssembly& FrameTestAssembly() {
             CProtocolClass::Message<QuietMessage>(),
             CProtocolClass::Message<BlobMessage>(),
             CProtocolClass::Message<NumberedMessage>(),
-            CProtocolClass::SystemHandler<FrameSystemHandler>("FrameSystemHandler"),
             CProtocolClass::ContentsHandler<FrameContentsHandler>("FrameContentsHandler"),
         },
         {}};

@@ -61,7 +61,7 @@ struct Everything {
 
 // A type of the field encoding: it lists its fields once, for the wire and for JSON alike.
 struct Record {
-    static constexpr std::string_view FullName = "Test.Record";
+    [[maybe_unused]] static constexpr std::string_view FullName = "Test.Record";
     std::int32_t Level = 0;
     std::string Name;
     std::optional<Inner> Child;
@@ -80,7 +80,7 @@ struct Holder {
 
 template <>
 struct VRAX::Engine::NetworkCommon::EnumInfo<EGroup> {
-    static constexpr std::string_view FullName = "Test.EGroup";
+    [[maybe_unused]] static constexpr std::string_view FullName = "Test.EGroup";
     static constexpr std::array<EnumMember<EGroup>, 5> Members{{
         {EGroup::None, "None"},
         {EGroup::Dev, "Dev"},

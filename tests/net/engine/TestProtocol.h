@@ -173,9 +173,9 @@ struct TreeMessage : CProtocolDataOf<TreeMessage> {
 class TestSystemHandler : public ISystemProtocolHandler {
 public:
     int AuthAckCalls = 0;
-    void _OnAuthAck() { ++AuthAckCalls; }
+    void OnAuthAck() { ++AuthAckCalls; }
     static std::vector<CMethodInfo> ProtocolMethods() {
-        return {ProtocolMethod(S2CSystemProtocol::AuthAck, "_OnAuthAck", &TestSystemHandler::_OnAuthAck)};
+        return {ProtocolMethod(S2CSystemProtocol::AuthAck, "_OnAuthAck", &TestSystemHandler::OnAuthAck)};
     }
 };
 
@@ -184,20 +184,20 @@ public:
     std::unique_ptr<GoldenMessage> LastGolden;
     int EmptyCalls = 0;
     int GoldenCalls = 0;
-    void _OnGolden(std::unique_ptr<GoldenMessage> message) {
+    void OnGolden(std::unique_ptr<GoldenMessage> message) {
         ++GoldenCalls;
         LastGolden = std::move(message);
     }
-    void _OnEmpty() { ++EmptyCalls; }
-    void _OnFive(std::unique_ptr<FiveFields>) {}
-    void _OnKinds(std::unique_ptr<AllKinds>) {}
-    void _OnTree(std::unique_ptr<TreeMessage>) {}
+    void OnEmpty() { ++EmptyCalls; }
+    void OnFive(std::unique_ptr<FiveFields>) {}
+    void OnKinds(std::unique_ptr<AllKinds>) {}
+    void OnTree(std::unique_ptr<TreeMessage>) {}
     static std::vector<CMethodInfo> ProtocolMethods() {
-        return {ProtocolMethod(TestDefiner::Golden, "_OnGolden", &TestContentsHandler::_OnGolden),
-                ProtocolMethod(TestDefiner::Empty, "_OnEmpty", &TestContentsHandler::_OnEmpty),
-                ProtocolMethod(TestDefiner::Five, "_OnFive", &TestContentsHandler::_OnFive),
-                ProtocolMethod(TestDefiner::Kinds, "_OnKinds", &TestContentsHandler::_OnKinds),
-                ProtocolMethod(TestDefiner::Tree, "_OnTree", &TestContentsHandler::_OnTree)};
+        return {ProtocolMethod(TestDefiner::Golden, "_OnGolden", &TestContentsHandler::OnGolden),
+                ProtocolMethod(TestDefiner::Empty, "_OnEmpty", &TestContentsHandler::OnEmpty),
+                ProtocolMethod(TestDefiner::Five, "_OnFive", &TestContentsHandler::OnFive),
+                ProtocolMethod(TestDefiner::Kinds, "_OnKinds", &TestContentsHandler::OnKinds),
+                ProtocolMethod(TestDefiner::Tree, "_OnTree", &TestContentsHandler::OnTree)};
     }
 };
 
@@ -211,7 +211,6 @@ inline CProtocolAssembly TestAssembly() {
                                  CProtocolClass::Message<FiveFields>(),
                                  CProtocolClass::Message<AllKinds>(),
                                  CProtocolClass::Message<TreeMessage>(),
-                                 CProtocolClass::SystemHandler<TestSystemHandler>("TestSystemHandler"),
                                  CProtocolClass::ContentsHandler<TestContentsHandler>("TestContentsHandler"),
                              },
                              {}};

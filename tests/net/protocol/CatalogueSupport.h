@@ -46,20 +46,10 @@ private:
     }
 };
 
-/// Stands in for the network client, the system handler.
-class SystemHandlerStub : public ISystemProtocolHandler {
-public:
-    void _OnAuthAck() {}
-    static std::vector<CMethodInfo> ProtocolMethods() {
-        return {ProtocolMethod(S2CSystemProtocol::AuthAck, "_OnAuthAck", &SystemHandlerStub::_OnAuthAck)};
-    }
-};
-
 inline const CProtocolAssembly& CatalogueAssembly() {
     static const CProtocolAssembly assembly = [] {
         CProtocolAssembly game{"Osvek.NetworkCommon", GameProtocolClasses(), {}};
         game.Classes.push_back(CProtocolClass::ContentsHandler<CatalogueHandler>("CatalogueHandler"));
-        game.Classes.push_back(CProtocolClass::SystemHandler<SystemHandlerStub>("SystemHandlerStub"));
         return game;
     }();
     return assembly;

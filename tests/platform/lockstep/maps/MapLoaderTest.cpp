@@ -27,7 +27,7 @@ private:
     std::string m_name;
 };
 
-ComponentParser FieldsParser(std::string name) {
+ComponentParser FieldsParser(const std::string& name) {
     return [name](const Json& v, PrototypeReader& r) -> std::shared_ptr<const ComponentPrototype> {
         r.RequireObject(v);
         auto p = std::make_shared<FieldsPrototype>(name);

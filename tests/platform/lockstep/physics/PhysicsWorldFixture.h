@@ -252,7 +252,7 @@ struct PhysicsWorld {
         return e;
     }
 
-    static TickInput Input(int32_t tick, std::vector<uint64_t> perPlayer) {
+    static TickInput Input(int32_t tick, const std::vector<uint64_t>& perPlayer) {
         TickInput t;
         t.Tick = tick;
         for (uint64_t in : perPlayer)

@@ -1,0 +1,74 @@
+#include "client/content/ContentRun.h"
+
+#include "client/content/ClientVersion.h"
+#include "client/content/DataManager.h"
+#include "client/content/LocalVersionChecker.h"
+#include "client/content/VersionManager.h"
+#include "platform/engine/GameObject.h"
+
+namespace client {
+
+using VRAX::Engine::NetworkCommon::EServerGroupType;
+
+ContentRun::ContentRun(VRAX::Engine::NetworkCommon::CResultResourceServer answer)
+    : m_Answer(std::move(answer)) {}
+
+ContentRun::~ContentRun() {
+    if (VRAXAssets::VersionManager* versions = m_Versions.Get()) versions->Clear();
+}
+
+VRAXAssets::VersionManager* ContentRun::Versions() const {
+    return m_Versions.Get();
+}
+
+void ContentRun::Start() {
+    m_Result = ContentRunResult{};
+    if (!m_Versions)
+        m_Versions = engine::GameObject::Create("VersionManager")->AddComponent<VRAXAssets::VersionManager>();
+    VRAXAssets::VersionManager& versions = *m_Versions;
+    ClientVersion::Initialize(versions.GetAssetFileVersion(true));
+    VRAXAssets::VersionManager::CheckDownLoadVersion();
+    if (m_Answer.ServerGroupType != EServerGroupType::None)
+        ClientVersion::CurrServer = m_Answer.ServerGroupType;
+    LocalVersionChecker::Instance()->CheckLocalizationVersion(m_Answer.LocalFileName,
+                                                              [this] { OnLocalizationDone(); });
+}
+
+void ContentRun::OnLocalizationDone() {
+    VRAXAssets::VersionManager* versions = m_Versions.Get();
+    if (versions == nullptr) {
+        Finish(false, "the version manager is gone");
+        return;
+    }
+    versions->LoadResourceData(
+        m_Answer.ResourceVersion, m_Answer.RefsFileName, m_Answer.AvFileName, nullptr,
+        [this](bool attached, const std::vector<std::uint8_t>& bytes) {
+            m_Result.AssetListAttached.push_back(attached);
+            m_Result.AssetLists.push_back(bytes);
+        },
+        [this](bool success) { OnVersionListsDone(success); });
+}
+
+void ContentRun::OnVersionListsDone(bool success) {
+    m_Result.VersionListsSucceeded = success;
+    if (!success) {
+        Finish(false, "a version file failed to download twice");
+        return;
+    }
+    DataManager::Instance().Clear();
+    m_Result.Tables = DataManager::Instance().Load();
+    if (!m_Result.Tables) {
+        Finish(false,
+               "the tables failed to load at " + m_Result.Tables.Table + ": " + m_Result.Tables.Message);
+        return;
+    }
+    Finish(true, {});
+}
+
+void ContentRun::Finish(bool success, std::string failure) {
+    m_Result.Finished = true;
+    m_Result.Succeeded = success;
+    m_Result.Failure = std::move(failure);
+}
+
+}  // namespace client

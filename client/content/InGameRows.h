@@ -1,0 +1,124 @@
+#pragma once
+// The row classes of the per-match tables that the game server sends before a match. The order of
+// the columns is part of the wire format; text columns are plain texts, empty without a cell.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "client/content/RowColumns.h"
+
+namespace Osvek::NetworkCommon {
+
+template <class Row>
+using Column = VRAX::ReferenceTable::Column<Row>;
+
+/// One bot type; every column but `Type` goes one to one into the simulation's bot-type record.
+struct CAITypeData {
+    std::int32_t ID{};
+    std::uint8_t Type{};
+    std::uint8_t FindTargetType{};
+    std::uint8_t DistantType{};
+    std::int32_t RunoutRate{};
+    std::int32_t ChaseRate{};
+    std::int32_t HitRate{};
+    std::int32_t HitDecisionDelay{};
+    std::int32_t SkillRate{};
+    std::int32_t SkillRandomExeRate{};
+    std::int32_t SkillDecisionDelay{};
+    std::int32_t ComboDecreaseRate{};
+    std::int32_t ComboDecreaseMax{};
+    std::int32_t IdleStateMinTime{};
+    std::int32_t IdleStateMaxTime{};
+    std::int32_t ChaseStateMinTime{};
+    std::int32_t ChaseStateMaxTime{};
+    std::int32_t RunoutStateMinTime{};
+    std::int32_t RunoutStateMaxTime{};
+    std::int32_t MoveRateWhenRst{};
+    std::int32_t MoveDecisionDelayWhenRst{};
+    std::int32_t MoveRate{};
+    std::int32_t MoveDecisionDelay{};
+    std::int32_t ItemFarmingRate{};
+    std::int32_t ItemFarmingDelay{};
+    std::int32_t MinJumpRate{};
+    std::int32_t MaxJumpRate{};
+    static std::span<const Column<CAITypeData>> Columns() noexcept;
+};
+
+struct CChestData {
+    std::int32_t ID{};
+    std::uint8_t Rarity{};
+    std::string Asset;
+    std::string Name;
+    std::string IconAsset;
+    static std::span<const Column<CChestData>> Columns() noexcept;
+};
+
+struct CIngameConfigData {
+    std::string Name;
+    std::string Value;
+    static std::span<const Column<CIngameConfigData>> Columns() noexcept;
+};
+
+struct CIngameItemData {
+    std::int32_t ID{};
+    std::string Name;
+    std::uint8_t Type{};
+    std::uint8_t Rarity{};
+    std::string AssetName;
+    std::string IconName;
+    std::int32_t ItemEffectGroupID{};
+    static std::span<const Column<CIngameItemData>> Columns() noexcept;
+};
+
+struct CItemEffectGroupData {
+    std::int32_t ID{};
+    std::uint8_t Type{};
+    std::int32_t Value1{};
+    std::int32_t Value2{};
+    static std::span<const Column<CItemEffectGroupData>> Columns() noexcept;
+};
+
+struct CMapData {
+    std::int32_t ID{};
+    std::int32_t RestrictionGroupID{};
+    static std::span<const Column<CMapData>> Columns() noexcept;
+};
+
+struct CMonsterData {
+    std::int32_t ID{};
+    std::int32_t HP{};
+    std::int32_t ATK{};
+    std::int32_t AIType{};
+    std::int32_t DefenseRange{};
+    static std::span<const Column<CMonsterData>> Columns() noexcept;
+};
+
+/// One phase of the restricted area; the phases are used in text order.
+struct CRestrictionGroupData {
+    std::int32_t ID{};
+    std::int32_t RestrictionStartTimeMS{};
+    std::int32_t RestrictionIntervalTimeMS{};
+    std::int32_t SafeAreaStartRadius{};
+    std::int32_t DoTDamageAmount{};
+    std::int32_t DoTIntervalMS{};
+    static std::span<const Column<CRestrictionGroupData>> Columns() noexcept;
+};
+
+struct CSkillData {
+    std::int32_t ID{};
+    std::int32_t Type{};
+    static std::span<const Column<CSkillData>> Columns() noexcept;
+};
+
+struct CSkillLevelGroupData {
+    std::int32_t ID{};
+    std::int32_t Level{};
+    std::int32_t CoolTime{};
+    std::int32_t Value1{};
+    std::int32_t Value2{};
+    static std::span<const Column<CSkillLevelGroupData>> Columns() noexcept;
+};
+
+}  // namespace Osvek::NetworkCommon

@@ -1,0 +1,80 @@
+#pragma once
+// The screens' formatting toolbox: the UI culture, numbers with separators, ranks, colours from
+// colour codes, durations and ages as localised phrases, checks of dates against the game server's
+// clock, and list entries cloned from a template. Date texts are read strictly as
+// "yyyy-MM-dd HH:mm:ss" (or "yyyy/MM/dd", a "T" between date and time, optional fractions of a
+// second, or the date alone); anything else does not parse.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "client/foundation/Culture.h"
+#include "platform/engine/Color.h"
+#include "platform/engine/DateTime.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TimeSpan.h"
+#include "platform/engine/World.h"
+
+namespace client {
+
+class UIUtility {
+public:
+    // The UI culture: on first use, that of the localisation package's current language code
+    // (the invariant culture for an unknown code), then kept; the formatters use it.
+    static const Culture& CultureInfo();
+    static void CultureInfo(Culture culture);
+    // Forgets the chosen culture (tests).
+    static void ResetCulture();
+
+    static std::string GetNumberChange(int value);
+    static std::string GetNumberChange(std::int64_t value);
+    static std::string GetNumberChange(float value);
+    static std::string GetNumberChange(double value);
+    static std::string GetNumberChange(float value, std::string_view strType);
+    static std::string GetNumberChange(double value, std::string_view strType);
+
+    static std::string GetRankString(int number);
+    // Opaque white when the text is no colour.
+    static engine::Color HexColor(std::string_view hexCode);
+
+    static std::string GetTimeString(engine::TimeSpan span, bool isDayCheck);
+    static std::string GetTimeString(double totalSeconds, bool isDayCheck);
+    static std::string GetTimeStringMS(int ms);
+    static std::string GetTimeStringAgo(double totalSeconds);
+
+    // Against the game server's current time.
+    static int CheckTimeNow(engine::DateTime endTime);
+    static int CheckTimeNow(std::string_view szEndtime);  // 999 when it does not parse
+    static int CheckTimeNow(engine::DateTime start, engine::DateTime end);
+    static int CheckTime(engine::DateTime start, engine::DateTime end, engine::DateTime time);
+    static int CheckTime(std::string_view start, std::string_view end, engine::DateTime time);  // -2: no parse
+    static int CheckIntervalTimeMin(engine::DateTime statTime, int interval, int duration);
+    static int CheckIntervalTimeMin(std::string_view szStartTime, int interval, int duration);  // 999: no parse
+    static std::optional<engine::DateTime> ParseDate(std::string_view text);
+
+    // A copy of `original` under `parent` at the local origin with scale 1, and its T; without a
+    // T the copy is destroyed at once and the result is null.
+    template <class T>
+    static T* CreateObject(const engine::GameObject* original, engine::Transform* parent) {
+        if (!original || !original->IsAlive() || !parent || !parent->IsAlive()) return nullptr;
+        auto* copy = dynamic_cast<engine::GameObject*>(engine::World::Current().Clone(*original, parent));
+        if (!copy) return nullptr;
+        engine::Transform* t = copy->GetTransform();
+        t->SetLocalPosition(engine::Vector3::Zero());
+        t->SetLocalRotation(engine::Quaternion::Identity());
+        t->SetLocalScale(engine::Vector3::One());
+        if (T* component = copy->GetComponent<T>()) return component;
+        engine::Object::DestroyImmediate(copy);
+        return nullptr;
+    }
+
+    // Offered: short number texts and sort keys.
+    static std::string NumToString(std::int64_t num);
+    static std::string NumToString(std::int64_t num, int max_digit, bool use_comma);
+    static std::string GetSortName(int index, bool inverse);
+    static void SendShare(std::string_view /*tag*/, std::string_view /*token*/) {}
+};
+
+}  // namespace client

@@ -1,0 +1,170 @@
+#include "net/engine/CMessageProcessor.h"
+
+#include <algorithm>
+
+#include "net/engine/CProtocolMethodManager.h"
+
+namespace VRAX::Engine::NetworkCommon {
+
+CSendingMessage::CSendingMessage(MessagePtr message, DateTime now) : Message(std::move(message)), SendTime(now) {
+    Reset(now);
+}
+
+void CSendingMessage::Reset(DateTime now) {
+    ReSendCnt = 0;
+    NextReSendTime = AddMilliseconds(now, 500);
+}
+
+void CSendingMessage::IncReSendCnt(DateTime now) {
+    if (ReSendCnt < UINT8_MAX) ++ReSendCnt;
+    NextReSendTime = AddMilliseconds(now, std::min<std::int64_t>(ReSendCnt, 5) * 1000);
+}
+
+void CMessageProcessor::AddSendingMessage(const MessagePtr& message) {
+    if (!message || CProtocolMethodManager::IsUnReSendableProtocol(message->ProtocolID())) return;
+    std::lock_guard lock(m_SendingLock);
+    const std::int64_t sequenceNum = m_LatestSendingSequenceNum + 1;
+    message->SetSequenceNum(sequenceNum);
+    m_LatestSendingSequenceNum = sequenceNum;
+    m_DicSendingMessage.insert_or_assign(sequenceNum, CSendingMessage(message, m_Clock.UtcNow()));
+}
+
+void CMessageProcessor::RemoveSendingMessages(std::span<const std::int64_t> sequenceNums) {
+    std::lock_guard lock(m_SendingLock);
+    for (std::int64_t sequenceNum : sequenceNums)
+        m_DicSendingMessage.erase(sequenceNum);
+}
+
+void CMessageProcessor::CheckSendingMessages(std::vector<MessagePtr>& reSendMessages, bool& isForcedOffline,
+                                             EProtocolID& exceedProtocolID) {
+    reSendMessages.clear();
+    isForcedOffline = false;
+    exceedProtocolID = EProtocolID::None;
+    std::lock_guard lock(m_SendingLock);
+    const DateTime now = m_Clock.UtcNow();
+    if (!m_NextCheckSendingMessageTime) m_NextCheckSendingMessageTime = now;
+    if (now < *m_NextCheckSendingMessageTime) return;
+    for (auto& [sequenceNum, entry] : m_DicSendingMessage) {
+        if (entry.ReSendCnt >= m_MaxReSendCnt) {
+            isForcedOffline = true;
+            exceedProtocolID = entry.Message->ProtocolID();
+            break;
+        }
+        if (entry.NextReSendTime && *entry.NextReSendTime <= now) {
+            entry.IncReSendCnt(now);
+            reSendMessages.push_back(entry.Message);
+        }
+    }
+    if (isForcedOffline) {
+        reSendMessages.clear();
+        for (auto& [sequenceNum, entry] : m_DicSendingMessage)
+            entry.Reset(now);
+    }
+    m_NextCheckSendingMessageTime = AddMilliseconds(now, 1000);
+}
+
+void CMessageProcessor::ResetSendingMessageResendCnt() {
+    std::lock_guard lock(m_SendingLock);
+    const DateTime now = m_Clock.UtcNow();
+    for (auto& [sequenceNum, entry] : m_DicSendingMessage)
+        entry.Reset(now);
+}
+
+std::vector<MessagePtr> CMessageProcessor::SendingMessages() const {
+    std::lock_guard lock(m_SendingLock);
+    std::vector<MessagePtr> messages;
+    messages.reserve(m_DicSendingMessage.size());
+    for (const auto& [sequenceNum, entry] : m_DicSendingMessage)
+        messages.push_back(entry.Message);
+    return messages;
+}
+
+std::size_t CMessageProcessor::SendingMessageCount() const {
+    std::lock_guard lock(m_SendingLock);
+    return m_DicSendingMessage.size();
+}
+
+void CMessageProcessor::AddPendingSendMessage(const MessagePtr& message) {
+    if (!message) return;
+    std::lock_guard lock(m_PendingSendLock);
+    m_QueuePendingSendMessage.push_back(message);
+}
+
+std::vector<MessagePtr> CMessageProcessor::ProcessablePendingSendMessages() {
+    std::lock_guard lock(m_PendingSendLock);
+    std::vector<MessagePtr> messages;
+    while (!m_QueuePendingSendMessage.empty() && messages.size() < PendingSendBatch) {
+        messages.push_back(std::move(m_QueuePendingSendMessage.front()));
+        m_QueuePendingSendMessage.pop_front();
+    }
+    return messages;
+}
+
+std::size_t CMessageProcessor::PendingSendMessageCount() const {
+    std::lock_guard lock(m_PendingSendLock);
+    return m_QueuePendingSendMessage.size();
+}
+
+bool CMessageProcessor::IsWithinReceiveWindow(std::int64_t sequenceNum) const noexcept {
+    return sequenceNum <= m_LastHandledRecvSequenceNum.load() + ReceiveWindow;
+}
+
+std::vector<MessagePtr> CMessageProcessor::ProcessableRecvMessages(const MessagePtr& recvMessage) {
+    std::vector<MessagePtr> result;
+    if (!recvMessage) return result;
+    std::lock_guard lock(m_RecvLock);
+    const std::int64_t sequenceNum = recvMessage->SequenceNum();
+    std::int64_t last = m_LastHandledRecvSequenceNum;
+    if (sequenceNum > last) {
+        if (IsWithinReceiveWindow(sequenceNum)) m_DicPendingRecvMessage.try_emplace(sequenceNum, recvMessage);
+    } else if (CProtocolMethodManager::IsUnReSendableProtocol(recvMessage->ProtocolID())) {
+        result.push_back(recvMessage);
+    }
+    for (auto next = m_DicPendingRecvMessage.find(last + 1); next != m_DicPendingRecvMessage.end();
+         next = m_DicPendingRecvMessage.find(last + 1)) {
+        result.push_back(std::move(next->second));
+        m_DicPendingRecvMessage.erase(next);
+        ++last;
+    }
+    m_LastHandledRecvSequenceNum = last;
+    return result;
+}
+
+std::size_t CMessageProcessor::PendingRecvMessageCount() const {
+    std::lock_guard lock(m_RecvLock);
+    return m_DicPendingRecvMessage.size();
+}
+
+void CMessageProcessor::AddRecvedProtocolSequenceNum(std::int64_t sequenceNum) {
+    std::lock_guard lock(m_RecvedNumLock);
+    m_QueueRecvedProtocolSequenceNum.push_back(sequenceNum);
+}
+
+std::vector<std::int64_t> CMessageProcessor::GetRecvedProtocolSequenceNums() {
+    std::lock_guard lock(m_RecvedNumLock);
+    std::vector<std::int64_t> numbers;
+    numbers.swap(m_QueueRecvedProtocolSequenceNum);
+    return numbers;
+}
+
+void CMessageProcessor::Reset() {
+    {
+        std::lock_guard lock(m_SendingLock);
+        m_DicSendingMessage.clear();
+        m_LatestSendingSequenceNum = 0;
+        m_NextCheckSendingMessageTime.reset();
+    }
+    {
+        std::lock_guard lock(m_RecvLock);
+        m_DicPendingRecvMessage.clear();
+        m_LastHandledRecvSequenceNum = 0;
+    }
+    {
+        std::lock_guard lock(m_PendingSendLock);
+        m_QueuePendingSendMessage.clear();
+    }
+    std::lock_guard lock(m_RecvedNumLock);
+    m_QueueRecvedProtocolSequenceNum.clear();
+}
+
+}  // namespace VRAX::Engine::NetworkCommon

@@ -1,0 +1,224 @@
+#pragma once
+// The network engine's client: one WebSocket connection to one game server, with the reliability
+// layer of CMessageProcessor, a handshake that agrees a key and a session, automatic reconnection to
+// the same session after a loss, pings with a server-time estimate, and the callbacks through which
+// its owner learns of joins, losses, rejections, failures and received game messages.
+//
+// Threads: the socket thread runs the socket callbacks (they only request state changes, queue
+// received frames and handle pongs); two timer threads send pings and receipt confirmations; the
+// main thread runs Update once a frame, which applies state changes, sends, delivers received
+// messages and watches the deadlines. Every handler but ExceptionHandler runs on the main thread,
+// inside Update and outside every lock. Writes to the socket from all three go through the socket's
+// one write queue.
+//
+// Beyond the plain reading of the connection rules, this client
+// - keeps a requested Rejected, Closing or Closed from being overwritten by a later loss, so a
+//   rejection that the server follows with a close is still reported as a rejection;
+// - disposes every old socket and ignores the callbacks of sockets it has replaced;
+// - gives every connection attempt a time-out;
+// - clamps the handshake's values (ping interval at least 1 s, a budget of no less than 0 s, a bulk
+//   limit of at least 1 KiB);
+// - on a resume, moves every parked message, 20 at a time, instead of the first 20 only;
+// - when a reconnection is answered with a new session, drops the old session's sequence state,
+//   unconfirmed, parked and waiting messages before JoinServerHandler, so the new session's frames
+//   start again at 1 on both sides;
+// - never sends an empty bulk message, and bounds its receive buffer by a window ahead of the last
+//   delivered number (frames beyond it are not confirmed, so the server sends them again).
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/engine/C2SSystemProtocolData.h"
+#include "net/engine/CCryptographicKey.h"
+#include "net/engine/CMessage.h"
+#include "net/engine/CMessageProcessor.h"
+#include "net/engine/CProtocolAssembly.h"
+#include "net/engine/CSampling.h"
+#include "net/engine/CWebSocket.h"
+#include "net/engine/ENetClientState.h"
+#include "net/engine/IProtocolHandler.h"
+#include "net/engine/NetClock.h"
+#include "net/engine/S2CSystemProtocolData.h"
+
+namespace VRAX::Engine::NetClient {
+
+using NetworkCommon::CMessage;
+using NetworkCommon::DateTime;
+using NetworkCommon::ECryptographicKeySize;
+using NetworkCommon::EPeerID;
+using NetworkCommon::EProtocolID;
+using NetworkCommon::ERejectReason;
+using NetworkCommon::IMessage;
+using NetworkCommon::INetClock;
+using NetworkCommon::IProtocolData;
+using NetworkCommon::MessagePtr;
+
+class CNetClient : public NetworkCommon::CMessageProcessor, public NetworkCommon::ISystemProtocolHandler {
+public:
+    /// Game messages sent per frame when bulk packing is off.
+    static constexpr int MaxSendPerFrame = 20;
+    static constexpr std::int32_t DefaultMaxProtocolLength = 8192;
+    static constexpr std::int64_t AuthTimeOutMs = 5000;
+    static constexpr std::int64_t ReConnectIntervalMs = 2000;
+    static constexpr std::int64_t ConfirmIntervalMs = 200;
+
+    CNetClient(bool enablePingTimer, bool enableRecvedProtocolNoticeTimer, ECryptographicKeySize keySize,
+               const INetClock& clock = INetClock::System(), NetworkCommon::CWebSocketSettings socketSettings = {});
+    ~CNetClient() override;
+
+    /// The handler methods of the system ids, for the protocol registry.
+    static std::vector<NetworkCommon::CMethodInfo> ProtocolMethods();
+
+    // Handlers, set by the owner before Connect.
+    std::function<void()> JoinServerHandler;
+    std::function<void()> LeaveServerHandler;
+    std::function<void()> RejectServerHandler;
+    std::function<void(const IMessage&)> RecvMessageHandler;
+    std::function<void()> OfflineServerHandler;
+    std::function<void()> OnlineServerHandler;
+    std::function<void(const std::exception&)> ExceptionHandler;
+    std::function<void(const std::string&)> InformationHandler;
+    std::function<void(const std::string&)> DebugHandler;
+
+    [[nodiscard]] EPeerID PeerID() const noexcept { return m_PeerID.load(); }
+    [[nodiscard]] const std::string& SessionID() const noexcept { return m_SessionID; }
+    [[nodiscard]] std::string RemoteIP() const;
+    [[nodiscard]] int RemotePort() const;
+    [[nodiscard]] ENetClientState State() const noexcept { return m_State.load(); }
+    [[nodiscard]] std::int32_t LastLatencyMs() const noexcept { return m_LatencySample.LastValue(); }
+    /// The trimmed average of the round trips; stores the spread for LatencyStddevMs.
+    [[nodiscard]] std::int32_t AvgLatencyMs();
+    [[nodiscard]] std::int32_t LatencyStddevMs() const noexcept { return m_LatencyStddevMs.load(); }
+    [[nodiscard]] std::int32_t PingIntervalSec() const noexcept { return m_PingIntervalSec.load(); }
+    [[nodiscard]] bool EnablePingTimer() const noexcept { return m_EnablePingTimer; }
+    [[nodiscard]] DateTime LastSendPingTime() const noexcept { return DateTime{m_LastSendPingTime.load()}; }
+    /// The estimated server time: the last synchronised server time plus the time elapsed since.
+    [[nodiscard]] DateTime ServerTime() const;
+    [[nodiscard]] bool EnableBulkSend() const noexcept { return m_EnableBulkSend.load(); }
+    [[nodiscard]] std::int32_t MaxProtocolLength() const noexcept { return m_MaxProtocolLength.load(); }
+    /// The agreed shared key; empty before a key pair exists or before the first handshake.
+    [[nodiscard]] std::vector<std::uint8_t> CryptoSharedKey() const;
+    [[nodiscard]] const std::string& CountryCode() const noexcept { return m_CountryCode; }
+    [[nodiscard]] ERejectReason RejectReason() const noexcept { return m_RejectReason; }
+    [[nodiscard]] const std::string& DetailRejectReason() const noexcept { return m_DetailRejectReason; }
+    [[nodiscard]] std::int32_t TimeOutReConnectSec() const noexcept { return m_TimeOutReConnectSec.load(); }
+
+    /// Prepares a socket for `uri` (ws:// or wss://) and requests FirstConnecting; the socket opens at
+    /// the next Update. An address that cannot be read goes to ExceptionHandler.
+    void Connect(const std::string& uri);
+    /// The per-frame step (main thread).
+    void Update();
+    /// In Connected, requests ReConnecting without passing through Offline.
+    void ForcedReConnect();
+    /// Nothing in Closing or Closed; otherwise the close step now (immediately) or at the next frame.
+    void Close(bool isImmediately);
+    void SendPing();
+    void NotifyRecvedProtocolInfos();
+    /// A game message is queued for the send step; a system message is written at once.
+    void SendProtocol(const IProtocolData& protocolData);
+    void SendProtocol(EProtocolID protocolID);
+
+    /// Messages waiting for the send step (tests and the facade's diagnostics).
+    [[nodiscard]] std::size_t WaitingSendMessageCount() const;
+    /// Takes these bytes as if the current socket had received them (fuzzers and tests); the next
+    /// Update handles them.
+    void InjectReceivedData(std::vector<std::uint8_t> data) { OnDataReceived(m_SocketGeneration, std::move(data)); }
+
+private:
+    enum class ESocketEvent { Opened, Closed };
+
+    void OnAuthAck(std::unique_ptr<NetworkCommon::S2CSystemProtocolData::CAuthAck> message);
+    void OnNotifyRecvedProtocolInfos(
+        std::unique_ptr<NetworkCommon::S2CSystemProtocolData::CNotifyRecvedProtocolInfos> message);
+    void OnNotifyPong(std::unique_ptr<NetworkCommon::S2CSystemProtocolData::CNotifyPongInfo> message);
+    void OnNotifyReject(std::unique_ptr<NetworkCommon::S2CSystemProtocolData::CNotifyReject> message);
+
+    void InitNetClient(const std::string& uri);
+    void DisposeSocket();
+    void SetState(ENetClientState state);
+    void UpdateState();
+    void EnterState(ENetClientState state, ENetClientState previous);
+    void UpdateSend();
+    void UpdateRecv();
+    void Deliver(const IMessage& message);
+    void SendBulk(std::vector<std::vector<std::uint8_t>>& packed);
+    void SendMessage(const MessagePtr& message);
+    void AddWaitingSendMessage(std::vector<MessagePtr> messages);
+    void ReConnect();
+    void CloseImpl();
+    void ResetLatency();
+    void StartTimers();
+    void DisposeTimers();
+
+    void OnOpened(std::uint64_t generation);
+    void OnClosed(std::uint64_t generation);
+    void OnDataReceived(std::uint64_t generation, std::vector<std::uint8_t>&& data);
+    void OnError(std::uint64_t generation, const std::exception& failure);
+
+    void Exception(const std::exception& failure) const;
+    void Information(const std::string& message) const;
+    [[nodiscard]] DateTime Now() const { return Clock().UtcNow(); }
+
+    NetworkCommon::CWebSocketSettings m_SocketSettings;
+    const bool m_EnablePingTimer;
+    const bool m_EnableRecvedProtocolNoticeTimer;
+    const ECryptographicKeySize m_KeySize;
+
+    // The socket is replaced on the main thread and read by the timer threads.
+    mutable std::mutex m_SocketLock;
+    std::shared_ptr<NetworkCommon::CWebSocket> m_WebSocket;
+    std::atomic<std::uint64_t> m_SocketGeneration{0};
+    std::optional<NetworkCommon::CWebSocketAddress> m_Address;
+    std::string m_Uri;
+
+    std::atomic<EPeerID> m_PeerID{EPeerID::None};
+    std::string m_SessionID;
+
+    // Deadlines as wire ticks, 0 when unset; the next attempt time is also written by the socket thread.
+    std::int64_t m_TimeoutAuthTime = 0;
+    std::atomic<std::int64_t> m_NextReConnectTime{0};
+    std::int64_t m_TimeOutReConnectTime = 0;
+
+    std::atomic<ENetClientState> m_State{ENetClientState::None};
+    mutable std::mutex m_StateLock;
+    ENetClientState m_NextState = ENetClientState::None;
+    // Set when the socket delivered a rejection; a close that follows it then requests nothing.
+    std::atomic<bool> m_RejectReceived{false};
+    // Set by FirstConnect when the handshake resumes a session after ReConnecting.
+    bool m_IsReConnectHandshake = false;
+
+    std::unique_ptr<NetworkCommon::CCryptographicKey> m_CryptoKey;
+
+    mutable std::mutex m_WaitingSendLock;
+    std::deque<MessagePtr> m_QueueWaitingSendMessage;
+    std::mutex m_WaitingRecvLock;
+    std::vector<MessagePtr> m_QueueWaitingRecvMessage;
+
+    std::atomic<std::int32_t> m_TimeOutReConnectSec{0};
+    std::atomic<std::int32_t> m_PingIntervalSec{0};
+    bool m_IsUtcServerTime = false;
+    std::unique_ptr<NetworkCommon::CNetTimer> m_PingTimer;
+    std::unique_ptr<NetworkCommon::CNetTimer> m_RecvedProtocolNoticeTimer;
+
+    std::atomic<std::int64_t> m_LastSendPingTime{DateTime::MinTicks};
+    NetworkCommon::CSampling m_LatencySample;
+    std::atomic<std::int32_t> m_LatencyStddevMs{0};
+    std::atomic<std::int64_t> m_LastServerTime{0};
+    std::atomic<std::int64_t> m_UpdateServerTime{0};
+
+    std::string m_CountryCode;
+    std::atomic<bool> m_EnableBulkSend{false};
+    std::atomic<std::int32_t> m_MaxProtocolLength{DefaultMaxProtocolLength};
+    ERejectReason m_RejectReason = ERejectReason::None;
+    std::string m_DetailRejectReason;
+};
+
+}  // namespace VRAX::Engine::NetClient

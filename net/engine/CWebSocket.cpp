@@ -1,0 +1,336 @@
+#include "net/engine/CWebSocket.h"
+
+#include <atomic>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <variant>
+
+namespace VRAX::Engine::NetworkCommon {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+CWebSocketAddress CWebSocketAddress::Parse(const std::string& uri) {
+    CWebSocketAddress address;
+    std::string rest;
+    if (uri.rfind("ws://", 0) == 0) {
+        rest = uri.substr(5);
+    } else if (uri.rfind("wss://", 0) == 0) {
+        address.IsSecure = true;
+        rest = uri.substr(6);
+    } else {
+        throw std::invalid_argument("Invalid WebSocket address: " + uri);
+    }
+    const std::size_t slash = rest.find_first_of("/?");
+    std::string authority = rest.substr(0, slash);
+    if (slash != std::string::npos) {
+        address.Target = rest.substr(slash);
+        if (address.Target.front() == '?') address.Target.insert(0, "/");
+    }
+    std::string portText;
+    if (!authority.empty() && authority.front() == '[') {
+        const std::size_t close = authority.find(']');
+        if (close == std::string::npos) throw std::invalid_argument("Invalid WebSocket address: " + uri);
+        address.Host = authority.substr(1, close - 1);
+        if (close + 1 < authority.size()) {
+            if (authority[close + 1] != ':') throw std::invalid_argument("Invalid WebSocket address: " + uri);
+            portText = authority.substr(close + 2);
+        }
+    } else {
+        const std::size_t colon = authority.rfind(':');
+        address.Host = authority.substr(0, colon);
+        if (colon != std::string::npos) portText = authority.substr(colon + 1);
+    }
+    if (address.Host.empty() || address.Host.find('@') != std::string::npos)
+        throw std::invalid_argument("Invalid WebSocket address: " + uri);
+    if (portText.empty()) {
+        address.Port = address.IsSecure ? 443 : 80;
+    } else {
+        std::size_t used = 0;
+        int port = 0;
+        try {
+            port = std::stoi(portText, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used != portText.size() || port <= 0 || port > 65535)
+            throw std::invalid_argument("Invalid WebSocket address: " + uri);
+        address.Port = static_cast<std::uint16_t>(port);
+    }
+    return address;
+}
+
+namespace {
+
+using PlainStream = websocket::stream<beast::tcp_stream>;
+using SecureStream = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+
+bool IsOrdinaryEnd(const beast::error_code& error) {
+    return error == websocket::error::closed || error == asio::error::eof ||
+           error == asio::error::operation_aborted || error == asio::error::connection_reset;
+}
+
+}  // namespace
+
+struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
+    CImpl(CWebSocketAddress address, CWebSocketSettings settings, CCallbacks callbacks)
+        : Address(std::move(address)),
+          Settings(std::move(settings)),
+          Callbacks(std::move(callbacks)),
+          Work(asio::make_work_guard(Io)),
+          Resolver(Io) {}
+
+    CWebSocketAddress Address;
+    CWebSocketSettings Settings;
+    CCallbacks Callbacks;
+    asio::io_context Io;
+    asio::executor_work_guard<asio::io_context::executor_type> Work;
+    tcp::resolver Resolver;
+    std::optional<asio::ssl::context> Tls;
+    std::variant<std::monostate, std::unique_ptr<PlainStream>, std::unique_ptr<SecureStream>> Stream;
+    std::optional<asio::steady_timer> ConnectTimer;
+    beast::flat_buffer ReadBuffer;
+    std::deque<std::vector<std::uint8_t>> WriteQueue;
+    bool Writing = false;
+    bool Ended = false;  // socket thread only
+    std::atomic<bool> IsOpen{false};
+    std::thread Thread;
+
+    // Held while a callback runs; Dispose takes it to know that none runs and none will.
+    std::mutex CallbackLock;
+    bool Disposed = false;
+
+    template <class F>
+    void Notify(F&& call) {
+        std::lock_guard lock(CallbackLock);
+        if (!Disposed) call();
+    }
+
+    void Fail(const std::string& what, const beast::error_code& error) {
+        if (Ended) return;
+        Ended = true;
+        IsOpen = false;
+        if (ConnectTimer) ConnectTimer->cancel();
+        if (!IsOrdinaryEnd(error)) {
+            const std::runtime_error failure("WebSocket " + what + " failed: " + error.message());
+            Notify([&] {
+                if (Callbacks.Error) Callbacks.Error(failure);
+            });
+        }
+        CloseSocket();
+        Notify([&] {
+            if (Callbacks.Closed) Callbacks.Closed();
+        });
+    }
+
+    void CloseSocket() {
+        beast::error_code ignored;
+        std::visit(
+            [&](auto& stream) {
+                if constexpr (!std::is_same_v<std::decay_t<decltype(stream)>, std::monostate>) {
+                    if (stream) beast::get_lowest_layer(*stream).socket().close(ignored);
+                }
+            },
+            Stream);
+    }
+
+    template <class S>
+    void ConfigureWebSocket(S& ws) {
+        ws.binary(true);
+        ws.auto_fragment(false);
+        ws.read_message_max(Settings.ReadMessageMax);
+        websocket::stream_base::timeout timeout{};
+        timeout.handshake_timeout = Settings.ConnectTimeout;
+        timeout.idle_timeout = websocket::stream_base::none();
+        timeout.keep_alive_pings = false;  // the client pings by itself
+        ws.set_option(timeout);
+    }
+
+    void Start() {
+        ConnectTimer.emplace(Io);
+        ConnectTimer->expires_after(Settings.ConnectTimeout);
+        ConnectTimer->async_wait([self = shared_from_this()](const beast::error_code& error) {
+            if (error || self->IsOpen) return;
+            self->Fail("connect", beast::error::timeout);
+        });
+        if (Address.IsSecure) {
+            Tls.emplace(asio::ssl::context::tls_client);
+            Tls->set_verify_mode(asio::ssl::verify_peer);
+            beast::error_code error;
+            if (!Settings.CaPem.empty())
+                Tls->add_certificate_authority(asio::buffer(Settings.CaPem), error);
+            else if (!Settings.CaFile.empty())
+                Tls->load_verify_file(Settings.CaFile, error);
+            else
+                Tls->set_default_verify_paths(error);
+            if (error) return Fail("certificate setup", error);
+            Stream = std::make_unique<SecureStream>(Io, *Tls);
+        } else {
+            Stream = std::make_unique<PlainStream>(Io);
+        }
+        Resolver.async_resolve(Address.Host, std::to_string(Address.Port),
+                               [self = shared_from_this()](const beast::error_code& error,
+                                                           const tcp::resolver::results_type& results) {
+                                   if (self->Ended) return;
+                                   if (error) return self->Fail("resolve", error);
+                                   self->Connect(results);
+                               });
+    }
+
+    void Connect(const tcp::resolver::results_type& results) {
+        std::visit(
+            [&](auto& stream) {
+                if constexpr (!std::is_same_v<std::decay_t<decltype(stream)>, std::monostate>) {
+                    beast::get_lowest_layer(*stream).async_connect(
+                        results, [self = shared_from_this()](const beast::error_code& error,
+                                                             const tcp::endpoint&) {
+                            if (self->Ended) return;
+                            if (error) return self->Fail("connect", error);
+                            self->Handshake();
+                        });
+                }
+            },
+            Stream);
+    }
+
+    void Handshake() {
+        const std::string host = Address.Host + ":" + std::to_string(Address.Port);
+        if (auto* plain = std::get_if<std::unique_ptr<PlainStream>>(&Stream)) {
+            ConfigureWebSocket(**plain);
+            (*plain)->async_handshake(host, Address.Target, [self = shared_from_this()](const beast::error_code& error) {
+                self->Opened(error);
+            });
+            return;
+        }
+        auto& secure = *std::get<std::unique_ptr<SecureStream>>(Stream);
+        SSL* ssl = secure.next_layer().native_handle();
+        if (SSL_set_tlsext_host_name(ssl, Address.Host.c_str()) != 1)
+            return Fail("TLS name", beast::error_code(static_cast<int>(::ERR_get_error()),
+                                                      asio::error::get_ssl_category()));
+        secure.next_layer().set_verify_callback(asio::ssl::host_name_verification(Address.Host));
+        secure.next_layer().async_handshake(
+            asio::ssl::stream_base::client, [self = shared_from_this(), host](const beast::error_code& error) {
+                if (self->Ended) return;
+                if (error) return self->Fail("TLS handshake", error);
+                auto& ws = *std::get<std::unique_ptr<SecureStream>>(self->Stream);
+                self->ConfigureWebSocket(ws);
+                ws.async_handshake(host, self->Address.Target,
+                                   [self](const beast::error_code& wsError) { self->Opened(wsError); });
+            });
+    }
+
+    void Opened(const beast::error_code& error) {
+        if (Ended) return;
+        if (error) return Fail("handshake", error);
+        ConnectTimer->cancel();
+        IsOpen = true;
+        Notify([&] {
+            if (Callbacks.Opened) Callbacks.Opened();
+        });
+        Read();
+        WriteNext();
+    }
+
+    template <class F>
+    void WithStream(F&& use) {
+        std::visit(
+            [&](auto& stream) {
+                if constexpr (!std::is_same_v<std::decay_t<decltype(stream)>, std::monostate>) {
+                    if (stream) use(*stream);
+                }
+            },
+            Stream);
+    }
+
+    void Read() {
+        WithStream([&](auto& ws) {
+            ws.async_read(ReadBuffer, [self = shared_from_this()](const beast::error_code& error, std::size_t) {
+                if (self->Ended) return;
+                if (error) return self->Fail("read", error);
+                const auto data = self->ReadBuffer.cdata();
+                std::vector<std::uint8_t> message(static_cast<const std::uint8_t*>(data.data()),
+                                                  static_cast<const std::uint8_t*>(data.data()) + data.size());
+                self->ReadBuffer.consume(self->ReadBuffer.size());
+                self->Notify([&] {
+                    if (self->Callbacks.Data) self->Callbacks.Data(std::move(message));
+                });
+                self->Read();
+            });
+        });
+    }
+
+    void WriteNext() {
+        if (Writing || Ended || !IsOpen || WriteQueue.empty()) return;
+        Writing = true;
+        WithStream([&](auto& ws) {
+            ws.async_write(asio::buffer(WriteQueue.front()),
+                           [self = shared_from_this()](const beast::error_code& error, std::size_t) {
+                               self->Writing = false;
+                               if (self->Ended) return;
+                               if (error) return self->Fail("write", error);
+                               self->WriteQueue.pop_front();
+                               self->WriteNext();
+                           });
+        });
+    }
+};
+
+CWebSocket::CWebSocket(CWebSocketAddress address, CWebSocketSettings settings, CCallbacks callbacks)
+    : m_Impl(std::make_shared<CImpl>(std::move(address), std::move(settings), std::move(callbacks))) {}
+
+CWebSocket::~CWebSocket() { Dispose(); }
+
+void CWebSocket::Open() {
+    if (m_Impl->Thread.joinable()) return;
+    asio::post(m_Impl->Io, [impl = m_Impl] { impl->Start(); });
+    m_Impl->Thread = std::thread([impl = m_Impl] { impl->Io.run(); });
+}
+
+void CWebSocket::Send(std::vector<std::uint8_t> message) {
+    if (!m_Impl->IsOpen) return;
+    asio::post(m_Impl->Io, [impl = m_Impl, bytes = std::move(message)]() mutable {
+        if (impl->Ended) return;
+        impl->WriteQueue.push_back(std::move(bytes));
+        impl->WriteNext();
+    });
+}
+
+void CWebSocket::Dispose() {
+    {
+        std::lock_guard lock(m_Impl->CallbackLock);
+        if (m_Impl->Disposed) return;
+        m_Impl->Disposed = true;
+    }
+    m_Impl->IsOpen = false;
+    asio::post(m_Impl->Io, [impl = m_Impl] {
+        impl->Ended = true;
+        impl->Resolver.cancel();
+        if (impl->ConnectTimer) impl->ConnectTimer->cancel();
+        impl->CloseSocket();
+        impl->Work.reset();
+    });
+    if (m_Impl->Thread.joinable()) {
+        if (m_Impl->Thread.get_id() == std::this_thread::get_id())
+            m_Impl->Thread.detach();
+        else
+            m_Impl->Thread.join();
+    } else {
+        m_Impl->Work.reset();
+    }
+}
+
+bool CWebSocket::IsOpen() const noexcept { return m_Impl->IsOpen; }
+
+}  // namespace VRAX::Engine::NetworkCommon

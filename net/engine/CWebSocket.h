@@ -1,0 +1,69 @@
+#pragma once
+// One WebSocket connection of the client (ws:// or wss://) on a socket thread of its own. Callbacks
+// run on that thread. Writes from any thread go through one queue and leave one at a time, in call
+// order. For wss:// the server's certificate is checked against the system store, or against the
+// CA file or PEM text of the settings, and its name against the host.
+//
+// A socket is used once: Open starts the connection (resolve, TCP, TLS, WebSocket handshake, all
+// within the connect time-out); Dispose ends it. No callback runs after Dispose returns.
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace VRAX::Engine::NetworkCommon {
+
+struct CWebSocketSettings {
+    /// A PEM file of trusted certificate authorities for wss://; empty for the system store.
+    std::string CaFile;
+    /// PEM text of trusted certificate authorities, used instead of CaFile when set.
+    std::string CaPem;
+    /// The whole connection set-up, per attempt.
+    std::chrono::milliseconds ConnectTimeout{10'000};
+    /// The largest message accepted from the server.
+    std::size_t ReadMessageMax = std::size_t{1} << 20;
+};
+
+/// The parts of a ws:// or wss:// address.
+struct CWebSocketAddress {
+    bool IsSecure = false;
+    std::string Host;
+    std::uint16_t Port = 0;
+    std::string Target = "/";
+
+    /// Throws std::invalid_argument for anything but a ws:// or wss:// address with a host.
+    [[nodiscard]] static CWebSocketAddress Parse(const std::string& uri);
+};
+
+class CWebSocket {
+public:
+    struct CCallbacks {
+        std::function<void()> Opened;
+        /// Once, when an opened or opening connection ends for any reason but Dispose.
+        std::function<void()> Closed;
+        std::function<void(std::vector<std::uint8_t>&& message)> Data;
+        std::function<void(const std::exception& failure)> Error;
+    };
+
+    CWebSocket(CWebSocketAddress address, CWebSocketSettings settings, CCallbacks callbacks);
+    ~CWebSocket();
+    CWebSocket(const CWebSocket&) = delete;
+    CWebSocket& operator=(const CWebSocket&) = delete;
+
+    void Open();
+    /// Queues one binary message; dropped when the socket is not open.
+    void Send(std::vector<std::uint8_t> message);
+    /// Closes the connection and stops the socket thread. Not to be called from a callback.
+    void Dispose();
+    [[nodiscard]] bool IsOpen() const noexcept;
+
+private:
+    struct CImpl;
+    std::shared_ptr<CImpl> m_Impl;
+};
+
+}  // namespace VRAX::Engine::NetworkCommon

@@ -1,0 +1,108 @@
+#include "platform/relay/RelayTransport.h"
+
+#include <algorithm>
+
+namespace relay {
+
+RelayTransport::RelayTransport(RelayClient& client) : m_client(&client) { client.SetSessionHandler(this); }
+
+RelayTransport::~RelayTransport() { m_client->SetSessionHandler(nullptr); }
+
+bool RelayTransport::Join(const std::string& clientId, uint8_t localPlayerCount, const SessionSettings& settings) {
+    SessionJoinMsg join;
+    join.ClientId = clientId;
+    join.LocalPlayerCount = localPlayerCount;
+    join.Settings = settings;
+    m_settings = settings;
+    return m_client->SendSession(EncodeFrame(join));
+}
+
+bool RelayTransport::Resync() {
+    ResyncMsg resync;
+    resync.FromTick = m_lastConfirmed + 1;
+    return m_client->SendSession(EncodeFrame(resync));
+}
+
+int32_t RelayTransport::RelayTick() const {
+    if (!m_started || m_settings.TickRate <= 0) return 0;
+    const int64_t relayNow = m_client->NowMs() + m_client->ServerTimeOffsetMs();
+    return static_cast<int32_t>(std::max<int64_t>(0, (relayNow - m_sessionStartMs) * m_settings.TickRate / 1000));
+}
+
+void RelayTransport::SendInput(int32_t slot, int32_t tick, const lockstep::PlayerTickInput& input) {
+    if (slot < 0 || slot > 255) return;
+    if (!input.Payload.empty()) {
+        // The relay attaches payloads to the first tick it has not confirmed yet, one per tick.
+        PayloadMsg payload;
+        payload.Slot = static_cast<uint8_t>(slot);
+        payload.Bytes = input.Payload;
+        if (input.Flags & lockstep::InputFlags::Command) {
+            CommandMsg command;
+            static_cast<PayloadMsg&>(command) = std::move(payload);
+            m_client->SendSession(EncodeFrame(command));
+        } else {
+            PlayerDataMsg data;
+            static_cast<PayloadMsg&>(data) = std::move(payload);
+            m_client->SendSession(EncodeFrame(data));
+        }
+    }
+    InputMsg message;
+    message.Tick = tick;
+    message.Slot = static_cast<uint8_t>(slot);
+    message.Flags = static_cast<uint8_t>(input.Flags & lockstep::InputFlags::Repeatable);
+    message.Word = input.Input;
+    m_client->SendSession(EncodeFrame(message));
+}
+
+void RelayTransport::SendChecksum(int32_t tick, uint64_t checksum) {
+    ChecksumMsg message;
+    message.Tick = tick;
+    message.Value = checksum;
+    m_client->SendSession(EncodeFrame(message));
+}
+
+bool RelayTransport::PollConfirmed(lockstep::TickInput& out) {
+    if (m_confirmed.empty()) return false;
+    out = std::move(m_confirmed.front());
+    m_confirmed.pop_front();
+    return true;
+}
+
+bool RelayTransport::PollChecksumError(int32_t& tick) {
+    if (m_errors.empty()) return false;
+    tick = m_errors.front();
+    m_errors.pop_front();
+    return true;
+}
+
+void RelayTransport::OnSessionStart(const SessionStartMsg& start) {
+    m_settings = start.Settings;
+    m_slot = start.Slot;
+    m_sessionStartMs = start.SessionStartMs;
+    m_started = true;
+}
+
+void RelayTransport::OnTickConfirmed(TickConfirmedMsg& tick) {
+    // A replay after a rejoin may repeat ticks already taken; they are final and identical.
+    if (tick.Tick <= m_lastConfirmed) return;
+    lockstep::TickInput in;
+    in.Tick = tick.Tick;
+    in.Players.reserve(tick.Slots.size());
+    for (SlotInput& slot : tick.Slots)
+        in.Players.push_back(lockstep::PlayerTickInput{slot.Word, slot.Flags, std::move(slot.Payload)});
+    m_lastConfirmed = tick.Tick;
+    if (OnConfirmed) OnConfirmed(in);
+    m_confirmed.push_back(std::move(in));
+}
+
+void RelayTransport::OnTimeHint(int32_t lateByTicks) {
+    m_lead = std::clamp(m_lead + std::max(1, lateByTicks), 0, kMaxLeadTicks);
+}
+
+void RelayTransport::OnChecksumError(int32_t tick) { m_errors.push_back(tick); }
+
+void RelayTransport::OnPluginDisconnect(const std::string& reason) {
+    if (PluginDisconnected) PluginDisconnected(reason);
+}
+
+}  // namespace relay

@@ -1,0 +1,53 @@
+#include "platform/relay/SessionRunner.h"
+
+namespace relay {
+
+SessionRunner::SessionRunner(RelayClient& client, SessionRunnerParams params)
+    : m_client(&client), m_params(std::move(params)), m_transport(client) {
+    m_transport.PluginDisconnected = [this](const std::string& reason) {
+        if (OnPluginDisconnect) OnPluginDisconnect(reason);
+    };
+}
+
+bool SessionRunner::Start() {
+    if (!m_transport.Join(m_params.ClientId, m_params.LocalPlayerCount, m_params.Settings)) return false;
+    m_joining = true;
+    m_timedOut = false;
+    m_startedMs = m_client->NowMs();
+    return true;
+}
+
+void SessionRunner::Update() {
+    if (m_joining && !m_runner) {
+        if (!m_transport.Started()) {
+            if (m_client->NowMs() - m_startedMs > m_params.StartTimeoutMs) {
+                m_joining = false;
+                m_timedOut = true;
+            }
+            return;
+        }
+        lockstep::SessionConfig config;
+        config.InputDelay = m_transport.Settings().InputDelay;
+        config.ChecksumInterval = m_transport.Settings().ChecksumInterval;
+        config.MaxPredictionTicks = m_params.MaxPredictionTicks;
+        std::vector<int32_t> local;
+        if (m_transport.Slot() >= 0) local.push_back(m_transport.Slot());
+        m_runner = std::make_unique<lockstep::Runner>(*m_params.Context, m_transport, config, local);
+        m_runner->OnPollInput = OnPollInput;
+        m_runner->OnChecksumError = OnChecksumError;
+        m_runner->OnChecksum = OnChecksum;
+        m_runner->Start();
+        m_joining = false;
+        if (OnGameStart) OnGameStart(*m_runner);
+    }
+    if (!m_runner || !m_runner->IsRunning()) return;
+    for (int32_t n = 0; n < m_params.MaxCatchUpTicks && m_runner->LocalTick() < m_transport.TargetTick(); ++n)
+        m_runner->Update();
+}
+
+void SessionRunner::Shutdown() {
+    m_joining = false;
+    if (m_runner) m_runner->Shutdown();
+}
+
+}  // namespace relay

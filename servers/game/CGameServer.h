@@ -1,0 +1,145 @@
+#pragma once
+// The local game server's connection level: a WebSocket server (ws://, or wss:// with a certificate)
+// that speaks the client's handshake, keeps a session per client across socket losses for the
+// reconnection budget, numbers its own game frames from 1 per session (continuing across a resume),
+// resends them byte-identically until the client confirms them, confirms and orders the client's
+// frames (unpacking bulk messages), answers pings at once and can reject a session.
+//
+// What the game does with the messages is above this level: the owner gets every game message of a
+// session in order through CHandlers::Message and sends with Send.
+//
+// A fault layer for tests sits between the sessions and the sockets: it drops, duplicates, holds
+// back, delays or cuts frames (numbered frames and confirmations, in both directions), withholds
+// pongs or confirmations, delays the handshake answer, sends raw frames and kills sockets.
+//
+// All session state lives on the server's one thread; the public operations may be called from any
+// thread and are carried out on it in call order. Handlers run on it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/engine/C2SSystemProtocolData.h"
+#include "net/engine/CMessage.h"
+#include "net/engine/IProtocolData.h"
+#include "net/engine/NetClock.h"
+#include "net/engine/S2CSystemProtocolData.h"
+
+namespace servers::game {
+
+using VRAX::Engine::NetworkCommon::CMessage;
+using VRAX::Engine::NetworkCommon::EPeerID;
+using VRAX::Engine::NetworkCommon::ERejectReason;
+
+struct CFaultSettings {
+    /// Chances per frame, applied to numbered frames and confirmations in each direction.
+    double DropRate = 0;
+    double DuplicateRate = 0;
+    /// A frame held back and sent (or taken in) after the next one.
+    double ReorderRate = 0;
+    /// Outgoing numbered frames are delayed by up to this many milliseconds (so they also reorder).
+    int MaxDelayMs = 0;
+    /// Outgoing numbered frames cut short at a random length.
+    double CutRate = 0;
+    bool WithholdPongs = false;
+    bool WithholdConfirmations = false;
+    /// The handshake answer leaves this much later.
+    int AuthAckDelayMs = 0;
+    std::uint32_t Seed = 1;
+};
+
+struct CGameServerSettings {
+    std::string Host = "127.0.0.1";
+    int Port = 0;  // 0: a free port chosen by the system
+    std::int32_t TimeOutReConnectSec = 30;
+    std::int32_t PingIntervalSec = 3;
+    bool EnableBulkSend = true;
+    std::uint8_t MaxProtocolLengthKiB = 8;
+    std::int32_t ReSendCnt = 5;
+    std::string CountryCode = "KR";
+    /// A rejected socket is closed this long after the rejection notice.
+    std::int32_t RejectCloseDelayMs = 1000;
+    /// wss:// when both are set (PEM text).
+    std::string CertificatePem;
+    std::string PrivateKeyPem;
+    /// The clock of every schedule; the machine's clock when null. Must outlive the server.
+    const VRAX::Engine::NetworkCommon::INetClock* Clock = nullptr;
+};
+
+struct CGameServerStats {
+    int Sessions = 0;
+    int ConnectedSessions = 0;
+    int AuthRequests = 0;
+    int Resumes = 0;
+    /// Frames that could not be read (bad header, bad data, an undecodable bulk); each is dropped.
+    int MalformedFrames = 0;
+    int PingsAnswered = 0;
+    int ConfirmationsReceived = 0;
+    int Rejections = 0;
+};
+
+class CGameServer {
+public:
+    struct CHandlers {
+        std::function<void(EPeerID)> SessionJoined;
+        std::function<void(EPeerID)> SessionResumed;
+        std::function<void(EPeerID)> SessionLost;
+        /// The session is gone: its budget ran out, or it was rejected.
+        std::function<void(EPeerID)> SessionExpired;
+        /// Every game message of a session, in order, each once; bulk messages arrive unpacked.
+        std::function<void(EPeerID, const CMessage&)> Message;
+        /// Every frame read from a socket after the fault layer, before it is handled (None before the
+        /// handshake), for tests that look at numbers and option bits.
+        std::function<void(EPeerID, const CMessage&)> FrameReceived;
+    };
+
+    explicit CGameServer(CGameServerSettings settings);
+    ~CGameServer();
+    CGameServer(const CGameServer&) = delete;
+    CGameServer& operator=(const CGameServer&) = delete;
+
+    /// Set before Start.
+    void SetHandlers(CHandlers handlers);
+    /// Binds and starts serving on a thread of its own; returns once the port is bound.
+    void Start();
+    void Stop();
+
+    [[nodiscard]] int Port() const noexcept { return m_Port; }
+    /// "ws://<host>:<port>/" (wss:// with a certificate).
+    [[nodiscard]] std::string Url() const;
+
+    /// Sends a game message to a session: numbered, and kept until the client confirms it.
+    void Send(EPeerID peer, const VRAX::Engine::NetworkCommon::IProtocolData& message);
+    /// Writes these bytes as one WebSocket message, unnumbered and unrecorded (fault tests).
+    void SendRaw(EPeerID peer, std::vector<std::uint8_t> bytes);
+    /// Sends the rejection notice, forgets the session and closes its socket a little later.
+    void Reject(EPeerID peer, ERejectReason reason, std::string detail);
+    /// Marks the session as the player's; an older session of the same player is rejected with
+    /// DuplicateLogin.
+    void BindPID(EPeerID peer, std::int64_t pid);
+    /// Closes a session's socket at once (None: every socket).
+    void KillSocket(EPeerID peer);
+    void SetFaults(CFaultSettings faults);
+    /// Forgets a session without telling its client, as a restarted server would.
+    void DropSession(EPeerID peer);
+
+    /// Handles these frames, in order, as if one new socket had sent them, then ends that socket and
+    /// forgets any session it made (fuzzers and tests). Returns once they are handled; on a server
+    /// that was not started, they are handled on the caller's thread.
+    void InjectFrames(const std::vector<std::vector<std::uint8_t>>& frames);
+
+    /// Frames sent to the session that its client has not confirmed yet.
+    [[nodiscard]] std::size_t UnconfirmedFrames(EPeerID peer) const;
+
+    [[nodiscard]] CGameServerStats Stats() const;
+    [[nodiscard]] std::vector<EPeerID> Sessions() const;
+
+private:
+    struct CImpl;
+    std::shared_ptr<CImpl> m_Impl;
+    int m_Port = 0;
+};
+
+}  // namespace servers::game

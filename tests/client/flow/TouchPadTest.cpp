@@ -1,0 +1,157 @@
+// The movement pad under scripted touches: the knob follows the touch on the drag plane and is
+// clamped to the radius, the axes are the offset over the radius, a press on the area brings the
+// pad under the finger, and releases, hiding and touches that miss the plane behave as the HUD
+// relies on.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "client/flow/TouchPad.h"
+#include "client/flow/UIMoveVirtualPad.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/HeadlessDriver.h"
+#include "platform/ui/UICamera.h"
+
+namespace client {
+namespace {
+
+using engine::Vector2;
+using engine::Vector3;
+
+class PadFixture : public ::testing::Test {
+protected:
+    engine::HeadlessDriver driver;
+    std::optional<TouchRay> touch;
+    UIMoveVirtualPad* pad = nullptr;
+    engine::GameObject *area = nullptr, *knobButton = nullptr, *marker = nullptr;
+    engine::Transform *base = nullptr, *knob = nullptr;
+
+    void SetUp() override {
+        TouchPad::Touch.CurrentRay = [this] { return touch; };
+        TouchPad::Touch.LastHit = [] { return Vector3(0, 0, 0); };
+        engine::GameObject* root = engine::GameObject::Create("pad");
+        root->SetActive(false);  // fields first, then the awake on activation
+        root->GetTransform()->SetPosition(Vector3(100, 50, 0));
+        pad = root->AddComponent<UIMoveVirtualPad>();
+        engine::GameObject* baseObject = engine::GameObject::Create("base");
+        baseObject->GetTransform()->SetParent(root->GetTransform());
+        engine::GameObject* knobObject = engine::GameObject::Create("knob");
+        knobObject->GetTransform()->SetParent(baseObject->GetTransform());
+        baseObject->GetTransform()->SetLocalPosition(Vector3());
+        knobObject->GetTransform()->SetLocalPosition(Vector3());
+        area = engine::GameObject::Create("area");
+        knobButton = knobObject;
+        marker = engine::GameObject::Create("pressed");
+        marker->SetActive(false);
+        base = baseObject->GetTransform();
+        knob = knobObject->GetTransform();
+        pad->m_objArea = area;
+        pad->m_btnJoystick = knobButton;
+        pad->m_objPress = marker;
+        pad->m_trPad = base;
+        pad->m_trCenter = knob;
+        root->SetActive(true);
+        pad->SetEnable(true);
+    }
+    void TearDown() override { TouchPad::Touch = TouchPad::TouchSource{}; }
+    // A touch seen straight from in front of the UI plane.
+    void TouchAt(float x, float y) { touch = TouchRay{Vector3(x, y, -10), Vector3(0, 0, 1)}; }
+    void Press(engine::GameObject* go, bool pressed) { ui::UICamera::Notify(go, "OnPress", pressed); }
+    void Drag(engine::GameObject* go) { ui::UICamera::Notify(go, "OnDrag", Vector2(1, 1)); }
+};
+
+TEST_F(PadFixture, TheKnobIsClampedToTheRadiusAndTheAxesAreItsOffsetOverTheRadius) {
+    struct Case {
+        float x, y;  // the touch, relative to the pad's centre
+        bool horizontal, vertical;
+        Vector3 knob;
+        float h, v;
+    } cases[] = {
+        {30, 40, true, true, {30, 40, 0}, 0.5f, 0.6667f},
+        {120, 0, true, true, {60, 0, 0}, 1, 0},
+        {90, 120, true, true, {36, 48, 0}, 0.6f, 0.8f},
+        {30, 40, true, false, {30, 0, 0}, 0.5f, 0},
+        {-30, -40, false, true, {0, -40, 0}, 0, -0.6667f},
+    };
+    for (const Case& c : cases) {
+        pad->SetAxisCtrl(c.horizontal, c.vertical);
+        Press(knobButton, true);
+        TouchAt(100 + c.x, 50 + c.y);
+        Drag(knobButton);
+        EXPECT_NEAR(knob->LocalPosition().x, c.knob.x, 1e-3) << c.x << "," << c.y;
+        EXPECT_NEAR(knob->LocalPosition().y, c.knob.y, 1e-3) << c.x << "," << c.y;
+        EXPECT_EQ(knob->LocalPosition().z, 0);
+        EXPECT_NEAR(pad->Horizontal(), c.h, 1e-3) << c.x << "," << c.y;
+        EXPECT_NEAR(pad->Vertical(), c.v, 1e-3) << c.x << "," << c.y;
+        EXPECT_TRUE(marker->ActiveSelf());
+        Press(knobButton, false);
+        EXPECT_EQ(pad->Horizontal(), 0);
+        EXPECT_FALSE(marker->ActiveSelf());
+    }
+}
+
+TEST_F(PadFixture, TouchesThatMissThePlaneAndDragsWithoutAPressChangeNothing) {
+    Press(knobButton, true);
+    TouchAt(130, 90);
+    Drag(knobButton);
+    ASSERT_NEAR(pad->Horizontal(), 0.5f, 1e-3);
+    const TouchRay missing[] = {
+        {Vector3(0, 0, -10), Vector3(1, 0, 0)},   // parallel to the plane
+        {Vector3(0, 0, -10), Vector3(0, 0, -1)},  // meets it behind the camera
+    };
+    for (const TouchRay& ray : missing) {
+        touch = ray;
+        Drag(knobButton);
+        EXPECT_NEAR(pad->Horizontal(), 0.5f, 1e-3);
+        EXPECT_NEAR(knob->LocalPosition().x, 30, 1e-3);
+    }
+    touch.reset();
+    Drag(knobButton);
+    EXPECT_NEAR(pad->Horizontal(), 0.5f, 1e-3) << "no touch at all";
+    pad->InitPad();  // the finger is still down, the pad was reset
+    TouchAt(190, 50);
+    Drag(knobButton);
+    EXPECT_EQ(pad->Horizontal(), 0);
+    Drag(marker);  // not one of the pad's targets
+    EXPECT_EQ(pad->Horizontal(), 0);
+}
+
+TEST_F(PadFixture, APressOnTheAreaBringsThePadUnderTheFingerAndHidingResetsIt) {
+    TouchAt(300, 200);
+    Press(area, true);
+    EXPECT_NEAR(pad->GetTransform()->Position().x, 300, 1e-3);
+    EXPECT_NEAR(pad->GetTransform()->Position().y, 200, 1e-3);
+    EXPECT_TRUE(pad->IsPressed());
+    TouchAt(330, 200);
+    Drag(area);
+    EXPECT_NEAR(pad->Horizontal(), 0.5f, 1e-3);
+    Press(area, false);
+    EXPECT_NEAR(pad->GetTransform()->Position().x, 100, 1e-3) << "back to rest";
+    EXPECT_FALSE(marker->ActiveSelf());
+
+    Press(knobButton, true);
+    TouchAt(130, 90);
+    Drag(knobButton);
+    ASSERT_NE(pad->Vertical(), 0);
+    pad->SetEnable(false);
+    EXPECT_EQ(pad->Horizontal(), 0);
+    EXPECT_EQ(pad->Vertical(), 0);
+    EXPECT_FALSE(pad->IsPressed());
+    EXPECT_EQ(knob->LocalPosition().x, 0);
+}
+
+TEST(TouchPad, TheDragPlaneFacesItsReferenceAndHitsOnlyInFront) {
+    const DragPlane plane = DragPlane::Through(Vector3(0, 0, 5), engine::Quaternion());
+    EXPECT_EQ(plane.Normal.z, -1);
+    const auto hit = plane.Hit({Vector3(1, 2, 0), Vector3(0, 0, 1)});
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->z, 5, 1e-5);
+    EXPECT_FALSE(plane.Hit({Vector3(1, 2, 10), Vector3(0, 0, 1)})) << "behind";
+    const PadClamp c = TouchPad::Clamp(Vector3(0, 30, 40), 25);
+    EXPECT_NEAR(c.Local.y, 15, 1e-4) << "clamped by the 3D length, z dropped";
+    EXPECT_EQ(c.Local.z, 0);
+    EXPECT_NEAR(c.Y, 0.6f, 1e-4);
+}
+
+}  // namespace
+}  // namespace client

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/bytes/Gzip.h"
+#include "platform/bytes/Hex.h"
+#include "platform/bytes/Utf8.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+TEST(Gzip, RoundTripsWithAGzipHeaderAndHonoursTheCapExactly) {
+    const std::vector<uint8_t> raw = Bytes(std::string(5000, 'a') + "tail");
+    const auto packed = bytes::GzipCompress(raw);
+    ASSERT_TRUE(packed);
+    ASSERT_GE(packed->size(), 2u);
+    EXPECT_EQ((*packed)[0], 0x1f);
+    EXPECT_EQ((*packed)[1], 0x8b);
+    EXPECT_EQ(bytes::GzipDecompress(*packed, raw.size()), raw) << "a stream that fills the cap exactly";
+    EXPECT_FALSE(bytes::GzipDecompress(*packed, raw.size() - 1));
+
+    const auto empty = bytes::GzipCompress({});
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(bytes::GzipDecompress(*empty, 100), std::vector<uint8_t>{});
+}
+
+TEST(Gzip, RefusesWhatIsNotExactlyOneCompleteStream) {
+    const auto packed = *bytes::GzipCompress(Bytes("some text that compresses"));
+    std::vector<uint8_t> cut(packed.begin(), packed.end() - 3);
+    std::vector<uint8_t> trailing = packed;
+    trailing.push_back(0);
+    std::vector<uint8_t> damaged = packed;
+    damaged[12] ^= 0xFF;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> data;
+        size_t cap;
+    } cases[] = {
+        {"empty", {}, 100},
+        {"cut", cut, 100},
+        {"trailing byte", trailing, 100},
+        {"damaged body", damaged, 100},
+        {"garbage", {1, 2, 3, 4}, 100},
+        {"longer than the cap", packed, packed.size() - 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(bytes::GzipDecompress(c.data, c.cap)) << c.name;
+}
+
+TEST(Utf8, DecodeReplacesEachMaximalSubpartOfAFlawWithOneReplacementCharacter) {
+    const std::string r = "\xEF\xBF\xBD";
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"plain ascii text", "plain ascii text"},
+        {"\xC3\xA4rger \xE2\x82\xAC \xF0\x9F\x98\x80", "\xC3\xA4rger \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"a\x80z", "a" + r + "z"},  // lone continuation
+        {"\xC0\x80", r + r},        // overlong lead is never valid
+        {"\xE2\x82", r},            // cut sequence: one subpart
+        {"\xE2\x82z", r + "z"},
+        {"\xED\xA0\x80", r + r + r},          // surrogate: second byte out of range
+        {"\xF4\x90\x80\x80", r + r + r + r},  // past U+10FFFF
+        {"\xF0\x9F\x98", r},
+        {"\xFF", r},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bytes::Utf8::Decode(Bytes(c.in)), c.out) << c.in;
+}
+
+TEST(Utf8, NextCodePointReadsStrictlyAndLeavesThePositionOnAFlaw) {
+    const struct {
+        std::string in;
+        std::vector<char32_t> points;  // read before the first flaw
+        bool clean;
+    } cases[] = {
+        {"A\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80", {U'A', U'\u00E4', U'\u20AC', U'\U0001F600'}, true},
+        {"a\xC0\x80", {U'a'}, false},
+        {"\xED\xA0\x80", {}, false},
+        {"x\xE2\x82", {U'x'}, false},
+        {"\xF4\x90\x80\x80", {}, false},
+    };
+    for (const auto& c : cases) {
+        size_t pos = 0;
+        std::vector<char32_t> read;
+        while (auto cp = bytes::Utf8::NextCodePoint(c.in, pos))
+            read.push_back(*cp);
+        EXPECT_EQ(read, c.points) << c.in;
+        EXPECT_EQ(pos == c.in.size(), c.clean) << c.in;
+    }
+}
+
+TEST(Utf8, AppendAndEncodeCharWriteTheShortestFormAndRefuseSurrogates) {
+    std::string out;
+    for (char32_t cp : {U'A', U'\u00E4', U'\u20AC', U'\U0001F600', char32_t{0xD800}, char32_t{0x110000}})
+        bytes::Utf8::Append(out, cp);
+    EXPECT_EQ(out, "A\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD\xEF\xBF\xBD");
+
+    uint8_t buffer[3] = {};
+    EXPECT_EQ(bytes::Utf8::EncodeChar(u'\u20AC', buffer), 3u);
+    EXPECT_EQ(buffer[0], 0xE2);
+    EXPECT_EQ(bytes::Utf8::EncodeChar(u'\u00E4', buffer), 2u);
+    EXPECT_EQ(bytes::Utf8::EncodeChar(char16_t{0xDC00}, buffer), 0u);
+}
+
+TEST(Hex, UpperCasePairsWithAnOptionalSeparator) {
+    const std::vector<uint8_t> data{0x0A, 0xFF, 0x10};
+    EXPECT_EQ(bytes::ToHex(data), "0AFF10");
+    EXPECT_EQ(bytes::ToHex(data, '-'), "0A-FF-10");
+    EXPECT_EQ(bytes::ToHex({}, '-'), "");
+    std::string text = "key ";
+    bytes::AppendHex(text, std::vector<uint8_t>{0x01});
+    EXPECT_EQ(text, "key 01");
+}
+
+}  // namespace

@@ -1,0 +1,421 @@
+// The client layer against a real relay on loopback (ephemeral ports): the region list and pings,
+// rooms joined by name with their options, refused joins with their reasons, rejoin after a socket
+// kill within the player's time to live and its refusal after it, and the disconnect causes. The
+// relay's clock is the test's, so times to live pass without waiting; sockets are waited for with a
+// deadline.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/lockstep/demo/DemoGame.h"
+#include "platform/relay/RelayClient.h"
+#include "platform/relay/SessionRunner.h"
+#include "platform/relay/RelayTransport.h"
+#include "servers/relay/RelayServer.h"
+
+namespace {
+
+using namespace relay;
+using relay::server::RelayConfig;
+using relay::server::RelayServer;
+
+struct Recorder : IRelayCallbacks {
+    std::vector<std::string> Calls;
+    std::vector<DisconnectCause> Causes;
+    int16_t FailCode = 0;
+    std::string FailMessage;
+    void OnConnected() override { Calls.push_back("Connected"); }
+    void OnConnectedToMaster() override { Calls.push_back("ConnectedToMaster"); }
+    void OnDisconnected(DisconnectCause cause) override {
+        Calls.push_back("Disconnected");
+        Causes.push_back(cause);
+    }
+    void OnRegionListReceived(RegionHandler&) override { Calls.push_back("RegionList"); }
+    void OnCreatedRoom() override { Calls.push_back("CreatedRoom"); }
+    void OnJoinedRoom() override { Calls.push_back("JoinedRoom"); }
+    void OnJoinRoomFailed(int16_t code, const std::string& message) override {
+        Calls.push_back("JoinRoomFailed");
+        FailCode = code;
+        FailMessage = message;
+    }
+    void OnPlayerEnteredRoom(const ActorInfo&) override { Calls.push_back("PlayerEntered"); }
+    void OnPlayerLeftRoom(int32_t, bool inactive) override { Calls.push_back(inactive ? "PlayerInactive" : "PlayerLeft"); }
+    void OnMasterClientSwitched(int32_t) override { Calls.push_back("MasterSwitched"); }
+};
+
+struct Peer {
+    RelayClient Client;
+    Recorder Calls;
+    explicit Peer(std::string nick) {
+        Client.NickName = std::move(nick);
+        Client.AddCallbackTarget(&Calls);
+    }
+};
+
+class RelayFixture : public ::testing::Test {
+protected:
+    std::atomic<int64_t> relayNow{1000};
+    std::unique_ptr<RelayServer> server;
+    std::vector<std::unique_ptr<Peer>> peers;
+
+    void StartRelay(RelayConfig config = RelayConfig::Default()) {
+        server = std::make_unique<RelayServer>(config, [this] { return relayNow.load(); });
+        std::string error;
+        ASSERT_TRUE(server->Start(error)) << error;
+        std::printf("relay name server on 127.0.0.1:%u\n", server->NameServerPort());
+    }
+    void TearDown() override {
+        peers.clear();
+        if (server) server->Stop();
+    }
+    AppSettings Settings(const std::string& region = "kr") const {
+        AppSettings s;
+        s.Port = server->NameServerPort();
+        s.FixedRegion = region;
+        return s;
+    }
+    Peer& AddPeer(const std::string& nick) {
+        peers.push_back(std::make_unique<Peer>(nick));
+        return *peers.back();
+    }
+    // Services every peer until `done` holds; false at the deadline.
+    template <class F>
+    bool PumpUntil(F&& done, int seconds = 5) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (auto& p : peers)
+                p->Client.Service();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    static EnterRoomParams Room(const std::string& name, uint8_t maxPlayers = 16) {
+        EnterRoomParams p;
+        p.RoomName = name;
+        p.IsVisible = false;
+        p.MaxPlayers = maxPlayers;
+        p.Plugins = {"QuantumPlugin"};
+        p.PlayerTtlMs = 2000;
+        p.EmptyRoomTtlMs = 2000;
+        p.CustomRoomProperties = {{"HIDE-ROOM", PropertyValue::Of(true)}, {"MAP-GUID", PropertyValue::Of(int32_t{0})}};
+        return p;
+    }
+    void ConnectToMaster(Peer& p, const std::string& region = "kr") {
+        ASSERT_TRUE(p.Client.ConnectUsingSettings(Settings(region)));
+        ASSERT_TRUE(PumpUntil([&] { return p.Client.State() == ClientState::ConnectedToMasterServer; }));
+    }
+    void JoinRoom(Peer& p, const EnterRoomParams& room) {
+        ConnectToMaster(p);
+        ASSERT_TRUE(p.Client.OpJoinOrCreateRoom(room));
+        ASSERT_TRUE(PumpUntil([&] { return p.Client.State() == ClientState::Joined; }));
+    }
+};
+
+TEST_F(RelayFixture, TheNameServerListsTheEnabledRegionsAndThePingsFollowTheirDelays) {
+    RelayConfig config;
+    const std::pair<const char*, int> regions[] = {{"kr", 120}, {"jp", 10}, {"eu", 60}, {"us", 0}};
+    for (auto [code, delay] : regions) {
+        relay::server::RegionConfig r;
+        r.Code = code;
+        r.DelayMs = delay;
+        r.Enabled = std::string(code) != "us";
+        config.Regions.push_back(r);
+    }
+    StartRelay(config);
+    Peer& p = AddPeer("7");
+    int lists = 0;
+    p.Client.RegionListCallback = [&](RegionHandler&) { ++lists; };
+    ASSERT_TRUE(p.Client.ConnectToNameServer(Settings("")));
+    ASSERT_TRUE(PumpUntil([&] { return p.Client.State() == ClientState::ConnectedToNameServer; }));
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(p.Client.Server(), ServerConnection::NameServer);
+    auto handler = p.Client.Regions();
+    ASSERT_TRUE(handler);
+    ASSERT_EQ(handler->EnabledRegions.size(), 3u);
+    EXPECT_EQ(handler->EnabledRegions[0].Code, "kr");
+    EXPECT_EQ(handler->EnabledRegions[0].HostAndPort, "127.0.0.1:" + std::to_string(server->RegionPort("kr")));
+    EXPECT_EQ(handler->EnabledRegions[0].Ping, INT32_MAX) << "not measured yet";
+    bool complete = false;
+    ASSERT_TRUE(handler->PingMinimumOfRegions([&](RegionHandler&) { complete = true; }, 2));
+    EXPECT_FALSE(handler->PingMinimumOfRegions([](RegionHandler&) {}, 2)) << "one run at a time";
+    ASSERT_TRUE(PumpUntil([&] { return complete; }));
+    ASSERT_NE(handler->BestRegion(), nullptr);
+    EXPECT_EQ(handler->BestRegion()->Code, "jp");
+    int32_t kr = 0, jp = 0, eu = 0;
+    for (const Region& r : handler->EnabledRegions)
+        (r.Code == "kr" ? kr : r.Code == "jp" ? jp : eu) = r.Ping;
+    EXPECT_GE(kr, 120);
+    EXPECT_GE(eu, 60);
+    EXPECT_GE(jp, 10);
+    EXPECT_LT(jp, eu);
+    EXPECT_LT(eu, kr);
+    // A region switched off leaves the list, and its master refuses the login.
+    server->SetRegionEnabled("jp", false);
+    Peer& q = AddPeer("8");
+    ASSERT_TRUE(q.Client.ConnectUsingSettings(Settings("jp")));
+    ASSERT_TRUE(PumpUntil([&] { return !q.Calls.Causes.empty(); }));
+    EXPECT_EQ(q.Calls.Causes[0], DisconnectCause::InvalidRegion);
+    EXPECT_EQ(q.Client.Regions()->EnabledRegions.size(), 2u);
+}
+
+TEST_F(RelayFixture, FourClientsJoinOneRoomByNameWithItsPropertiesAndTheMasterMoves) {
+    StartRelay();
+    for (int i = 1; i <= 4; ++i) {
+        Peer& p = AddPeer(std::to_string(100 + i));
+        JoinRoom(p, Room("5001"));
+    }
+    Peer& first = *peers[0];
+    EXPECT_EQ(first.Calls.Calls,
+              (std::vector<std::string>{"Connected", "RegionList", "Connected", "ConnectedToMaster", "CreatedRoom",
+                                        "JoinedRoom", "PlayerEntered", "PlayerEntered", "PlayerEntered"}));
+    const auto& second = peers[1]->Calls.Calls;
+    EXPECT_EQ(std::count(second.begin(), second.end(), "CreatedRoom"), 0) << "joined, not created";
+    EXPECT_EQ(std::count(second.begin(), second.end(), "JoinedRoom"), 1);
+    for (int i = 0; i < 4; ++i) {
+        const auto& room = peers[static_cast<size_t>(i)]->Client.CurrentRoom();
+        ASSERT_TRUE(room);
+        EXPECT_EQ(peers[static_cast<size_t>(i)]->Client.LocalActorNr(), i + 1);
+        EXPECT_EQ(room->Name, "5001");
+        EXPECT_EQ(room->MaxPlayers, 16);
+        EXPECT_EQ(room->PlayerTtlMs, 2000);
+        EXPECT_EQ(room->Properties, Room("5001").CustomRoomProperties);
+        EXPECT_EQ(peers[static_cast<size_t>(i)]->Client.Server(), ServerConnection::GameServer);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return peers[3]->Client.CurrentRoom()->Actors.size() == 4; }));
+    EXPECT_TRUE(first.Client.LocalPlayerIsMasterClient());
+    first.Client.Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return peers[1]->Client.LocalPlayerIsMasterClient(); }));
+    EXPECT_EQ(first.Calls.Causes, (std::vector<DisconnectCause>{DisconnectCause::DisconnectByClientLogic}));
+    EXPECT_NE(std::find(peers[2]->Calls.Calls.begin(), peers[2]->Calls.Calls.end(), "MasterSwitched"),
+              peers[2]->Calls.Calls.end());
+}
+
+TEST_F(RelayFixture, RefusedJoinsCarryTheirReasons) {
+    StartRelay();
+    Peer& a = AddPeer("1");
+    JoinRoom(a, Room("full", 2));
+    Peer& b = AddPeer("2");
+    JoinRoom(b, Room("full", 2));
+    struct Case {
+        const char* name;
+        EnterRoomParams room;
+        int16_t code;
+    } cases[] = {
+        {"full", Room("full", 2), ErrorCode::GameFull},
+        {"wrong plug-in", [] { auto r = Room("full", 2); r.Plugins = {"OtherPlugin"}; return r; }(), ErrorCode::PluginMismatch},
+    };
+    Peer& c = AddPeer("3");
+    ConnectToMaster(c);
+    for (const Case& k : cases) {
+        c.Calls.FailCode = 0;
+        ASSERT_TRUE(c.Client.OpJoinOrCreateRoom(k.room)) << k.name;
+        ASSERT_TRUE(PumpUntil([&] { return c.Calls.FailCode != 0; })) << k.name;
+        EXPECT_EQ(c.Calls.FailCode, k.code) << k.name << ": " << c.Calls.FailMessage;
+        EXPECT_EQ(c.Client.State(), ClientState::ConnectedToMasterServer);
+    }
+    // A session whose settings differ from the first joiner's is refused by the plug-in.
+    RelayTransport ta(a.Client), tb(b.Client);
+    std::string refusal;
+    tb.PluginDisconnected = [&](const std::string& reason) { refusal = reason; };
+    SessionSettings settings;
+    settings.SettingsHash = 1;
+    ASSERT_TRUE(ta.Join("1", 1, settings));
+    ASSERT_TRUE(PumpUntil([&] { return ta.Started(); }));
+    settings.SettingsHash = 2;
+    ASSERT_TRUE(tb.Join("2", 1, settings));
+    ASSERT_TRUE(PumpUntil([&] { return !refusal.empty(); }));
+    EXPECT_EQ(refusal, "config mismatch");
+    EXPECT_FALSE(tb.Started());
+    EXPECT_EQ(ta.Slot(), 0);
+}
+
+TEST_F(RelayFixture, ARejoinAfterASocketKillKeepsTheActorWithinItsTimeToLiveAndIsRefusedAfter) {
+    StartRelay();
+    Peer& a = AddPeer("1");
+    Peer& b = AddPeer("2");
+    JoinRoom(a, Room("r"));
+    JoinRoom(b, Room("r"));
+    EXPECT_FALSE(b.Client.ReconnectAndRejoin()) << "still connected";
+    b.Client.KillSocket();
+    ASSERT_TRUE(PumpUntil([&] { return !b.Calls.Causes.empty(); }));
+    EXPECT_EQ(b.Calls.Causes[0], DisconnectCause::ServerTimeout);
+    ASSERT_TRUE(PumpUntil([&] { return a.Calls.Calls.back() == "PlayerInactive"; }));
+    relayNow += 1500;  // within the 2000 ms
+    ASSERT_TRUE(b.Client.ReconnectAndRejoin());
+    ASSERT_TRUE(PumpUntil([&] { return b.Client.State() == ClientState::Joined; }));
+    EXPECT_EQ(b.Client.LocalActorNr(), 2);
+
+    b.Client.KillSocket();
+    ASSERT_TRUE(PumpUntil([&] { return b.Calls.Causes.size() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return a.Calls.Calls.back() == "PlayerInactive"; }));
+    relayNow += 2500;
+    ASSERT_TRUE(PumpUntil([&] { return a.Calls.Calls.back() == "PlayerLeft"; }));
+    b.Calls.FailCode = 0;
+    ASSERT_TRUE(b.Client.ReconnectAndRejoin());
+    ASSERT_TRUE(PumpUntil([&] { return b.Calls.FailCode != 0; }));
+    EXPECT_EQ(b.Calls.FailCode, ErrorCode::JoinFailedWithRejoinerNotFound);
+    EXPECT_EQ(b.Client.State(), ClientState::ConnectedToMasterServer);
+}
+
+TEST_F(RelayFixture, DisconnectCausesForAKilledRelayAWrongVersionAndTheClientsOwnDisconnect) {
+    StartRelay();
+    Peer& a = AddPeer("1");
+    JoinRoom(a, Room("r"));
+    a.Client.TrafficStatsEnabled = true;
+    a.Client.ResetTrafficStats();
+    ASSERT_TRUE(PumpUntil([&] { return a.Client.BytesIn() > 0 && a.Client.BytesOut() > 0; }));
+    EXPECT_GE(a.Client.RoundTripTimeMs(), 0);
+    server->Stop();
+    ASSERT_TRUE(PumpUntil([&] { return !a.Calls.Causes.empty(); }));
+    EXPECT_EQ(a.Calls.Causes, (std::vector<DisconnectCause>{DisconnectCause::ServerTimeout}));
+    EXPECT_FALSE(a.Client.IsConnected());
+    // No relay at all: the connect fails.
+    Peer& b = AddPeer("2");
+    ASSERT_TRUE(b.Client.ConnectUsingSettings(Settings()));
+    ASSERT_TRUE(PumpUntil([&] { return !b.Calls.Causes.empty(); }));
+    EXPECT_EQ(b.Calls.Causes[0], DisconnectCause::ExceptionOnConnect);
+
+    StartRelay();
+    Peer& c = AddPeer("3");
+    AppSettings old = Settings();
+    old.AppVersion = "0.9";
+    ASSERT_TRUE(c.Client.ConnectUsingSettings(old));
+    ASSERT_TRUE(PumpUntil([&] { return !c.Calls.Causes.empty(); }));
+    EXPECT_EQ(c.Calls.Causes[0], DisconnectCause::InvalidAuthentication);
+    Peer& d = AddPeer("4");
+    ConnectToMaster(d);
+    d.Client.Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return !d.Calls.Causes.empty(); }));
+    EXPECT_EQ(d.Calls.Causes[0], DisconnectCause::DisconnectByClientLogic);
+}
+
+TEST_F(RelayFixture, AClientThatGoesSilentIsTimedOutByTheRelay) {
+    StartRelay();
+    Peer& a = AddPeer("1");
+    ConnectToMaster(a);
+    // The relay's clock jumps past its time-out before the next keep-alive arrives.
+    relayNow += 6000;
+    ASSERT_TRUE(PumpUntil([&] { return !a.Calls.Causes.empty(); }));
+    EXPECT_EQ(a.Calls.Causes[0], DisconnectCause::ClientTimeout);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RelayFixture, TheTransportCarriesInputCommandsAndJoinDataToEveryMemberSpectatorsIncluded) {
+    StartRelay();
+    Peer& a = AddPeer("1");
+    Peer& b = AddPeer("2");
+    Peer& watcher = AddPeer("3");
+    for (Peer* p : {&a, &b, &watcher})
+        JoinRoom(*p, Room("s"));
+    RelayTransport ta(a.Client), tb(b.Client), tw(watcher.Client);
+    SessionSettings settings;
+    settings.TickRate = 100;
+    settings.PlayerCount = 4;
+    ASSERT_TRUE(ta.Join("1", 1, settings));
+    ASSERT_TRUE(PumpUntil([&] { return ta.Started(); }));
+    ASSERT_TRUE(tb.Join("2", 1, settings));
+    ASSERT_TRUE(tw.Join("3", 0, settings));
+    ASSERT_TRUE(PumpUntil([&] { return tb.Started() && tw.Started(); }));
+    EXPECT_EQ(ta.Slot(), 0);
+    EXPECT_EQ(tb.Slot(), 1);
+    EXPECT_EQ(tw.Slot(), -1);
+
+    const int32_t tick = ta.LastConfirmedTick() + 50;  // half a second ahead
+    const std::vector<uint8_t> command = {0x00, 0x01, 0xAB};
+    const std::vector<uint8_t> joinData = {0x10, 0x20};
+    ta.SendInput(0, tick, {7, lockstep::InputFlags::Repeatable | lockstep::InputFlags::Command, command});
+    tb.SendInput(1, tick, {9, 0, joinData});
+    tb.SendInput(0, tick, {5, 0, {}});  // not its slot: dropped by the relay
+    // The relay's clock moves 2 ms a pass here, so its ticks come due.
+    ASSERT_TRUE(PumpUntil([&] {
+        relayNow += 2;
+        return ta.LastConfirmedTick() > tick && tb.LastConfirmedTick() > tick && tw.LastConfirmedTick() > tick;
+    }));
+
+    std::vector<lockstep::TickInput> seen[3];
+    RelayTransport* transports[] = {&ta, &tb, &tw};
+    for (int i = 0; i < 3; ++i) {
+        lockstep::TickInput in;
+        while (transports[i]->PollConfirmed(in))
+            seen[i].push_back(in);
+    }
+    ASSERT_FALSE(seen[0].empty());
+    EXPECT_EQ(seen[0], seen[2]) << "the spectator sees the players' ticks";
+    EXPECT_EQ(seen[1].back(), seen[0].back());
+    bool commandSeen = false, joinSeen = false;
+    for (const lockstep::TickInput& in : seen[0]) {
+        ASSERT_EQ(in.Players.size(), 4u);
+        EXPECT_EQ(in.Players[2].Flags, lockstep::InputFlags::PlayerNotPresent);
+        if (in.Players[0].Payload == command) {
+            commandSeen = true;
+            EXPECT_TRUE(in.Players[0].Flags & lockstep::InputFlags::Command);
+        }
+        if (!in.Players[1].Payload.empty()) {
+            joinSeen = true;
+            EXPECT_EQ(in.Players[1].Payload, (std::vector<uint8_t>{0x10, 0x20, 2, 0, 0, 0})) << "actor 2 appended";
+            EXPECT_FALSE(in.Players[1].Flags & lockstep::InputFlags::Command);
+        }
+        if (in.Tick == tick) {
+            EXPECT_EQ(in.Players[0].Input, 7u);
+            EXPECT_EQ(in.Players[1].Input, 9u);
+        }
+        if (in.Tick == tick + 1) {
+            EXPECT_EQ(in.Players[0].Input, 7u) << "repeated";
+            EXPECT_EQ(in.Players[1].Input, 0u) << "not repeatable";
+        }
+    }
+    EXPECT_TRUE(commandSeen);
+    EXPECT_TRUE(joinSeen);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RelayFixture, TheSessionRunnerStartsTheGameInItsSlotOrGivesUpAfterItsStartTimeOut) {
+    StartRelay();
+    Peer& a = AddPeer("1");
+    Peer& b = AddPeer("2");
+    JoinRoom(a, Room("t"));
+    JoinRoom(b, Room("t"));
+    const auto params = [](uint64_t hash) {
+        relay::SessionRunnerParams p;
+        p.ClientId = "x";
+        p.Context = lockstep::demo::MakeDemoContext(4, 42);
+        p.Settings.PlayerCount = 4;
+        p.Settings.SettingsHash = hash;
+        p.StartTimeoutMs = 300;
+        return p;
+    };
+    SessionRunner first(a.Client, params(1)), second(b.Client, params(2));
+    int started = 0;
+    std::string refusal;
+    first.OnGameStart = [&](lockstep::Runner& game) {
+        ++started;
+        EXPECT_EQ(game.GetLocalPlayers(), std::vector<int32_t>{0});
+    };
+    second.OnPluginDisconnect = [&](const std::string& reason) { refusal = reason; };
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(second.Start());
+    ASSERT_TRUE(PumpUntil([&] {
+        first.Update();
+        second.Update();
+        return started == 1 && second.TimedOut();
+    }));
+    EXPECT_NE(first.Game(), nullptr);
+    EXPECT_EQ(second.Game(), nullptr);
+    EXPECT_EQ(refusal, "config mismatch");
+    first.Shutdown();
+    EXPECT_EQ(first.Game(), nullptr);
+}
+
+}  // namespace
