@@ -227,10 +227,10 @@ TEST(CharacterOnTheSampleMap, FallingIntoThePoolEliminatesInTheSameTick) {
 TEST(CharacterOnTheSampleMap, TheFrameDumpListsThePhysicsContacts) {
     // A character standing in room 1 touches the room's trigger volume and its floor: both pairs are
     // in the frame's contact set and in the dump's physics section.
-    sim::testing::MatchWorld world;
+    simtest::MatchWorld world;
     world.Settings.RoundPlayerCount = 1;
     Frame& f = world.Start();
-    world.Step(sim::testing::MatchWorld::JoinTick({{0, sim::testing::MatchWorld::Player(1000, 1)}}));
+    world.Step(simtest::MatchWorld::JoinTick({{0, simtest::MatchWorld::Player(1000, 1)}}));
     for (int i = 0; i < 30; ++i)
         world.Step();
     const std::string dump = f.DumpFrame(0);
