@@ -14,8 +14,21 @@ ContentRun::ContentRun(VRAX::Engine::NetworkCommon::CResultResourceServer answer
     : m_Answer(std::move(answer)) {}
 
 ContentRun::~ContentRun() {
+    m_Self.reset();
     if (VRAXAssets::VersionManager* versions = m_Versions.Get()) versions->Clear();
 }
+
+namespace {
+
+// A callback that runs `f` on the run only while the run lives.
+template <class F>
+auto WhileAlive(const std::shared_ptr<ContentRun*>& self, F f) {
+    return [weak = std::weak_ptr<ContentRun*>(self), f](auto&&... args) {
+        if (const auto run = weak.lock()) f(**run, std::forward<decltype(args)>(args)...);
+    };
+}
+
+}  // namespace
 
 VRAXAssets::VersionManager* ContentRun::Versions() const {
     return m_Versions.Get();
@@ -30,8 +43,8 @@ void ContentRun::Start() {
     VRAXAssets::VersionManager::CheckDownLoadVersion();
     if (m_Answer.ServerGroupType != EServerGroupType::None)
         ClientVersion::CurrServer = m_Answer.ServerGroupType;
-    LocalVersionChecker::Instance()->CheckLocalizationVersion(m_Answer.LocalFileName,
-                                                              [this] { OnLocalizationDone(); });
+    LocalVersionChecker::Instance()->CheckLocalizationVersion(
+        m_Answer.LocalFileName, WhileAlive(m_Self, [](ContentRun& run) { run.OnLocalizationDone(); }));
 }
 
 void ContentRun::OnLocalizationDone() {
@@ -42,11 +55,12 @@ void ContentRun::OnLocalizationDone() {
     }
     versions->LoadResourceData(
         m_Answer.ResourceVersion, m_Answer.RefsFileName, m_Answer.AvFileName, nullptr,
-        [this](bool attached, const std::vector<std::uint8_t>& bytes) {
-            m_Result.AssetListAttached.push_back(attached);
-            m_Result.AssetLists.push_back(bytes);
-        },
-        [this](bool success) { OnVersionListsDone(success); });
+        WhileAlive(m_Self,
+                   [](ContentRun& run, bool attached, const std::vector<std::uint8_t>& bytes) {
+                       run.m_Result.AssetListAttached.push_back(attached);
+                       run.m_Result.AssetLists.push_back(bytes);
+                   }),
+        WhileAlive(m_Self, [](ContentRun& run, bool success) { run.OnVersionListsDone(success); }));
 }
 
 void ContentRun::OnVersionListsDone(bool success) {

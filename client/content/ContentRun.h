@@ -5,6 +5,7 @@
 // what it fetched, cached and loaded is kept for the caller to report.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ private:
     VRAX::Engine::NetworkCommon::CResultResourceServer m_Answer;
     engine::Ref<VRAXAssets::VersionManager> m_Versions;
     ContentRunResult m_Result;
+    // The callbacks handed out reach the run through this, so that none lands after it is gone.
+    std::shared_ptr<ContentRun*> m_Self = std::make_shared<ContentRun*>(this);
 };
 
 }  // namespace client

@@ -124,6 +124,7 @@ void RelayClient::Open(const std::string& host, uint16_t port, ServerConnection 
                                                    : ClientState::ConnectingToMasterServer;
     m_openedMs = m_clock();
     m_lastReceiveMs = m_openedMs;
+    m_lastPingMs = 0;  // the first keep-alive goes out at once and measures the round trip
     m_pendingDisconnect.reset();
     m_link->Connect(host, port);
 }
@@ -356,6 +357,8 @@ void RelayClient::OnFrame(const FrameReader::Frame& frame) {
         case MessageType::AuthOk: {
             AuthOkMsg ok;
             if (!DecodeBody(frame.Body, ok)) break;
+            // A first reading of the relay's clock until the keep-alives refine it.
+            m_serverOffsetMs = ok.ServerTimeMs + std::max(0, m_rttMs) / 2 - m_clock();
             m_state = ClientState::ConnectedToMasterServer;
             if (m_rejoin) {
                 m_rejoin = false;

@@ -149,7 +149,8 @@ public:
     }
     /// Smoothed keep-alive round trip in milliseconds, -1 before the first answer.
     [[nodiscard]] int32_t RoundTripTimeMs() const noexcept { return m_rttMs; }
-    /// The relay's clock minus ours (half a round trip allowed for), from the last keep-alive.
+    /// The relay's clock minus ours (half a round trip allowed for), from the login's answer and then
+    /// from the last keep-alive.
     [[nodiscard]] int64_t ServerTimeOffsetMs() const noexcept { return m_serverOffsetMs; }
     [[nodiscard]] int64_t NowMs() const { return m_clock(); }
 

@@ -1,5 +1,7 @@
 #include "platform/relay/SessionRunner.h"
 
+#include <algorithm>
+
 namespace relay {
 
 SessionRunner::SessionRunner(RelayClient& client, SessionRunnerParams params)
@@ -41,7 +43,12 @@ void SessionRunner::Update() {
         if (OnGameStart) OnGameStart(*m_runner);
     }
     if (!m_runner || !m_runner->IsRunning()) return;
-    for (int32_t n = 0; n < m_params.MaxCatchUpTicks && m_runner->LocalTick() < m_transport.TargetTick(); ++n)
+    // The relay's clock as estimated, but never far ahead of what the relay has confirmed: a wrong
+    // estimate must not run the local tick away from the verified one.
+    const int32_t target =
+        std::min(m_transport.TargetTick(), m_transport.LastConfirmedTick() + m_transport.LeadTicks() +
+                                               m_transport.Settings().InputDelay + kMaxAheadOfConfirmed);
+    for (int32_t n = 0; n < m_params.MaxCatchUpTicks && m_runner->LocalTick() < target; ++n)
         m_runner->Update();
 }
 

@@ -30,6 +30,9 @@ struct SessionRunnerParams {
 
 class SessionRunner {
 public:
+    /// The local tick runs at most this far ahead of the last confirmed tick (plus lead and delay).
+    static constexpr int32_t kMaxAheadOfConfirmed = 30;
+
     SessionRunner(RelayClient& client, SessionRunnerParams params);
 
     /// Sends the session join; false outside a room.

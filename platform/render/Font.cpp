@@ -5,44 +5,23 @@
 
 #include <algorithm>
 
+#include "platform/bytes/Utf8.h"
+
 namespace render {
 
 std::vector<char32_t> DecodeUtf8(std::string_view text) {
     std::vector<char32_t> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        std::size_t extra = 0;
-        char32_t c = b;
-        if (b >= 0x80) {
-            if ((b >> 5) == 0x6) {
-                extra = 1;
-                c = b & 0x1F;
-            } else if ((b >> 4) == 0xE) {
-                extra = 2;
-                c = b & 0x0F;
-            } else if ((b >> 3) == 0x1E) {
-                extra = 3;
-                c = b & 0x07;
-            } else {
-                out.push_back(0xFFFD);
-                ++i;
-                continue;
-            }
-        }
-        bool ok = i + extra < text.size();
-        for (std::size_t k = 1; ok && k <= extra; ++k) {
-            const auto n = static_cast<unsigned char>(text[i + k]);
-            ok = (n & 0xC0) == 0x80;
-            c = (c << 6) | (n & 0x3F);
-        }
-        if (!ok || c > 0x10FFFF) {
-            out.push_back(0xFFFD);
-            ++i;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (const auto c = bytes::Utf8::NextCodePoint(text, pos)) {
+            out.push_back(*c);
             continue;
         }
-        out.push_back(c);
-        i += extra + 1;
+        std::size_t subpart = 1;
+        (void)bytes::Utf8::SequenceLength({data + pos, text.size() - pos}, subpart);
+        out.push_back(0xFFFD);
+        pos += std::max<std::size_t>(subpart, 1);
     }
     return out;
 }

@@ -16,7 +16,7 @@ namespace render {
 // The font the kit's labels use when nothing else is asked for.
 inline constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// Decodes UTF-8; a malformed byte becomes U+FFFD.
+// The code points of a UTF-8 text; every ill-formed subpart becomes U+FFFD.
 std::vector<char32_t> DecodeUtf8(std::string_view text);
 
 class Font {

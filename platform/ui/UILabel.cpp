@@ -2,6 +2,15 @@
 
 namespace ui {
 
+int UILabel::CalculateOffsetToFit(std::string_view text) const {
+    int points = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++points;
+    const float glyph = static_cast<float>(fontSize > 0 ? fontSize : 1) * 0.5f;
+    const int capacity = static_cast<int>(static_cast<float>(width) / glyph);
+    return points > capacity ? points - capacity : 0;
+}
+
 std::unique_ptr<engine::Component> UILabel::Clone() const {
     auto copy = std::make_unique<UILabel>();
     CopyWidgetTo(*copy);
@@ -12,6 +21,7 @@ std::unique_ptr<engine::Component> UILabel::Clone() const {
     copy->supportEncoding = supportEncoding;
     copy->maxLineCount = maxLineCount;
     copy->ignoreFontChange = ignoreFontChange;
+    copy->bitmapFont = bitmapFont;
     copy->m_text = m_text;
     return copy;
 }

@@ -8,6 +8,8 @@
 #include "client/foundation/LocalizeUtility.h"
 #include "client/foundation/Utility.h"
 #include "client/foundation/ui/ClientSeams.h"
+#include "client/foundation/ui/PrefabManager.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/ColorUtility.h"
 #include "platform/localization/LocalizationManager.h"
 
@@ -272,6 +274,34 @@ int UIUtility::CheckIntervalTimeMin(engine::DateTime statTime, int interval, int
 int UIUtility::CheckIntervalTimeMin(std::string_view szStartTime, int interval, int duration) {
     const std::optional<engine::DateTime> start = ParseDate(szStartTime);
     return start ? CheckIntervalTimeMin(*start, interval, duration) : 999;
+}
+
+// ---- Positions.
+
+bool UIUtility::GetPosViewportPoint(engine::Vector3 worldPos, engine::Vector3& screenPos) {
+    const engine::Camera* main = engine::Camera::main();
+    if (!main) return false;
+    screenPos = main->WorldToViewportPoint(worldPos);
+    return screenPos.x > 0 && screenPos.x < 1 && screenPos.y > 0 && screenPos.y < 1 && screenPos.z > 0;
+}
+
+engine::Vector3 UIUtility::Get3DPostoWorldPoint(engine::Vector3 worldPos) {
+    engine::Vector3 uiPos, screenPos;
+    Get3DPostoWorldPoint(worldPos, uiPos, screenPos);
+    return uiPos;
+}
+
+bool UIUtility::Get3DPostoWorldPoint(engine::Vector3 worldPos, engine::Vector3& uiPos, engine::Vector3& screenPos) {
+    const bool inside = GetPosViewportPoint(worldPos, screenPos);
+    const ui::UICamera* ui2d = PrefabManager::UICamera();
+    if (!ui2d) {
+        uiPos = {};
+        return inside;
+    }
+    const engine::DeviceFacts& d = engine::Application::Device();
+    uiPos = ui2d->ScreenToWorldPoint({screenPos.x * static_cast<float>(d.screenWidth), screenPos.y * static_cast<float>(d.screenHeight)});
+    uiPos.z = 0;
+    return inside;
 }
 
 // ---- Offered.

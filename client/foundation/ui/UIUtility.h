@@ -54,6 +54,13 @@ public:
     static int CheckIntervalTimeMin(std::string_view szStartTime, int interval, int duration);  // 999: no parse
     static std::optional<engine::DateTime> ParseDate(std::string_view text);
 
+    // The world position in the main camera's viewport; true when it is inside the view and in
+    // front of the camera.
+    static bool GetPosViewportPoint(engine::Vector3 worldPos, engine::Vector3& screenPos);
+    // The world position mapped through the main camera's viewport onto the 2D UI camera (z 0).
+    static engine::Vector3 Get3DPostoWorldPoint(engine::Vector3 worldPos);
+    static bool Get3DPostoWorldPoint(engine::Vector3 worldPos, engine::Vector3& uiPos, engine::Vector3& screenPos);
+
     // A copy of `original` under `parent` at the local origin with scale 1, and its T; without a
     // T the copy is destroyed at once and the result is null.
     template <class T>

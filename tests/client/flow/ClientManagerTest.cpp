@@ -403,7 +403,7 @@ TEST_F(SimulationStartFixture, TheGameStartsInTheClientsSlotSendsItsJoinDataAndR
     driver.StepFrames(30);
     EXPECT_EQ(readyReports, 1);
     EXPECT_NE(manager->GetFrameVerified(), nullptr);
-    EXPECT_GE(manager->GetQuantumGamePing(), 0);
+    EXPECT_TRUE(StepUntil([&] { return manager->GetQuantumGamePing() >= 0; })) << "a keep-alive round trip";
     EXPECT_TRUE(leaves.empty());
 
     callbacks->OnChecksumError(30, "");

@@ -8,11 +8,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "platform/lockstep/demo/DemoGame.h"
+#include "platform/lockstep/demo/DemoMatch.h"
 #include "platform/relay/RelayClient.h"
 #include "platform/relay/SessionRunner.h"
 #include "platform/relay/RelayTransport.h"
@@ -63,8 +65,10 @@ protected:
     std::unique_ptr<RelayServer> server;
     std::vector<std::unique_ptr<Peer>> peers;
 
-    void StartRelay(RelayConfig config = RelayConfig::Default()) {
-        server = std::make_unique<RelayServer>(config, [this] { return relayNow.load(); });
+    /// The relay on the test's clock, or on the steady clock (for runners, which follow its time).
+    void StartRelay(RelayConfig config = RelayConfig::Default(), bool steadyClock = false) {
+        server = steadyClock ? std::make_unique<RelayServer>(config)
+                             : std::make_unique<RelayServer>(config, [this] { return relayNow.load(); });
         std::string error;
         ASSERT_TRUE(server->Start(error)) << error;
         std::printf("relay name server on 127.0.0.1:%u\n", server->NameServerPort());
@@ -416,6 +420,77 @@ TEST_F(RelayFixture, TheSessionRunnerStartsTheGameInItsSlotOrGivesUpAfterItsStar
     EXPECT_EQ(refusal, "config mismatch");
     first.Shutdown();
     EXPECT_EQ(first.Game(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A peer whose socket dies mid-match rejoins, gets the ticks it missed replayed (with its own slot
+// absent while it was away) and goes on verifying the same checksums as the peer that stayed.
+TEST_F(RelayFixture, ARejoinedRunnerCatchesUpFromTheReplayAndAgreesOnEveryChecksum) {
+    StartRelay(RelayConfig::Default(), true);
+    Peer& a = AddPeer("1");
+    Peer& b = AddPeer("2");
+    JoinRoom(a, Room("m"));
+    JoinRoom(b, Room("m"));
+    const auto params = [] {
+        relay::SessionRunnerParams p;
+        p.ClientId = "x";
+        p.Context = lockstep::demo::MakeDemoContext(4, 42);
+        p.Settings.PlayerCount = 4;
+        p.Settings.TickRate = 100;
+        p.Settings.ChecksumInterval = 10;
+        return p;
+    };
+    SessionRunner ra(a.Client, params()), rb(b.Client, params());
+    std::map<int32_t, uint64_t> sa, sb;
+    ra.OnChecksum = [&](int32_t t, uint64_t c) { sa[t] = c; };
+    rb.OnChecksum = [&](int32_t t, uint64_t c) { sb[t] = c; };
+    ra.OnPollInput = rb.OnPollInput = [](int32_t slot, int32_t tick, lockstep::PlayerTickInput& in) {
+        in = lockstep::demo::DemoInputFor(3, slot, tick);
+        return true;
+    };
+    int32_t absentFrom = 0;
+    rb.Transport().OnConfirmed = [&](const lockstep::TickInput& t) {
+        if (absentFrom == 0 && t.Tick > 1 && (t.Players[1].Flags & lockstep::InputFlags::PlayerNotPresent)) absentFrom = t.Tick;
+    };
+    ASSERT_TRUE(ra.Start());
+    ASSERT_TRUE(PumpUntil([&] {
+        ra.Update();
+        return ra.Game() != nullptr;
+    }));
+    ASSERT_TRUE(rb.Start());
+    const auto run = [&](auto&& done) {
+        return PumpUntil([&] {
+            ra.Update();
+            rb.Update();
+            return done();
+        }, 20);
+    };
+    ASSERT_TRUE(run([&] { return rb.Game() && rb.Game()->Verified().Number() >= 50; }));
+    // The local tick follows the relay's clock from the start: never far ahead of the confirmed one.
+    EXPECT_LE(rb.Game()->LocalTick(), rb.Transport().LastConfirmedTick() + rb.Transport().LeadTicks() + 2 +
+                                          SessionRunner::kMaxAheadOfConfirmed);
+    b.Client.KillSocket();
+    ASSERT_TRUE(run([&] { return !b.Calls.Causes.empty(); }));
+    const int32_t killedAt = ra.Game()->Verified().Number();
+    ASSERT_TRUE(run([&] { return ra.Game()->Verified().Number() >= killedAt + 60; }));
+    ASSERT_TRUE(b.Client.ReconnectAndRejoin());
+    ASSERT_TRUE(run([&] { return b.Client.State() == ClientState::Joined; }));
+    ASSERT_TRUE(rb.Resync());
+    ASSERT_TRUE(run([&] { return rb.Game()->Verified().Number() >= killedAt + 150; }))
+        << "b verified " << rb.Game()->Verified().Number() << " local " << rb.Game()->LocalTick() << " target "
+        << rb.Transport().TargetTick() << " confirmed " << rb.Transport().LastConfirmedTick();
+    EXPECT_GT(absentFrom, 50) << "its own slot read as absent while it was away";
+    int compared = 0;
+    for (const auto& [tick, checksum] : sb) {
+        auto it = sa.find(tick);
+        if (it == sa.end()) continue;
+        ++compared;
+        EXPECT_EQ(it->second, checksum) << "tick " << tick;
+    }
+    EXPECT_GE(compared, 15);
 }
 
 }  // namespace

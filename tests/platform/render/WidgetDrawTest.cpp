@@ -208,5 +208,12 @@ TEST_F(WidgetDrawTest, ScreenshotsRoundTripThroughPng) {
     EXPECT_FALSE(Image{}.WritePng(path.string(), &error));
 }
 
+TEST(DecodeUtf8Test, LabelsReadCodePointsAndReplaceIllFormedBytes) {
+    EXPECT_EQ(DecodeUtf8("A\xC3\xA9\xEC\xA0\x90"), (std::vector<char32_t>{U'A', 0xE9, 0xC810}));
+    EXPECT_EQ(DecodeUtf8("a\xFF" "b"), (std::vector<char32_t>{U'a', 0xFFFD, U'b'}));
+    EXPECT_EQ(DecodeUtf8("\xE2\x82"), (std::vector<char32_t>{0xFFFD})) << "a cut sequence is one replacement";
+    EXPECT_TRUE(DecodeUtf8("").empty());
+}
+
 }  // namespace
 }  // namespace render::testing

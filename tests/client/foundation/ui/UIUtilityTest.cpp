@@ -221,3 +221,27 @@ TEST_F(UIUtilityTest, ShortNumbersAndSortKeys) {
 
 }  // namespace
 }  // namespace client
+
+namespace client {
+namespace {
+
+class UIPositionTest : public ::testing::Test, public test::PopupFixture {};
+
+TEST_F(UIPositionTest, AWorldPointLandsOnTheUIThroughTheMainCamera) {
+    engine::GameObject* eye = engine::GameObject::Create("Main Camera");
+    eye->SetTag("MainCamera");
+    eye->AddComponent<engine::Camera>();
+    eye->GetTransform()->SetPosition({0, 0, -10});
+    engine::Vector3 viewport;
+    EXPECT_TRUE(UIUtility::GetPosViewportPoint({0, 0, 0}, viewport));
+    EXPECT_NEAR(viewport.x, 0.5f, 1e-4);
+    EXPECT_NEAR(viewport.y, 0.5f, 1e-4);
+    EXPECT_FALSE(UIUtility::GetPosViewportPoint({0, 0, -20}, viewport)) << "behind the camera";
+    const engine::Vector3 ui = UIUtility::Get3DPostoWorldPoint({0, 0, 0});
+    EXPECT_NEAR(ui.x, 0, 0.01);
+    EXPECT_NEAR(ui.y, 0, 0.01);
+    EXPECT_EQ(ui.z, 0);
+}
+
+}  // namespace
+}  // namespace client
