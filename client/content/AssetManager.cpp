@@ -764,6 +764,9 @@ bool AssetManager::LoadAssetsDirect(const ProcessHandle& process_data) {
         const auto type = kind ? ProcessData::GetResType(*kind) : std::nullopt;
         const engine::AssetHandle asset = type ? bundle->LoadAsset(file, *type) : nullptr;
         process_data->Execute(name, asset);
+        // A callback that cancelled or cleared this entry ends its delivery: nothing more is called.
+        const auto still = m_dicCallbackData.find(process_data->bundleName);
+        if (still == m_dicCallbackData.end() || still->second != process_data) break;
     }
     if (!stays) process_data->ClearBundle();
     const auto found = m_dicCallbackData.find(process_data->bundleName);

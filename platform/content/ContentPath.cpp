@@ -51,8 +51,7 @@ std::string_view ContentPath::LastSegment(std::string_view path) noexcept {
 }
 
 std::string ContentPath::FileNameWithoutExtension(std::string_view path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::string_view name = LastSegment(path);
     const std::size_t dot = name.find_last_of('.');
     if (dot != std::string_view::npos) name = name.substr(0, dot);
     return std::string(name);

@@ -20,7 +20,7 @@ public:
     [[nodiscard]] static std::optional<std::string> SafeLastSegment(std::string_view url);
     // The text after the last "/" (the whole text without one).
     [[nodiscard]] static std::string_view LastSegment(std::string_view path) noexcept;
-    // The file name without directory and extension: "a/b/Icons.bundle" gives "Icons".
+    // The file name without directory ("/"-separated) and extension: "a/b/Icons.bundle" gives "Icons".
     [[nodiscard]] static std::string FileNameWithoutExtension(std::string_view path);
 };
 

@@ -3,7 +3,7 @@
 // root that the build fills (the bundle tool writes the bundles and asset lists; the table and
 // localisation archives sit beside them once they are built).
 //
-//   /refs/<v>.refs               <root>/refs/       the reference-table archive (tools/refs_archive)
+//   /refs/<v>.refs               <root>/            the reference-table archive (tools/refs_archive)
 //   /av/<v>.av                   <root>/av/         the asset lists
 //   /bundles/<version>/<file>    <root>/bundles/    the bundles, one folder per version
 //   /loc/<v>.zip                 <root>/loc/        the localisation archive (a query is ignored)
@@ -25,7 +25,7 @@ struct CServedFolder {
 class CContentCatalogue {
 public:
     static constexpr std::array<CServedFolder, 4> Folders{{
-        {"/refs/", "refs", ".refs", "application/octet-stream"},
+        {"/refs/", "", ".refs", "application/octet-stream"},
         {"/av/", "av", ".av", "text/plain; charset=utf-8"},
         {"/bundles/", "bundles", "", "application/octet-stream"},
         {"/loc/", "loc", ".zip", "application/zip"},

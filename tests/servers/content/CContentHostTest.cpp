@@ -15,7 +15,7 @@ TEST(CContentCatalogueTest, MapsUrlPathsIntoTheirFoldersOnly) {
         const char* file;  // "" for refused
     };
     const Case cases[] = {
-        {"/refs/1001.refs", "/srv/content/refs/1001.refs"},
+        {"/refs/1001.refs", "/srv/content/1001.refs"},
         {"/av/5.av", "/srv/content/av/5.av"},
         {"/bundles/5/icons", "/srv/content/bundles/5/icons"},
         {"/bundles/5/sub/nested.bundle", "/srv/content/bundles/5/sub/nested.bundle"},
