@@ -94,13 +94,22 @@ public:
     /// Every system, depth first (the update order).
     [[nodiscard]] const std::vector<SystemBase*>& All() const noexcept { return m_all; }
 
-    /// The first system of type T, or null.
+    /// The first system of type T, or null. Found once per type: the pipeline never changes, and the
+    /// character controller asks for its collision system on every move.
     template <class T>
-    [[nodiscard]] T* Find() const noexcept {
+    [[nodiscard]] T* Find() const {
+        const uint32_t key = TypeKey<T>();
+        auto it = m_findCache.find(key);
+        if (it != m_findCache.end()) return static_cast<T*>(it->second);
+        T* found = nullptr;
         for (SystemBase* s : m_all) {
-            if (auto* t = dynamic_cast<T*>(s)) return t;
+            if (auto* t = dynamic_cast<T*>(s)) {
+                found = t;
+                break;
+            }
         }
-        return nullptr;
+        m_findCache.emplace(key, found);
+        return found;
     }
 
     /// The systems implementing signal interface I, in pipeline order (computed once per interface).
@@ -131,6 +140,7 @@ private:
     std::vector<std::unique_ptr<SystemBase>> m_roots;
     std::vector<SystemBase*> m_all;
     mutable std::unordered_map<uint32_t, std::shared_ptr<SignalListBase>> m_signalCache;
+    mutable std::unordered_map<uint32_t, void*> m_findCache;
 };
 
 // The framework's signals.
