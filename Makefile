@@ -54,7 +54,8 @@ lint: deps
 	cmake --preset lint >/dev/null
 	$(RUN_CLANG_TIDY) -p build/lint -j $(JOBS) -quiet -extra-arg=-Wshadow \
 	  '^$(CURDIR)/(platform|simulation|client|net|servers|apps|tools|tests|bench|fuzz)/' >build/lint/report.txt 2>&1 \
-	  || { grep -E '(warning|error):' build/lint/report.txt | sort -u; echo "lint: see build/lint/report.txt"; exit 1; }
+	  || { sed 's/\x1b\[[0-9;]*m//g' build/lint/report.txt | grep -E '(warning|error):' | sort -u; \
+	       echo "lint: see build/lint/report.txt"; exit 1; }
 	@echo "lint: clean"
 
 format:
