@@ -5,6 +5,7 @@
 //
 //   content_demo [--cache DIR] [--keep-cache] [--frame-wait MS]
 
+#include <cmath>
 #include <unistd.h>
 
 #include <chrono>
@@ -44,7 +45,7 @@ public:
             m_bundle = bundle;
             m_lastQuarter = -1;
         }
-        const int percent = static_cast<int>(fraction * 100.0f + 0.5f);
+        const int percent = static_cast<int>(std::lround(fraction * 100.0f));
         if (m_terminal) {
             constexpr int kWidth = 30;
             const int filled = percent * kWidth / 100;
@@ -100,7 +101,7 @@ Run FetchAll(const std::filesystem::path& cache, const std::string& baseUrl, int
                                       : key;
         // A base bundle's dependant is named "base@res" as a whole.
         manager->LoadScriptInfo(
-            key.find('@') != std::string::npos ? key : key + "^" + first, VRAXAssets::Bits(VRAXAssets::SaveFlag::Global),
+            key.find('@') != std::string::npos ? key : std::string(key).append("^").append(first), VRAXAssets::Bits(VRAXAssets::SaveFlag::Global),
             VRAXAssets::MakeCallback<const std::optional<std::string>&>([](const std::optional<std::string>&) {}),
             true, false, progress);
         ++run.requested;

@@ -51,7 +51,7 @@ template <class Delegate>
 std::function<void(const engine::AssetHandle&, const std::string&)> Invoker(LoadKind kind,
                                                                             Delegate callback) {
     const auto type = ProcessData::GetResType(kind);
-    return [kind, type, callback](const engine::AssetHandle& asset, const std::string& file_name) {
+    return [type, callback](const engine::AssetHandle& asset, const std::string& file_name) {
         const engine::AssetHandle fitting = asset && type && asset->Type() == *type ? asset : nullptr;
         if constexpr (std::is_same_v<Delegate, delegateSceneLoading>) {
             (*callback)(file_name);
@@ -63,7 +63,6 @@ std::function<void(const engine::AssetHandle&, const std::string&)> Invoker(Load
             (*callback)(file_name, fitting);
         } else {
             static_assert(std::is_same_v<Delegate, delegateImageLoading>);
-            (void)kind;
             (*callback)(false, file_name, fitting);
         }
     };

@@ -72,8 +72,10 @@ template <class Row>
 bool RegisterById(std::vector<Row> rows, CInGameData::Map<std::int32_t, Row>& field) {
     if (rows.empty()) return false;
     CInGameData::Map<std::int32_t, Row> map;
-    for (Row& row : rows)
-        if (!map.TryAdd(row.ID, std::move(row))) return false;
+    for (Row& row : rows) {
+        const auto id = row.ID;
+        if (!map.TryAdd(id, std::move(row))) return false;
+    }
     field = std::move(map);
     return true;
 }
@@ -150,12 +152,12 @@ bool CInGameData::RegisterIngameItemData(std::vector<CIngameItemData> rows) {
     return RegisterById(std::move(rows), m_DicIngameItemData);
 }
 
-bool CInGameData::RegisterRefItemEffectGroup(std::vector<CItemEffectGroupData> rows) {
+bool CInGameData::RegisterRefItemEffectGroup(const std::vector<CItemEffectGroupData>& rows) {
     if (rows.empty()) return false;
     Map<std::int32_t, std::vector<CItemEffectGroupData>> map;
-    for (CItemEffectGroupData& row : rows) {
+    for (const CItemEffectGroupData& row : rows) {
         if (auto* list = map.Find(row.ID))
-            list->push_back(std::move(row));
+            list->push_back(row);
         else
             map.Add(row.ID, {row});
     }

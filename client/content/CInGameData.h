@@ -38,7 +38,7 @@ public:
     bool RegisterChestData(std::vector<CChestData> rows);                        // a repeated ID fails
     bool RegisterIngameConfigData(std::vector<CIngameConfigData> rows);          // a repeated Name fails
     bool RegisterIngameItemData(std::vector<CIngameItemData> rows);              // a repeated ID fails
-    bool RegisterRefItemEffectGroup(std::vector<CItemEffectGroupData> rows);     // grouped by ID, never fails
+    bool RegisterRefItemEffectGroup(const std::vector<CItemEffectGroupData>& rows);     // grouped by ID, never fails
     bool RegisterMapData(std::vector<CMapData> rows);                            // a repeated ID fails
     bool RegisterMonsterData(std::vector<CMonsterData> rows);                    // a repeated ID fails
     bool RegisterRestrictionGroupData(std::vector<CRestrictionGroupData> rows);  // every row kept

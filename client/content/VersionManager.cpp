@@ -252,7 +252,7 @@ void BaseVersionManager<T>::OnCallbackDownload(const engine::HttpRequest& reques
     if (active.target_version > 0)
         (void)WriteData(bytes, std::to_string(active.target_version) + data.extension);
     const DownloadData done = active;
-    const std::vector<std::uint8_t> body = bytes;
+    const std::vector<std::uint8_t>& body = bytes;
     m_wwwEnum.reset();
     if (done.type == VersionType::Ref) {
         CompleteDownload(VersionType::Ref, m_RefsData.revision, std::to_string(done.target_version));

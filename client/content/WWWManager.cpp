@@ -253,7 +253,7 @@ void WWWManager::WWWRequest::AddHeaderData(const std::string& headerKey, const s
 std::string WWWManager::WWWRequest::GetStringHeaders() const {
     std::string text;
     for (const auto& [key, value] : m_headers)
-        text += key + ": " + value + "\n";
+        text.append(key).append(": ").append(value).append("\n");
     return text;
 }
 

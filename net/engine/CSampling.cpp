@@ -27,7 +27,10 @@ std::int32_t CSampling::GetValue(std::int32_t& stddev) const {
             ++count;
         }
     }
-    if (count > 0) avg = static_cast<double>(sum / count);
+    if (count > 0) {
+        const std::int64_t mean = sum / count;  // whole milliseconds, as the samples are
+        avg = static_cast<double>(mean);
+    }
     return static_cast<std::int32_t>(avg);
 }
 

@@ -19,7 +19,7 @@ struct DateTime {
         return ticks >= MinTicks && ticks <= MaxTicks;
     }
 
-    auto operator<=>(const DateTime&) const = default;
+    auto operator<=>(const DateTime&) const = default;  // NOLINT(modernize-use-nullptr): a defaulted comparison
 };
 
 }  // namespace VRAX::Engine::NetworkCommon

@@ -34,7 +34,7 @@ public:
     [[nodiscard]] static std::shared_ptr<HttpRequest> Get(std::string url);
     // A form POST; the pairs are URL-encoded as "a=1&b=x".
     [[nodiscard]] static std::shared_ptr<HttpRequest> Post(std::string url,
-                                                           std::vector<std::pair<std::string, std::string>> form);
+                                                           const std::vector<std::pair<std::string, std::string>>& form);
     ~HttpRequest();
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;

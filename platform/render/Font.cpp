@@ -91,7 +91,7 @@ void Font::Add(Atlas& atlas, char32_t c) {
             g.atlasY = atlas.penY;
             for (int y = 0; y < g.height; ++y)
                 for (int x = 0; x < g.width; ++x)
-                    atlas.alpha[static_cast<std::size_t>((g.atlasY + y) * Atlas::kSize + g.atlasX + x)] =
+                    atlas.alpha[(static_cast<std::size_t>(g.atlasY + y) * Atlas::kSize) + static_cast<std::size_t>(g.atlasX + x)] =
                         slot->bitmap.buffer[y * slot->bitmap.pitch + x];
             atlas.penX += g.width + 1;
             atlas.rowHeight = std::max(atlas.rowHeight, g.height);

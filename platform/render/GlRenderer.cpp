@@ -331,7 +331,7 @@ bool GlRenderer::Init(std::string* error, const std::string& fontPath) {
     m_colored = m_lit ? Program::Build(kColoredVertex, kColoredFragment, error) : nullptr;
     m_ui = m_colored ? Program::Build(kUiVertex, kUiFragment, error) : nullptr;
     if (!m_ui) return false;
-    auto add = [&](engine::PrimitiveType t, std::vector<float> v) {
+    auto add = [&](engine::PrimitiveType t, const std::vector<float>& v) {
         auto mesh = std::make_unique<Mesh>(std::vector<int>{3, 3});
         mesh->Upload(v, GL_STATIC_DRAW);
         m_meshes[static_cast<int>(t)] = std::move(mesh);

@@ -522,7 +522,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
     }
 
     void SendAck(const std::shared_ptr<CConnection>& connection, NC::S2CSystemProtocolData::CAuthAck& ack,
-                 std::function<void()> after) {
+                 const std::function<void()>& after) {
         if (Faults.AuthAckDelayMs > 0) {
             // The server time is read when the answer leaves.
             Delayed.emplace(Later(Faults.AuthAckDelayMs), CDelayed{connection, {},

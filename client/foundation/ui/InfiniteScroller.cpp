@@ -135,7 +135,8 @@ void InfiniteScroller::ResetPosition() {
     const float c = isNegativeSortDir ? -1.0f : 1.0f;
     for (int i = 0; i <= lastRow; ++i) {
         for (int j = 0; j < groupSize; ++j) {
-            const std::size_t k = static_cast<std::size_t>(j + i * groupSize);
+            const int index = j + i * groupSize;
+            const auto k = static_cast<std::size_t>(index);
             if (k >= items.size()) break;
             ScrollerItem* item = items[k].Get();
             if (!item) continue;
@@ -274,7 +275,8 @@ void InfiniteScroller::UpdateScrollbar() {
     InfiniteScrollbar* bar = Scrollbar.Get();
     if (!bar || !panelTransform) return;
     const float size = itemSizeToMoveDir;
-    const float length = size * static_cast<float>((totalSize - 1) / groupSize + 1);
+    const int rows = (totalSize - 1) / groupSize + 1;
+    const float length = size * static_cast<float>(rows);
     const float view = GetPanelSize();
     float end = originPosition;
     if (view < length) end = isNegativeSortDir ? originPosition + (length - view) : originPosition - (length - view);

@@ -53,8 +53,8 @@ public:
     static constexpr const char* kName = "PanelEffectDirection";
     using Callback = std::function<void(int)>;
     virtual void ShowEffectDirection(int /*type*/, engine::Transform* /*target*/, engine::Vector3 /*startPos*/,
-                                     engine::Vector3 /*destPos*/, Callback /*onComplete*/, float /*time*/,
-                                     Callback /*onMoveEnd*/, int /*effectCount*/) {}
+                                     engine::Vector3 /*destPos*/, const Callback& /*onComplete*/, float /*time*/,
+                                     const Callback& /*onMoveEnd*/, int /*effectCount*/) {}
 };
 
 }  // namespace client

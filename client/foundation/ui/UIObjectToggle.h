@@ -56,7 +56,15 @@ public:
 class UIObjectToggleLabel : public UIObjectToggle {
 public:
     std::vector<engine::Ref<ui::UILabel>> labelName;
+    // The name the labels show; the object's own name stays as it is.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
     void SetName(const std::string& name);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     std::string GetName() const;
     void SetToggleIndex(int index) { m_ToggleIndex = index; }
 };

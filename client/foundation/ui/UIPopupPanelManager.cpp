@@ -533,11 +533,11 @@ void UIPopupPanelManager::CheckBestRegion() {
 }
 
 void UIPopupPanelManager::ShowEffectDirection(int type, engine::Transform* target, engine::Vector3 startPos,
-                                              engine::Vector3 destPos, IPanelEffectDirection::Callback onComplete,
-                                              float time, IPanelEffectDirection::Callback onMoveEnd, int effectCount) {
+                                              engine::Vector3 destPos, const IPanelEffectDirection::Callback& onComplete,
+                                              float time, const IPanelEffectDirection::Callback& onMoveEnd,
+                                              int effectCount) {
     if (auto* effect = PrefabManager::GetPrefab<IPanelEffectDirection>(IPanelEffectDirection::kName))
-        effect->ShowEffectDirection(type, target, startPos, destPos, std::move(onComplete), time, std::move(onMoveEnd),
-                                    effectCount);
+        effect->ShowEffectDirection(type, target, startPos, destPos, onComplete, time, onMoveEnd, effectCount);
 }
 
 // ---- Inspection.

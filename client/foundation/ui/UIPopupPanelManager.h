@@ -139,8 +139,8 @@ public:
     void SetPlayerCount(int count);
     void CheckBestRegion();
     void ShowEffectDirection(int type, engine::Transform* target, engine::Vector3 startPos, engine::Vector3 destPos,
-                             IPanelEffectDirection::Callback onComplete, float time,
-                             IPanelEffectDirection::Callback onMoveEnd, int effectCount);
+                             const IPanelEffectDirection::Callback& onComplete, float time,
+                             const IPanelEffectDirection::Callback& onMoveEnd, int effectCount);
 
     PanelPopupCommon* panelPopupCommon() const;
     PanelPopupCommonFadeOut* panelPopupCommonFadeOut() const;

@@ -5,13 +5,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "servers/relay/RelayServer.h"
@@ -61,7 +62,7 @@ void Parse(const std::string& line, PeerResult& out) {
 // Plays a match; with `killSlot` set, the peer in that slot is killed once it has verified
 // `killAtTick` (slot 0 plays the game server's part, so it is never the one killed).
 std::vector<PeerResult> Play(RelayConfig config, const std::string& room, int killSlot = -1, int killAtTick = 0) {
-    RelayServer server(config);
+    RelayServer server(std::move(config));
     std::string error;
     EXPECT_TRUE(server.Start(error)) << error;
     std::printf("relay name server on 127.0.0.1:%u\n", server.NameServerPort());

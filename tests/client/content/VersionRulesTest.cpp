@@ -101,7 +101,7 @@ TEST(VersionRulesTest, LocalisationArchiveRows) {
     EXPECT_EQ(find("UI/Keys"), nullptr) << "the UI entry's header is dropped";
     EXPECT_EQ(rows.back()[0].rfind("UI/", 0), 0u) << "category rows come last";
 
-    const auto zip = [](std::vector<std::pair<std::string, std::string>> entries) {
+    const auto zip = [](const std::vector<std::pair<std::string, std::string>>& entries) {
         engine::ZipWriter writer;
         for (auto& [name, text] : entries)
             writer.Add(name, text);

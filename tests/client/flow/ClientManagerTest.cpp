@@ -23,7 +23,7 @@ using relay::server::RelayConfig;
 using relay::server::RelayServer;
 
 // The game data's rule for "RegionAvailableList": codes separated by commas, compared in lower case.
-std::function<bool(const std::string&)> Available(std::string list) {
+std::function<bool(const std::string&)> Available(const std::string& list) {
     return [list](const std::string& region) {
         if (region.empty() || list.empty()) return false;
         const auto lower = [](std::string s) {
@@ -92,7 +92,7 @@ protected:
         engine::SettingsStore::SetCurrent(nullptr);
     }
     void MakeManager() { manager = engine::GameObject::Create("ClientManager")->AddComponent<ClientManager>(); }
-    void StartRelay(RelayConfig config) {
+    void StartRelay(const RelayConfig& config) {
         server = std::make_unique<RelayServer>(config);
         std::string error;
         ASSERT_TRUE(server->Start(error)) << error;
@@ -110,7 +110,7 @@ protected:
         }
         return false;
     }
-    static std::shared_ptr<relay::RegionHandler> List(std::vector<std::pair<std::string, int32_t>> pings) {
+    static std::shared_ptr<relay::RegionHandler> List(const std::vector<std::pair<std::string, int32_t>>& pings) {
         std::vector<relay::Region> regions;
         for (auto& [code, ping] : pings) {
             relay::Region r;

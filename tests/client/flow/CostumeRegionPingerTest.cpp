@@ -1,6 +1,7 @@
 // The in-game relay ping on a fixed clock: results come from a scripted ping object, so the rolling
 // window, its average (sum - max + min) / 5 with failures as -1, the minimum and maximum, the summary
 // text and the host resolution are checked exactly.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -32,7 +33,7 @@ public:
     int disposed = 0;
 
 private:
-    int64_t Ms() const { return static_cast<int64_t>(m_clock->Now() * 1000 + 0.5); }
+    int64_t Ms() const { return static_cast<int64_t>(std::llround(m_clock->Now() * 1000)); }
     std::deque<int>* m_script;
     engine::ManualClock* m_clock;
     int64_t m_sentMs = 0;
@@ -47,7 +48,7 @@ protected:
     std::deque<int> script;
     ScriptedPing* last = nullptr;
     void SetUp() override {
-        CostumeRegionPinger::Clock = [this] { return static_cast<int64_t>(driver.GetClock().Now() * 1000 + 0.5); };
+        CostumeRegionPinger::Clock = [this] { return static_cast<int64_t>(std::llround(driver.GetClock().Now() * 1000)); };
         CostumeRegionPinger::PingFactory = [this](const relay::Region&) {
             auto p = std::make_unique<ScriptedPing>(script, driver.GetClock());
             last = p.get();

@@ -32,7 +32,7 @@ uint64_t Digest(const sim::GamePlaySettings& s) {
     return h;
 }
 
-MatchSettingsInput Input(std::map<std::string, int32_t> config) {
+MatchSettingsInput Input(const std::map<std::string, int32_t>& config) {
     MatchSettingsInput in;
     in.MaxPlayerCount = 18;
     in.InGameConfig = [config](const std::string& key) {

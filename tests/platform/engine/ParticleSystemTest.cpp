@@ -8,8 +8,8 @@ namespace {
 
 class ParticleSystemTest : public ::testing::Test {
 protected:
-    ParticleSystem* Make(GameObject* go, float rate, float lifetime, bool loop = true) {
-        auto* ps = go->AddComponent<ParticleSystem>();
+    ParticleSystem* Make(GameObject* owner, float rate, float lifetime, bool loop = true) {
+        auto* ps = owner->AddComponent<ParticleSystem>();
         ps->playOnAwake = false;
         ps->rateOverTime = rate;
         ps->startLifetime = lifetime;

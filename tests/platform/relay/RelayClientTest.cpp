@@ -66,7 +66,7 @@ protected:
     std::vector<std::unique_ptr<Peer>> peers;
 
     /// The relay on the test's clock, or on the steady clock (for runners, which follow its time).
-    void StartRelay(RelayConfig config = RelayConfig::Default(), bool steadyClock = false) {
+    void StartRelay(const RelayConfig& config = RelayConfig::Default(), bool steadyClock = false) {
         server = steadyClock ? std::make_unique<RelayServer>(config)
                              : std::make_unique<RelayServer>(config, [this] { return relayNow.load(); });
         std::string error;

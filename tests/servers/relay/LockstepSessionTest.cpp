@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "servers/relay/LockstepSession.h"
@@ -44,7 +45,7 @@ protected:
         SessionJoinMsg join;
         join.ClientId = std::to_string(actor);
         join.LocalPlayerCount = local;
-        join.Settings = s;
+        join.Settings = std::move(s);
         std::string refusal;
         const bool ok = session.Join(actor, join, now, refusal);
         lastRefusal = refusal;

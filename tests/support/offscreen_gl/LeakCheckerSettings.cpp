@@ -7,11 +7,12 @@
 
 extern "C" {
 
-const char* __lsan_default_options() {
+// The leak checker looks these hooks up by name.
+const char* __lsan_default_options() {  // NOLINT(bugprone-reserved-identifier)
     return "use_tls=0";
 }
 
-const char* __lsan_default_suppressions() {
+const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
     return "leak:add_to_global_resize\n"
            "leak:_dl_map_object_deps\n"
            "leak:_dl_new_object\n"

@@ -102,13 +102,13 @@ TEST_F(AssetListTest, PathsFollowTheListsAndTheSkipList) {
     ASSERT_TRUE(m_manager->LoadAssetList(true, ReadContent("av/3.av")));
     for (const Case& c : cases) {
         std::string expected = c.attachedOnly;
-        if (expected.starts_with("app:")) expected = app + expected.substr(4);
+        if (expected.starts_with("app:")) expected = std::string(app).append(expected.substr(4));
         EXPECT_EQ(m_manager->GetBundlePath(c.bundle), expected) << "attached only: " << c.bundle;
     }
     ASSERT_TRUE(m_manager->LoadAssetList(false, ReadContent("av/5.av")));
     for (const Case& c : cases) {
         std::string expected = c.both;
-        if (expected.starts_with("app:")) expected = app + expected.substr(4);
+        if (expected.starts_with("app:")) expected = std::string(app).append(expected.substr(4));
         EXPECT_EQ(m_manager->GetBundlePath(c.bundle), expected) << "both: " << c.bundle;
     }
     EXPECT_EQ(m_manager->GetAssetVersion("icons"), 3);  // the duplicate line "9,icons" is ignored

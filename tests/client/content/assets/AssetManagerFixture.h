@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <utility>
 
 #include "client/content/AssetManager.h"
 #include "platform/content/ContentContext.h"
@@ -48,7 +49,7 @@ protected:
         engine::ContentSettings settings;
         settings.appFolder = GAME_APP_DIR;
         settings.temporaryCacheFolder = m_scratch / "cache";
-        settings.http = http;
+        settings.http = std::move(http);
         settings.wallClock = [this] { return ++m_wallTime; };
         m_context = std::make_unique<engine::ContentContext>(settings);
         m_driver = std::make_unique<engine::HeadlessDriver>();

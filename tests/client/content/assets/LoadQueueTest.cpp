@@ -21,7 +21,7 @@ protected:
         StartRun();
         LoadSampleLists();
     }
-    VRAXAssets::delegateImageLoading Image(Calls& calls, std::function<void()> also = {}) {
+    VRAXAssets::delegateImageLoading Image(Calls& calls, const std::function<void()>& also = {}) {
         return MakeCallback<bool, const std::string&, engine::AssetHandle>(
             [&calls, also](bool, const std::string&, engine::AssetHandle asset) {
                 ++calls.count;

@@ -50,8 +50,8 @@ public:
 class FakeEffect final : public IPanelEffectDirection {
 public:
     std::vector<std::string>* calls = nullptr;
-    void ShowEffectDirection(int type, engine::Transform*, engine::Vector3, engine::Vector3, Callback onComplete, float time,
-                             Callback, int count) override {
+    void ShowEffectDirection(int type, engine::Transform*, engine::Vector3, engine::Vector3, const Callback& onComplete,
+                             float time, const Callback&, int count) override {
         calls->push_back("ShowEffectDirection " + std::to_string(type) + " " + std::to_string(static_cast<int>(time)) +
                          " " + std::to_string(count));
         if (onComplete) onComplete(type);
