@@ -69,7 +69,9 @@ TEST_F(DownloadRunTest, QueuesDrainFirstThenNormalThenLateWithProgressAndSharedE
         EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end())) << bundle;
         EXPECT_EQ(fractions.back(), 1.0f) << bundle;
     }
-    EXPECT_GT(m_fractions["big"].size(), 2u);  // the big one reported progress along the way
+    // The big one reported progress before its end; how many reports come along the way depends on
+    // how the loopback transfer splits its body.
+    EXPECT_GE(m_fractions["big"].size(), 2u);
     EXPECT_EQ(m_host.RequestCount("/bundles/5/icons_extra"), 1);  // two requests, one download
 
     EXPECT_EQ(notice.calls, 1);
