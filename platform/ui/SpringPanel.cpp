@@ -16,15 +16,25 @@ float SpringFactor(float strength, float deltaTime) {
     return step >= 1 ? 1.0f : 1.0f - std::pow(1.0f - step, static_cast<float>(ms));
 }
 
-SpringPanel* SpringPanel::Begin(engine::GameObject* go, engine::Vector3 pos, float strength) {
+namespace {
+
+// Both springs start the same way: found or added on the object, aimed, with no finish callback.
+template <class Spring>
+Spring* BeginSpring(engine::GameObject* go, engine::Vector3 pos, float strength) {
     if (!go || !go->IsAlive()) return nullptr;
-    SpringPanel* sp = go->GetComponent<SpringPanel>();
-    if (!sp) sp = go->AddComponent<SpringPanel>();
+    Spring* sp = go->GetComponent<Spring>();
+    if (!sp) sp = go->AddComponent<Spring>();
     sp->target = pos;
     sp->strength = strength;
     sp->onFinished = nullptr;
     sp->SetEnabled(true);
     return sp;
+}
+
+}  // namespace
+
+SpringPanel* SpringPanel::Begin(engine::GameObject* go, engine::Vector3 pos, float strength) {
+    return BeginSpring<SpringPanel>(go, pos, strength);
 }
 
 SpringPanel* SpringPanel::Stop(engine::GameObject* go) {
@@ -61,14 +71,7 @@ void SpringPanel::AdvanceTowardsPosition(float deltaTime) {
 }
 
 SpringPosition* SpringPosition::Begin(engine::GameObject* go, engine::Vector3 pos, float strength) {
-    if (!go || !go->IsAlive()) return nullptr;
-    SpringPosition* sp = go->GetComponent<SpringPosition>();
-    if (!sp) sp = go->AddComponent<SpringPosition>();
-    sp->target = pos;
-    sp->strength = strength;
-    sp->onFinished = nullptr;
-    sp->SetEnabled(true);
-    return sp;
+    return BeginSpring<SpringPosition>(go, pos, strength);
 }
 
 void SpringPosition::Update() {
