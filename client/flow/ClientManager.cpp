@@ -67,7 +67,8 @@ void ClientManager::ShutdownSession() {
 }
 
 bool ClientManager::StartGameQuantum(int64_t mapGuid, int32_t maxPlayerCount, int32_t randomSeed) {
-    if (hooks.FillSettings) hooks.FillSettings(maxPlayerCount);
+    // Settings left from an earlier match would desynchronise the peers: no settings, no start.
+    if (hooks.FillSettings && !hooks.FillSettings(maxPlayerCount)) return false;
     // A copy of the view's template through its byte form; the client sets only the map and seed.
     sim::RuntimeConfig config;
     if (hooks.ConfigTemplate)
@@ -447,6 +448,12 @@ void ClientManager::OnCreatedRoom() { m_RoomState = RoomStates::CreateOrJoin; }
 
 void ClientManager::OnJoinedRoom() {
     m_RoomState = RoomStates::CreateOrJoin;
+    // Back in the room after a lost connection: the running simulation catches up on the ticks it
+    // missed; loading the round again would throw the match away.
+    if (s_session && !s_sessionEnded) {
+        s_session->Resync();
+        return;
+    }
     StartQuantumGame();
 }
 

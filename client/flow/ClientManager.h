@@ -77,8 +77,9 @@ public:
         std::function<void(bool)> ShutdownRunners;
         /// Resets the settings assets (game-play settings, dynamic objects, in-game items).
         std::function<void()> ClearSettingsAssets;
-        /// Fills the game-play and item settings of the match before the simulation starts.
-        std::function<void(int32_t maxPlayerCount)> FillSettings;
+        /// Fills the game-play and item settings of the match before the simulation starts; false
+        /// (the start refused) when a settings asset is missing.
+        std::function<bool(int32_t maxPlayerCount)> FillSettings;
         /// The match configuration template of the view (Config or Config_TopView); none without one.
         std::function<std::optional<sim::RuntimeConfig>()> ConfigTemplate;
         /// The simulation's run context for the configuration (its settings assets resolved).
@@ -136,7 +137,8 @@ public:
     void Clear(bool immediate, bool isClearAll);
     void LoadData() noexcept { m_QuantumReconnectTime = 30; }
     /// Fills the settings, builds the match configuration (the view's template with the map and the
-    /// seed) and starts the simulation over the relay; answers true.
+    /// seed) and starts the simulation over the relay; false, with nothing started, when the
+    /// settings cannot be filled.
     bool StartGameQuantum(int64_t mapGuid, int32_t maxPlayerCount, int32_t randomSeed);
     /// The simulation over the relay, none before StartGameQuantum.
     [[nodiscard]] static relay::SessionRunner* Session() noexcept { return s_session.get(); }

@@ -1,5 +1,8 @@
 #include "client/flow/GamePlayManager.h"
 
+#include <cstdint>
+
+#include "client/content/CommonDefine.h"
 #include "client/flow/ClientManager.h"
 #include "platform/engine/Input.h"
 #include "simulation/CommandDance.h"
@@ -98,7 +101,7 @@ void GamePlayManager::SendCommand(lockstep::DeterministicCommand& command) {
     runner->SendCommand(runner->GetLocalPlayers().front(), command);
 }
 
-void GamePlayManager::CommandStartGame() { CommandStartGame(GameStartCountSec, -1.0); }
+void GamePlayManager::CommandStartGame() { CommandStartGame(CommonDefine::GameStartCountSec, -1.0); }
 
 void GamePlayManager::CommandStartGame(int32_t startCountSec, double endTimeTotalSec) {
     sim::CommandStartGame command;
@@ -120,16 +123,15 @@ void GamePlayManager::CommandRemovePlayer(int64_t pid) {
     SendCommand(command);
 }
 
-uint8_t GamePlayManager::SimulationActionType(int32_t actionType) noexcept {
-    return actionType >= 1 && actionType <= 3 ? static_cast<uint8_t>(actionType) : 0;
-}
-
 void GamePlayManager::CommandPlayerAction(const PlayerActionRecord& action, bool isSuccess) {
     sim::CommandPlayerAction command;
     command.EventIndex = action.EventIdex;
     command.Entity = action.Entity;
     command.Value = action.Value;
-    command.ActionType = static_cast<sim::QActionType>(SimulationActionType(action.ActionType));
+    command.ActionType = static_cast<sim::QActionType>(
+        action.ActionType >= 0 && action.ActionType <= UINT8_MAX
+            ? CommonDefine::GetActionType(static_cast<uint8_t>(action.ActionType))
+            : 0);
     command.IsSuccess = isSuccess;
     SendCommand(command);
 }

@@ -47,8 +47,6 @@ public:
         std::function<void()> StopJoinDataRoutine;
     };
     static inline Hooks hooks;
-    /// The client's start count-down in seconds (its common definition).
-    static constexpr int32_t GameStartCountSec = 1;
 
     LocalInput* m_LocalInput = nullptr;
 
@@ -83,10 +81,6 @@ public:
     /// Drops the subscription before the game that holds the events goes.
     void Unsubscribe();
     void OnEventGamePlayStateChanged(const sim::EventGamePlayStateChanged& e);
-
-    /// The simulation's action type for the protocol's: Died 1, GainItem 2 and MoveRoom 3 keep their
-    /// numbers, every other one is 0.
-    [[nodiscard]] static uint8_t SimulationActionType(int32_t actionType) noexcept;
 
     void Update() override;
     void OnDestroy() override;

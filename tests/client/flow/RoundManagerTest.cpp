@@ -1,0 +1,476 @@
+// The round state of a match: the ready notice read into rooms, roster, chests and the drop list,
+// the settings filled from it identically on every client, the notices it refuses, the friendly
+// room's list, and the round scene loaded and unloaded (also in the middle of its load), with the
+// round-load routine's deadline when the scene or its map is missing.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "client/content/CommonDefine.h"
+#include "client/flow/ClientManager.h"
+#include "client/flow/RoundManager.h"
+#include "client/flow/SimulationStart.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/HeadlessDriver.h"
+#include "platform/engine/Scene.h"
+#include "simulation/AssetContent.h"
+#include "simulation/RuntimeConfig.h"
+#include "tests/client/flow/RoundFixture.h"
+
+namespace client {
+namespace {
+
+using namespace round_test;
+using proto::ERoomType;
+
+constexpr int64_t kRoomId = 4243;  // odd: the match takes "PIDEndsOddView", the back view
+
+proto::CRoomOptionsInfo NormalRoom() {
+    proto::CRoomOptionsInfo options;
+    options.RoomType = ERoomType::Normal;
+    return options;
+}
+
+// FNV-1a over a byte image.
+struct Hasher {
+    uint64_t h = 1469598103934665603ull;
+    template <class T>
+    void Add(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        const auto* p = reinterpret_cast<const unsigned char*>(&v);
+        for (size_t i = 0; i < sizeof(T); ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
+    }
+    void Add(const std::string& s) {
+        Add(s.size());
+        for (char c : s)
+            Add(c);
+    }
+};
+
+// The round state that every client of the match shares (the own player's spectating aside).
+uint64_t RoundDigest(const RoundManager& r) {
+    Hasher h;
+    h.Add(r.QuantumSeed());
+    h.Add(r.QuantumRoomID().value_or("-"));
+    h.Add(r.MapID());
+    h.Add(r.RoomGroupID());
+    h.Add(r.IsTopView);
+    for (const auto& room : r.ListRoomInfos().value())
+        for (uint8_t v : {room.RoomIndex, room.X, room.Y})
+            h.Add(v);
+    for (const auto& c : r.ListInGameChestInfos().value()) {
+        h.Add(c.ID), h.Add(c.ChestIndex), h.Add(c.RoomIndex);
+        if (c.InGameItemInfo) h.Add(c.InGameItemInfo->Index), h.Add(c.InGameItemInfo->ID), h.Add(c.InGameItemInfo->RoomIndex);
+    }
+    for (const auto& i : r.ListDropItemInfos().value())
+        h.Add(i.Index), h.Add(i.ID), h.Add(i.RoomIndex);
+    for (const RosterEntry& e : r.Roster().Entries()) {
+        h.Add(e.Type), h.Add(e.PID), h.Add(e.RoomIndex), h.Add(e.AITypeID), h.Add(e.MonsterID);
+        h.Add(e.Skill.has_value());
+        if (e.Skill) h.Add(e.Skill->SkillID), h.Add(e.Skill->Level), h.Add(e.Skill->LevelGroupID);
+        for (const auto& i : e.Items)
+            h.Add(i.Index), h.Add(i.ID);
+    }
+    return h.h;
+}
+
+class RoundFixture : public ::testing::Test {
+protected:
+    std::unique_ptr<engine::HeadlessDriver> driver;
+    RoundManager* round = nullptr;
+    sim::GamePlaySettings settings;
+    sim::GamePlaySettings topSettings;
+    sim::InGameItemData items;
+    int64_t pid = 4;
+    std::vector<std::shared_ptr<engine::AudioClip>> music;
+    int roundScenesBuilt = 0;
+
+    void SetUp() override {
+        LoadTables();
+        NewClient(4);
+    }
+    void TearDown() override {
+        round = nullptr;
+        driver.reset();
+        RoundManager::hooks = RoundManager::Hooks{};
+        SimulationStart::assets = SimulationStart::Assets{};
+        SimulationStart::hooks = SimulationStart::Hooks{};
+        DataManager::Instance().ClearInGameData();
+    }
+    // A client of its own: a new world with the scene "Main" holding the round state.
+    void NewClient(int64_t ownPid) {
+        round = nullptr;
+        driver = std::make_unique<engine::HeadlessDriver>();
+        pid = ownPid;
+        RoundManager::hooks = RoundManager::Hooks{};
+        RoundManager::hooks.PID = [this] { return pid; };
+        RoundManager::hooks.PlayInGameBGM = [this](const std::shared_ptr<engine::AudioClip>& c) { music.push_back(c); };
+        SimulationStart::assets.GamePlaySettings = [this](std::string_view path) {
+            return path == SimulationStart::kGamePlayerSettings ? &settings : &topSettings;
+        };
+        SimulationStart::assets.InGameItemData = [this](std::string_view) { return &items; };
+        engine::SceneManager::Register("Main", [](engine::Scene&) {
+            engine::GameObject::Create("RoundManager")->AddComponent<RoundManager>();
+        });
+        ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
+        round = RoundManager::Instance();
+        ASSERT_NE(round, nullptr);
+        round->SetResultMatchMaking(kRoomId, NormalRoom());
+    }
+    // A round scene with its description, a directional light and the simulation map.
+    void RegisterRoundScene(const std::string& name, bool withMap = true, bool withRound = true) {
+        engine::SceneManager::Register(name, [this, withMap, withRound](engine::Scene&) {
+            ++roundScenesBuilt;
+            engine::GameObject* root = engine::GameObject::Create("Round");
+            if (withRound) {
+                auto* info = root->AddComponent<BaseRound>();
+                info->BGM = std::make_shared<engine::AudioClip>();
+                info->CameraPos = engine::Vector3(1, 20, -5);
+            }
+            if (withMap) root->AddComponent<SimulationMap>()->MapAssetId = 3001;
+            engine::GameObject::Create("Sun")->AddComponent<engine::Light>();
+        });
+    }
+    template <class F>
+    bool StepUntil(F&& done, int frames = 600) {
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            driver->Step();
+        }
+        return done();
+    }
+    [[nodiscard]] bool Loaded(const std::string& name) const { return engine::SceneManager::GetSceneByName(name) != nullptr; }
+};
+
+TEST_F(RoundFixture, ThreeClientsBuildTheSameRoundStateAndSettingsFromOneRecordedReadyNotice) {
+    const std::vector<uint8_t> recorded = Record(ReadyNotice());
+    std::vector<uint64_t> digests;
+    for (const int64_t own : {int64_t{4}, int64_t{5}, int64_t{7}}) {
+        NewClient(own);
+        if (own == 5) {
+            // This client played another match before: other rows, another view, other settings.
+            NotifyReadyToStart earlier = ReadyNotice();
+            earlier.MapID = 2;
+            earlier.RandomSeed = 5;
+            earlier.InstanceRoomInfos.resize(2);
+            ASSERT_TRUE(round->ReadyToStart(earlier));
+            round->IsTopView = true;
+            ASSERT_TRUE(SimulationStart::FillSettings(3));
+            round->Clear(false);
+            round->SetResultMatchMaking(kRoomId, NormalRoom());
+        }
+        if (own == 7) {
+            settings.ListRestrictionDatas.assign(3, sim::RestrictionData{});
+            settings.ListAITables.resize(7);
+            items.ListInGameItemData.resize(4);
+        }
+        ASSERT_TRUE(round->ReadyToStart(Decode(recorded)));
+        EXPECT_FALSE(round->IsSpectate());
+        round->IsTopView = SimulationStart::ChooseTopView(round->MatchRoomID());
+        ASSERT_TRUE(SimulationStart::FillSettings(round->Roster().PlayerInfoCount()));
+
+        Hasher h;
+        h.Add(RoundDigest(*round));
+        h.Add(sim::ContentChecksum(settings));
+        h.Add(sim::ContentChecksum(items));
+        digests.push_back(h.h);
+
+        // The tied phases (start 10000) keep the game data's order: radii 60, 30, 20, 4.
+        std::vector<int32_t> radii;
+        for (const auto& r : settings.ListRestrictionDatas)
+            radii.push_back(r.SafeAreaStartRadius);
+        EXPECT_EQ(radii, (std::vector<int32_t>{60, 30, 20, 4, 120}));
+        EXPECT_FALSE(round->IsTopView) << "the room id is odd and \"PIDEndsOddView\" is 1";
+        EXPECT_EQ(round->RoundSceneName(), std::string(RoundManager::kBackViewScene));
+    }
+    EXPECT_EQ(digests[0], digests[1]);
+    EXPECT_EQ(digests[0], digests[2]);
+}
+
+TEST_F(RoundFixture, TheReadyNoticeFillsTheRosterTheDropListInItsOrderAndTheItemRecords) {
+    ASSERT_TRUE(round->ReadyToStart(Decode(Record(ReadyNotice()))));
+    EXPECT_EQ(round->QuantumRoomID(), "4243");
+    EXPECT_EQ(round->QuantumSeed(), 918273);
+    EXPECT_EQ(round->MapID(), 1);
+    EXPECT_EQ(round->Roster().PlayerInfoCount(), 7);
+
+    // Users' items, bots' items, monsters' drops, then chest items with the chest's room.
+    std::vector<std::pair<int16_t, uint8_t>> drops;
+    for (const auto& i : *round->ListDropItemInfos())
+        drops.emplace_back(i.Index, i.RoomIndex);
+    EXPECT_EQ(drops, (std::vector<std::pair<int16_t, uint8_t>>{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 5}, {6, 9}}));
+    EXPECT_EQ(round->ListInGameChestInfos()->at(0).InGameItemInfo->RoomIndex, 5);
+    EXPECT_EQ(round->GetIngameItem(3)->ID, 102);
+    EXPECT_EQ(round->GetIngameItem(42), nullptr);
+
+    ASSERT_TRUE(SimulationStart::FillSettings(round->Roster().PlayerInfoCount()));
+    // Item 999 is not in the item table and is left out.
+    ASSERT_EQ(items.ListInGameItemData.size(), 5u);
+    const sim::InGameItemInfo& own = items.ListInGameItemData[0];
+    EXPECT_EQ(own.UserPID, 4);
+    EXPECT_EQ(own.ItemType, sim::QInGameItemType::RHand);
+    EXPECT_EQ(own.itemEffectGroup.groupArray[9].Value1, 19) << "ten of the group's twelve effects";
+    EXPECT_EQ(items.ListInGameItemData[2].UserPID, 100) << "a bot's item";
+    EXPECT_EQ(items.ListInGameItemData[3].UserPID, 200) << "a monster's drop";
+    const sim::InGameItemInfo& chest = items.ListInGameItemData[4];
+    EXPECT_EQ(chest.UserPID, 0);
+    EXPECT_EQ(chest.ChestIndex, 11);
+    EXPECT_EQ(chest.ChestID, 1);
+    EXPECT_EQ(chest.RoomIndex, 5);
+    EXPECT_EQ(items.ItemBoxOpenDelayTime.RawValue, 98304) << "1.5 s";
+
+    ASSERT_EQ(settings.ListAI.size(), 4u);
+    EXPECT_EQ(settings.ListAI[0].AgentType, sim::QAgentType::AI);
+    EXPECT_EQ(settings.ListAI[0].AITypeID, 2);
+    EXPECT_EQ(settings.ListAI[0].RoomStartIndex, 5);
+    EXPECT_EQ(settings.ListAI[0].HP, 100);
+    EXPECT_EQ(settings.ListAI[2].AgentType, sim::QAgentType::Monster);
+    EXPECT_EQ(settings.ListAI[2].HP, 100);
+    EXPECT_EQ(settings.ListAI[2].DefaultDefenseRange, sim::FP::FromInt(4));
+    EXPECT_EQ(settings.ListAI[3].AITypeID, 1) << "a monster the table lacks";
+    EXPECT_EQ(settings.ListAI[3].DefaultDefenseRange, settings.DefenseRange);
+    EXPECT_EQ(settings.ListMapInfo.size(), 9u);
+    EXPECT_EQ(settings.ListAITables.size(), 3u);
+    EXPECT_FLOAT_EQ(CommonDefine::AttackCoolTime, static_cast<float>(settings.DefenseCoolTime.RawValue) / 65536.0f);
+}
+
+TEST_F(RoundFixture, ReadyNoticesThatCannotBePreparedAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(NotifyReadyToStart&)> change;
+        int64_t roomId = kRoomId;
+    };
+    const std::vector<Case> cases = {
+        {"no current room", [](NotifyReadyToStart&) {}, 0},
+        {"no rooms", [](NotifyReadyToStart& n) { n.InstanceRoomInfos.clear(); }},
+        {"only absent rooms", [](NotifyReadyToStart& n) { n.InstanceRoomInfos.assign(2, std::nullopt); }},
+        {"a room right of the grid", [](NotifyReadyToStart& n) { n.InstanceRoomInfos[4]->X = 10; }},
+        {"a room above the grid", [](NotifyReadyToStart& n) { n.InstanceRoomInfos[8]->Y = 200; }},
+        {"per-match data that does not parse", [](NotifyReadyToStart& n) { n.SerializedInGameData.push_back("MapData@@x;1"); }},
+        {"a map without a map row", [](NotifyReadyToStart& n) { n.MapID = 3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        round->MatchRoomID(c.roomId);
+        round->QuantumSeed(77);
+        NotifyReadyToStart notice = ReadyNotice();
+        c.change(notice);
+        EXPECT_FALSE(round->ReadyToStart(Decode(Record(notice))));
+        EXPECT_FALSE(round->QuantumRoomID().has_value());
+        EXPECT_EQ(round->QuantumSeed(), c.roomId == 0 ? 77 : 0) << "cleared unless no room id";
+        EXPECT_FALSE(round->ListRoomInfos().has_value()) << "nothing of the refused notice is kept";
+    }
+}
+
+TEST_F(RoundFixture, AClientWhosePidIsNotAmongTheUsersOnlyWatches) {
+    NewClient(100);  // a bot's PID: not a user of the match
+    ASSERT_TRUE(round->ReadyToStart(ReadyNotice()));
+    EXPECT_TRUE(round->IsSpectate());
+    round->Clear(false);
+    EXPECT_FALSE(round->IsSpectate());
+}
+
+TEST_F(RoundFixture, TheFriendlyListTakesTheJoinAnswersUsersOnceByPidAndOnlyInAFriendlyRoom) {
+    using proto::GS2CProtocolData::JoinRoomAck;
+    using proto::GS2CProtocolData::NotifyJoinUser;
+    using proto::GS2CProtocolData::NotifyLeaveUser;
+    int readyPhases = 0, mainPhases = 0;
+    std::vector<int32_t> counts;
+    std::vector<std::string> notices;
+    bool inReady = true;
+    RoundManager::hooks.MovePhaseInGameReady = [&] { ++readyPhases; };
+    RoundManager::hooks.MovePhaseMain = [&] { ++mainPhases; };
+    RoundManager::hooks.IsInGameReadyPhase = [&] { return inReady; };
+    RoundManager::hooks.ShowNotice = [&](const std::string& term) { notices.push_back(term); };
+    round->friendlyPlayerListUpdated.Add([&](int32_t n) { counts.push_back(n); });
+
+    JoinRoomAck ack;
+    ack.RoomType = ERoomType::FriendlyMatch;
+    ack.RoomID = 31;
+    ack.RoomMasterPID = 9;
+    ack.RoomUserInfos = {proto::CRoomUserInfo{9, "A"}, proto::CRoomUserInfo{8, "B"}};
+    round->OnJoinRoomAck(ack);
+    EXPECT_EQ(readyPhases, 1);
+
+    NotifyJoinUser b;  // B's own join notice arrived first and put B in the list
+    b.RoomID = 31;
+    b.RoomUserCnt = 2;
+    b.RoomUserInfo = proto::CRoomUserInfo{8, "B"};
+    round->OnNotifyJoinUserAction(&b);
+    NotifyJoinUser own;
+    own.RoomID = 31;
+    own.RoomUserCnt = 3;
+    own.RoomUserInfo = proto::CRoomUserInfo{4, "own"};
+    round->OnNotifyJoinUserAction(&own);
+    std::vector<int64_t> pids;
+    for (const auto& u : round->FriendlyPlayerList())
+        pids.push_back(u.PID);
+    EXPECT_EQ(pids, (std::vector<int64_t>{8, 9, 4}));
+    EXPECT_EQ(counts, (std::vector<int32_t>{2, 3}));
+
+    NotifyLeaveUser kick;
+    kick.RoomID = 31;
+    kick.PID = 4;
+    kick.RoomUserCnt = 2;
+    kick.Reason = proto::ELeaveRoomReason::KickOut;
+    round->OnNotifyLeaveUserAction(&kick);
+    EXPECT_EQ(mainPhases, 1);
+    EXPECT_EQ(notices, std::vector<std::string>{"FriendlyMatchRoom_Alarm_KickOut"});
+    EXPECT_EQ(round->CurrentFriendlyPlayerListCount(), 2);
+
+    round->SetRoomType(ERoomType::Normal);
+    round->OnNotifyJoinUserAction(&own);
+    EXPECT_EQ(counts.size(), 3u) << "a normal room raises nothing";
+}
+
+TEST_F(RoundFixture, TheEndOfGameNoticeIsStoredAndWithoutAPredictedFrameSendsNoCommand) {
+    std::vector<bool> ended;
+    RoundManager::hooks.SetEndGame = [&](bool leave) { ended.push_back(leave); };
+    proto::GS2CProtocolData::NotifyEndGame end;
+    end.Rank = 2;
+    round->SetEndGameResult(end, true);
+    EXPECT_TRUE(round->IsEndGameResult());
+    EXPECT_EQ(round->EndGameResultPacket()->Rank, 2);
+    EXPECT_EQ(ended, std::vector<bool>{true});
+}
+
+TEST_F(RoundFixture, TheRoundSceneLoadsBehindMainAndIsShownWithItsLightsAndMusic) {
+    RegisterRoundScene(RoundManager::kBackViewScene);
+    round->CreateRound("");
+    ASSERT_TRUE(StepUntil([&] { return round->IsLoadComplete(); }));
+    EXPECT_EQ(engine::SceneManager::GetActiveScene()->Name(), "Main");
+    ASSERT_EQ(round->Lights().size(), 1u);
+    EXPECT_FALSE(round->Lights()[0]->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(round->GetRoundCamPos(), engine::Vector3(1, 20, -5));
+
+    round->ReadyRound(nullptr);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene()->Name(), RoundManager::kBackViewScene);
+    EXPECT_TRUE(round->Lights()[0]->GetGameObject()->ActiveSelf());
+    ASSERT_EQ(music.size(), 1u);
+    EXPECT_EQ(music[0], round->CurrRound()->BGM);
+    const auto clip = std::make_shared<engine::AudioClip>();
+    round->ReadyRound(clip);
+    EXPECT_EQ(music.back(), clip);
+
+    // A second round: the first scene goes after the frame, then the next one loads.
+    round->CreateRound("");
+    EXPECT_FALSE(round->IsUnloadScene());
+    EXPECT_FALSE(round->GetRoundCamPos().has_value());
+    ASSERT_TRUE(StepUntil([&] { return round->IsLoadComplete(); }));
+    EXPECT_EQ(roundScenesBuilt, 2);
+    EXPECT_EQ(engine::SceneManager::LoadedScenes().size(), 2u);
+
+    round->UnLoadRound();
+    ASSERT_TRUE(StepUntil([&] { return round->IsUnloadScene() && !Loaded(RoundManager::kBackViewScene); }, 10));
+    EXPECT_EQ(engine::SceneManager::LoadedScenes().size(), 1u);
+}
+
+TEST_F(RoundFixture, UnloadingWithNoRoundAskedForOnlyResetsAndUnloadingMidLoadWaitsForTheLoad) {
+    round->UnLoadRound();
+    EXPECT_TRUE(round->IsUnloadScene());
+    driver->Step();
+    EXPECT_TRUE(Loaded("Main"));
+
+    RegisterRoundScene(RoundManager::kBackViewScene);
+    round->CreateRound("");
+    ASSERT_TRUE(StepUntil([&] { return !round->AddSceneName().empty(); }));
+    ASSERT_FALSE(Loaded(RoundManager::kBackViewScene)) << "the load is under way";
+    round->UnLoadRound();  // e.g. back to the lobby during the load
+    ASSERT_TRUE(StepUntil([&] { return roundScenesBuilt == 1; }, 10)) << "the load is carried to its end";
+    ASSERT_TRUE(StepUntil([&] { return round->IsUnloadScene() && !Loaded(RoundManager::kBackViewScene); }, 10));
+    EXPECT_FALSE(round->IsLoadComplete());
+
+    round->CreateRound("");
+    ASSERT_TRUE(StepUntil([&] { return round->IsLoadComplete(); }));
+    EXPECT_EQ(roundScenesBuilt, 2);
+}
+
+TEST_F(RoundFixture, ASceneWithoutARoundObjectLoadsWithoutCameraValues) {
+    RegisterRoundScene(RoundManager::kBackViewScene, true, false);
+    round->CreateRound("");
+    ASSERT_TRUE(StepUntil([&] { return round->IsLoadComplete(); }));
+    EXPECT_FALSE(round->GetRoundCamPos().has_value());
+    EXPECT_EQ(round->GetRoundCamAni(), nullptr);
+    EXPECT_EQ(round->GetEntityViewUpdater(), nullptr);
+}
+
+// The round-load routine under a client manager with a relay client that goes nowhere.
+class RoundLoadFixture : public RoundFixture {
+protected:
+    ClientManager* manager = nullptr;
+    std::vector<std::string> leaves;
+    int starts = 0;
+
+    void SetUp() override {
+        RoundFixture::SetUp();
+        ClientManager::ResetClient();
+        ClientManager::hooks = ClientManager::Hooks{};
+        SimulationStart::Install();
+        ClientManager::hooks.SendNotifyLeaveRoom = [this](float, bool, const std::string& d) { leaves.push_back(d); };
+        SimulationStart::hooks.PID = [this] { return pid; };
+        SimulationStart::hooks.SetInGameCamera = [this] { ++starts; };
+        manager = engine::GameObject::Create("ClientManager")->AddComponent<ClientManager>();
+        manager->FixedRegion("kr");
+        ClientManager::Settings.AppSettings.Port = 1;  // nothing listens: the client never connects
+        manager->JoinOrCreateRoom();
+        ASSERT_NE(ClientManager::Client(), nullptr);
+        ASSERT_TRUE(round->ReadyToStart(ReadyNotice()));
+    }
+    void TearDown() override {
+        manager = nullptr;
+        ClientManager::hooks = ClientManager::Hooks{};
+        RoundFixture::TearDown();
+        ClientManager::ResetClient();
+    }
+};
+
+TEST_F(RoundLoadFixture, AMissingRoundSceneOrMapLeavesWithLoadRoundFailed) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        float seconds;
+        const char* detail;
+    };
+    struct NeverLoads : IRoundSceneLoader {
+        void LoadAsync(const std::string&, LightList&, const std::string&) override {}
+        bool IsLoadComplete() override { return false; }
+        void Clear() override {}
+        [[nodiscard]] float GetProgress() const override { return 0.5f; }
+        [[nodiscard]] bool IsSceneLoading(const std::string&) const override { return true; }
+        void CreateSubMapData() override {}
+    };
+    const std::vector<Case> cases = {
+        {"no scene of that name", [] {}, 1, "LoadRoundFailed"},
+        {"a scene without its map", [this] { RegisterRoundScene(RoundManager::kBackViewScene, false); },
+         1, "LoadRoundFailed"},
+        {"a load that never completes",
+         [this] { round->SetLoader(std::make_unique<NeverLoads>()); },
+         SimulationStart::kLoadRoundTimeLimit + 1, "LoadRoundFailed"},
+        {"a missing settings asset",
+         [this] {
+             RegisterRoundScene(RoundManager::kBackViewScene);
+             SimulationStart::assets.InGameItemData = nullptr;
+         },
+         1, "FailedReadytoStart"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        leaves.clear();
+        round->SetLoader(std::make_unique<RoundSceneLoader>());
+        c.prepare();
+        manager->StartQuantumGame();
+        if (std::string(c.name) == "a load that never completes") {
+            driver->RunFor(SimulationStart::kLoadRoundTimeLimit - 1);
+            EXPECT_TRUE(leaves.empty()) << "still within the limit";
+        }
+        driver->RunFor(c.seconds);
+        ASSERT_EQ(leaves, std::vector<std::string>{c.detail});
+        EXPECT_EQ(ClientManager::Session(), nullptr) << "no simulation started";
+        EXPECT_EQ(starts, 0);
+        SimulationStart::assets.InGameItemData = [this](std::string_view) { return &items; };
+    }
+}
+
+}  // namespace
+}  // namespace client
