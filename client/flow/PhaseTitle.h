@@ -1,0 +1,101 @@
+#pragma once
+// The title phase: from a bare start to a logged-in account. It asks the resource server where
+// everything is, updates the localisation and downloads and loads the tables and asset lists, starts
+// the relay's name-server connection and region pings, connects and logs in to the game server,
+// settles the relay region, waits for the notices that follow the login and enters the lobby, or
+// character creation for an account without a character. Each state has an enter step and an
+// optional per-frame step; the title screen is told the index after every step.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/flow/FlowScreens.h"
+#include "client/flow/PhaseManager.h"
+#include "net/protocol/CResultResourceServer.h"
+
+namespace client {
+
+class ContentRun;
+
+class PhaseTitle : public PhaseBase {
+public:
+    enum class State : int {
+        None = -1,
+        TitleIntro = 0,
+        QuantumConnect = 1,
+        ResouceServerCheck = 2,
+        GameServerLogin = 3,
+        QuantumRegionCheck = 4,
+        QuantumRegionSelect = 5,
+        WaitNotify = 6,
+        Complete = 7,
+    };
+    struct StateData {
+        State state = State::None;
+        std::function<void()> inDelegate;
+        std::function<void()> updateDelegate;
+        std::function<void()> outDelegate;
+    };
+    /// The longest wait for a relay region, in seconds.
+    static constexpr float kRegionWaitSeconds = 5;
+
+    /// The community page that the "no connect info" notice opens; none when empty or "0".
+    static inline std::string CommunityURL;
+
+    engine::Ref<IPanelTitle> m_PanelTitle;
+
+    PhaseTitle();
+    ~PhaseTitle() override;
+
+    void OnInit() override;
+    void OnEnter(Phase prevPhase) override;
+    void OnLeave(Phase nextPhase) override;
+    void Update() override;
+
+    [[nodiscard]] const StateData* CurrentStateData() const;
+    [[nodiscard]] State CurrentState() const;
+    [[nodiscard]] int CurrentIndex() const noexcept { return m_currentStataData; }
+    void NextState();
+    void ChangeState(State state) { m_currentStataData = static_cast<int>(state); }
+    void OnLogin(bool isCreated) { m_isCharacterCreated = isCreated; }
+    void OnCallbackResourceServer(const VRAX::Engine::NetworkCommon::CResultResourceServer& answer);
+
+private:
+    void PlayTitle();
+    void TitleIntro();
+    void TitleIntroUpdate();
+    void ResouceServerCheck();
+    void ResouceServerCheckUpdate();
+    void LoadingResouceFiles();
+    void ShowMaintenance();
+    void OnCallbackResouceLoad(bool success);
+    void OnRetryNoNetwork();
+    void QuantumConnect();
+    void QuantumConnectUpdate();
+    void GameServerLogin();
+    void GameServerLoginUpdate();
+    void QuantumRegionCheck();
+    void QuantumRegionCheckUpdate();
+    void QuantumRegionSelect();
+    void WaitNotifyUpdate();
+    void Complete();
+
+    bool m_bStart = false;
+    bool m_isRecommendUpdateApp = false;
+    bool m_isLocalFileLoadComplete = false;
+    bool m_isResouceLoadComplete = false;
+    bool m_isResouceLoading = false;
+    std::optional<VRAX::Engine::NetworkCommon::CResultResourceServer> m_resourceResponseInfo;
+    float m_QuantumTimeCheck = 0;
+    bool m_isCharacterCreated = false;
+    std::vector<StateData> m_stateData;
+    int m_currentStataData = -1;
+    /// The localisation update, the table and asset-list downloads and the table load.
+    std::unique_ptr<ContentRun> m_contentRun;
+    engine::Delegate<void(bool)> m_onLogin;
+};
+
+}  // namespace client
