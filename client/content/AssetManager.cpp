@@ -1,5 +1,9 @@
 #include "client/content/AssetManager.h"
 
+#include "client/content/ObjectDocument.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Scene.h"
+
 #include <algorithm>
 
 #include "client/content/AssetVersions.h"
@@ -791,6 +795,31 @@ engine::Routine AssetManager::LoadAssetbundle() {
     const ProcessHandle entry = m_activatedLoadData;
     if (!entry || !entry->assetBundle) co_return;
     const engine::BundleHandle bundle = entry->assetBundle;
+    if (bundle->isStreamedSceneBundle()) {
+        // The bundle's first scene is loaded additively, delivered, and unloaded again when no
+        // record holds the bundle.
+        ObjectDocument::RegisterScenes(bundle);
+        const auto& paths = bundle->GetAllScenePaths();
+        const std::string sceneName = paths.empty() ? std::string() : ObjectDocument::SceneName(paths.front());
+        if (entry->useAsyncLoad) {
+            const auto op = engine::SceneManager::LoadSceneAsync(sceneName, engine::LoadSceneMode::Additive);
+            while (op && !op->IsDone())
+                co_await engine::NextFrame();
+        } else if (engine::SceneManager::LoadScene(sceneName, engine::LoadSceneMode::Additive)) {
+            for (engine::Scene* scene = engine::SceneManager::GetSceneByName(sceneName); scene && !scene->IsLoaded();)
+                co_await engine::NextFrame();
+        }
+        entry->Execute(sceneName, nullptr);
+        if (m_activatedLoadData != entry) co_return;  // cancelled or cleared from inside a callback
+        if (!m_dicLoadedAssetBundles.contains(entry->bundleName)) {
+            const auto op = engine::SceneManager::UnloadSceneAsync(sceneName);
+            while (op && !op->IsDone())
+                co_await engine::NextFrame();
+        }
+        const auto found = m_dicCallbackData.find(entry->bundleName);
+        if (found != m_dicCallbackData.end() && found->second == entry) m_dicCallbackData.erase(found);
+        co_return;
+    }
     const bool stays = m_dicLoadedAssetBundles.contains(entry->bundleName);
     for (std::size_t i = 0; i < entry->listResNames.size(); ++i) {
         if (!bundle->IsAlive()) break;
@@ -804,6 +833,17 @@ engine::Routine AssetManager::LoadAssetbundle() {
                 co_await engine::NextFrame();
             asset = request->Asset();
         }
+        if (asset)
+            if (const auto record = m_dicLoadedAssetBundles.find(entry->bundleName);
+                record != m_dicLoadedAssetBundles.end()) {
+                const std::shared_ptr<AssetbundleData> held = record->second;
+                const engine::AssetHandle prepared = held->CheckParsingScript(name, asset, GetTransform());
+                if (prepared != asset) {
+                    asset = prepared;
+                    co_await engine::NextFrame();
+                    if (m_activatedLoadData != entry) co_return;
+                }
+            }
         entry->Execute(name, asset);
         if (m_activatedLoadData != entry) co_return;  // cancelled or cleared from inside a callback
     }

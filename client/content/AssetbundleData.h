@@ -9,6 +9,10 @@
 
 #include "platform/content/AssetBundle.h"
 
+namespace engine {
+class Transform;
+}
+
 namespace VRAXAssets {
 
 // The bits that hold a loaded bundle, combined by OR over its requesters.
@@ -40,6 +44,12 @@ public:
     [[nodiscard]] engine::AssetHandle GetAsset(const std::string& res_name, engine::AssetType type,
                                                std::int32_t save_flag, bool get_cloned);
     void ReadyToParseScript();
+    // With script parsing prepared, a template gets an inactive copy under `parent` with the
+    // bundle's script data applied, kept (and returned) only when the data applied; otherwise
+    // the template itself.
+    [[nodiscard]] engine::AssetHandle CheckParsingScript(const std::string& res_name,
+                                                         const engine::AssetHandle& origin_asset,
+                                                         engine::Transform* parent);
     // Releases the bundle together with every asset loaded from it.
     void Clear();
 };

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/engine/GameObject.h"
+
 namespace engine {
 
 namespace {
@@ -51,6 +53,14 @@ std::string_view AssetTypeExtension(AssetType type) noexcept {
     for (const TypeRow& row : kTypes)
         if (row.type == type) return row.extension;
     return {};
+}
+
+GameObject* ContentAsset::PreparedObject() const {
+    return dynamic_cast<GameObject*>(m_prepared.Get());
+}
+
+void ContentAsset::SetPreparedObject(GameObject* object) {
+    m_prepared = object;
 }
 
 std::optional<nlohmann::ordered_json> ContentAsset::Json() const {

@@ -11,7 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/Object.h"
+#include "platform/engine/Ref.h"
+
 namespace engine {
+
+class GameObject;
 
 // The engine types an asset can have. Text assets are binary-safe.
 enum class AssetType { Unknown, TextAsset, Texture2D, Material, AudioClip, AnimationClip, Font, Shader, GameObject, Settings };
@@ -42,11 +47,17 @@ public:
     [[nodiscard]] bool IsAlive() const noexcept { return m_alive; }
     void Destroy() noexcept { m_alive = false; }
 
+    // A template asset may stand for a live, inactive scene object prepared from it (a copy with
+    // its script data applied); copies of the asset are then made from that object.
+    [[nodiscard]] GameObject* PreparedObject() const;
+    void SetPreparedObject(GameObject* object);
+
 private:
     std::string m_name;
     AssetType m_type;
     std::vector<std::uint8_t> m_bytes;
     bool m_alive = true;
+    Ref<Object> m_prepared;
 };
 
 using AssetHandle = std::shared_ptr<ContentAsset>;

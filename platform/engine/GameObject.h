@@ -33,6 +33,9 @@ public:
     bool CompareTag(std::string_view tag) const { return m_tag == tag; }
     int Layer() const { return m_layer; }
     void SetLayer(int layer) { m_layer = layer; }
+    // Marked as not moving (baked lighting).
+    bool IsStatic() const { return m_static; }
+    void SetStatic(bool isStatic) { m_static = isStatic; }
 
     bool ActiveSelf() const { return m_activeSelf; }
     bool ActiveInHierarchy() const;
@@ -105,6 +108,7 @@ private:
     std::string m_tag = "Untagged";
     int m_layer = 0;
     bool m_activeSelf = true;
+    bool m_static = false;
     bool m_building = false;  // made during a build whose creation callbacks have not run yet
     Transform* m_transform = nullptr;
     Scene* m_scene = nullptr;

@@ -48,6 +48,7 @@ void Renderer::CopyRendererTo(Renderer& copy) const {
     copy.enabled = enabled;
     copy.sortingOrder = sortingOrder;
     copy.mesh = mesh;
+    copy.lightmapIndex = lightmapIndex;
     // The copy shares the materials; its own instances are cloned when it asks for them.
     copy.m_shared = m_shared;
     copy.m_instanced.assign(m_shared.size(), false);

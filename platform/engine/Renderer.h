@@ -41,6 +41,8 @@ public:
     bool enabled = true;
     int sortingOrder = 0;
     PrimitiveMesh mesh;
+    // The baked lightmap this renderer samples; -1 for none.
+    int lightmapIndex = -1;
 
     virtual Kind GetKind() const = 0;
 

@@ -203,6 +203,7 @@ GameObject* World::CloneSubtree(const GameObject& original, std::string name, co
     GameObject* go = CreateGameObject(std::move(name));
     go->m_tag = original.m_tag;
     go->m_layer = original.m_layer;
+    go->m_static = original.m_static;
     go->m_activeSelf = original.m_activeSelf;
     go->m_template = original.m_template;
     const Transform& from = *original.GetTransform();

@@ -29,6 +29,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/LightmapSettings.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Ref.h"
@@ -131,6 +132,7 @@ public:
     Log& GetLog() { return m_log; }
     AndroidBridge& GetAndroid() { return m_android; }
     AudioSystem& GetAudio() { return m_audio; }
+    LightmapsMode& GetLightmapsMode() { return m_lightmapsMode; }
 
 private:
     friend class GameObject;
@@ -180,6 +182,7 @@ private:
     Log m_log;
     AndroidBridge m_android;
     AudioSystem m_audio;
+    LightmapsMode m_lightmapsMode = LightmapsMode::NonDirectional;
     Phase m_phase = Phase::Idle;
     std::function<void()> m_frameRenderer;
     bool m_shuttingDown = false;
