@@ -79,27 +79,7 @@ void PhaseCreate::OnInit() {
     };
 }
 
-const PhaseCreate::StateData* PhaseCreate::CurrentStateData() const {
-    if (m_currentStataData < 0 || m_currentStataData >= static_cast<int>(m_stateData.size())) return nullptr;
-    return &m_stateData[static_cast<std::size_t>(m_currentStataData)];
-}
-
-PhaseCreate::State PhaseCreate::CurrentState() const {
-    const StateData* data = CurrentStateData();
-    return data ? data->state : State::None;
-}
-
-void PhaseCreate::NextState() {
-    if (const StateData* data = CurrentStateData(); data && data->outDelegate) data->outDelegate();
-    ++m_currentStataData;
-    if (const StateData* data = CurrentStateData(); data && data->inDelegate) data->inDelegate();
-}
-
 void PhaseCreate::OnEnter(Phase) { ShowVideo(); }
-
-void PhaseCreate::Update() {
-    if (const StateData* data = CurrentStateData(); data && data->updateDelegate) data->updateDelegate();
-}
 
 void PhaseCreate::ShowVideo() {
     m_currentStataData = static_cast<int>(State::ShowVideo);

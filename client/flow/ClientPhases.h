@@ -2,10 +2,8 @@
 // Six of the client's seven phases: start-up initialisation, character creation for a new account,
 // the lobby, the ready room, the match and the result stage. The title phase has a file of its own.
 
-#include <functional>
-#include <vector>
-
 #include "client/flow/PhaseManager.h"
+#include "client/flow/PhaseStateList.h"
 #include "platform/engine/Routine.h"
 
 namespace client {
@@ -21,23 +19,15 @@ private:
     engine::Routine EnterTitleNextFrame();
 };
 
-class PhaseCreate : public PhaseBase {
+enum class PhaseCreateState : int { None = -1, ShowVideo = 0, CreateCharacter = 1, Complete = 2 };
+
+class PhaseCreate : public PhaseBase, public PhaseStateList<PhaseCreateState> {
 public:
-    enum class State : int { None = -1, ShowVideo = 0, CreateCharacter = 1, Complete = 2 };
-    struct StateData {
-        State state = State::None;
-        std::function<void()> inDelegate;
-        std::function<void()> updateDelegate;
-        std::function<void()> outDelegate;
-    };
+    using State = PhaseCreateState;
 
     void OnInit() override;
     void OnEnter(Phase prevPhase) override;
-    void Update() override;
-
-    [[nodiscard]] const StateData* CurrentStateData() const;
-    [[nodiscard]] State CurrentState() const;
-    void NextState();
+    void Update() override { UpdateState(); }
     void ChangeState(State state) { m_currentStataData = static_cast<int>(state); }
 
 private:
@@ -46,9 +36,6 @@ private:
     void CreateCharacter();
     void CreateCharacterUpdate();
     void Complete();
-
-    std::vector<StateData> m_stateData;
-    int m_currentStataData = -1;
 };
 
 class PhaseMain : public PhaseBase {

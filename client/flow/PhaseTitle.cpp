@@ -47,20 +47,8 @@ void PhaseTitle::OnInit() {
     m_onLogin = [this](bool isCreated) { OnLogin(isCreated); };
 }
 
-const PhaseTitle::StateData* PhaseTitle::CurrentStateData() const {
-    if (m_currentStataData < 0 || m_currentStataData >= static_cast<int>(m_stateData.size())) return nullptr;
-    return &m_stateData[static_cast<std::size_t>(m_currentStataData)];
-}
-
-PhaseTitle::State PhaseTitle::CurrentState() const {
-    const StateData* data = CurrentStateData();
-    return data ? data->state : State::None;
-}
-
 void PhaseTitle::NextState() {
-    if (const StateData* data = CurrentStateData(); data && data->outDelegate) data->outDelegate();
-    ++m_currentStataData;
-    if (const StateData* data = CurrentStateData(); data && data->inDelegate) data->inDelegate();
+    PhaseStateList::NextState();
     if (IPanelTitle* title = m_PanelTitle.Get()) title->UpdateData(m_currentStataData);
 }
 
@@ -92,9 +80,7 @@ void PhaseTitle::OnLeave(Phase) {
     if (RunNetworkManager* session = RunNetworkManager::Instance()) session->OnLoginDelegate.Remove(m_onLogin);
 }
 
-void PhaseTitle::Update() {
-    if (const StateData* data = CurrentStateData(); data && data->updateDelegate) data->updateDelegate();
-}
+void PhaseTitle::Update() { UpdateState(); }
 
 // ---- States 0 and 1: the opening and the resource check with the content downloads.
 

@@ -14,31 +14,28 @@
 
 #include "client/flow/FlowScreens.h"
 #include "client/flow/PhaseManager.h"
+#include "client/flow/PhaseStateList.h"
 #include "net/protocol/CResultResourceServer.h"
 
 namespace client {
 
 class ContentRun;
 
-class PhaseTitle : public PhaseBase {
+enum class PhaseTitleState : int {
+    None = -1,
+    TitleIntro = 0,
+    QuantumConnect = 1,
+    ResouceServerCheck = 2,
+    GameServerLogin = 3,
+    QuantumRegionCheck = 4,
+    QuantumRegionSelect = 5,
+    WaitNotify = 6,
+    Complete = 7,
+};
+
+class PhaseTitle : public PhaseBase, public PhaseStateList<PhaseTitleState> {
 public:
-    enum class State : int {
-        None = -1,
-        TitleIntro = 0,
-        QuantumConnect = 1,
-        ResouceServerCheck = 2,
-        GameServerLogin = 3,
-        QuantumRegionCheck = 4,
-        QuantumRegionSelect = 5,
-        WaitNotify = 6,
-        Complete = 7,
-    };
-    struct StateData {
-        State state = State::None;
-        std::function<void()> inDelegate;
-        std::function<void()> updateDelegate;
-        std::function<void()> outDelegate;
-    };
+    using State = PhaseTitleState;
     /// The longest wait for a relay region, in seconds.
     static constexpr float kRegionWaitSeconds = 5;
 
@@ -55,9 +52,8 @@ public:
     void OnLeave(Phase nextPhase) override;
     void Update() override;
 
-    [[nodiscard]] const StateData* CurrentStateData() const;
-    [[nodiscard]] State CurrentState() const;
     [[nodiscard]] int CurrentIndex() const noexcept { return m_currentStataData; }
+    /// Steps to the next state and tells the title screen the new index.
     void NextState();
     void ChangeState(State state) { m_currentStataData = static_cast<int>(state); }
     void OnLogin(bool isCreated) { m_isCharacterCreated = isCreated; }
@@ -91,8 +87,6 @@ private:
     std::optional<VRAX::Engine::NetworkCommon::CResultResourceServer> m_resourceResponseInfo;
     float m_QuantumTimeCheck = 0;
     bool m_isCharacterCreated = false;
-    std::vector<StateData> m_stateData;
-    int m_currentStataData = -1;
     /// The localisation update, the table and asset-list downloads and the table load.
     std::unique_ptr<ContentRun> m_contentRun;
     engine::Delegate<void(bool)> m_onLogin;
