@@ -324,6 +324,10 @@ TEST_F(ClientManagerFixture, APluginDisconnectShowsItsNoticeAndLeavesOnConfirmat
 }  // namespace client
 
 #include "apps/simulate/match/MatchSetup.h"
+#include "client/flow/RoundManager.h"
+#include "client/flow/SimulationStart.h"
+#include "platform/engine/Scene.h"
+#include "tests/client/flow/RoundFixture.h"
 #include "client/flow/CustomQunantumCallbacks.h"
 #include "client/flow/GamePlayManager.h"
 #include "client/flow/LocalInput.h"
@@ -426,6 +430,66 @@ TEST_F(SimulationStartFixture, ASpectatorStartsWithoutALocalPlayerAndSendsNoJoin
     EXPECT_EQ(callbacks->PlayerData.PID, 0);
     EXPECT_EQ(static_cast<sim::Frame*>(manager->GetFrameVerified())->Global->GamePlayState,
               sim::QGameplayState::WaitingForPlayers);
+}
+
+// The whole start from the joined relay room: the round-load routine loads the view's round scene,
+// fills the settings from the ready notice and starts the runner with the scene's map; the client
+// reports ready once and enters the in-game phase at Warmup. A rejoin after a lost socket keeps the
+// running match instead of loading the round again.
+TEST_F(SimulationStartFixture, TheRoundLoadStartsTheRunnerReportsReadyOnceAndARejoinKeepsTheMatch) {
+    round_test::LoadTables();
+    sim::GamePlaySettings topSettings;
+    sim::InGameItemData items;
+    SimulationStart::assets.GamePlaySettings = [&](std::string_view path) {
+        return path == SimulationStart::kGamePlayerSettingsTopView ? &topSettings : nullptr;
+    };
+    SimulationStart::assets.InGameItemData = [&](std::string_view) { return &items; };
+    SimulationStart::Install();
+    int inGamePhases = 0;
+    SimulationStart::hooks.PID = [] { return int64_t{4}; };
+    SimulationStart::hooks.MovePhaseInGame = [&] { ++inGamePhases; };
+    RoundManager::hooks.PID = [] { return int64_t{4}; };
+    int scenesBuilt = 0;
+    engine::SceneManager::Register(RoundManager::kTopViewScene, [&](engine::Scene&) {
+        ++scenesBuilt;
+        engine::GameObject* root = engine::GameObject::Create("Round");
+        root->AddComponent<BaseRound>();
+        root->AddComponent<SimulationMap>()->MapAssetId = simulate::MatchSetup::kDefaultConfig;
+    });
+    auto* round = engine::GameObject::Create("RoundManager")->AddComponent<RoundManager>();
+    round->MatchRoomID(4242);  // even: "PIDEndsEvenView" (0) chooses the top view
+    ASSERT_TRUE(round->ReadyToStart(round_test::ReadyNotice()));
+
+    manager->JoinOrCreateRoom();
+    ASSERT_TRUE(StepUntil([&] { return inGamePhases == 1; }));
+    EXPECT_TRUE(round->IsTopView);
+    EXPECT_EQ(scenesBuilt, 1);
+    EXPECT_EQ(topSettings.RoundPlayerCount, 7) << "users, bots and monsters";
+    EXPECT_EQ(items.ListInGameItemData.size(), 5u);
+    lockstep::Runner* game = manager->GetQuantumGame();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->GetLocalPlayers(), std::vector<int32_t>{0});
+    EXPECT_EQ(callbacks->PlayerData.PID, 4);
+    EXPECT_EQ(callbacks->PlayerData.StartRoomID, 1);
+    EXPECT_EQ(round->Roster().LocalPlayer(), 0);
+    driver.StepFrames(90);
+    EXPECT_EQ(readyReports, 1);
+    EXPECT_EQ(inGamePhases, 1);
+
+    inMatch = true;
+    ClientManager::Client()->KillSocket();
+    ASSERT_TRUE(StepUntil([&] { return ClientManager::Client()->State() != relay::ClientState::Joined; }));
+    ASSERT_TRUE(StepUntil([&] { return ClientManager::Client()->State() == relay::ClientState::Joined; }));
+    const int32_t before = manager->GetFramePredicted()->Number();
+    ASSERT_TRUE(StepUntil([&] { return manager->GetFramePredicted() && manager->GetFramePredicted()->Number() > before + 30; }));
+    EXPECT_EQ(manager->GetQuantumGame(), game) << "the same runner goes on";
+    EXPECT_EQ(scenesBuilt, 1) << "the round is not loaded again";
+    EXPECT_EQ(readyReports, 1);
+    EXPECT_TRUE(leaves.empty());
+    SimulationStart::assets = SimulationStart::Assets{};
+    SimulationStart::hooks = SimulationStart::Hooks{};
+    RoundManager::hooks = RoundManager::Hooks{};
+    DataManager::Instance().ClearInGameData();
 }
 
 }  // namespace

@@ -155,3 +155,103 @@ TEST(TouchPad, TheDragPlaneFacesItsReferenceAndHitsOnlyInFront) {
 
 }  // namespace
 }  // namespace client
+
+#include "client/flow/UIJoystick.h"
+#include "platform/engine/Collider.h"
+
+namespace client {
+namespace {
+
+// The joystick and the pad that comes up under the finger, driven by the kit's press and drag
+// messages with scripted touch rays.
+class StickFixture : public ::testing::Test {
+protected:
+    engine::HeadlessDriver driver;
+    std::optional<TouchRay> touch;
+    Vector3 lastHit;
+
+    void SetUp() override {
+        TouchPad::Touch.CurrentRay = [this] { return touch; };
+        TouchPad::Touch.LastHit = [this] { return lastHit; };
+    }
+    void TearDown() override { TouchPad::Touch = TouchPad::TouchSource{}; }
+    void TouchAt(float x, float y) { touch = TouchRay{Vector3(x, y, -10), Vector3(0, 0, 1)}; }
+    static engine::Transform* Child(engine::GameObject* parent, const char* name) {
+        engine::GameObject* go = engine::GameObject::Create(name);
+        go->GetTransform()->SetParent(parent->GetTransform());
+        go->GetTransform()->SetLocalPosition(Vector3());
+        return go->GetTransform();
+    }
+};
+
+TEST_F(StickFixture, TheJoystickReportsEachDragStepAndSpringsBackOverFramesAfterTheRelease) {
+    engine::GameObject* root = engine::GameObject::Create("joystick");
+    auto* stick = root->AddComponent<UIJoystick>();
+    stick->CenterObject = Child(root, "knob");
+    std::vector<Vector2> reported;
+    stick->onDragEvent.Add([&](Vector2 v) { reported.push_back(v); });
+
+    ui::UICamera::Notify(root, "OnPress", true);
+    struct Step {
+        Vector2 to;
+        Vector2 axes;
+    };
+    for (const Step& s : {Step{{30, 40}, {0.3f, 0.4f}}, Step{{300, 0}, {1, 0}}, Step{{-60, -80}, {-0.6f, -0.8f}}}) {
+        TouchAt(s.to.x, s.to.y);
+        ui::UICamera::Notify(root, "OnDrag", Vector2(1, 0));
+        EXPECT_NEAR(stick->X(), s.axes.x, 1e-5f);
+        EXPECT_NEAR(stick->Y(), s.axes.y, 1e-5f);
+    }
+    touch.reset();  // a touch off the plane changes nothing and raises nothing
+    ui::UICamera::Notify(root, "OnDrag", Vector2(1, 0));
+    ASSERT_EQ(reported.size(), 3u);
+    EXPECT_NEAR(reported[1].x, 1, 1e-5f);
+
+    ui::UICamera::Notify(root, "OnPress", false);
+    EXPECT_EQ(stick->X(), 0);
+    EXPECT_EQ(reported.size(), 3u) << "no event for the reset";
+    driver.Step();
+    const float firstFrame = stick->CenterObject->LocalPosition().Magnitude();
+    EXPECT_GT(firstFrame, 0) << "it springs back, it does not jump";
+    EXPECT_LT(firstFrame, 100);
+    int frames = 1;
+    while (stick->CenterObject->LocalPosition().Magnitude() > 0 && frames < 600) {
+        driver.Step();
+        ++frames;
+    }
+    EXPECT_GT(frames, 2);
+    EXPECT_EQ(stick->CenterObject->LocalPosition(), Vector3()) << "snapped home";
+}
+
+TEST_F(StickFixture, TheVirtualPadComesUpUnderTheFingerAndIgnoresDragsOffItsTouchArea) {
+    engine::GameObject* root = engine::GameObject::Create("virtualpad");
+    auto* pad = root->AddComponent<UIVirtualPad>();
+    pad->transPad = Child(root, "base");
+    pad->CenterObject = Child(pad->transPad->GetGameObject(), "knob");
+    engine::GameObject* area = engine::GameObject::Create("area");
+    auto* box = area->AddComponent<engine::BoxCollider>();
+    box->size = Vector3(400, 400, 1);
+    pad->colTouchArea = box;
+    driver.Step();
+
+    lastHit = Vector3(50, 20, 0);
+    ui::UICamera::Notify(root, "OnPress", true);
+    EXPECT_EQ(pad->transPad->Position(), Vector3(50, 20, 0));
+    TouchAt(50 + 30, 20 + 40);
+    ui::UICamera::Notify(root, "OnDrag", Vector2(1, 1));
+    EXPECT_NEAR(pad->Horizontal(), 0.3f, 1e-5f);
+    EXPECT_NEAR(pad->Vertical(), 0.4f, 1e-5f);
+
+    TouchAt(900, 900);  // off the touch area
+    ui::UICamera::Notify(root, "OnDrag", Vector2(1, 1));
+    EXPECT_NEAR(pad->Horizontal(), 0.3f, 1e-5f);
+
+    ui::UICamera::Notify(root, "OnPress", false);
+    EXPECT_EQ(pad->Horizontal(), 0);
+    EXPECT_EQ(pad->CenterObject->LocalPosition(), Vector3());
+    pad->SetEnable(false);
+    EXPECT_EQ(pad->Vertical(), 0);
+}
+
+}  // namespace
+}  // namespace client
