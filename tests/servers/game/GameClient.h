@@ -66,7 +66,13 @@ inline std::vector<std::uint8_t> Frame(NC::EProtocolID id, const std::vector<std
 
 class CGameClient {
 public:
-    explicit CGameClient(std::string url) : m_Url(std::move(url)) { Make(); }
+    explicit CGameClient(std::string url) : m_Url(std::move(url)) {
+        Make();
+        Live().push_back(this);
+    }
+    ~CGameClient() { std::erase(Live(), this); }
+    CGameClient(const CGameClient&) = delete;
+    CGameClient& operator=(const CGameClient&) = delete;
 
     /// Connects (to another URL when given) and runs frames until the handshake is done.
     bool Connect(const std::string& url = {}) {
@@ -81,6 +87,8 @@ public:
         Make();
     }
 
+    [[nodiscard]] const std::string& Url() const noexcept { return m_Url; }
+
     void Send(const NC::IProtocolData& request) { Net->SendProtocol(request); }
     void SendEmpty(NC::EProtocolID id) { Net->SendProtocol(id); }
     /// Hands these raw frames to the server in one bulk message.
@@ -94,7 +102,9 @@ public:
     bool Pump(const std::function<bool()>& done, std::chrono::milliseconds deadline = 10s) {
         const auto end = std::chrono::steady_clock::now() + deadline;
         while (std::chrono::steady_clock::now() < end) {
-            Net->Update();
+            // Every client runs its frames, as each would in its own process.
+            for (CGameClient* client : Live())
+                client->Net->Update();
             if (done()) return true;
             std::this_thread::sleep_for(1ms);
         }
@@ -172,6 +182,11 @@ public:
     bool Rejected = false;
 
 private:
+    static std::vector<CGameClient*>& Live() {
+        static std::vector<CGameClient*> clients;
+        return clients;
+    }
+
     void Make() {
         Net = std::make_unique<CNetClient>(true, true, NC::ECryptographicKeySize::KS256);
         Net->RecvMessageHandler = [this](const NC::IMessage& message) { Received.emplace_back(message.ToArray()); };
