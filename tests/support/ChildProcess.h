@@ -90,6 +90,11 @@ public:
         return -1;
     }
 
+    /// Sends `signal` to the process while it runs.
+    void Signal(int signal) {
+        if (m_pid > 0) ::kill(m_pid, signal);
+    }
+
     void Kill() {
         if (m_pid > 0) {
             ::kill(m_pid, SIGKILL);

@@ -1,5 +1,5 @@
-// The local game server as a program of its own: serves on loopback until Ctrl-C or SIGTERM and
-// prints where it listens.
+// The local game server as a program of its own: one instance with its game level and account store,
+// serving on loopback until Ctrl-C or SIGTERM; prints where it listens.
 
 #include <csignal>
 #include <cstdio>
@@ -7,21 +7,27 @@
 #include <string>
 #include <string_view>
 
-#include "net/engine/CProtocolAssembly.h"
+#include <memory>
+
 #include "net/engine/CProtocolMethodManager.h"
+#include "servers/game/CGameLogic.h"
 #include "servers/game/CGameServer.h"
+#include "servers/game/CGameWorld.h"
 
 namespace {
 
 void PrintHelp() {
     std::puts(
         "usage: game_server [--host ADDRESS] [--port PORT] [--ping-interval SECONDS] [--budget SECONDS]\n"
+        "                   [--data DIR] [--store FILE]\n"
         "\n"
         "Runs the local game server over WebSocket until Ctrl-C, and prints the address it listens on.\n"
         "  --host ADDRESS          address to bind (default 127.0.0.1)\n"
         "  --port PORT             port to bind (default 0: a free port)\n"
         "  --ping-interval SECONDS ping period given to clients (default 3)\n"
         "  --budget SECONDS        how long a lost session is kept for a reconnection (default 30)\n"
+        "  --data DIR              the sample content set (default: the source tree's data/content)\n"
+        "  --store FILE            the account store (default: in memory)\n"
         "  --help                  this text");
 }
 
@@ -37,6 +43,8 @@ bool ReadNumber(const char* text, int& out) {
 
 int main(int argc, char** argv) {
     servers::game::CGameServerSettings settings;
+    servers::game::CGameWorldSettings worldSettings;
+    worldSettings.ContentDir = GAME_DATA_DIR;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -52,6 +60,10 @@ int main(int argc, char** argv) {
         } else if (arg == "--ping-interval" && hasValue && ReadNumber(argv[i + 1], number) && number > 0) {
             settings.PingIntervalSec = number;
             ++i;
+        } else if (arg == "--data" && hasValue) {
+            worldSettings.ContentDir = argv[++i];
+        } else if (arg == "--store" && hasValue) {
+            worldSettings.StorePath = argv[++i];
         } else if (arg == "--budget" && hasValue && ReadNumber(argv[i + 1], number)) {
             settings.TimeOutReConnectSec = number;
             ++i;
@@ -61,9 +73,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    static const VRAX::Engine::NetworkCommon::CProtocolAssembly module{"GameServer", {}, {}};
     std::string error;
-    if (!VRAX::Engine::NetworkCommon::CProtocolMethodManager::Initialize(&module, error)) {
+    if (!VRAX::Engine::NetworkCommon::CProtocolMethodManager::Initialize(&servers::game::CGameLogic::ProtocolAssembly(),
+                                                                        error)) {
         std::fprintf(stderr, "game_server: protocol registry: %s\n", error.c_str());
         return 1;
     }
@@ -74,18 +86,28 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // the server's threads inherit the mask
 
+    std::unique_ptr<servers::game::CGameWorld> world;
+    try {
+        world = std::make_unique<servers::game::CGameWorld>(worldSettings);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "game_server: %s\n", e.what());
+        return 1;
+    }
     servers::game::CGameServer server(settings);
+    servers::game::CGameLogic logic(*world, server);
     try {
         server.Start();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "game_server: cannot listen on %s:%d: %s\n", settings.Host.c_str(), settings.Port, e.what());
         return 1;
     }
+    logic.Start();
     std::printf("game server listening on %s\n", server.Url().c_str());
     std::fflush(stdout);
 
     int received = 0;
     sigwait(&signals, &received);
+    logic.Stop();
     server.Stop();
     std::puts("game server stopped");
     return 0;
