@@ -652,6 +652,13 @@ void AssetManager::LoadGameObject(const std::string& name, std::int32_t save_typ
             parse_attached_script, callback_progress, parse_attached_script);
 }
 
+void AssetManager::LoadScene(const std::string& img_name, std::int32_t save_type,
+                             const delegateSceneLoading& callback, bool use_async_load, bool load_first,
+                             bool parse_attached_script, const ProgressCallback& callback_progress) {
+    Request(LoadKind::Scene, img_name, save_type, callback, use_async_load, load_first, parse_attached_script,
+            callback_progress, false);
+}
+
 void AssetManager::LoadSound(const std::string& name, std::int32_t save_type,
                              const delegateSoundLoading& callback, bool load_first,
                              const ProgressCallback& callback_progress) {

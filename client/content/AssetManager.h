@@ -135,6 +135,11 @@ public:
                       const delegateMaterialLoading& callback, bool load_first = false,
                       bool use_async_load = false, const ProgressCallback& callback_progress = {});
 
+    // A scene bundle's scene, loaded additively; never answered within the call.
+    void LoadScene(const std::string& img_name, std::int32_t save_type, const delegateSceneLoading& callback,
+                   bool use_async_load = false, bool load_first = false, bool parse_attached_script = false,
+                   const ProgressCallback& callback_progress = {});
+
     // The loaded asset of a full name and kind, or none; see the load queue's rules.
     [[nodiscard]] engine::AssetHandle GetLoadedData(LoadKind kind, const std::string& img_name,
                                                     std::int32_t save_flag, bool get_cloned);
