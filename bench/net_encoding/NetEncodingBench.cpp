@@ -1,12 +1,17 @@
 // Encode and decode throughput of a typical lobby message (a room join answer with eight members) and
 // of a large match-data message (the match start notice of a full room), each beside a plain memcpy of
-// the same bytes. The last lines print each codec's time as a multiple of the memcpy baseline.
+// the same bytes, with the heap allocations of one encode and one decode beside those of a copy of the
+// message (which allocates exactly its own strings and lists). The last lines print each codec's time
+// as a multiple of the memcpy baseline, the lobby decode in nanoseconds and the match decode in GB/s.
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,9 +19,55 @@
 #include "net/engine/CPreparedType.h"
 #include "tests/net/protocol/CatalogueSupport.h"
 
+// Every heap allocation of the process is counted, so that a benchmark can tell how many one call
+// makes.
+std::atomic<std::int64_t> g_Allocations{0};
+
+void* CountedAllocation(std::size_t size) {
+    g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void* operator new(std::size_t size) {
+    return CountedAllocation(size);
+}
+void* operator new[](std::size_t size) {
+    return CountedAllocation(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
 namespace {
 
 using namespace catalogue_test;
+
+// The heap allocations that `call` makes.
+template <class Call>
+std::int64_t AllocationsOf(Call&& call) {
+    const std::int64_t before = g_Allocations.load(std::memory_order_relaxed);
+    call();
+    return g_Allocations.load(std::memory_order_relaxed) - before;
+}
+
+// What a copy of the message allocates: its own strings and lists, nothing else.
+template <class M>
+std::int64_t OwnAllocations(const M& message) {
+    return AllocationsOf([&] {
+        M copy = message;
+        benchmark::DoNotOptimize(&copy);
+    });
+}
 namespace Ack = GS2CProtocolData;
 
 Ack::JoinRoomAck LobbyMessage() {
@@ -75,6 +126,11 @@ template <class M>
 void Encode(benchmark::State& state, const M& message) {
     CBinaryWriter writer(64 * 1024);
     std::size_t size = 0;
+    state.counters["allocs"] = static_cast<double>(AllocationsOf([&] {
+        writer.Clear();
+        CBinaryConverter::Serialize(message, writer);
+    }));
+    state.counters["own_allocs"] = static_cast<double>(OwnAllocations(message));
     for (auto _ : state) {
         writer.Clear();
         CBinaryConverter::Serialize(message, writer);
@@ -89,6 +145,12 @@ template <class M>
 void Decode(benchmark::State& state, const M& message) {
     const std::vector<uint8_t> bytes = CBinaryConverter::Serialize(message);
     const CPreparedType* type = CPreparedType::Prepare<M>();
+    // The decoded object itself is one allocation more than a copy of the message makes.
+    state.counters["allocs"] = static_cast<double>(AllocationsOf([&] {
+        auto decoded = CBinaryConverter::Deserialize(bytes, type);
+        benchmark::DoNotOptimize(decoded.get());
+    }));
+    state.counters["own_allocs"] = static_cast<double>(OwnAllocations(message) + 1);
     for (auto _ : state) {
         auto decoded = CBinaryConverter::Deserialize(bytes, type);
         benchmark::DoNotOptimize(decoded.get());
@@ -114,9 +176,18 @@ void Memcpy(benchmark::State& state, const M& message) {
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> Times;
+    std::map<std::string, double> BytesPerSecond;
+    std::map<std::string, std::pair<double, double>> Allocations;  // made, own
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
+            Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (auto it = run.counters.find("bytes_per_second"); it != run.counters.end())
+                BytesPerSecond[run.benchmark_name()] = it->second;
+            auto made = run.counters.find("allocs"), own = run.counters.find("own_allocs");
+            if (made != run.counters.end() && own != run.counters.end())
+                Allocations[run.benchmark_name()] = {made->second, own->second};
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -147,6 +218,14 @@ int main(int argc, char** argv) {
                             it->second / baseline->second);
         }
     }
+    if (auto it = reporter.Times.find("lobby/decode"); it != reporter.Times.end())
+        std::printf("lobby decode: %.0f ns (goal 150 ns: %s)\n", it->second, it->second <= 150 ? "met" : "NOT met");
+    if (auto it = reporter.BytesPerSecond.find("match/decode"); it != reporter.BytesPerSecond.end())
+        std::printf("match decode: %.2f GB/s (goal 3.70 GB/s: %s)\n", it->second / 1e9,
+                    it->second >= 3.7e9 ? "met" : "NOT met");
+    for (const auto& [name, counts] : reporter.Allocations)
+        std::printf("%s: %.0f allocations, the message's own %.0f (%s)\n", name.c_str(), counts.first,
+                    counts.second, counts.first <= counts.second ? "met" : "NOT met");
     benchmark::Shutdown();
     return 0;
 }

@@ -34,17 +34,26 @@ inline const std::vector<std::uint8_t>& BenchKey() {
     return key;
 }
 
-// Engine benchmark -> the bare benchmark it is compared with.
-inline const std::vector<std::pair<std::string, std::string>>& BenchPairs() {
-    static const std::vector<std::pair<std::string, std::string>> pairs = {
+// Engine benchmark -> the bare benchmark it is compared with, and the most the ratio may be (0: no
+// goal, printed for reference).
+struct BenchPair {
+    std::string Engine;
+    std::string Bare;
+    double Goal = 0;
+};
+
+inline const std::vector<BenchPair>& BenchPairs() {
+    static const std::vector<BenchPair> pairs = {
         {"SendPlain", "BareCopy"},
-        {"SendCompressed", "BareCompress"},
-        {"SendEncrypted", "BareEncrypt"},
+        {"SendCompressed", "BareCompress", 1.1},
+        {"SendEncrypted", "BareEncrypt", 1.2},
         {"ReceivePlain", "BareCopy"},
-        {"ReceiveCompressed", "BareDecompress"},
+        {"ReceiveCompressed", "BareDecompress", 1.1},
+        {"ReceiveEncrypted", "BareDecrypt", 1.2},
         {"EngineCompress", "BareCompress"},
         {"EngineDecompress", "BareDecompress"},
         {"EngineEncrypt", "BareEncrypt"},
+        {"EngineDecrypt", "BareDecrypt"},
     };
     return pairs;
 }

@@ -12,7 +12,6 @@
 #include "net/engine/CProtocolAssembly.h"
 #include "net/engine/CProtocolData.h"
 #include "net/engine/CProtocolMethodManager.h"
-#include "net/engine/S2CSystemProtocol.h"
 
 namespace bench_protocol {
 
@@ -49,13 +48,6 @@ struct EncryptedBlob : Blob<EncryptedBlob> {
     static constexpr ProtocolDataAttribute ProtocolData{BenchDefiner::Encrypted, true};
 };
 
-struct BenchSystemHandler : ISystemProtocolHandler {
-    void OnPong() {}
-    static std::vector<CMethodInfo> ProtocolMethods() {
-        return {ProtocolMethod(S2CSystemProtocol::NotifyPongInfo, "OnPong", &BenchSystemHandler::OnPong)};
-    }
-};
-
 struct BenchContentsHandler : IContentsProtocolHandler {
     void OnPlain(std::unique_ptr<PlainBlob>) {}
     void OnCompressed(std::unique_ptr<CompressedBlob>) {}
@@ -77,7 +69,6 @@ inline void InitializeBenchRegistry() {
             CProtocolClass::Message<PlainBlob>(),
             CProtocolClass::Message<CompressedBlob>(),
             CProtocolClass::Message<EncryptedBlob>(),
-            CProtocolClass::SystemHandler<BenchSystemHandler>("BenchSystemHandler"),
             CProtocolClass::ContentsHandler<BenchContentsHandler>("BenchContentsHandler"),
         },
         {}};

@@ -1,6 +1,6 @@
 // Cost of framing a 1 KiB and a 64 KiB message (encode, then compress or encrypt, then the wire form;
-// and back) and of the frame's compression and encryption steps, beside the bare liblz4 and OpenSSL
-// calls on the same bytes. After the table, every engine benchmark is printed as a ratio of its time
+// and back) and of the frame's compression, encryption and decryption steps, beside the bare liblz4
+// and OpenSSL calls on the same bytes. After the table, every engine benchmark is printed as a ratio of its time
 // over the bare call it builds on, measured in the same run.
 #include <benchmark/benchmark.h>
 #include <lz4.h>
@@ -76,6 +76,30 @@ void BareEncrypt(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     EVP_CIPHER_CTX_free(context);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+void BareDecrypt(benchmark::State& state) {
+    const auto data = CEncryptor::Encrypt(BenchKey(), BenchPayload(static_cast<std::size_t>(state.range(0))));
+    std::vector<std::uint8_t> out(data.size());
+    static constexpr unsigned char kIv[16] = {};
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    for (auto _ : state) {
+        int written = 0;
+        int last = 0;
+        EVP_DecryptInit_ex(context, EVP_aes_192_cbc(), nullptr, BenchKey().data(), kIv);
+        EVP_DecryptUpdate(context, out.data(), &written, data.data(), static_cast<int>(data.size()));
+        EVP_DecryptFinal_ex(context, out.data() + written, &last);
+        benchmark::DoNotOptimize(out.data());
+    }
+    EVP_CIPHER_CTX_free(context);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+void EngineDecrypt(benchmark::State& state) {
+    const auto data = CEncryptor::Encrypt(BenchKey(), BenchPayload(static_cast<std::size_t>(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CEncryptor::Decrypt(BenchKey(), data));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
@@ -163,13 +187,16 @@ public:
     void PrintRatios() const {
         std::printf(
             "\nratios to the bare library call on the same bytes (lower is better, 1.00 = no overhead)\n");
-        for (const auto& [engine, bare] : BenchPairs()) {
+        for (const BenchPair& pair : BenchPairs()) {
             for (const char* size : {"1024", "65536"}) {
-                const auto e = m_Ns.find(engine + "/" + size);
-                const auto b = m_Ns.find(bare + "/" + size);
+                const auto e = m_Ns.find(pair.Engine + "/" + size);
+                const auto b = m_Ns.find(pair.Bare + "/" + size);
                 if (e == m_Ns.end() || b == m_Ns.end() || b->second <= 0) continue;
-                std::printf("  %-28s over %-16s %6s B: %6.2f\n", engine.c_str(), bare.c_str(), size,
-                            e->second / b->second);
+                const double ratio = e->second / b->second;
+                std::printf("  %-28s over %-16s %6s B: %6.2f", pair.Engine.c_str(), pair.Bare.c_str(), size,
+                            ratio);
+                if (pair.Goal > 0) std::printf("  (goal %.2f: %s)", pair.Goal, ratio <= pair.Goal ? "met" : "NOT met");
+                std::printf("\n");
             }
         }
     }
@@ -193,6 +220,8 @@ BENCHMARK(BareDecompress)->Arg(1024)->Arg(65536);
 BENCHMARK(EngineDecompress)->Arg(1024)->Arg(65536);
 BENCHMARK(BareEncrypt)->Arg(1024)->Arg(65536);
 BENCHMARK(EngineEncrypt)->Arg(1024)->Arg(65536);
+BENCHMARK(BareDecrypt)->Arg(1024)->Arg(65536);
+BENCHMARK(EngineDecrypt)->Arg(1024)->Arg(65536);
 
 int main(int argc, char** argv) {
     bench_protocol::InitializeBenchRegistry();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,4 +192,43 @@ BENCHMARK(SixteenAgentTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EightTickRollback)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FrameStateOfSixteenPlayers)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+namespace {
+
+// Keeps the counters of every run, so that the figures and their goals are printed after the table.
+class GoalReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            for (const auto& [name, counter] : run.counters)
+                m_counters[run.benchmark_name() + "." + name] = counter.value;
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // Prints the figure with its goal: at most `limit`.
+    void PrintAtMost(const std::string& counter, const char* what, double limit, const char* unit) const {
+        auto it = m_counters.find(counter);
+        if (it == m_counters.end()) return;
+        std::printf("%-52s %10.2f %-4s (goal at most %.2f: %s)\n", what, it->second, unit, limit,
+                    it->second <= limit ? "met" : "NOT met");
+    }
+
+private:
+    std::map<std::string, double> m_counters;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    reporter.PrintAtMost("FrameStateOfSixteenPlayers.state_KiB", "frame state of the 16-player 5 x 5 match", 256,
+                         "KiB");
+    reporter.PrintAtMost("FrameStateOfSixteenPlayers.copy_x_memcpy", "frame copy over a memcpy of its bytes", 1.2,
+                         "x");
+    reporter.PrintAtMost("SixteenAgentTick.tick_us", "busiest-phase tick of 16 agents", 30, "us");
+    reporter.PrintAtMost("EightTickRollback.x_tick", "8-tick rollback with its restore over one tick", 9, "x");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -505,37 +505,55 @@ void Frame::CopyFrom(const Frame& source) {
     m_pendingDestroy = source.m_pendingDestroy;
 }
 
-// Copies the frame block as a whole memcpy would, but only the used part of each pool whose slots
-// are the entity indices: past the highest entity index ever used (UsedRange) such a pool holds only
-// zeros, in the source and in this frame alike, except where this frame used more entities than the
-// source, which is zeroed. Everything else (globals, entity table, slot bits, other pools) is copied
-// whole.
+// Copies the frame block as a whole memcpy would, but moves only the live slots of each pool whose
+// slots are the entity indices. A slot that is not live holds zeros in every frame (removal clears it),
+// so the slots live here but not in the source are cleared and the result is the source's block byte
+// for byte. Everything else (globals, entity table, slot bits, the other pools) is copied whole.
 void Frame::CopyBlockFrom(const Frame& source) {
     const auto& reg = m_context->Components();
-    const size_t sourceUsed = static_cast<size_t>(source.Meta().UsedRange);
-    const size_t ownUsed = static_cast<size_t>(Meta().UsedRange);
+    const int32_t words =
+        (std::max(source.Meta().UsedRange, Meta().UsedRange) + 63) / 64;
     size_t cursor = 0;
     for (int id = 0; id < reg.Count(); ++id) {
         const ComponentTypeInfo& t = reg.Info(id);
         if (!t.Direct) continue;
+        // The slot data first, while this frame's slot bits still say which of its slots are live.
+        const uint64_t* from = source.SlotBits(t);
+        const uint64_t* own = SlotBits(t);
+        const size_t size = t.Size;
+        for (int32_t w = 0; w < words; ++w) {
+            uint64_t stale = own[w] & ~from[w];
+            while (stale != 0) {
+                const int bit = __builtin_ctzll(stale);
+                stale &= stale - 1;
+                std::memset(SlotData(t, w * 64 + bit), 0, size);
+            }
+            uint64_t live = from[w];
+            while (live != 0) {
+                // One copy for each run of consecutive live slots.
+                const int first = __builtin_ctzll(live);
+                const uint64_t rest = ~(live >> first);
+                const int run = rest == 0 ? 64 - first : __builtin_ctzll(rest);
+                std::memcpy(SlotData(t, w * 64 + first), source.SlotData(t, w * 64 + first),
+                            size * static_cast<size_t>(run));
+                live = run + first >= 64 ? 0 : live & (~uint64_t{0} << (first + run));
+            }
+        }
         std::memcpy(m_base + cursor, source.m_base + cursor, t.DataOffset - cursor);
-        const size_t copied = sourceUsed * t.Size;
-        std::memcpy(m_base + t.DataOffset, source.m_base + t.DataOffset, copied);
-        if (ownUsed > sourceUsed) std::memset(m_base + t.DataOffset + copied, 0, (ownUsed - sourceUsed) * t.Size);
-        cursor = t.DataOffset + static_cast<size_t>(t.Size) * static_cast<size_t>(t.Capacity);
+        cursor = t.DataOffset + size * static_cast<size_t>(t.Capacity);
     }
     std::memcpy(m_base + cursor, source.m_base + cursor, m_blockSize - cursor);
 }
 
 size_t Frame::CopiedBytes() const noexcept {
     const auto& reg = m_context->Components();
-    size_t skipped = 0;
+    size_t bytes = m_blockSize;
     for (int id = 0; id < reg.Count(); ++id) {
         const ComponentTypeInfo& t = reg.Info(id);
         if (t.Direct)
-            skipped += static_cast<size_t>(t.Size) * static_cast<size_t>(t.Capacity - Meta().UsedRange);
+            bytes -= static_cast<size_t>(t.Size) * static_cast<size_t>(t.Capacity - PoolCount(t));
     }
-    return m_blockSize - skipped + m_heap.UsedBytes();
+    return bytes + m_heap.UsedBytes();
 }
 
 std::string Frame::DumpFrame(int flags) {

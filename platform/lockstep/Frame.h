@@ -2,7 +2,7 @@
 // One tick of simulation state: the game's globals block, the entities and their component pools, and
 // the frame heap. Pools have fixed slots that never move, so a pointer to a component stays valid for
 // the whole tick while other entities and components come and go; a frame copy is a copy of one block
-// of memory plus the used part of the heap.
+// of memory (of the live slots only, in the pools indexed by entity) plus the used part of the heap.
 //
 // Rules that keep every peer identical:
 // - Iteration is in slot order. A filter visits the entities that had its components when it began and
@@ -326,8 +326,8 @@ public:
     bool Deserialize(BitStream& in);
     /// Makes this frame an exact copy of `source` (which must share the context).
     virtual void CopyFrom(const Frame& source);
-    /// The bytes a copy of this frame moves: the frame block less the unused part of the pools indexed
-    /// by entity, and the used part of the heap.
+    /// The bytes a copy of this frame moves: the frame block less the slots that are not live in the
+    /// pools indexed by entity, and the used part of the heap.
     [[nodiscard]] size_t CopiedBytes() const noexcept;
     /// The whole frame block, every pool at its full size.
     [[nodiscard]] size_t BlockBytes() const noexcept { return m_blockSize; }
@@ -398,7 +398,7 @@ private:
         m_touched.push_back(entityIndex);
     }
     void NewStateSerial() noexcept;
-    // The frame block of `source` copied into this one, used parts of the entity-indexed pools only.
+    // The frame block of `source` copied into this one, live slots of the entity-indexed pools only.
     void CopyBlockFrom(const Frame& source);
     void SerializeEntities(FrameSerializer& s);
     void SerializeGlobals(FrameSerializer& s);

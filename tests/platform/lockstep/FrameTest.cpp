@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tests/platform/lockstep/TestWorld.h"
 
 namespace lockstep {
@@ -324,6 +326,47 @@ TEST_F(FrameTest, ACopyOverAFrameThatUsedMoreEntitiesIsTheSourceExactly) {
         EXPECT_EQ(wide->GetPointer<Position>(b)->Value, f->GetPointer<Position>(a)->Value);
     }
     EXPECT_EQ(wide->CalculateChecksum(), f->CalculateChecksum());
+}
+
+TEST_F(FrameTest, ACopyMovesTheLiveSlotsAndLeavesTheSourcesBlockByteForByte) {
+    // Sources with holes and runs across word boundaries, copied over destinations whose live
+    // components sit where the source has none: the copy must equal a copy of the whole block.
+    struct Case {
+        const char* Name;
+        int SourceEntities, SourceEvery, SourceDestroyEvery;
+        int TargetEntities, TargetEvery;
+    };
+    const Case cases[] = {
+        {"dense over sparse", 150, 1, 0, 60, 7},
+        {"sparse over dense", 150, 5, 3, 190, 1},
+        {"runs across words", 130, 1, 9, 130, 2},
+        {"empty over full", 0, 1, 0, 200, 1},
+    };
+    for (const Case& c : cases) {
+        auto source = ctx->CreateFrame();
+        auto target = ctx->CreateFrame();
+        for (int i = 0; i < c.SourceEntities; ++i) {
+            EntityRef e = source->Create();
+            if (i % c.SourceEvery == 0) source->Add<Position>(e, {P(i + 1)});
+            if (c.SourceDestroyEvery > 0 && i % c.SourceDestroyEvery == 0) source->Destroy(e);
+        }
+        source->CommitDestroys();
+        for (int i = 0; i < c.TargetEntities; ++i) {
+            EntityRef e = target->Create();
+            if (i % c.TargetEvery == 0) target->Add<Position>(e, {P(1000 + i)});
+            target->Add<Health>(e);
+        }
+        target->CopyFrom(*source);
+        ASSERT_EQ(target->StateBlockSize(), source->StateBlockSize());
+        EXPECT_EQ(std::memcmp(target->StateBlock(), source->StateBlock(), source->StateBlockSize()), 0) << c.Name;
+        EXPECT_EQ(target->CalculateChecksum(), source->CalculateChecksum()) << c.Name;
+        // The bytes counted as moved: the block without the pools' slots that are not live.
+        EXPECT_LT(source->CopiedBytes(), source->BlockBytes() + source->Heap().UsedBytes()) << c.Name;
+        auto withOneMore = ctx->CreateFrame();
+        withOneMore->CopyFrom(*source);
+        withOneMore->Add<Position>(withOneMore->Create(), {P(1)});
+        EXPECT_EQ(withOneMore->CopiedBytes(), source->CopiedBytes() + sizeof(Position)) << c.Name;
+    }
 }
 
 }  // namespace
