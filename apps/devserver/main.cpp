@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    if (!VRAX::Engine::NetworkCommon::CProtocolMethodManager::Initialize(&servers::game::CGameLogic::ProtocolAssembly(),
-                                                                        error)) {
+    if (!VRAX::Engine::NetworkCommon::CProtocolMethodManager::Initialize(
+            &servers::game::CGameLogic::ProtocolAssembly(), error)) {
         std::fprintf(stderr, "devserver: protocol registry: %s\n", error.c_str());
         return 1;
     }
@@ -132,11 +132,12 @@ int main(int argc, char** argv) {
         std::printf("game server 1 listening on %s\n", logic[0]->Url().c_str());
         std::printf("game server 2 listening on %s\n", logic[1]->Url().c_str());
         std::printf("resource server listening on %s\n", resource.CheckUrl().c_str());
-        std::printf("content host listening on %s serving %s\n", contentHost.BaseUrl().c_str(), content.c_str());
+        std::printf("content host listening on %s serving %s\n", contentHost.BaseUrl().c_str(),
+                    content.c_str());
         std::printf("relay name server listening on %s:%u\n", host.c_str(), relayServer.NameServerPort());
         for (const auto& region : relayServer.Config().Regions)
-            std::printf("relay region %s listening on %s:%u ping %u\n", region.Code.c_str(), host.c_str(), region.Port,
-                        region.PingPort);
+            std::printf("relay region %s listening on %s:%u ping %u\n", region.Code.c_str(), host.c_str(),
+                        region.Port, region.PingPort);
         std::printf("devserver ready (Ctrl-C stops it)\n");
         std::fflush(stdout);
 

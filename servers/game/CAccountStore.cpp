@@ -100,7 +100,8 @@ public:
         return *this;
     }
     CStatement& Bind(int index, const std::string& value) {
-        Check(sqlite3_bind_text(m_Statement, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
+        Check(sqlite3_bind_text(m_Statement, index, value.data(), static_cast<int>(value.size()),
+                                SQLITE_TRANSIENT));
         return *this;
     }
     CStatement& BindBlob(int index, const void* data, std::size_t size) {
@@ -115,7 +116,8 @@ public:
     bool Step() {
         const int rc = sqlite3_step(m_Statement);
         if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) throw std::runtime_error(std::string("account store: ") + sqlite3_errmsg(m_Db));
+        if (rc != SQLITE_DONE)
+            throw std::runtime_error(std::string("account store: ") + sqlite3_errmsg(m_Db));
         return false;
     }
     void Run() {
@@ -129,11 +131,14 @@ public:
         return *this;
     }
     [[nodiscard]] std::int64_t Int(int column) const { return sqlite3_column_int64(m_Statement, column); }
-    [[nodiscard]] bool IsNull(int column) const { return sqlite3_column_type(m_Statement, column) == SQLITE_NULL; }
+    [[nodiscard]] bool IsNull(int column) const {
+        return sqlite3_column_type(m_Statement, column) == SQLITE_NULL;
+    }
     [[nodiscard]] std::string Text(int column) const {
         const auto* text = sqlite3_column_blob(m_Statement, column);
         const int size = sqlite3_column_bytes(m_Statement, column);
-        return text == nullptr ? std::string() : std::string(static_cast<const char*>(text), static_cast<std::size_t>(size));
+        return text == nullptr ? std::string()
+                               : std::string(static_cast<const char*>(text), static_cast<std::size_t>(size));
     }
 
 private:
@@ -171,8 +176,10 @@ private:
 
 }  // namespace
 
-CAccountStore::CAccountStore(const std::filesystem::path& path, std::int64_t firstPID) : m_FirstPID(firstPID) {
-    if (sqlite3_open_v2(path.c_str(), &m_Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+CAccountStore::CAccountStore(const std::filesystem::path& path, std::int64_t firstPID)
+    : m_FirstPID(firstPID) {
+    if (sqlite3_open_v2(path.c_str(), &m_Db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string error = m_Db != nullptr ? sqlite3_errmsg(m_Db) : "out of memory";
         sqlite3_close(m_Db);
@@ -187,7 +194,9 @@ CAccountStore::CAccountStore(const std::filesystem::path& path, std::int64_t fir
     }
 }
 
-CAccountStore::~CAccountStore() { sqlite3_close(m_Db); }
+CAccountStore::~CAccountStore() {
+    sqlite3_close(m_Db);
+}
 
 void CAccountStore::Execute(const char* sql) {
     char* error = nullptr;
@@ -209,8 +218,12 @@ std::pair<CAccount, std::string> CAccountStore::CreateAccount(CAccount initial) 
     next.Step();
     initial.PID = std::max(next.Int(0), m_FirstPID);
     CStatement insert(m_Db, "INSERT INTO accounts (pid, key_salt, key_hash) VALUES (?1, ?2, ?3)");
-    insert.Bind(1, initial.PID).BindBlob(2, salt.data(), salt.size()).BindBlob(3, hash.data(), hash.size()).Run();
-    if (!SaveLocked(initial, std::nullopt)) throw std::runtime_error("account store: the new account was not stored");
+    insert.Bind(1, initial.PID)
+        .BindBlob(2, salt.data(), salt.size())
+        .BindBlob(3, hash.data(), hash.size())
+        .Run();
+    if (!SaveLocked(initial, std::nullopt))
+        throw std::runtime_error("account store: the new account was not stored");
     transaction.Commit();
     return {std::move(initial), key};
 }
@@ -234,8 +247,8 @@ std::optional<CAccount> CAccountStore::Load(std::int64_t pid) {
 }
 
 std::optional<CAccount> CAccountStore::LoadLocked(std::int64_t pid) {
-    CStatement select(m_Db,
-                      "SELECT nickname, gold, diamond, has_character, play_count FROM accounts WHERE pid = ?1");
+    CStatement select(
+        m_Db, "SELECT nickname, gold, diamond, has_character, play_count FROM accounts WHERE pid = ?1");
     select.Bind(1, pid);
     if (!select.Step()) return std::nullopt;
     CAccount account;
@@ -248,8 +261,8 @@ std::optional<CAccount> CAccountStore::LoadLocked(std::int64_t pid) {
     CStatement skills(m_Db, "SELECT skill_id, level, equipped FROM skills WHERE pid = ?1 ORDER BY ord");
     skills.Bind(1, pid);
     while (skills.Step())
-        account.Skills.push_back({static_cast<std::int32_t>(skills.Int(0)), static_cast<std::uint8_t>(skills.Int(1)),
-                                  skills.Int(2) != 0});
+        account.Skills.push_back({static_cast<std::int32_t>(skills.Int(0)),
+                                  static_cast<std::uint8_t>(skills.Int(1)), skills.Int(2) != 0});
     CStatement sets(m_Db, "SELECT set_id, equipped FROM sets WHERE pid = ?1 ORDER BY ord");
     sets.Bind(1, pid);
     while (sets.Step())
@@ -257,7 +270,8 @@ std::optional<CAccount> CAccountStore::LoadLocked(std::int64_t pid) {
     CStatement parts(m_Db, "SELECT type, slot, parts_id FROM parts WHERE pid = ?1 ORDER BY slot, ord");
     parts.Bind(1, pid);
     while (parts.Step())
-        account.Parts.push_back({static_cast<ECustomizeType>(parts.Int(0)), static_cast<ECustomizeSlot>(parts.Int(1)),
+        account.Parts.push_back({static_cast<ECustomizeType>(parts.Int(0)),
+                                 static_cast<ECustomizeSlot>(parts.Int(1)),
                                  static_cast<std::int32_t>(parts.Int(2))});
     return account;
 }
@@ -293,14 +307,20 @@ bool CAccountStore::SaveLocked(const CAccount& account, std::optional<std::int64
         clear.Bind(1, account.PID).Run();
     }
     std::int64_t order = 0;
-    CStatement skill(m_Db, "INSERT INTO skills (pid, skill_id, level, equipped, ord) VALUES (?1, ?2, ?3, ?4, ?5)");
+    CStatement skill(m_Db,
+                     "INSERT INTO skills (pid, skill_id, level, equipped, ord) VALUES (?1, ?2, ?3, ?4, ?5)");
     for (const CSkillInfo& info : account.Skills) {
         skill.Reset().Bind(1, account.PID).Bind(2, info.SkillID).Bind(3, info.Level);
         skill.Bind(4, info.Equipped ? 1 : 0).Bind(5, order++).Run();
     }
     CStatement set(m_Db, "INSERT INTO sets (pid, set_id, equipped, ord) VALUES (?1, ?2, ?3, ?4)");
     for (const CCustomizeSetInfo& info : account.Sets)
-        set.Reset().Bind(1, account.PID).Bind(2, info.SetID).Bind(3, info.Equipped ? 1 : 0).Bind(4, order++).Run();
+        set.Reset()
+            .Bind(1, account.PID)
+            .Bind(2, info.SetID)
+            .Bind(3, info.Equipped ? 1 : 0)
+            .Bind(4, order++)
+            .Run();
     CStatement part(m_Db, "INSERT INTO parts (pid, slot, type, parts_id, ord) VALUES (?1, ?2, ?3, ?4, ?5)");
     for (const CCustomizePartsInfo& info : account.Parts) {
         part.Reset().Bind(1, account.PID).Bind(2, static_cast<std::int64_t>(info.Slot));
@@ -318,9 +338,10 @@ bool CAccountStore::IsNicknameTaken(const std::string& nickname, std::int64_t ex
 
 CGiftInfo CAccountStore::AddGift(std::int64_t pid, CGiftInfo gift) {
     std::lock_guard lock(m_Lock);
-    CStatement insert(m_Db,
-                      "INSERT INTO gifts (pid, gift_type, item_type, item_id, item_amount, comment, expiration) "
-                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    CStatement insert(
+        m_Db,
+        "INSERT INTO gifts (pid, gift_type, item_type, item_id, item_amount, comment, expiration) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     insert.Bind(1, pid)
         .Bind(2, static_cast<std::int64_t>(gift.GiftType))
         .Bind(3, static_cast<std::int64_t>(gift.ItemType))
@@ -338,9 +359,10 @@ CGiftInfo CAccountStore::AddGift(std::int64_t pid, CGiftInfo gift) {
 
 std::vector<CGiftInfo> CAccountStore::Gifts(std::int64_t pid) {
     std::lock_guard lock(m_Lock);
-    CStatement select(m_Db,
-                      "SELECT gift_id, gift_type, item_type, item_id, item_amount, comment, expiration FROM gifts "
-                      "WHERE pid = ?1 ORDER BY gift_id");
+    CStatement select(
+        m_Db,
+        "SELECT gift_id, gift_type, item_type, item_id, item_amount, comment, expiration FROM gifts "
+        "WHERE pid = ?1 ORDER BY gift_id");
     select.Bind(1, pid);
     std::vector<CGiftInfo> gifts;
     while (select.Step()) {
@@ -359,8 +381,8 @@ std::vector<CGiftInfo> CAccountStore::Gifts(std::int64_t pid) {
 
 std::optional<CRankingSeasonInfo> CAccountStore::RankingSeason(std::uint8_t rankingType) {
     std::lock_guard lock(m_Lock);
-    CStatement select(m_Db,
-                      "SELECT season_num, start_time, end_time, state FROM ranking_seasons WHERE ranking_type = ?1");
+    CStatement select(
+        m_Db, "SELECT season_num, start_time, end_time, state FROM ranking_seasons WHERE ranking_type = ?1");
     select.Bind(1, rankingType);
     if (!select.Step()) return std::nullopt;
     CRankingSeasonInfo season;
@@ -390,18 +412,20 @@ void CAccountStore::SetRankingSeason(const CRankingSeasonInfo& season) {
 void CAccountStore::AddScore(std::uint8_t rankingType, std::int32_t seasonNum, std::int64_t pid,
                              std::int32_t points) {
     std::lock_guard lock(m_Lock);
-    CStatement upsert(m_Db,
-                      "INSERT INTO scores (ranking_type, season_num, pid, score) VALUES (?1, ?2, ?3, ?4) "
-                      "ON CONFLICT (ranking_type, season_num, pid) DO UPDATE SET score = score + excluded.score");
+    CStatement upsert(
+        m_Db,
+        "INSERT INTO scores (ranking_type, season_num, pid, score) VALUES (?1, ?2, ?3, ?4) "
+        "ON CONFLICT (ranking_type, season_num, pid) DO UPDATE SET score = score + excluded.score");
     upsert.Bind(1, rankingType).Bind(2, seasonNum).Bind(3, pid).Bind(4, points).Run();
 }
 
 std::vector<CScoreEntry> CAccountStore::TopScores(std::uint8_t rankingType, std::int32_t seasonNum,
                                                   std::int32_t limit) {
     std::lock_guard lock(m_Lock);
-    CStatement select(m_Db,
-                      "SELECT s.pid, s.score, a.nickname FROM scores s JOIN accounts a ON a.pid = s.pid "
-                      "WHERE s.ranking_type = ?1 AND s.season_num = ?2 ORDER BY s.score DESC, s.pid LIMIT ?3");
+    CStatement select(
+        m_Db,
+        "SELECT s.pid, s.score, a.nickname FROM scores s JOIN accounts a ON a.pid = s.pid "
+        "WHERE s.ranking_type = ?1 AND s.season_num = ?2 ORDER BY s.score DESC, s.pid LIMIT ?3");
     select.Bind(1, rankingType).Bind(2, seasonNum).Bind(3, limit);
     std::vector<CScoreEntry> entries;
     while (select.Step())

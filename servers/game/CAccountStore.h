@@ -64,7 +64,8 @@ public:
     Osvek::NetworkCommon::CGiftInfo AddGift(std::int64_t pid, Osvek::NetworkCommon::CGiftInfo gift);
     [[nodiscard]] std::vector<Osvek::NetworkCommon::CGiftInfo> Gifts(std::int64_t pid);
 
-    [[nodiscard]] std::optional<Osvek::NetworkCommon::CRankingSeasonInfo> RankingSeason(std::uint8_t rankingType);
+    [[nodiscard]] std::optional<Osvek::NetworkCommon::CRankingSeasonInfo> RankingSeason(
+        std::uint8_t rankingType);
     void SetRankingSeason(const Osvek::NetworkCommon::CRankingSeasonInfo& season);
     void AddScore(std::uint8_t rankingType, std::int32_t seasonNum, std::int64_t pid, std::int32_t points);
     /// The best scores of a season, highest first (ties by PID), at most `limit`.

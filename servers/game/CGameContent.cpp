@@ -28,7 +28,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 std::vector<std::string_view> Split(std::string_view text, std::string_view separator) {
     std::vector<std::string_view> pieces;
     std::size_t start = 0;
-    for (std::size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
+    for (std::size_t at = text.find(separator); at != std::string_view::npos;
+         at = text.find(separator, start)) {
         pieces.push_back(text.substr(start, at - start));
         start = at + separator.size();
     }
@@ -63,7 +64,8 @@ public:
     }
     [[nodiscard]] std::uint8_t Byte(std::size_t row, std::size_t column) const {
         const std::int32_t value = Int(row, column);
-        if (value < 0 || value > 255) throw std::runtime_error(Where(row, column) + ": not between 0 and 255");
+        if (value < 0 || value > 255)
+            throw std::runtime_error(Where(row, column) + ": not between 0 and 255");
         return static_cast<std::uint8_t>(value);
     }
     [[nodiscard]] bool Flag(std::size_t row, std::size_t column) const { return Int(row, column) != 0; }
@@ -123,8 +125,9 @@ CGameContent CGameContent::Load(const std::filesystem::path& contentDir) {
 
     const CTable skills(tables, "RefSkill");
     for (std::size_t r = 0; r < skills.Count(); ++r)
-        content.m_Skills.push_back({skills.Int(r, 0), skills.Flag(r, 9), static_cast<ECost>(skills.Byte(r, 11)),
-                                    skills.Int(r, 12), skills.Byte(r, 13), skills.Int(r, 14)});
+        content.m_Skills.push_back({skills.Int(r, 0), skills.Flag(r, 9),
+                                    static_cast<ECost>(skills.Byte(r, 11)), skills.Int(r, 12),
+                                    skills.Byte(r, 13), skills.Int(r, 14)});
     const CTable levels(tables, "RefSkillLevelGroup");
     for (std::size_t r = 0; r < levels.Count(); ++r)
         content.m_SkillLevels.push_back(
@@ -142,13 +145,13 @@ CGameContent CGameContent::Load(const std::filesystem::path& contentDir) {
 
     const CTable maps(tables, "RefMap");
     for (std::size_t r = 0; r < maps.Count(); ++r)
-        content.m_Maps.push_back({maps.Int(r, 0), maps.Int(r, 1), maps.Int(r, 3), maps.Int(r, 4), maps.Byte(r, 5),
-                                  maps.Byte(r, 6), maps.Byte(r, 7)});
+        content.m_Maps.push_back({maps.Int(r, 0), maps.Int(r, 1), maps.Int(r, 3), maps.Int(r, 4),
+                                  maps.Byte(r, 5), maps.Byte(r, 6), maps.Byte(r, 7)});
     const CTable rooms(tables, "RefRoomGroup");
     for (std::size_t r = 0; r < rooms.Count(); ++r)
-        content.m_RoomGroups.emplace(rooms.Int(r, 0),
-                                     CRoomRow{rooms.Byte(r, 1), rooms.Flag(r, 2), rooms.Flag(r, 3), rooms.Flag(r, 4),
-                                              rooms.Int(r, 5), rooms.Byte(r, 6), rooms.Byte(r, 7)});
+        content.m_RoomGroups.emplace(
+            rooms.Int(r, 0), CRoomRow{rooms.Byte(r, 1), rooms.Flag(r, 2), rooms.Flag(r, 3), rooms.Flag(r, 4),
+                                      rooms.Int(r, 5), rooms.Byte(r, 6), rooms.Byte(r, 7)});
     content.m_ChestSpawns = ReadSpawns(CTable(tables, "RefChestSpawnGroup"));
     content.m_MonsterSpawns = ReadSpawns(CTable(tables, "RefMonsterSpawnGroup"));
     const CTable chests(tables, "RefChest");
@@ -156,27 +159,29 @@ CGameContent CGameContent::Load(const std::filesystem::path& contentDir) {
         content.m_Chests.push_back({chests.Int(r, 0), chests.Int(r, 3), chests.Int(r, 4), chests.Text(r, 5)});
     const CTable monsters(tables, "RefMonster");
     for (std::size_t r = 0; r < monsters.Count(); ++r)
-        content.m_Monsters.push_back({monsters.Int(r, 0), monsters.Int(r, 7), monsters.Int(r, 8), monsters.Text(r, 9)});
+        content.m_Monsters.push_back(
+            {monsters.Int(r, 0), monsters.Int(r, 7), monsters.Int(r, 8), monsters.Text(r, 9)});
     content.m_DropItems = ReadWeights(CTable(tables, "RefDropItemGroup"));
     content.m_MapGroups = ReadWeights(CTable(tables, "RefMapGroup"));
     content.m_AITypeGroups = ReadWeights(CTable(tables, "RefAITypeGroup"));
     const CTable presets(tables, "RefAIPresetGroup");
     for (std::size_t r = 0; r < presets.Count(); ++r)
-        content.m_AIPresetGroups.emplace(presets.Int(r, 0),
-                                         CAIPresetRow{presets.Text(r, 1), presets.Int(r, 2), presets.Int(r, 3)});
+        content.m_AIPresetGroups.emplace(
+            presets.Int(r, 0), CAIPresetRow{presets.Text(r, 1), presets.Int(r, 2), presets.Int(r, 3)});
     const CTable looks(tables, "RefAICustomizeGroup");
     for (std::size_t r = 0; r < looks.Count(); ++r)
         content.m_AICustomizeGroups.emplace(looks.Int(r, 0), looks.Int(r, 1));
     const CTable matchGroups(tables, "RefMatchGroup");
     for (std::size_t r = 0; r < matchGroups.Count(); ++r)
-        content.m_MatchGroups.push_back({matchGroups.Int(r, 0), matchGroups.Int(r, 1), matchGroups.Int(r, 2),
-                                         matchGroups.Byte(r, 3), matchGroups.Flag(r, 4), matchGroups.Int(r, 5),
-                                         matchGroups.Int(r, 6), matchGroups.Int(r, 7), matchGroups.Int(r, 8),
-                                         matchGroups.Int(r, 9), matchGroups.Int(r, 10)});
+        content.m_MatchGroups.push_back(
+            {matchGroups.Int(r, 0), matchGroups.Int(r, 1), matchGroups.Int(r, 2), matchGroups.Byte(r, 3),
+             matchGroups.Flag(r, 4), matchGroups.Int(r, 5), matchGroups.Int(r, 6), matchGroups.Int(r, 7),
+             matchGroups.Int(r, 8), matchGroups.Int(r, 9), matchGroups.Int(r, 10)});
     const CTable rewards(tables, "RefReward");
     for (std::size_t r = 0; r < rewards.Count(); ++r)
-        content.m_Rewards.push_back({rewards.Int(r, 0), rewards.Int(r, 2), rewards.Int(r, 3), rewards.Byte(r, 4),
-                                     rewards.Int(r, 5), rewards.Int(r, 6), rewards.Int(r, 7)});
+        content.m_Rewards.push_back({rewards.Int(r, 0), rewards.Int(r, 2), rewards.Int(r, 3),
+                                     rewards.Byte(r, 4), rewards.Int(r, 5), rewards.Int(r, 6),
+                                     rewards.Int(r, 7)});
     const CTable gifts(tables, "RefGiftBox");
     for (std::size_t r = 0; r < gifts.Count(); ++r)
         content.m_GiftDurations.emplace(gifts.Byte(r, 0), gifts.Int(r, 1));
@@ -201,7 +206,9 @@ CGameContent CGameContent::Load(const std::filesystem::path& contentDir) {
     return content;
 }
 
-const CSkillRow* CGameContent::FindSkill(std::int32_t id) const { return FindByID(m_Skills, id); }
+const CSkillRow* CGameContent::FindSkill(std::int32_t id) const {
+    return FindByID(m_Skills, id);
+}
 
 const CSkillLevelRow* CGameContent::FindSkillLevel(std::int32_t group, std::uint8_t level) const {
     const auto it = std::find_if(m_SkillLevels.begin(), m_SkillLevels.end(), [&](const CSkillLevelRow& row) {
@@ -220,9 +227,13 @@ std::optional<std::uint8_t> CGameContent::PartType(std::int32_t partsID) const {
     return it->second;
 }
 
-std::vector<std::int32_t> CGameContent::PartsOfGroup(std::int32_t group) const { return Group(m_PartsGroups, group); }
+std::vector<std::int32_t> CGameContent::PartsOfGroup(std::int32_t group) const {
+    return Group(m_PartsGroups, group);
+}
 
-const CMapRow* CGameContent::FindMap(std::int32_t id) const { return FindByID(m_Maps, id); }
+const CMapRow* CGameContent::FindMap(std::int32_t id) const {
+    return FindByID(m_Maps, id);
+}
 
 std::vector<CRoomRow> CGameContent::RoomsOfGroup(std::int32_t group) const {
     std::vector<CRoomRow> rows = Group(m_RoomGroups, group);
@@ -236,14 +247,24 @@ bool CGameContent::IsPlayableMap(std::int32_t id) const {
     return map != nullptr && m_RoomGroups.count(map->RoomGroupID) > 0;
 }
 
-std::vector<CSpawnRow> CGameContent::ChestSpawns(std::int32_t group) const { return Group(m_ChestSpawns, group); }
+std::vector<CSpawnRow> CGameContent::ChestSpawns(std::int32_t group) const {
+    return Group(m_ChestSpawns, group);
+}
 std::vector<CSpawnRow> CGameContent::MonsterSpawns(std::int32_t group) const {
     return Group(m_MonsterSpawns, group);
 }
-const CDropperRow* CGameContent::FindChest(std::int32_t id) const { return FindByID(m_Chests, id); }
-const CDropperRow* CGameContent::FindMonster(std::int32_t id) const { return FindByID(m_Monsters, id); }
-std::vector<CWeightedRow> CGameContent::DropItems(std::int32_t group) const { return Group(m_DropItems, group); }
-std::vector<CWeightedRow> CGameContent::MapsOfGroup(std::int32_t group) const { return Group(m_MapGroups, group); }
+const CDropperRow* CGameContent::FindChest(std::int32_t id) const {
+    return FindByID(m_Chests, id);
+}
+const CDropperRow* CGameContent::FindMonster(std::int32_t id) const {
+    return FindByID(m_Monsters, id);
+}
+std::vector<CWeightedRow> CGameContent::DropItems(std::int32_t group) const {
+    return Group(m_DropItems, group);
+}
+std::vector<CWeightedRow> CGameContent::MapsOfGroup(std::int32_t group) const {
+    return Group(m_MapGroups, group);
+}
 std::vector<CWeightedRow> CGameContent::AITypesOfGroup(std::int32_t group) const {
     return Group(m_AITypeGroups, group);
 }

@@ -23,7 +23,8 @@ std::unique_ptr<M> Decode(const NC::CMessage& message) {
     try {
         const std::vector<std::uint8_t> data = message.PlainData({});
         if (data.empty()) return nullptr;
-        std::unique_ptr<NC::IProtocolData> decoded = NC::CBinaryConverter::Deserialize(data, NC::CPreparedType::Prepare<M>());
+        std::unique_ptr<NC::IProtocolData> decoded =
+            NC::CBinaryConverter::Deserialize(data, NC::CPreparedType::Prepare<M>());
         auto* typed = dynamic_cast<M*>(decoded.get());
         if (typed == nullptr || typed->IsDataMissing()) return nullptr;
         (void)decoded.release();
@@ -65,18 +66,22 @@ CGameLogic::CGameLogic(CGameWorld& world, CGameServer& server, CGameLogicSetting
     m_Server.SetHandlers(std::move(handlers));
 }
 
-CGameLogic::~CGameLogic() { Stop(); }
+CGameLogic::~CGameLogic() {
+    Stop();
+}
 
 void CGameLogic::Start() {
     {
         std::lock_guard lock(m_World.Lock());
         m_Url = m_Settings.PublicUrl.empty() ? m_Server.Url() : m_Settings.PublicUrl;
         m_HostID = m_World.Rooms().RegisterHost(
-            m_Url, [server = &m_Server](EPeerID peer, const NC::IProtocolData& message) { server->Send(peer, message); });
+            m_Url, [server = &m_Server](EPeerID peer, const NC::IProtocolData& message) {
+                server->Send(peer, message);
+            });
     }
     if (m_Settings.TickInterval.count() > 0)
-        m_Timer = std::make_unique<NC::CNetTimer>(m_World.Clock(), m_Settings.TickInterval, m_Settings.TickInterval,
-                                                  [this] { Tick(); });
+        m_Timer = std::make_unique<NC::CNetTimer>(m_World.Clock(), m_Settings.TickInterval,
+                                                  m_Settings.TickInterval, [this] { Tick(); });
 }
 
 void CGameLogic::Stop() {
@@ -114,7 +119,8 @@ void CGameLogic::OnExpired(EPeerID peer) {
     const std::int64_t pid = PlayerOf(peer);
     m_Players.erase(peer);
     // A player who logged in again elsewhere keeps its room.
-    const bool elsewhere = std::any_of(m_Players.begin(), m_Players.end(), [pid](const auto& e) { return e.second == pid; });
+    const bool elsewhere =
+        std::any_of(m_Players.begin(), m_Players.end(), [pid](const auto& e) { return e.second == pid; });
     if (pid != 0 && !elsewhere) m_World.Rooms().Lost(pid);
 }
 
@@ -137,7 +143,8 @@ void CGameLogic::Handle(EPeerID peer, const NC::CMessage& message) {
 
     // Decodes the request; when it cannot be read or the session has not logged in, `refusal` goes
     // back instead (none for requests without an answer).
-    auto take = [&]<class Request>(std::shared_ptr<NC::IProtocolData> refusal) -> std::unique_ptr<Request> {
+    auto take =
+        [&]<class Request>(const std::shared_ptr<NC::IProtocolData>& refusal) -> std::unique_ptr<Request> {
         std::unique_ptr<Request> request = Decode<Request>(message);
         if (request && pid != 0) return request;
         ++m_Stats.Refused;
@@ -168,12 +175,14 @@ void CGameLogic::Handle(EPeerID peer, const NC::CMessage& message) {
         }
         Reply(peer, replies);
     } else if (id == C2GSProtocol::BuySkillReq) {
-        if (auto r = take.operator()<BuySkillReq>(Refusal<BuySkillAck>())) Reply(peer, lobby.BuySkill(pid, r->SkillID));
+        if (auto r = take.operator()<BuySkillReq>(Refusal<BuySkillAck>()))
+            Reply(peer, lobby.BuySkill(pid, r->SkillID));
     } else if (id == C2GSProtocol::LevelUpSkillReq) {
         if (auto r = take.operator()<LevelUpSkillReq>(Refusal<LevelUpSkillAck>()))
             Reply(peer, lobby.LevelUpSkill(pid, r->SkillID));
     } else if (id == C2GSProtocol::EquipSkillReq) {
-        if (auto r = take.operator()<EquipSkillReq>(Refusal<EquipSkillAck>())) Reply(peer, lobby.EquipSkill(pid, r->SkillID));
+        if (auto r = take.operator()<EquipSkillReq>(Refusal<EquipSkillAck>()))
+            Reply(peer, lobby.EquipSkill(pid, r->SkillID));
     } else if (id == C2GSProtocol::ReceiveGiftReq) {
         auto refusal = Refusal<ReceiveGiftAck>();
         if (auto known = Decode<ReceiveGiftReq>(message)) refusal->GiftID = known->GiftID;
@@ -193,19 +202,23 @@ void CGameLogic::Handle(EPeerID peer, const NC::CMessage& message) {
     } else if (id == C2GSProtocol::SearchRankingReq) {
         auto refusal = Refusal<SearchRankingAck>();
         if (auto known = Decode<SearchRankingReq>(message)) refusal->RankingType = known->RankingType;
-        if (auto r = take.operator()<SearchRankingReq>(refusal)) Reply(peer, lobby.SearchRanking(r->RankingType));
+        if (auto r = take.operator()<SearchRankingReq>(refusal))
+            Reply(peer, lobby.SearchRanking(r->RankingType));
     } else if (id == C2GSProtocol::SearchRandomRoomReq) {
         if (auto r = take.operator()<SearchRandomRoomReq>(Refusal<SearchRandomRoomAck>()))
             if (auto account = m_World.Store().Load(pid))
-                m_Server.Send(peer, *RoomAnswer<SearchRandomRoomAck>(rooms.SearchRandom(m_HostID, *account, r->RoomOptionsInfo)));
+                m_Server.Send(peer, *RoomAnswer<SearchRandomRoomAck>(
+                                        rooms.SearchRandom(m_HostID, *account, r->RoomOptionsInfo)));
     } else if (id == C2GSProtocol::CreateRoomReq) {
         if (auto r = take.operator()<CreateRoomReq>(Refusal<CreateRoomAck>()))
             if (auto account = m_World.Store().Load(pid))
-                m_Server.Send(peer, *RoomAnswer<CreateRoomAck>(rooms.Create(m_HostID, *account, r->RoomOptionsInfo)));
+                m_Server.Send(
+                    peer, *RoomAnswer<CreateRoomAck>(rooms.Create(m_HostID, *account, r->RoomOptionsInfo)));
     } else if (id == C2GSProtocol::SearchRoomReq) {
         if (auto r = take.operator()<SearchRoomReq>(Refusal<SearchRoomAck>()))
             if (auto account = m_World.Store().Load(pid))
-                m_Server.Send(peer, *RoomAnswer<SearchRoomAck>(rooms.SearchByCode(*account, r->RoomOptionsInfo)));
+                m_Server.Send(peer,
+                              *RoomAnswer<SearchRoomAck>(rooms.SearchByCode(*account, r->RoomOptionsInfo)));
     } else if (id == C2GSProtocol::JoinRoomReq) {
         auto refusal = Refusal<JoinRoomAck>();
         if (auto known = Decode<JoinRoomReq>(message)) refusal->RoomID = known->RoomID;

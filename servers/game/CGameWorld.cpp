@@ -8,6 +8,7 @@ CGameWorld::CGameWorld(CGameWorldSettings settings)
       m_Store(std::make_unique<CAccountStore>(settings.StorePath)),
       m_Seasons(std::make_unique<CRankingSeasons>(*m_Store, m_Content)),
       m_Lobby(std::make_unique<CLobby>(*m_Store, m_Content, *m_Seasons, *m_Clock, std::move(settings.Lobby))),
-      m_Rooms(std::make_unique<CRoomManager>(m_Content, *m_Store, *m_Lobby, *m_Clock, std::move(settings.Rooms))) {}
+      m_Rooms(std::make_unique<CRoomManager>(m_Content, *m_Store, *m_Lobby, *m_Clock,
+                                             std::move(settings.Rooms))) {}
 
 }  // namespace servers::game

@@ -18,12 +18,26 @@ std::shared_ptr<Ack> Answer(EErrorCode code) {
     return ack;
 }
 
+/// A notice whose one field is the full list of these records.
+template <class Notice, class Record>
+std::shared_ptr<Notice> ListNotice(std::vector<std::optional<Record>> Notice::*field,
+                                   const std::vector<Record>& records) {
+    auto notice = std::make_shared<Notice>();
+    for (const Record& record : records)
+        ((*notice).*field).emplace_back(record);
+    return notice;
+}
+
 /// The number of characters of a UTF-8 text; -1 when it is not well-formed UTF-8.
 int CountCharacters(const std::string& text) {
     int count = 0;
     for (std::size_t i = 0; i < text.size(); ++count) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        const std::size_t length = lead < 0x80         ? 1
+                                   : (lead >> 5) == 6  ? 2
+                                   : (lead >> 4) == 14 ? 3
+                                   : (lead >> 3) == 30 ? 4
+                                                       : 0;
         if (length == 0 || i + length > text.size()) return -1;
         for (std::size_t k = 1; k < length; ++k)
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return -1;
@@ -36,7 +50,11 @@ int CountCharacters(const std::string& text) {
 
 CLobby::CLobby(CAccountStore& store, const CGameContent& content, CRankingSeasons& seasons,
                const VRAX::Engine::NetworkCommon::INetClock& clock, CLobbySettings settings)
-    : m_Store(store), m_Content(content), m_Seasons(seasons), m_Clock(clock), m_Settings(std::move(settings)) {}
+    : m_Store(store),
+      m_Content(content),
+      m_Seasons(seasons),
+      m_Clock(clock),
+      m_Settings(std::move(settings)) {}
 
 CAccount CLobby::Account(std::int64_t pid) {
     std::optional<CAccount> account = m_Store.Load(pid);
@@ -45,10 +63,7 @@ CAccount CLobby::Account(std::int64_t pid) {
 }
 
 std::shared_ptr<NotifySkillInfo> CLobby::SkillNotice(const CAccount& account) {
-    auto notice = std::make_shared<NotifySkillInfo>();
-    for (const CSkillInfo& skill : account.Skills)
-        notice->SkillInfos.emplace_back(skill);
-    return notice;
+    return ListNotice(&NotifySkillInfo::SkillInfos, account.Skills);
 }
 
 std::shared_ptr<NotifyMoneyInfo> CLobby::MoneyNotice(const CAccount& account) {
@@ -59,17 +74,11 @@ std::shared_ptr<NotifyMoneyInfo> CLobby::MoneyNotice(const CAccount& account) {
 }
 
 std::shared_ptr<NotifyCustomizePartsInfo> CLobby::PartsNotice(const CAccount& account) {
-    auto notice = std::make_shared<NotifyCustomizePartsInfo>();
-    for (const CCustomizePartsInfo& part : account.Parts)
-        notice->CustomizePartsInfos.emplace_back(part);
-    return notice;
+    return ListNotice(&NotifyCustomizePartsInfo::CustomizePartsInfos, account.Parts);
 }
 
 std::shared_ptr<NotifyCustomizeSetInfo> CLobby::SetNotice(const CAccount& account) {
-    auto notice = std::make_shared<NotifyCustomizeSetInfo>();
-    for (const CCustomizeSetInfo& set : account.Sets)
-        notice->CustomizeSetInfos.emplace_back(set);
-    return notice;
+    return ListNotice(&NotifyCustomizeSetInfo::CustomizeSetInfos, account.Sets);
 }
 
 CReplies CLobby::Login(const C2GSProtocolData::LoginReq& request, std::optional<CAccount>& account) {
@@ -79,7 +88,8 @@ CReplies CLobby::Login(const C2GSProtocolData::LoginReq& request, std::optional<
         initial.Gold = m_Settings.StartGold;
         initial.Diamond = m_Settings.StartDiamond;
         for (const CSkillRow& skill : m_Content.Skills())
-            if (skill.CostType == ECost::None) initial.Skills.push_back({skill.ID, 1, initial.Skills.empty()});
+            if (skill.CostType == ECost::None)
+                initial.Skills.push_back({skill.ID, 1, initial.Skills.empty()});
         auto [created, key] = m_Store.CreateAccount(std::move(initial));
         accessKey = std::move(key);
         CGiftInfo welcome;
@@ -109,8 +119,7 @@ CReplies CLobby::Login(const C2GSProtocolData::LoginReq& request, std::optional<
     profile->Nickname = account->Nickname;
     CReplies replies{ack, SkillNotice(*account)};
     // The title sequence waits for the parts of an account with a character, else for its profile.
-    if (account->IsCustomizeCharacterCreated)
-        replies.push_back(PartsNotice(*account));
+    if (account->IsCustomizeCharacterCreated) replies.push_back(PartsNotice(*account));
     replies.push_back(profile);
     replies.push_back(MoneyNotice(*account));
     replies.push_back(SetNotice(*account));
@@ -163,7 +172,8 @@ CReplies CLobby::LevelUpSkill(std::int64_t pid, std::int32_t skillID) {
     const CSkillRow* skill = m_Content.FindSkill(skillID);
     const auto owned = std::find_if(account.Skills.begin(), account.Skills.end(),
                                     [&](const CSkillInfo& info) { return info.SkillID == skillID; });
-    if (skill == nullptr || owned == account.Skills.end()) return {Answer<LevelUpSkillAck>(EErrorCode::NOT_FOUND_SKILL)};
+    if (skill == nullptr || owned == account.Skills.end())
+        return {Answer<LevelUpSkillAck>(EErrorCode::NOT_FOUND_SKILL)};
     if (owned->Level >= skill->MaxLevel) return {Answer<LevelUpSkillAck>(EErrorCode::MAX_LEVEL_SKILL)};
     const std::uint8_t next = owned->Level + 1;
     const CSkillLevelRow* level = m_Content.FindSkillLevel(skill->SkillLevelGroup, next);
@@ -200,7 +210,8 @@ CReplies CLobby::CreateCustomizeCharacter(std::int64_t pid, const std::vector<st
         if (!type || repeated) return {Answer<CreateCustomizeCharacterAck>(EErrorCode::INVALID)};
         parts.push_back({static_cast<ECustomizeType>(*type), ECustomizeSlot::Character, id});
     }
-    std::erase_if(account.Parts, [](const CCustomizePartsInfo& part) { return part.Slot == ECustomizeSlot::Character; });
+    std::erase_if(account.Parts,
+                  [](const CCustomizePartsInfo& part) { return part.Slot == ECustomizeSlot::Character; });
     account.Parts.insert(account.Parts.begin(), parts.begin(), parts.end());
     account.IsCustomizeCharacterCreated = true;
     if (!m_Store.Save(account)) return {Answer<CreateCustomizeCharacterAck>(EErrorCode::DATABASE_ERROR)};
@@ -228,7 +239,8 @@ CReplies CLobby::EquipCustomizeSet(std::int64_t pid, bool isEquip, std::int32_t 
                                     [&](const CCustomizeSetInfo& info) { return info.SetID == setID; });
     if (row == nullptr || owned == account.Sets.end())
         return {Answer<EquipCustomizeSetAck>(EErrorCode::NOT_FOUND_CUSTOMIZE_SET)};
-    if (owned->Equipped == isEquip) return {Answer<EquipCustomizeSetAck>(EErrorCode::ALREADY_EQUIP_OR_UNEQUIP_CUSTOMIZE_SET)};
+    if (owned->Equipped == isEquip)
+        return {Answer<EquipCustomizeSetAck>(EErrorCode::ALREADY_EQUIP_OR_UNEQUIP_CUSTOMIZE_SET)};
     for (CCustomizeSetInfo& info : account.Sets)
         info.Equipped = isEquip && info.SetID == setID;
 
@@ -237,7 +249,8 @@ CReplies CLobby::EquipCustomizeSet(std::int64_t pid, bool isEquip, std::int32_t 
     std::vector<CCustomizePartsInfo> cleared;
     for (const CCustomizePartsInfo& part : account.Parts)
         if (part.Slot == ECustomizeSlot::Set) cleared.push_back({part.Type, ECustomizeSlot::Set, 0});
-    std::erase_if(account.Parts, [](const CCustomizePartsInfo& part) { return part.Slot == ECustomizeSlot::Set; });
+    std::erase_if(account.Parts,
+                  [](const CCustomizePartsInfo& part) { return part.Slot == ECustomizeSlot::Set; });
     if (isEquip) {
         for (const std::int32_t id : m_Content.PartsOfGroup(row->CustomizePartsGroupID)) {
             const auto type = m_Content.PartType(id);
@@ -260,12 +273,14 @@ CReplies CLobby::EquipCustomizeSet(std::int64_t pid, bool isEquip, std::int32_t 
 CReplies CLobby::ChangeNickname(std::int64_t pid, const std::string& nickname) {
     CAccount account = Account(pid);
     const int length = CountCharacters(nickname);
-    const bool control = std::any_of(nickname.begin(), nickname.end(),
-                                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-    if (length < m_Content.ConfigInt("NicknameMinCount", 2) || length > m_Content.ConfigInt("NicknameMaxCount", 12) ||
-        control)
+    const bool control = std::any_of(nickname.begin(), nickname.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+    if (length < m_Content.ConfigInt("NicknameMinCount", 2) ||
+        length > m_Content.ConfigInt("NicknameMaxCount", 12) || control)
         return {Answer<ChangeNicknameAck>(EErrorCode::INVALID)};
-    if (m_Store.IsNicknameTaken(nickname, pid)) return {Answer<ChangeNicknameAck>(EErrorCode::ALREADY_EXISTS_NICKNAME)};
+    if (m_Store.IsNicknameTaken(nickname, pid))
+        return {Answer<ChangeNicknameAck>(EErrorCode::ALREADY_EXISTS_NICKNAME)};
     account.Nickname = nickname;
     if (!m_Store.Save(account)) return {Answer<ChangeNicknameAck>(EErrorCode::DATABASE_ERROR)};
     auto profile = std::make_shared<NotifyProfileInfo>();
@@ -273,7 +288,8 @@ CReplies CLobby::ChangeNickname(std::int64_t pid, const std::string& nickname) {
     return {profile, Answer<ChangeNicknameAck>(EErrorCode::SUCCESS)};
 }
 
-void CLobby::Give(CAccount& account, EItemType type, std::int32_t id, std::int32_t amount, CReplies& notices) const {
+void CLobby::Give(CAccount& account, EItemType type, std::int32_t id, std::int32_t amount,
+                  CReplies& notices) const {
     switch (type) {
         case EItemType::Gold:
             account.Gold += amount;
@@ -312,9 +328,11 @@ CReplies CLobby::ReceiveGift(std::int64_t pid, std::int64_t giftID) {
     };
     CAccount account = Account(pid);
     const std::vector<CGiftInfo> gifts = m_Store.Gifts(pid);
-    const auto gift = std::find_if(gifts.begin(), gifts.end(), [&](const CGiftInfo& info) { return info.GiftID == giftID; });
+    const auto gift = std::find_if(gifts.begin(), gifts.end(),
+                                   [&](const CGiftInfo& info) { return info.GiftID == giftID; });
     if (gift == gifts.end()) return {answer(EErrorCode::INVALID)};
-    if (gift->ExpirationTime && *gift->ExpirationTime <= m_Clock.UtcNow()) return {answer(EErrorCode::EXPIRED_GIFT)};
+    if (gift->ExpirationTime && *gift->ExpirationTime <= m_Clock.UtcNow())
+        return {answer(EErrorCode::EXPIRED_GIFT)};
     CReplies replies;
     Give(account, gift->ItemType, gift->ItemID, gift->ItemAmount, replies);
     if (!m_Store.Save(account, giftID)) return {answer(EErrorCode::INVALID)};
@@ -351,7 +369,8 @@ CReplies CLobby::RecordMatchResult(std::int64_t pid, std::int32_t rewardID, std:
     if (!account) return {end};
     for (const CRewardRow& reward : m_Content.Rewards(rewardID)) {
         if (rank < reward.StartRank || rank > reward.EndRank) continue;
-        end->RewardInfo = CItemInfo{static_cast<EItemType>(reward.ItemType), reward.ItemID, reward.ItemAmount};
+        end->RewardInfo =
+            CItemInfo{static_cast<EItemType>(reward.ItemType), reward.ItemID, reward.ItemAmount};
         end->RankPoint = reward.PointAmount;
         Give(*account, static_cast<EItemType>(reward.ItemType), reward.ItemID, reward.ItemAmount, replies);
         break;

@@ -49,7 +49,8 @@ public:
     [[nodiscard]] CReplies BuySkill(std::int64_t pid, std::int32_t skillID);
     [[nodiscard]] CReplies LevelUpSkill(std::int64_t pid, std::int32_t skillID);
     [[nodiscard]] CReplies EquipSkill(std::int64_t pid, std::int32_t skillID);
-    [[nodiscard]] CReplies CreateCustomizeCharacter(std::int64_t pid, const std::vector<std::int32_t>& partsIDs);
+    [[nodiscard]] CReplies CreateCustomizeCharacter(std::int64_t pid,
+                                                    const std::vector<std::int32_t>& partsIDs);
     [[nodiscard]] CReplies BuyCustomizeSet(std::int64_t pid, std::int32_t setID);
     [[nodiscard]] CReplies EquipCustomizeSet(std::int64_t pid, bool isEquip, std::int32_t setID);
     [[nodiscard]] CReplies ChangeNickname(std::int64_t pid, const std::string& nickname);
@@ -72,7 +73,8 @@ public:
 
 private:
     /// Takes the price from the account; the error when it cannot pay.
-    [[nodiscard]] static Osvek::NetworkCommon::EErrorCode Pay(CAccount& account, ECost cost, std::int32_t value);
+    [[nodiscard]] static Osvek::NetworkCommon::EErrorCode Pay(CAccount& account, ECost cost,
+                                                              std::int32_t value);
     /// Gives an item (money, a skill or an outfit set) and appends the notices it implies.
     void Give(CAccount& account, Osvek::NetworkCommon::EItemType type, std::int32_t id, std::int32_t amount,
               CReplies& notices) const;

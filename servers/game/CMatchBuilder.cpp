@@ -37,7 +37,8 @@ CInGameSkillInfo CMatchBuilder::SkillInfo(std::int32_t skillID, std::uint8_t lev
 std::int32_t CMatchBuilder::ChooseMap(const CMatchRequest& request) {
     auto usable = [&](std::int32_t id) {
         return m_Content.IsPlayableMap(id) &&
-               std::find(request.UsableMapIDs.begin(), request.UsableMapIDs.end(), id) != request.UsableMapIDs.end();
+               std::find(request.UsableMapIDs.begin(), request.UsableMapIDs.end(), id) !=
+                   request.UsableMapIDs.end();
     };
     std::vector<CWeightedRow> choices;
     if (request.MatchGroup != nullptr)
@@ -120,15 +121,18 @@ NotifyReadyToStart CMatchBuilder::Build(const CMatchRequest& request, std::int32
         player.RoomIndex = startRoom();
         const auto equipped = std::find_if(account.Skills.begin(), account.Skills.end(),
                                            [](const CSkillInfo& skill) { return skill.Equipped; });
-        if (equipped != account.Skills.end()) player.InGameSkillInfo = SkillInfo(equipped->SkillID, equipped->Level);
+        if (equipped != account.Skills.end())
+            player.InGameSkillInfo = SkillInfo(equipped->SkillID, equipped->Level);
         player.InGameItemInfos = startItems(player.RoomIndex);
         // The set slot when it holds a part, else the character slot (as the client picks its look).
-        const bool setSlot = std::any_of(account.Parts.begin(), account.Parts.end(), [](const CCustomizePartsInfo& part) {
-            return part.Slot == ECustomizeSlot::Set && part.PartsID > 0;
-        });
+        const bool setSlot =
+            std::any_of(account.Parts.begin(), account.Parts.end(), [](const CCustomizePartsInfo& part) {
+                return part.Slot == ECustomizeSlot::Set && part.PartsID > 0;
+            });
         for (const CCustomizePartsInfo& part : account.Parts)
             if (part.Slot == (setSlot ? ECustomizeSlot::Set : ECustomizeSlot::Character))
-                player.InGameCustomizePartsInfos.emplace_back(CInGameCustomizePartsInfo{part.Type, part.PartsID});
+                player.InGameCustomizePartsInfos.emplace_back(
+                    CInGameCustomizePartsInfo{part.Type, part.PartsID});
         ready.PlayerInfos.emplace_back(std::move(player));
     }
 
@@ -146,7 +150,8 @@ NotifyReadyToStart CMatchBuilder::Build(const CMatchRequest& request, std::int32
         bot.AITypeID = Draw(aiTypes);
         bot.RoomIndex = startRoom();
         if (!presets.empty()) {
-            const CAIPresetRow& preset = presets[static_cast<std::size_t>(Uniform(static_cast<std::int32_t>(presets.size())))];
+            const CAIPresetRow& preset =
+                presets[static_cast<std::size_t>(Uniform(static_cast<std::int32_t>(presets.size())))];
             bot.Name = preset.Name;
             bot.InGameSkillInfo = SkillInfo(preset.SkillID, 1);
             for (const std::int32_t part : m_Content.AICustomizeParts(preset.AICustomizeGroupID))
@@ -163,7 +168,8 @@ NotifyReadyToStart CMatchBuilder::Build(const CMatchRequest& request, std::int32
         const auto room = roomBySpawnID.find(spawn.SpawnRoomID);
         const CDropperRow* monster = m_Content.FindMonster(spawn.ID);
         if (room == roomBySpawnID.end() || monster == nullptr) continue;
-        for (std::int32_t i = 0; i < spawn.Amount && monstersInRoom[room->second] < map->MaxMonsterPerRoom; ++i) {
+        for (std::int32_t i = 0; i < spawn.Amount && monstersInRoom[room->second] < map->MaxMonsterPerRoom;
+             ++i) {
             ++monstersInRoom[room->second];
             CAIMonsterInfo info;
             info.Type = EPlayerType::Monster;
@@ -171,7 +177,8 @@ NotifyReadyToStart CMatchBuilder::Build(const CMatchRequest& request, std::int32
             info.Name = monster->Name;
             info.MonsterID = monster->ID;
             info.RoomIndex = room->second;
-            info.DropItemInfos = dropItems(monster->DropItemGroupID, monster->TotalDropItemCount, room->second);
+            info.DropItemInfos =
+                dropItems(monster->DropItemGroupID, monster->TotalDropItemCount, room->second);
             ready.AIMonsterInfos.emplace_back(std::move(info));
         }
     }

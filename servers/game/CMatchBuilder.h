@@ -38,13 +38,14 @@ public:
     /// else the first playable map they can load; 0 when there is none.
     [[nodiscard]] std::int32_t ChooseMap(const CMatchRequest& request);
     /// The whole ready notice for the map.
-    [[nodiscard]] Osvek::NetworkCommon::GS2CProtocolData::NotifyReadyToStart Build(const CMatchRequest& request,
-                                                                                 std::int32_t mapID);
+    [[nodiscard]] Osvek::NetworkCommon::GS2CProtocolData::NotifyReadyToStart Build(
+        const CMatchRequest& request, std::int32_t mapID);
 
 private:
     [[nodiscard]] std::int32_t Draw(const std::vector<CWeightedRow>& rows);
     [[nodiscard]] std::int32_t Uniform(std::int32_t count);
-    [[nodiscard]] Osvek::NetworkCommon::CInGameSkillInfo SkillInfo(std::int32_t skillID, std::uint8_t level) const;
+    [[nodiscard]] Osvek::NetworkCommon::CInGameSkillInfo SkillInfo(std::int32_t skillID,
+                                                                   std::uint8_t level) const;
 
     const CGameContent& m_Content;
     std::mt19937& m_Random;

@@ -10,7 +10,8 @@ CRankingSeasonInfo CRankingSeasons::Current(ERankingType type, DateTime now) {
     std::optional<CRankingSeasonInfo> season = m_Store.RankingSeason(key);
     if (season && now >= season->StartTime && now < season->EndTime) return *season;
 
-    const std::int64_t resetHour = type == ERankingType::Daily ? m_Content.ConfigInt("DailyResetHourUTC", 0) % 24 : 0;
+    const std::int64_t resetHour =
+        type == ERankingType::Daily ? m_Content.ConfigInt("DailyResetHourUTC", 0) % 24 : 0;
     const std::int64_t offset = resetHour * (TicksPerDay / 24);
     std::int64_t start = (now.Ticks - offset) / TicksPerDay * TicksPerDay + offset;
     const std::int64_t length = type == ERankingType::Daily ? TicksPerDay : RankPointSeasonDays * TicksPerDay;

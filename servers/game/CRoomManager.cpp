@@ -19,7 +19,8 @@ bool Contains(const std::vector<std::string>& list, const std::string& value) {
 }
 
 bool SharesMap(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& b) {
-    return std::any_of(a.begin(), a.end(), [&](std::int32_t id) { return std::find(b.begin(), b.end(), id) != b.end(); });
+    return std::any_of(a.begin(), a.end(),
+                       [&](std::int32_t id) { return std::find(b.begin(), b.end(), id) != b.end(); });
 }
 
 std::int64_t Milliseconds(DateTime from, DateTime to) {
@@ -69,7 +70,8 @@ const CGameRoom* CRoomManager::Find(std::int64_t roomID) const {
 
 CGameRoom* CRoomManager::MutableRoomOf(std::int64_t pid) {
     for (auto& [id, room] : m_Rooms)
-        if (std::any_of(room.Members.begin(), room.Members.end(), [pid](const CRoomMember& m) { return m.PID == pid; }))
+        if (std::any_of(room.Members.begin(), room.Members.end(),
+                        [pid](const CRoomMember& m) { return m.PID == pid; }))
             return &room;
     return nullptr;
 }
@@ -81,9 +83,11 @@ const CGameRoom* CRoomManager::RoomOf(std::int64_t pid) const {
 EErrorCode CRoomManager::Check(const std::optional<CRoomOptionsInfo>& options, ERoomType type) const {
     if (!options || options->RoomType != type) return EErrorCode::INVALID_ROOM_OPTIONS;
     if (!Contains(m_Settings.RelayRegions, options->RegionCode)) return EErrorCode::NOT_MATCH_REGION_CODE;
-    if (!Contains(m_Settings.SimulationVersions, options->PhotonVersion)) return EErrorCode::NOT_MATCH_PHOTON_VERSION;
+    if (!Contains(m_Settings.SimulationVersions, options->PhotonVersion))
+        return EErrorCode::NOT_MATCH_PHOTON_VERSION;
     const auto& maps = options->UsableMapIDList;
-    if (std::none_of(maps.begin(), maps.end(), [this](std::int32_t id) { return m_Content.IsPlayableMap(id); }))
+    if (std::none_of(maps.begin(), maps.end(),
+                     [this](std::int32_t id) { return m_Content.IsPlayableMap(id); }))
         return EErrorCode::INVALID_ROOM_OPTIONS;
     return EErrorCode::SUCCESS;
 }
@@ -118,13 +122,19 @@ CRoomAnswer CRoomManager::Reserve(CGameRoom& room, std::int64_t pid) {
     return answer;
 }
 
-CRoomAnswer CRoomManager::SearchRandom(int host, const CAccount& account, const std::optional<CRoomOptionsInfo>& options) {
-    if (const EErrorCode code = Check(options, ERoomType::Normal); code != EErrorCode::SUCCESS) return {code, 0, {}, options};
+CRoomAnswer CRoomManager::SearchRandom(int host, const CAccount& account,
+                                       const std::optional<CRoomOptionsInfo>& options) {
+    if (const EErrorCode code = Check(options, ERoomType::Normal); code != EErrorCode::SUCCESS)
+        return {code, 0, {}, options};
     if (RoomOf(account.PID) != nullptr) return {EErrorCode::ALREADY_EXISTS_USER_IN_ROOM, 0, {}, options};
     for (auto& [id, room] : m_Rooms) {
         if (room.Options.RoomType != ERoomType::Normal || room.State != ERoomState::Waiting) continue;
-        if (room.Options.RegionCode != options->RegionCode || room.Options.PhotonVersion != options->PhotonVersion) continue;
-        if (!SharesMap(room.Options.UsableMapIDList, options->UsableMapIDList) || room.Kicked.count(account.PID) > 0) continue;
+        if (room.Options.RegionCode != options->RegionCode ||
+            room.Options.PhotonVersion != options->PhotonVersion)
+            continue;
+        if (!SharesMap(room.Options.UsableMapIDList, options->UsableMapIDList) ||
+            room.Kicked.count(account.PID) > 0)
+            continue;
         if (room.Reservations.count(account.PID) == 0 && Taken(room, account.PID) >= room.MaxUsers) continue;
         return Reserve(room, account.PID);
     }
@@ -133,7 +143,8 @@ CRoomAnswer CRoomManager::SearchRandom(int host, const CAccount& account, const 
     return Reserve(Open(host, account, roomOptions), account.PID);
 }
 
-CRoomAnswer CRoomManager::Create(int host, const CAccount& account, const std::optional<CRoomOptionsInfo>& options) {
+CRoomAnswer CRoomManager::Create(int host, const CAccount& account,
+                                 const std::optional<CRoomOptionsInfo>& options) {
     if (const EErrorCode code = Check(options, ERoomType::FriendlyMatch); code != EErrorCode::SUCCESS)
         return {code, 0, {}, options};
     if (RoomOf(account.PID) != nullptr) return {EErrorCode::ALREADY_EXISTS_USER_IN_ROOM, 0, {}, options};
@@ -141,7 +152,8 @@ CRoomAnswer CRoomManager::Create(int host, const CAccount& account, const std::o
     do {
         std::uniform_int_distribution<int> digits(100000, 999999);
         code = std::to_string(digits(m_Random));
-    } while (std::any_of(m_Rooms.begin(), m_Rooms.end(), [&](const auto& entry) { return entry.second.Code == code; }));
+    } while (std::any_of(m_Rooms.begin(), m_Rooms.end(),
+                         [&](const auto& entry) { return entry.second.Code == code; }));
     CRoomOptionsInfo roomOptions = *options;
     roomOptions.DictAddOption = {};
     roomOptions.DictAddOption.Add(ERoomAddOptionKey::RoomCode, code);
@@ -153,11 +165,14 @@ CRoomAnswer CRoomManager::Create(int host, const CAccount& account, const std::o
     return Reserve(room, account.PID);
 }
 
-CRoomAnswer CRoomManager::SearchByCode(const CAccount& account, const std::optional<CRoomOptionsInfo>& options) {
-    if (!options || options->RoomType != ERoomType::FriendlyMatch) return {EErrorCode::INVALID_ROOM_OPTIONS, 0, {}, options};
+CRoomAnswer CRoomManager::SearchByCode(const CAccount& account,
+                                       const std::optional<CRoomOptionsInfo>& options) {
+    if (!options || options->RoomType != ERoomType::FriendlyMatch)
+        return {EErrorCode::INVALID_ROOM_OPTIONS, 0, {}, options};
     const std::string* code = options->DictAddOption.Find(ERoomAddOptionKey::RoomCode);
     if (code == nullptr || code->empty()) return {EErrorCode::NOT_FOUND_ROOM, 0, {}, options};
-    const auto it = std::find_if(m_Rooms.begin(), m_Rooms.end(), [&](const auto& entry) { return entry.second.Code == *code; });
+    const auto it = std::find_if(m_Rooms.begin(), m_Rooms.end(),
+                                 [&](const auto& entry) { return entry.second.Code == *code; });
     if (it == m_Rooms.end()) return {EErrorCode::NOT_FOUND_ROOM, 0, {}, options};
     CGameRoom& room = it->second;
     if (room.Kicked.count(account.PID) > 0) return {EErrorCode::KICK_OUT_USER, 0, {}, options};
@@ -172,8 +187,9 @@ void CRoomManager::Join(int host, EPeerID peer, const CAccount& account, std::in
     auto ack = std::make_shared<JoinRoomAck>();
     ack->RoomID = roomID;
     CGameRoom* room = Mutable(roomID);
-    const bool member = room != nullptr && std::any_of(room->Members.begin(), room->Members.end(),
-                                                       [&](const CRoomMember& m) { return m.PID == account.PID; });
+    const bool member =
+        room != nullptr && std::any_of(room->Members.begin(), room->Members.end(),
+                                       [&](const CRoomMember& m) { return m.PID == account.PID; });
     if (room == nullptr || room->Host != host)
         ack->ErrorCode = EErrorCode::NOT_FOUND_ROOM;
     else if (room->Kicked.count(account.PID) > 0)
@@ -203,7 +219,8 @@ void CRoomManager::Join(int host, EPeerID peer, const CAccount& account, std::in
     joined.RoomUserInfo = CRoomUserInfo{account.PID, account.Nickname};
     for (const CRoomMember& m : room->Members)
         if (m.PID != account.PID) Send(m.Host, m.Peer, joined);
-    if (room->Options.RoomType == ERoomType::Normal && room->Members.size() >= room->MaxUsers) StartReady(*room, false);
+    if (room->Options.RoomType == ERoomType::Normal && room->Members.size() >= room->MaxUsers)
+        StartReady(*room, false);
 }
 
 void CRoomManager::Remove(CGameRoom& room, std::int64_t pid, ELeaveRoomReason reason,
@@ -258,8 +275,8 @@ void CRoomManager::Lost(std::int64_t pid) {
 
 bool CRoomManager::Kick(std::int64_t masterPID, std::int64_t target) {
     CGameRoom* room = MutableRoomOf(masterPID);
-    if (room == nullptr || room->Options.RoomType != ERoomType::FriendlyMatch || room->State != ERoomState::Waiting ||
-        room->MasterPID != masterPID || target == masterPID)
+    if (room == nullptr || room->Options.RoomType != ERoomType::FriendlyMatch ||
+        room->State != ERoomState::Waiting || room->MasterPID != masterPID || target == masterPID)
         return false;
     const auto victim = std::find_if(room->Members.begin(), room->Members.end(),
                                      [target](const CRoomMember& m) { return m.PID == target; });
@@ -281,12 +298,14 @@ EErrorCode CRoomManager::Play(std::int64_t pid) {
 void CRoomManager::StartReady(CGameRoom& room, bool fillWithBots) {
     std::vector<CAccount> players;
     for (const CRoomMember& member : room.Members)
-        if (std::optional<CAccount> account = m_Store.Load(member.PID)) players.push_back(std::move(*account));
+        if (std::optional<CAccount> account = m_Store.Load(member.PID))
+            players.push_back(std::move(*account));
     CMatchRequest request;
     request.UsableMapIDs = room.Options.UsableMapIDList;
     request.MatchGroup = room.MatchGroup;
     request.Players = std::move(players);
-    const auto free = static_cast<std::int32_t>(room.MaxUsers) - static_cast<std::int32_t>(room.Members.size());
+    const auto free =
+        static_cast<std::int32_t>(room.MaxUsers) - static_cast<std::int32_t>(room.Members.size());
     request.BotCount = fillWithBots ? std::max(free, 0) : 0;
     request.NpcPIDBase = CMatchBuilder::NpcPIDStart + (m_NextNpcBlock++ % 1'000'000'000LL) * 1000;
     CMatchBuilder builder(m_Content, m_Random);
@@ -318,7 +337,8 @@ void CRoomManager::StartMatch(CGameRoom& room) {
     SendAll(room, NotifyStartGame{});
 }
 
-void CRoomManager::Action(int host, EPeerID peer, std::int64_t sender, const C2GSProtocolData::PlayerActionReq& action) {
+void CRoomManager::Action(int host, EPeerID peer, std::int64_t sender,
+                          const C2GSProtocolData::PlayerActionReq& action) {
     PlayerActionAck ack;
     ack.SeqNum = action.SeqNum;
     CGameRoom* room = MutableRoomOf(sender);
@@ -348,7 +368,8 @@ void CRoomManager::Action(int host, EPeerID peer, std::int64_t sender, const C2G
         }
         case EActionType::Died:
             ack.ErrorCode = participant ? EErrorCode::SUCCESS : EErrorCode::INVALID;
-            if (participant && std::find(room->Departed.begin(), room->Departed.end(), action.PID) == room->Departed.end())
+            if (participant &&
+                std::find(room->Departed.begin(), room->Departed.end(), action.PID) == room->Departed.end())
                 room->Departed.push_back(action.PID);
             break;
         case EActionType::MoveRoom:
@@ -371,7 +392,8 @@ void CRoomManager::EndMatch(CGameRoom& room, std::int64_t winner) {
     // Ranks: the winner first, then whoever is still standing, then the departed, last out first.
     std::vector<std::int64_t> order{winner};
     for (const std::int64_t pid : room.Participants)
-        if (pid != winner && std::find(room.Departed.begin(), room.Departed.end(), pid) == room.Departed.end())
+        if (pid != winner &&
+            std::find(room.Departed.begin(), room.Departed.end(), pid) == room.Departed.end())
             order.push_back(pid);
     for (auto it = room.Departed.rbegin(); it != room.Departed.rend(); ++it)
         if (*it != winner) order.push_back(*it);
@@ -384,7 +406,9 @@ void CRoomManager::EndMatch(CGameRoom& room, std::int64_t winner) {
     Close(room.RoomID);
 }
 
-void CRoomManager::Close(std::int64_t roomID) { m_Rooms.erase(roomID); }
+void CRoomManager::Close(std::int64_t roomID) {
+    m_Rooms.erase(roomID);
+}
 
 void CRoomManager::Settle(std::int64_t roomID) {
     CGameRoom* room = Mutable(roomID);
@@ -424,7 +448,8 @@ void CRoomManager::Tick() {
             continue;
         }
         if (room->State != ERoomState::Waiting || room->Options.RoomType != ERoomType::Normal) {
-            if (room->State == ERoomState::Waiting && room->Members.empty() && room->Reservations.empty()) Close(id);
+            if (room->State == ERoomState::Waiting && room->Members.empty() && room->Reservations.empty())
+                Close(id);
             continue;
         }
         if (room->Members.empty()) {

@@ -106,12 +106,13 @@ public:
     /// Rooms opened through `host` are hosted by `matchHost` from now on.
     void SetMatchHost(int host, int matchHost);
 
-    [[nodiscard]] CRoomAnswer SearchRandom(int host, const CAccount& account,
-                                           const std::optional<Osvek::NetworkCommon::CRoomOptionsInfo>& options);
+    [[nodiscard]] CRoomAnswer SearchRandom(
+        int host, const CAccount& account,
+        const std::optional<Osvek::NetworkCommon::CRoomOptionsInfo>& options);
     [[nodiscard]] CRoomAnswer Create(int host, const CAccount& account,
                                      const std::optional<Osvek::NetworkCommon::CRoomOptionsInfo>& options);
-    [[nodiscard]] CRoomAnswer SearchByCode(const CAccount& account,
-                                           const std::optional<Osvek::NetworkCommon::CRoomOptionsInfo>& options);
+    [[nodiscard]] CRoomAnswer SearchByCode(
+        const CAccount& account, const std::optional<Osvek::NetworkCommon::CRoomOptionsInfo>& options);
     /// Joins the room hosted by `host`: answers the joiner and tells the others.
     void Join(int host, EPeerID peer, const CAccount& account, std::int64_t roomID);
     /// Takes the player out of its room; the leaver always gets a leave notice with its own PID.
@@ -141,8 +142,9 @@ private:
         int MatchHost = 0;
     };
 
-    [[nodiscard]] Osvek::NetworkCommon::EErrorCode Check(const std::optional<Osvek::NetworkCommon::CRoomOptionsInfo>& options,
-                                                         Osvek::NetworkCommon::ERoomType type) const;
+    [[nodiscard]] Osvek::NetworkCommon::EErrorCode Check(
+        const std::optional<Osvek::NetworkCommon::CRoomOptionsInfo>& options,
+        Osvek::NetworkCommon::ERoomType type) const;
     CGameRoom& Open(int host, const CAccount& account, const Osvek::NetworkCommon::CRoomOptionsInfo& options);
     [[nodiscard]] CRoomAnswer Reserve(CGameRoom& room, std::int64_t pid);
     [[nodiscard]] std::size_t Taken(const CGameRoom& room, std::int64_t pid) const;

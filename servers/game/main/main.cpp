@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    if (!VRAX::Engine::NetworkCommon::CProtocolMethodManager::Initialize(&servers::game::CGameLogic::ProtocolAssembly(),
-                                                                        error)) {
+    if (!VRAX::Engine::NetworkCommon::CProtocolMethodManager::Initialize(
+            &servers::game::CGameLogic::ProtocolAssembly(), error)) {
         std::fprintf(stderr, "game_server: protocol registry: %s\n", error.c_str());
         return 1;
     }
@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
     try {
         server.Start();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "game_server: cannot listen on %s:%d: %s\n", settings.Host.c_str(), settings.Port, e.what());
+        std::fprintf(stderr, "game_server: cannot listen on %s:%d: %s\n", settings.Host.c_str(),
+                     settings.Port, e.what());
         return 1;
     }
     logic.Start();

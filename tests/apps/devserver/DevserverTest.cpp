@@ -22,8 +22,8 @@ TEST(Devserver, PrintsItsPeersServesALoginAndStopsOnInterrupt) {
     const auto dir = std::filesystem::temp_directory_path() / ("devserver-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     test_support::ChildProcess devserver;
-    ASSERT_TRUE(devserver.Start({DEVSERVER_EXE, "--store", (dir / "accounts.db").string(), "--ca-out",
-                                 (dir / "ca.pem").string()}));
+    ASSERT_TRUE(devserver.Start(
+        {DEVSERVER_EXE, "--store", (dir / "accounts.db").string(), "--ca-out", (dir / "ca.pem").string()}));
 
     std::map<std::string, std::string> listening;  // peer -> address
     const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -38,7 +38,8 @@ TEST(Devserver, PrintsItsPeersServesALoginAndStopsOnInterrupt) {
         }
         ready = line->rfind("devserver ready", 0) == 0;
     }
-    for (const char* peer : {"game server 1", "game server 2", "resource server", "content host", "relay name server"})
+    for (const char* peer :
+         {"game server 1", "game server 2", "resource server", "content host", "relay name server"})
         EXPECT_EQ(listening.count(peer), 1u) << peer;
     EXPECT_EQ(listening["game server 1"].rfind("ws://127.0.0.1:", 0), 0u);
     EXPECT_NE(listening["game server 1"], listening["game server 2"]);

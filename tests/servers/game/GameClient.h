@@ -189,7 +189,9 @@ private:
 
     void Make() {
         Net = std::make_unique<CNetClient>(true, true, NC::ECryptographicKeySize::KS256);
-        Net->RecvMessageHandler = [this](const NC::IMessage& message) { Received.emplace_back(message.ToArray()); };
+        Net->RecvMessageHandler = [this](const NC::IMessage& message) {
+            Received.emplace_back(message.ToArray());
+        };
         Net->RejectServerHandler = [this] { Rejected = true; };
     }
 

@@ -24,10 +24,14 @@ TEST_F(Lobby, NewAccountGetsItsIdentityAndTheNoticesInOrder) {
     auto client = NewClient();
     C2GS::LoginReq login;
     client->Send(login);
-    const std::vector<NC::EProtocolID> expected{
-        Id<GS2C::LoginAck>(),          Id<GS2C::NotifySkillInfo>(),         Id<GS2C::NotifyProfileInfo>(),
-        Id<GS2C::NotifyMoneyInfo>(),   Id<GS2C::NotifyCustomizeSetInfo>(),  Id<GS2C::NotifyGiftBoxInfo>(),
-        Id<GS2C::NotifyRankingSeasonInfo>(), Id<GS2C::NotifyRankingSeasonInfo>()};
+    const std::vector<NC::EProtocolID> expected{Id<GS2C::LoginAck>(),
+                                                Id<GS2C::NotifySkillInfo>(),
+                                                Id<GS2C::NotifyProfileInfo>(),
+                                                Id<GS2C::NotifyMoneyInfo>(),
+                                                Id<GS2C::NotifyCustomizeSetInfo>(),
+                                                Id<GS2C::NotifyGiftBoxInfo>(),
+                                                Id<GS2C::NotifyRankingSeasonInfo>(),
+                                                Id<GS2C::NotifyRankingSeasonInfo>()};
     ASSERT_EQ(client->NextIds(expected.size()), expected);
 
     const auto ack = client->Expect<GS2C::LoginAck>();
@@ -53,7 +57,8 @@ TEST_F(Lobby, NewAccountGetsItsIdentityAndTheNoticesInOrder) {
     EXPECT_EQ(daily.RankingSeasonInfo->State, ERankingSeasonState::Running);
     EXPECT_LE(daily.RankingSeasonInfo->StartTime, Clock.UtcNow());
     EXPECT_GT(daily.RankingSeasonInfo->EndTime, Clock.UtcNow());
-    EXPECT_EQ(client->Expect<GS2C::NotifyRankingSeasonInfo>().RankingSeasonInfo->RankingType, ERankingType::RankPoint);
+    EXPECT_EQ(client->Expect<GS2C::NotifyRankingSeasonInfo>().RankingSeasonInfo->RankingType,
+              ERankingType::RankPoint);
 
     // The character, then a second login: parts come before the profile now.
     C2GS::CreateCustomizeCharacterReq create;
@@ -61,7 +66,8 @@ TEST_F(Lobby, NewAccountGetsItsIdentityAndTheNoticesInOrder) {
     client->Send(create);
     const auto parts = client->Expect<GS2C::NotifyCustomizePartsInfo>();
     ASSERT_EQ(parts.CustomizePartsInfos.size(), 2u);
-    EXPECT_EQ(*parts.CustomizePartsInfos[1], (CCustomizePartsInfo{ECustomizeType::Hair, ECustomizeSlot::Character, 1002}));
+    EXPECT_EQ(*parts.CustomizePartsInfos[1],
+              (CCustomizePartsInfo{ECustomizeType::Hair, ECustomizeSlot::Character, 1002}));
     EXPECT_EQ(client->Expect<GS2C::CreateCustomizeCharacterAck>().ErrorCode, EErrorCode::SUCCESS);
     client->Send(create);
     EXPECT_EQ(client->Expect<GS2C::CreateCustomizeCharacterAck>().ErrorCode, EErrorCode::INVALID);
@@ -223,13 +229,16 @@ TEST_F(Lobby, NicknameGiftAndOutfitSetFollowTheirNotices) {
     equipSet.IsEquip = true;
     equipSet.SetID = 2;
     client->Send(equipSet);
-    EXPECT_EQ(*client->Expect<GS2C::NotifyCustomizeSetInfo>().CustomizeSetInfos.back(), (CCustomizeSetInfo{2, true}));
+    EXPECT_EQ(*client->Expect<GS2C::NotifyCustomizeSetInfo>().CustomizeSetInfos.back(),
+              (CCustomizeSetInfo{2, true}));
     const auto setParts = client->Expect<GS2C::NotifyCustomizePartsInfo>();
     ASSERT_EQ(setParts.CustomizePartsInfos.size(), 3u);  // parts group 2
-    EXPECT_EQ(*setParts.CustomizePartsInfos[0], (CCustomizePartsInfo{ECustomizeType::Shoulder, ECustomizeSlot::Set, 1008}));
+    EXPECT_EQ(*setParts.CustomizePartsInfos[0],
+              (CCustomizePartsInfo{ECustomizeType::Shoulder, ECustomizeSlot::Set, 1008}));
     EXPECT_EQ(client->Expect<GS2C::EquipCustomizeSetAck>().ErrorCode, EErrorCode::SUCCESS);
     client->Send(equipSet);
-    EXPECT_EQ(client->Expect<GS2C::EquipCustomizeSetAck>().ErrorCode, EErrorCode::ALREADY_EQUIP_OR_UNEQUIP_CUSTOMIZE_SET);
+    EXPECT_EQ(client->Expect<GS2C::EquipCustomizeSetAck>().ErrorCode,
+              EErrorCode::ALREADY_EQUIP_OR_UNEQUIP_CUSTOMIZE_SET);
     equipSet.IsEquip = false;
     client->Send(equipSet);
     (void)client->Expect<GS2C::NotifyCustomizeSetInfo>();
@@ -335,7 +344,8 @@ TEST_F(Lobby, RankingSearchListsTheSeasonsScoresInOrder) {
 }
 
 TEST(AccountStore, AReopenedStoreKeepsEveryAccount) {
-    const auto path = std::filesystem::temp_directory_path() / ("accounts-" + std::to_string(::getpid()) + ".db");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("accounts-" + std::to_string(::getpid()) + ".db");
     std::filesystem::remove(path);
     std::vector<std::pair<std::int64_t, std::string>> made;
     {

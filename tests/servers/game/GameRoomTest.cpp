@@ -46,7 +46,8 @@ protected:
         return client.Expect<GS2C::JoinRoomAck>();
     }
 
-    static C2GS::PlayerActionReq Action(std::int32_t seq, std::int64_t pid, EActionType type, std::string value = "0") {
+    static C2GS::PlayerActionReq Action(std::int32_t seq, std::int64_t pid, EActionType type,
+                                        std::string value = "0") {
         C2GS::PlayerActionReq action;
         action.SeqNum = seq;
         action.PID = pid;
@@ -127,9 +128,12 @@ TEST_F(Rooms, RandomRoomOnTheSecondInstanceThroughToTheEndOfTheMatch) {
             ++items;
         }
     };
-    for (const auto& p : ready.PlayerInfos) count(p->InGameItemInfos);
-    for (const auto& b : ready.AIPlayerInfos) count(b->InGameItemInfos);
-    for (const auto& m : ready.AIMonsterInfos) count(m->DropItemInfos);
+    for (const auto& p : ready.PlayerInfos)
+        count(p->InGameItemInfos);
+    for (const auto& b : ready.AIPlayerInfos)
+        count(b->InGameItemInfos);
+    for (const auto& m : ready.AIMonsterInfos)
+        count(m->DropItemInfos);
     for (const auto& c : ready.InGameChestInfos)
         if (c->InGameItemInfo) {
             indices.insert(c->InGameItemInfo->Index);
@@ -137,8 +141,10 @@ TEST_F(Rooms, RandomRoomOnTheSecondInstanceThroughToTheEndOfTheMatch) {
         }
     EXPECT_EQ(indices.size(), items) << "every in-game item has its own index";
     std::set<std::int64_t> pids{alpha->Pid, bravo->Pid};
-    for (const auto& b : ready.AIPlayerInfos) pids.insert(b->PID);
-    for (const auto& m : ready.AIMonsterInfos) pids.insert(m->PID);
+    for (const auto& b : ready.AIPlayerInfos)
+        pids.insert(b->PID);
+    for (const auto& m : ready.AIMonsterInfos)
+        pids.insert(m->PID);
     EXPECT_EQ(pids.size(), 2 + ready.AIPlayerInfos.size() + ready.AIMonsterInfos.size());
     // The per-match tables are the content set's, as stored.
     ASSERT_EQ(ready.SerializedInGameData, World->Content().InGameData());
@@ -199,7 +205,8 @@ TEST_F(Rooms, RandomRoomOnTheSecondInstanceThroughToTheEndOfTheMatch) {
     alpha->Send(ranking);
     const auto board = alpha->Expect<GS2C::SearchRankingAck>();
     ASSERT_EQ(board.RankingSeasonRecordInfos.size(), 2u);
-    EXPECT_EQ(*board.RankingSeasonRecordInfos[0], (CRankingSeasonRecordInfo{alpha->Pid, 30, 1, "Alpha", "KR"}));
+    EXPECT_EQ(*board.RankingSeasonRecordInfos[0],
+              (CRankingSeasonRecordInfo{alpha->Pid, 30, 1, "Alpha", "KR"}));
     EXPECT_EQ(board.RankingSeasonRecordInfos[1]->PID, bravo->Pid);
 
     // A leave after the room has gone is still answered with the leaver's own PID.
@@ -344,7 +351,8 @@ TEST_F(Rooms, RoomRequestsThatBreakTheRulesGetTheirCodes) {
         EErrorCode expected;
     };
     const Case cases[] = {
-        {"friendly options in a random search", Options(ERoomType::FriendlyMatch), EErrorCode::INVALID_ROOM_OPTIONS},
+        {"friendly options in a random search", Options(ERoomType::FriendlyMatch),
+         EErrorCode::INVALID_ROOM_OPTIONS},
         {"a relay region this server does not serve", region, EErrorCode::NOT_MATCH_REGION_CODE},
         {"no map the server can play", noMaps, EErrorCode::INVALID_ROOM_OPTIONS},
     };
@@ -388,21 +396,28 @@ TEST_F(Rooms, MalformedFramesAndRequestsDoNotStopTheServer) {
         {"a request without data", Frame(buy, {}), GS2CProtocol::BuySkillAck},
         {"a cut-off field", Frame(buy, {0x00, 0x05}), GS2CProtocol::BuySkillAck},
         {"a null record", Frame(buy, {0x01}), GS2CProtocol::BuySkillAck},
-        {"a text longer than the frame", Frame(C2GSProtocol::ChangeNicknameReq, {0x00, 0xFF, 0xFF, 0x00, 0x00, 'a'}),
+        {"a text longer than the frame",
+         Frame(C2GSProtocol::ChangeNicknameReq, {0x00, 0xFF, 0xFF, 0x00, 0x00, 'a'}),
          GS2CProtocol::ChangeNicknameAck},
-        {"a list count of two billion", Frame(C2GSProtocol::CreateCustomizeCharacterReq, {0x00, 0xFF, 0xFF, 0xFF, 0x7F}),
+        {"a list count of two billion",
+         Frame(C2GSProtocol::CreateCustomizeCharacterReq, {0x00, 0xFF, 0xFF, 0xFF, 0x7F}),
          GS2CProtocol::CreateCustomizeCharacterAck},
-        {"room options cut off in a text count", Frame(C2GSProtocol::JoinRoomReq, {0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x01, 0x05}),
+        {"room options cut off in a text count",
+         Frame(C2GSProtocol::JoinRoomReq, {0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x01, 0x05}),
          GS2CProtocol::JoinRoomAck},
-        {"a second login on a logged-in session", Frame(C2GSProtocol::LoginReq, {0x00, 0, 0, 0, 0, 0, 0, 0, 0}),
-         GS2CProtocol::LoginAck},
+        {"a second login on a logged-in session",
+         Frame(C2GSProtocol::LoginReq, {0x00, 0, 0, 0, 0, 0, 0, 0, 0}), GS2CProtocol::LoginAck},
         {"an id the catalogue does not hold", Frame(NC::EProtocolID{10999}, {0x00, 0x01}), std::nullopt},
         {"a server message sent by a client", Frame(GS2CProtocol::LoginAck, {0x00}), std::nullopt},
         {"a ready report outside a match", Frame(C2GSProtocol::NotifyReadyOK, {}), std::nullopt},
-        {"a kick outside a room", Frame(C2GSProtocol::NotifyKickUser, {0x00, 1, 0, 0, 0, 0, 0, 0, 0}), std::nullopt},
+        {"a kick outside a room", Frame(C2GSProtocol::NotifyKickUser, {0x00, 1, 0, 0, 0, 0, 0, 0, 0}),
+         std::nullopt},
         {"a frame shorter than its header", {0x01, 0x02, 0x03}, std::nullopt},
-        {"a data length beyond the frame", {0, 0, 0, 0, 0, 0, 0, 0, 0x1B, 0x27, 0, 0, 0, 0x40, 0, 0, 0, 0x00}, GS2CProtocol::BuySkillAck},
-        {"an encrypted request without a key", {0, 0, 0, 0, 0, 0, 0, 0, 0x1B, 0x27, 0, 0, 1, 2, 0, 0, 0, 0x00, 0x05},
+        {"a data length beyond the frame",
+         {0, 0, 0, 0, 0, 0, 0, 0, 0x1B, 0x27, 0, 0, 0, 0x40, 0, 0, 0, 0x00},
+         GS2CProtocol::BuySkillAck},
+        {"an encrypted request without a key",
+         {0, 0, 0, 0, 0, 0, 0, 0, 0x1B, 0x27, 0, 0, 1, 2, 0, 0, 0, 0x00, 0x05},
          GS2CProtocol::BuySkillAck},
     };
     for (const Case& c : cases) {
@@ -415,7 +430,8 @@ TEST_F(Rooms, MalformedFramesAndRequestsDoNotStopTheServer) {
             const std::vector<std::uint8_t> data = answer->PlainData({});
             ASSERT_GE(data.size(), 3u);
             EXPECT_EQ(data[0], 0x00);  // the record is there, its error code first
-            EXPECT_EQ(static_cast<std::int16_t>(data[1] | (data[2] << 8)), static_cast<std::int16_t>(EErrorCode::INVALID));
+            EXPECT_EQ(static_cast<std::int16_t>(data[1] | (data[2] << 8)),
+                      static_cast<std::int16_t>(EErrorCode::INVALID));
         } else {
             EXPECT_TRUE(client->Quiet(100ms));
         }
