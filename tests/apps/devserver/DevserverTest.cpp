@@ -7,8 +7,10 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/servers/game/GameClient.h"
 #include "tests/support/ChildProcess.h"
@@ -54,6 +56,48 @@ TEST(Devserver, PrintsItsPeersServesALoginAndStopsOnInterrupt) {
         EXPECT_EQ(ack.ErrorCode, Osvek::NetworkCommon::EErrorCode::SUCCESS);
         EXPECT_GT(ack.PID, 0);
     }
+
+    // The command-line client finds the game server through the resource server, as a person trying
+    // the devserver by hand would: a new account first, then the same account with its saved key.
+    const auto runCli = [](std::vector<std::string> args) {
+        test_support::ChildProcess cli;
+        std::vector<std::string> command{GAME_CLI_EXE};
+        command.insert(command.end(), args.begin(), args.end());
+        EXPECT_TRUE(cli.Start(command));
+        const int code = cli.Wait(std::chrono::steady_clock::now() + 60s);
+        std::string output;
+        for (const std::string& line : cli.Lines())
+            output += line + "\n";
+        return std::make_pair(code, output);
+    };
+    const std::string keyFile = (dir / "key").string();
+    const std::vector<std::string> common{"--resource-server", listening["resource server"], "--ca-file",
+                                          (dir / "ca.pem").string()};
+    std::vector<std::string> first = common;
+    first.insert(first.end(), {"--pid", "0", "--save-access-key", keyFile});
+    const auto [newCode, newOutput] = runCli(first);
+    ASSERT_EQ(newCode, 0) << newOutput;
+    const auto pidAt = newOutput.find("PID ");
+    ASSERT_NE(pidAt, std::string::npos) << newOutput;
+    const std::string pid = newOutput.substr(pidAt + 4, newOutput.find_first_not_of("0123456789", pidAt + 4) - pidAt - 4);
+    ASSERT_FALSE(pid.empty()) << newOutput;
+    std::string key;
+    std::getline(std::ifstream(keyFile), key);
+    ASSERT_FALSE(key.empty());
+    EXPECT_EQ(newOutput.find(key), std::string::npos) << "the access key must never be printed";
+
+    std::vector<std::string> again = common;
+    again.insert(again.end(), {"--pid", pid, "--access-key-file", keyFile});
+    const auto [againCode, againOutput] = runCli(again);
+    EXPECT_EQ(againCode, 0) << againOutput;
+    EXPECT_NE(againOutput.find("PID " + pid), std::string::npos) << againOutput;
+    EXPECT_EQ(againOutput.find(key), std::string::npos);
+
+    {
+        std::ofstream(keyFile, std::ios::trunc) << "not-the-key\n";
+    }
+    const auto [wrongCode, wrongOutput] = runCli(again);
+    EXPECT_EQ(wrongCode, 1) << "a wrong key is refused: " << wrongOutput;
 
     devserver.Signal(SIGINT);
     EXPECT_EQ(devserver.Wait(std::chrono::steady_clock::now() + 15s), 0);
