@@ -34,8 +34,7 @@ inline const std::vector<std::uint8_t>& BenchKey() {
     return key;
 }
 
-// Engine benchmark -> the bare benchmark it is compared with, and the most the ratio may be (0: no
-// goal, printed for reference).
+// A framing path, the bare library benchmark it is compared with, and the most the ratio may be.
 struct BenchPair {
     std::string Engine;
     std::string Bare;
@@ -44,16 +43,10 @@ struct BenchPair {
 
 inline const std::vector<BenchPair>& BenchPairs() {
     static const std::vector<BenchPair> pairs = {
-        {"SendPlain", "BareCopy"},
         {"SendCompressed", "BareCompress", 1.1},
         {"SendEncrypted", "BareEncrypt", 1.2},
-        {"ReceivePlain", "BareCopy"},
         {"ReceiveCompressed", "BareDecompress", 1.1},
         {"ReceiveEncrypted", "BareDecrypt", 1.2},
-        {"EngineCompress", "BareCompress"},
-        {"EngineDecompress", "BareDecompress"},
-        {"EngineEncrypt", "BareEncrypt"},
-        {"EngineDecrypt", "BareDecrypt"},
     };
     return pairs;
 }

@@ -1,18 +1,22 @@
 // Cost of framing a 1 KiB and a 64 KiB message (encode, then compress or encrypt, then the wire form;
 // and back) and of the frame's compression, encryption and decryption steps, beside the bare liblz4
-// and OpenSSL calls on the same bytes. After the table, every engine benchmark is printed as a ratio of its time
-// over the bare call it builds on, measured in the same run.
+// and OpenSSL calls on the same bytes. The paired benchmarks time each framing path and its bare
+// calls in alternation; after the table their ratios are printed with the goals.
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 #include <openssl/evp.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/net_frame/BenchPayload.h"
+#include "bench/support/MeasureAgainst.h"
 #include "bench/net_frame/BenchProtocol.h"
 #include "net/engine/CBinaryConverter.h"
 #include "net/engine/CCompressor.h"
@@ -66,11 +70,13 @@ void BareEncrypt(benchmark::State& state) {
     const auto data = BenchPayload(static_cast<std::size_t>(state.range(0)));
     std::vector<std::uint8_t> out(data.size() + 16);
     static constexpr unsigned char kIv[16] = {};
+    // The key is set up once; each message starts again from the zero IV.
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    EVP_EncryptInit_ex(context, EVP_aes_192_cbc(), nullptr, BenchKey().data(), kIv);
     for (auto _ : state) {
         int written = 0;
         int last = 0;
-        EVP_EncryptInit_ex(context, EVP_aes_192_cbc(), nullptr, BenchKey().data(), kIv);
+        EVP_EncryptInit_ex(context, nullptr, nullptr, nullptr, kIv);
         EVP_EncryptUpdate(context, out.data(), &written, data.data(), static_cast<int>(data.size()));
         EVP_EncryptFinal_ex(context, out.data() + written, &last);
         benchmark::DoNotOptimize(out.data());
@@ -84,10 +90,11 @@ void BareDecrypt(benchmark::State& state) {
     std::vector<std::uint8_t> out(data.size());
     static constexpr unsigned char kIv[16] = {};
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    EVP_DecryptInit_ex(context, EVP_aes_192_cbc(), nullptr, BenchKey().data(), kIv);
     for (auto _ : state) {
         int written = 0;
         int last = 0;
-        EVP_DecryptInit_ex(context, EVP_aes_192_cbc(), nullptr, BenchKey().data(), kIv);
+        EVP_DecryptInit_ex(context, nullptr, nullptr, nullptr, kIv);
         EVP_DecryptUpdate(context, out.data(), &written, data.data(), static_cast<int>(data.size()));
         EVP_DecryptFinal_ex(context, out.data() + written, &last);
         benchmark::DoNotOptimize(out.data());
@@ -174,35 +181,94 @@ void ReceiveEncrypted(benchmark::State& state) {
     ReceiveFrame<bench_protocol::EncryptedBlob>(state);
 }
 
-// Collects the time per iteration of every run, then prints each engine/bare pair as a ratio.
+// One call of a named operation on `size` bytes, its inputs prepared once: the bare library calls and
+// the engine's paths that the goals compare.
+std::function<void()> Operation(const std::string& name, std::size_t size) {
+    const auto data = std::make_shared<const std::vector<std::uint8_t>>(BenchPayload(size));
+    auto out = std::make_shared<std::vector<std::uint8_t>>(size + 64);
+    if (name == "BareCompress")
+        return [data, out] {
+            benchmark::DoNotOptimize(LZ4_compress_default(reinterpret_cast<const char*>(data->data()),
+                                                          reinterpret_cast<char*>(out->data()),
+                                                          static_cast<int>(data->size()), static_cast<int>(data->size())));
+        };
+    if (name == "BareDecompress") {
+        const auto block = std::make_shared<const std::vector<std::uint8_t>>(CCompressor::Compress(*data));
+        return [block, out, size] {
+            benchmark::DoNotOptimize(LZ4_decompress_safe(reinterpret_cast<const char*>(block->data() + 8),
+                                                         reinterpret_cast<char*>(out->data()),
+                                                         static_cast<int>(block->size() - 8), static_cast<int>(size)));
+        };
+    }
+    if (name == "BareEncrypt" || name == "BareDecrypt") {
+        const bool encrypt = name == "BareEncrypt";
+        const auto input = encrypt ? data
+                                   : std::make_shared<const std::vector<std::uint8_t>>(CEncryptor::Encrypt(BenchKey(), *data));
+        static constexpr unsigned char kIv[16] = {};
+        // The key is set up once; each message starts again from the zero IV.
+        std::shared_ptr<EVP_CIPHER_CTX> context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+        EVP_CipherInit_ex(context.get(), EVP_aes_192_cbc(), nullptr, BenchKey().data(), kIv, encrypt ? 1 : 0);
+        return [context, input, out, encrypt] {
+            int written = 0;
+            int last = 0;
+            EVP_CipherInit_ex(context.get(), nullptr, nullptr, nullptr, kIv, encrypt ? 1 : 0);
+            EVP_CipherUpdate(context.get(), out->data(), &written, input->data(), static_cast<int>(input->size()));
+            EVP_CipherFinal_ex(context.get(), out->data() + written, &last);
+            benchmark::DoNotOptimize(out->data());
+        };
+    }
+    auto send = [size](auto message) {
+        auto m = std::make_shared<decltype(message)>(BlobOf<decltype(message)>(static_cast<std::int64_t>(size)));
+        return std::function<void()>([m] {
+            CMessage frame;
+            frame.FromProtocolData(m.get(), BenchKey());
+            frame.SetSequenceNum(1);
+            benchmark::DoNotOptimize(frame.ToArray());
+        });
+    };
+    auto receive = [size](auto message) {
+        const auto m = BlobOf<decltype(message)>(static_cast<std::int64_t>(size));
+        CMessage sent;
+        sent.FromProtocolData(&m, BenchKey());
+        auto wire = std::make_shared<const std::vector<std::uint8_t>>(sent.ToArray());
+        return std::function<void()>([wire] {
+            const CMessage frame(*wire);
+            benchmark::DoNotOptimize(frame.ToProtocolData(BenchKey()));
+        });
+    };
+    if (name == "SendCompressed") return send(bench_protocol::CompressedBlob{});
+    if (name == "SendEncrypted") return send(bench_protocol::EncryptedBlob{});
+    if (name == "ReceiveCompressed") return receive(bench_protocol::CompressedBlob{});
+    if (name == "ReceiveEncrypted") return receive(bench_protocol::EncryptedBlob{});
+    std::fprintf(stderr, "bench: no operation %s\n", name.c_str());
+    std::exit(1);
+}
+
+// Keeps the paired ratios, to print them with their goals after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_Ns[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (auto it = run.counters.find("x_bare"); it != run.counters.end())
+                m_Ratios[run.benchmark_name()] = it->second;
         ConsoleReporter::ReportRuns(runs);
     }
 
     void PrintRatios() const {
-        std::printf(
-            "\nratios to the bare library call on the same bytes (lower is better, 1.00 = no overhead)\n");
+        std::printf("\nthe engine's framing over the bare library calls on the same bytes, timed side by side "
+                    "(medians; 1.00 = no overhead)\n");
         for (const BenchPair& pair : BenchPairs()) {
             for (const char* size : {"1024", "65536"}) {
-                const auto e = m_Ns.find(pair.Engine + "/" + size);
-                const auto b = m_Ns.find(pair.Bare + "/" + size);
-                if (e == m_Ns.end() || b == m_Ns.end() || b->second <= 0) continue;
-                const double ratio = e->second / b->second;
-                std::printf("  %-28s over %-16s %6s B: %6.2f", pair.Engine.c_str(), pair.Bare.c_str(), size,
-                            ratio);
-                if (pair.Goal > 0) std::printf("  (goal %.2f: %s)", pair.Goal, ratio <= pair.Goal ? "met" : "NOT met");
-                std::printf("\n");
+                const auto it = m_Ratios.find("Paired/" + pair.Engine + "/" + size);
+                if (it == m_Ratios.end()) continue;
+                std::printf("  %-20s over %-16s %6s B: %6.2f  (goal %.2f: %s)\n", pair.Engine.c_str(),
+                            pair.Bare.c_str(), size, it->second, pair.Goal, it->second <= pair.Goal ? "met" : "NOT met");
             }
         }
     }
 
 private:
-    std::map<std::string, double> m_Ns;
+    std::map<std::string, double> m_Ratios;
 };
 
 }  // namespace
@@ -225,6 +291,17 @@ BENCHMARK(EngineDecrypt)->Arg(1024)->Arg(65536);
 
 int main(int argc, char** argv) {
     bench_protocol::InitializeBenchRegistry();
+    for (const BenchPair& pair : BenchPairs()) {
+        for (const std::size_t size : {std::size_t{1024}, std::size_t{65536}}) {
+            const std::function<void()> bare = Operation(pair.Bare, size);
+            const std::function<void()> engine = Operation(pair.Engine, size);
+            const int batch = size <= 1024 ? 32 : 1;
+            benchmark::RegisterBenchmark(("Paired/" + pair.Engine + "/" + std::to_string(size)).c_str(),
+                                         [bare, engine, batch](benchmark::State& state) {
+                                             benchsupport::MeasurePaired(state, batch, "x_bare", bare, engine);
+                                         });
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

@@ -4,8 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace benchsupport {
 
@@ -32,6 +35,47 @@ void MeasureAgainst(benchmark::State& state, double baselineSeconds, const char*
     const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                         static_cast<double>(n ? n : 1);
     state.counters[counter] = baselineSeconds > 0 ? each / baselineSeconds : 0;
+}
+
+}  // namespace benchsupport
+
+namespace benchsupport {
+
+// Times `baseline` and `body` in alternation, `batch` calls of each per benchmark iteration, and sets
+// the counter `counter` to the median of body over the median of baseline: on a shared machine the
+// load changes from one second to the next, and two figures taken side by side in small turns see the
+// same load where two benchmarks run one after the other do not. The counters `<counter>_base_ns` and
+// `<counter>_ns` hold the two medians per call.
+template <class Baseline, class Body>
+void MeasurePaired(benchmark::State& state, int batch, const std::string& counter, Baseline&& baseline,
+                   Body&& body) {
+    std::vector<double> base, measured;
+    auto time = [batch](auto& call) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < batch; ++i)
+            call();
+        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / batch;
+    };
+    bool baseFirst = true;
+    for (auto _ : state) {
+        if (baseFirst) {
+            base.push_back(time(baseline));
+            measured.push_back(time(body));
+        } else {
+            measured.push_back(time(body));
+            base.push_back(time(baseline));
+        }
+        baseFirst = !baseFirst;
+    }
+    if (base.empty()) return;
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double b = median(base), m = median(measured);
+    state.counters[counter + "_base_ns"] = b;
+    state.counters[counter + "_ns"] = m;
+    state.counters[counter] = b > 0 ? m / b : 0;
 }
 
 }  // namespace benchsupport

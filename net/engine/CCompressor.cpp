@@ -56,24 +56,32 @@ std::vector<std::uint8_t> CCompressor::Compress(std::span<const std::uint8_t> da
     return out;
 }
 
-std::vector<std::uint8_t> CCompressor::Decompress(std::span<const std::uint8_t> data,
-                                                  std::uint32_t maxLength) {
+std::span<const std::uint8_t> CCompressor::Decompress(std::span<const std::uint8_t> data,
+                                                      std::vector<std::uint8_t>& out, std::uint32_t maxLength) {
     if (data.size() < HeaderSize) throw std::runtime_error("inputBuffer size is invalid");
     const std::uint32_t uncompressed = GetUInt32(data.data());
     const std::uint32_t stored = GetUInt32(data.data() + 4);
     const std::span<const std::uint8_t> payload = data.subspan(HeaderSize);
     if (stored > payload.size())
         throw std::runtime_error("inputBuffer size is invalid or has been corrupted");
-    if (stored >= uncompressed) return {payload.begin(), payload.begin() + stored};
+    if (stored >= uncompressed) return payload.first(stored);
 
     if (uncompressed > maxLength || uncompressed > static_cast<std::uint32_t>(LZ4_MAX_INPUT_SIZE))
         throw std::runtime_error("inputBuffer declares an uncompressed size above the limit");
-    std::vector<std::uint8_t> out(uncompressed);
+    if (out.size() < uncompressed) out.resize(uncompressed);
     const int decoded = LZ4_decompress_safe(reinterpret_cast<const char*>(payload.data()),
                                             reinterpret_cast<char*>(out.data()), static_cast<int>(stored),
                                             static_cast<int>(uncompressed));
     if (decoded != static_cast<int>(uncompressed))
         throw std::runtime_error("inputBuffer has been corrupted: the block does not decode to its length");
+    return {out.data(), uncompressed};
+}
+
+std::vector<std::uint8_t> CCompressor::Decompress(std::span<const std::uint8_t> data, std::uint32_t maxLength) {
+    std::vector<std::uint8_t> out;
+    const std::span<const std::uint8_t> plain = Decompress(data, out, maxLength);
+    if (plain.data() != out.data()) return {plain.begin(), plain.end()};
+    out.resize(plain.size());
     return out;
 }
 

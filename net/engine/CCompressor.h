@@ -26,6 +26,12 @@ public:
     // maxLength.
     static std::vector<std::uint8_t> Decompress(std::span<const std::uint8_t> data,
                                                 std::uint32_t maxLength = MaxDecompressedLength);
+    // The same into `out`, which is only ever grown, so that a buffer kept from message to message is
+    // neither reallocated nor cleared; the answer is the result's part of `out` (for a stored block,
+    // the part of `data` that holds it).
+    static std::span<const std::uint8_t> Decompress(std::span<const std::uint8_t> data,
+                                                    std::vector<std::uint8_t>& out,
+                                                    std::uint32_t maxLength = MaxDecompressedLength);
 };
 
 }  // namespace VRAX::Engine::NetworkCommon

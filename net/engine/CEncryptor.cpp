@@ -3,6 +3,8 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 #include "net/engine/Base64.h"
@@ -37,31 +39,72 @@ std::string LastCipherError() {
     return text;
 }
 
-// One whole-buffer pass of the cipher; `encrypt` picks the direction.
-std::vector<std::uint8_t> Transform(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data,
-                                    bool encrypt) {
-    const EVP_CIPHER* cipher = CipherFor(key.size());
+// The cipher context of the thread with the key and direction it was last set up for. Setting up a
+// context looks the cipher up and expands the key, which for a short message costs more than the
+// cipher itself; a message with the same key and direction only starts again from the zero IV.
+struct ThreadCipher {
+    CipherContext Context{EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free};
+    std::array<std::uint8_t, 32> Key{};
+    std::size_t KeyLength = 0;  // 0: not set up
+    int Encrypt = -1;
+};
+
+ThreadCipher& Cipher() {
+    thread_local ThreadCipher cipher;
+    return cipher;
+}
+
+// After a failed pass the context is set up in full again.
+void ForgetThreadCipher() noexcept {
+    Cipher().KeyLength = 0;
+}
+
+EVP_CIPHER_CTX* CipherContextFor(std::span<const std::uint8_t> key, bool encrypt) {
+    static constexpr unsigned char kZeroIv[16] = {};
+    ThreadCipher& cipher = Cipher();
+    EVP_CIPHER_CTX* context = cipher.Context.get();
+    if (context == nullptr) throw std::runtime_error("cipher initialisation failed: " + LastCipherError());
+    const int direction = encrypt ? 1 : 0;
+    const bool same = cipher.KeyLength == key.size() && cipher.Encrypt == direction &&
+                      std::equal(key.begin(), key.end(), cipher.Key.begin());
+    if (same && EVP_CipherInit_ex(context, nullptr, nullptr, nullptr, kZeroIv, direction) == 1) return context;
+    const EVP_CIPHER* type = CipherFor(key.size());
+    cipher.KeyLength = 0;
+    if (EVP_CipherInit_ex(context, type, nullptr, key.data(), kZeroIv, direction) != 1)
+        throw std::runtime_error("cipher initialisation failed: " + LastCipherError());
+    std::copy(key.begin(), key.end(), cipher.Key.begin());
+    cipher.KeyLength = key.size();
+    cipher.Encrypt = direction;
+    return context;
+}
+
+// One whole-buffer pass of the cipher into `out` (grown when it is too small); `encrypt` picks the
+// direction. The answer is the result's length.
+std::size_t Transform(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data, bool encrypt,
+                      std::vector<std::uint8_t>& out) {
+    CipherFor(key.size());  // refuses a key of the wrong length before anything else
     if (data.size() > static_cast<std::size_t>(INT32_MAX - 32))
         throw std::invalid_argument("data is too large for the cipher");
-    static constexpr unsigned char kZeroIv[16] = {};
+    EVP_CIPHER_CTX* context = CipherContextFor(key, encrypt);
 
-    CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    if (!context ||
-        EVP_CipherInit_ex(context.get(), cipher, nullptr, key.data(), kZeroIv, encrypt ? 1 : 0) != 1)
-        throw std::runtime_error("cipher initialisation failed: " + LastCipherError());
-
-    std::vector<std::uint8_t> out(data.size() + 16);
+    if (out.size() < data.size() + 16) out.resize(data.size() + 16);
     int written = 0;
     int finalWritten = 0;
-    const bool ok = EVP_CipherUpdate(context.get(), out.data(), &written, data.data(),
-                                     static_cast<int>(data.size())) == 1 &&
-                    EVP_CipherFinal_ex(context.get(), out.data() + written, &finalWritten) == 1;
+    const bool ok = EVP_CipherUpdate(context, out.data(), &written, data.data(), static_cast<int>(data.size())) == 1 &&
+                    EVP_CipherFinal_ex(context, out.data() + written, &finalWritten) == 1;
     if (!ok) {
         const std::string reason = LastCipherError();
+        ForgetThreadCipher();
         if (encrypt) throw std::runtime_error("encryption failed: " + reason);
         throw CDecryptionError(reason + " Data: " + ::bytes::ToHex(data, '-'));
     }
-    out.resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(finalWritten));
+    return static_cast<std::size_t>(written) + static_cast<std::size_t>(finalWritten);
+}
+
+std::vector<std::uint8_t> Transform(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data,
+                                    bool encrypt) {
+    std::vector<std::uint8_t> out;
+    out.resize(Transform(key, data, encrypt, out));
     return out;
 }
 
@@ -101,6 +144,18 @@ std::vector<std::uint8_t> CEncryptor::Encrypt(std::span<const std::uint8_t> shar
 std::vector<std::uint8_t> CEncryptor::Decrypt(std::span<const std::uint8_t> sharedKey,
                                               std::span<const std::uint8_t> data) {
     return Transform(sharedKey, data, false);
+}
+
+std::span<const std::uint8_t> CEncryptor::Encrypt(std::span<const std::uint8_t> sharedKey,
+                                                  std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out) {
+    const std::size_t length = Transform(sharedKey, data, true, out);  // may move out's bytes
+    return {out.data(), length};
+}
+
+std::span<const std::uint8_t> CEncryptor::Decrypt(std::span<const std::uint8_t> sharedKey,
+                                                  std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out) {
+    const std::size_t length = Transform(sharedKey, data, false, out);  // may move out's bytes
+    return {out.data(), length};
 }
 
 std::vector<std::uint8_t> CEncryptor::TextKey(std::string_view passPhrase) {

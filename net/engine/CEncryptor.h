@@ -27,6 +27,12 @@ public:
                                              std::span<const std::uint8_t> data);
     static std::vector<std::uint8_t> Decrypt(std::span<const std::uint8_t> sharedKey,
                                              std::span<const std::uint8_t> data);
+    // The same passes into `out`, which is only ever grown, so that a buffer kept from message to
+    // message is neither reallocated nor cleared; the answer is the result's part of `out`.
+    static std::span<const std::uint8_t> Encrypt(std::span<const std::uint8_t> sharedKey,
+                                                 std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out);
+    static std::span<const std::uint8_t> Decrypt(std::span<const std::uint8_t> sharedKey,
+                                                 std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out);
 
     // Text forms of the resource-server exchange. The key is the UTF-16LE encoding of a 16-character
     // pass phrase (32 bytes, AES-256). Empty text is returned unchanged.

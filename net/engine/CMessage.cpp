@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "net/engine/CBinaryWriter.h"
+
 #include "net/engine/CBinaryConverter.h"
 #include "net/engine/CCompressor.h"
 #include "net/engine/CEncryptor.h"
@@ -29,6 +31,26 @@ std::uint64_t TakeLittleEndian(std::span<const std::uint8_t> data, std::size_t& 
         value |= static_cast<std::uint64_t>(data[offset + i]) << (8 * i);
     offset += static_cast<std::size_t>(bytes);
     return value;
+}
+
+// Buffers of the thread's frames kept from message to message, so that encoding, decryption and
+// decompression neither allocate nor clear memory for every frame. One larger than this is let go
+// after use, so that a single huge message does not hold its memory for the life of the thread.
+constexpr std::size_t kKeptBufferBytes = std::size_t{1} << 20;
+
+void LetGoIfLarge(std::vector<std::uint8_t>& buffer) {
+    if (buffer.capacity() > kKeptBufferBytes) std::vector<std::uint8_t>().swap(buffer);
+}
+
+struct ThreadBuffers {
+    CBinaryWriter Encoded;
+    std::vector<std::uint8_t> Decrypted;
+    std::vector<std::uint8_t> Decompressed;
+};
+
+ThreadBuffers& Buffers() {
+    thread_local ThreadBuffers buffers;
+    return buffers;
 }
 
 // System ids are unresendable too, so this one registry question covers both.
@@ -69,7 +91,10 @@ void CMessage::FromProtocolData(const IProtocolData* protocolData, std::span<con
     if (protocolData->IsEncrypt() && sharedKey.empty())
         throw std::runtime_error("Failed ProtocolData to Message - Invalid SharedKey");
 
-    std::vector<std::uint8_t> data = CBinaryConverter::Serialize(*protocolData);
+    CBinaryWriter& writer = Buffers().Encoded;
+    writer.Clear();
+    CBinaryConverter::Serialize(*protocolData, writer);
+    const std::span<const std::uint8_t> encoded = writer.Bytes();
     CHeader header = m_Header;
     header.ProtocolID = protocolData->ProtocolID();
     // The data bits describe the new data only; bits left from earlier data would corrupt it.
@@ -81,10 +106,19 @@ void CMessage::FromProtocolData(const IProtocolData* protocolData, std::span<con
     if (protocolData->IsProtoBuf()) header.AddOption(EOption::ProtoBuf);
     // The decision to compress is taken on the encoded size.
     const std::uint32_t threshold = protocolData->CompressibleSize();
-    if (threshold != 0 && data.size() >= threshold) header.AddOption(EOption::Compress);
+    if (threshold != 0 && encoded.size() >= threshold) header.AddOption(EOption::Compress);
 
-    if (header.IsExistOption(EOption::Compress)) data = CCompressor::Compress(data);
-    if (header.IsExistOption(EOption::Encrypt)) data = CEncryptor::Encrypt(sharedKey, data);
+    std::vector<std::uint8_t> data;
+    const bool compress = header.IsExistOption(EOption::Compress);
+    if (compress) data = CCompressor::Compress(encoded);
+    if (header.IsExistOption(EOption::Encrypt)) {
+        std::vector<std::uint8_t> sealed;
+        sealed.resize(CEncryptor::Encrypt(sharedKey, compress ? data : encoded, sealed).size());
+        data = std::move(sealed);
+    } else if (!compress) {
+        data.assign(encoded.begin(), encoded.end());
+    }
+    if (encoded.size() > kKeptBufferBytes) writer = CBinaryWriter();
     if (data.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - FrameOverhead))
         throw std::length_error("Failed ProtocolData to Message - data is too large for a frame");
 
@@ -112,8 +146,18 @@ std::unique_ptr<IProtocolData> CMessage::ToProtocolData(std::span<const std::uin
     // A plain frame decodes from its own bytes, without a copy.
     if (!m_Header.IsExistOption(EOption::Encrypt) && !m_Header.IsExistOption(EOption::Compress))
         return CBinaryConverter::Deserialize(m_Data, m_Header.ProtocolID, isProtoBuf);
-    const std::vector<std::uint8_t> data = PlainData(sharedKey);
-    return CBinaryConverter::Deserialize(data, m_Header.ProtocolID, isProtoBuf);
+    // Decrypted and decompressed into the thread's buffers; the decoded object copies what it keeps.
+    const bool encrypted = m_Header.IsExistOption(EOption::Encrypt);
+    if (encrypted && sharedKey.empty())
+        throw std::runtime_error("Failed Message to ProtocolData - Invalid SecretKey");
+    ThreadBuffers& buffers = Buffers();
+    std::span<const std::uint8_t> plain = m_Data;
+    if (encrypted) plain = CEncryptor::Decrypt(sharedKey, plain, buffers.Decrypted);
+    if (m_Header.IsExistOption(EOption::Compress)) plain = CCompressor::Decompress(plain, buffers.Decompressed);
+    std::unique_ptr<IProtocolData> result = CBinaryConverter::Deserialize(plain, m_Header.ProtocolID, isProtoBuf);
+    LetGoIfLarge(buffers.Decrypted);
+    LetGoIfLarge(buffers.Decompressed);
+    return result;
 }
 
 void CMessage::AppendTo(std::vector<std::uint8_t>& out) const {

@@ -61,11 +61,8 @@ void Frame::ClearTouched() noexcept {
 
 // ---- Layout access ----
 
-int32_t Frame::FindSlot(const ComponentTypeInfo& t, int32_t entityIndex) const noexcept {
+int32_t Frame::FindSharedSlot(const ComponentTypeInfo& t, int32_t entityIndex) const noexcept {
     const uint64_t* bits = SlotBits(t);
-    if (t.Direct) {
-        return (bits[entityIndex / 64] >> (entityIndex % 64)) & 1 ? entityIndex : -1;
-    }
     const int32_t* owners = SlotEntity(t);
     for (int32_t s = 0; s < t.Capacity; ++s) {
         if (owners[s] == entityIndex && ((bits[s / 64] >> (s % 64)) & 1)) return s;
@@ -96,12 +93,6 @@ EntityRef Frame::Create() {
     }
     Log::Error("Entity capacity of {0} reached", reg.EntityCapacity());
     return EntityRef::None;
-}
-
-bool Frame::Exists(EntityRef e) const noexcept {
-    if (e.Version == 0 || e.Index < 0 || e.Index >= m_entityCapacity) return false;
-    const EntityHeader& h = Headers()[e.Index];
-    return (h.Flags & kAlive) != 0 && h.Version == e.Version;
 }
 
 EntityRef Frame::EntityAt(int32_t index) const noexcept {
@@ -215,27 +206,6 @@ bool Frame::Remove(EntityRef e, int typeId) {
     std::memset(data, 0, t->Size);
     PoolCount(*t) -= 1;
     return true;
-}
-
-bool Frame::Has(EntityRef e, int typeId) const noexcept {
-    const ComponentTypeInfo* t = TypeInfo(typeId);
-    return t != nullptr && Exists(e) && FindSlot(*t, e.Index) >= 0;
-}
-
-void* Frame::GetPointer(EntityRef e, int typeId) noexcept {
-    const ComponentTypeInfo* t = TypeInfo(typeId);
-    if (t == nullptr || !Exists(e)) return nullptr;
-    int32_t slot = FindSlot(*t, e.Index);
-    if (slot < 0) return nullptr;
-    NoteTouched(*t, e.Index);
-    return SlotData(*t, slot);
-}
-
-const void* Frame::GetPointer(EntityRef e, int typeId) const noexcept {
-    const ComponentTypeInfo* t = TypeInfo(typeId);
-    if (t == nullptr || !Exists(e)) return nullptr;
-    int32_t slot = FindSlot(*t, e.Index);
-    return slot < 0 ? nullptr : SlotData(*t, slot);
 }
 
 int32_t Frame::ComponentCount(int typeId) const noexcept {

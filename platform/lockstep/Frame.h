@@ -386,7 +386,12 @@ private:
     uint8_t* SlotData(const ComponentTypeInfo& t, int32_t slot) const noexcept {
         return m_base + t.DataOffset + static_cast<size_t>(t.Size) * static_cast<size_t>(slot);
     }
-    int32_t FindSlot(const ComponentTypeInfo& t, int32_t entityIndex) const noexcept;
+    int32_t FindSlot(const ComponentTypeInfo& t, int32_t entityIndex) const noexcept {
+        if (t.Direct) return (SlotBits(t)[entityIndex / 64] >> (entityIndex % 64)) & 1 ? entityIndex : -1;
+        return FindSharedSlot(t, entityIndex);
+    }
+    // The slot of the entity's component in a pool whose slots are not the entity indices.
+    int32_t FindSharedSlot(const ComponentTypeInfo& t, int32_t entityIndex) const noexcept;
     EntityRef EntityOfSlot(const ComponentTypeInfo& t, int32_t slot) const noexcept;
     bool SystemBitSet(const SystemBase* system) const noexcept;
     void NoteTouched(const ComponentTypeInfo& t, int32_t entityIndex) noexcept {
@@ -510,6 +515,34 @@ private:
     std::vector<uint64_t> m_heapSnapshot;
     const uint64_t* m_snapshot = nullptr;
 };
+
+// The component lookups are on every hot path of a tick, so they are inline.
+inline bool Frame::Exists(EntityRef e) const noexcept {
+    if (e.Version == 0 || e.Index < 0 || e.Index >= m_entityCapacity) return false;
+    const EntityHeader& h = m_headers[e.Index];
+    return (h.Flags & kAlive) != 0 && h.Version == e.Version;
+}
+
+inline bool Frame::Has(EntityRef e, int typeId) const noexcept {
+    const ComponentTypeInfo* t = TypeInfo(typeId);
+    return t != nullptr && Exists(e) && FindSlot(*t, e.Index) >= 0;
+}
+
+inline void* Frame::GetPointer(EntityRef e, int typeId) noexcept {
+    const ComponentTypeInfo* t = TypeInfo(typeId);
+    if (t == nullptr || !Exists(e)) return nullptr;
+    const int32_t slot = FindSlot(*t, e.Index);
+    if (slot < 0) return nullptr;
+    NoteTouched(*t, e.Index);
+    return SlotData(*t, slot);
+}
+
+inline const void* Frame::GetPointer(EntityRef e, int typeId) const noexcept {
+    const ComponentTypeInfo* t = TypeInfo(typeId);
+    if (t == nullptr || !Exists(e)) return nullptr;
+    const int32_t slot = FindSlot(*t, e.Index);
+    return slot < 0 ? nullptr : SlotData(*t, slot);
+}
 
 template <class... Ts>
 lockstep::Filter<Ts...> Frame::Filter(ComponentSet without, ComponentSet with) {

@@ -124,3 +124,17 @@ TEST(CCompressor, RefusesCorruptOrInexactBlocks) {
     // A zero-length block for a non-empty declared length.
     EXPECT_THROW((void)CCompressor::Decompress(HexBytes("10000000 00000000")), std::runtime_error);
 }
+
+TEST(CCompressor, DecompressingIntoAKeptBufferAgreesWithTheOneShotForm) {
+    // Large blocks before small ones and stored blocks between them: the answer is exactly the data,
+    // whatever the buffer held; a stored block is answered from the block itself.
+    std::vector<std::uint8_t> kept;
+    for (const auto& data : {Repetitive(70000), Repetitive(100), Noise(500, 3), Repetitive(0), Repetitive(20000)}) {
+        const auto block = CCompressor::Compress(data);
+        const auto answer = CCompressor::Decompress(block, kept);
+        EXPECT_EQ(std::vector<std::uint8_t>(answer.begin(), answer.end()), data) << data.size();
+        const bool stored = Field(block, 4) >= Field(block, 0);
+        EXPECT_EQ(answer.data() == block.data() + 8, stored) << data.size();
+    }
+    EXPECT_THROW((void)CCompressor::Decompress(HexBytes("0a 00 00 00 05 00 00 00 ff"), kept), std::runtime_error);
+}

@@ -143,3 +143,35 @@ TEST(CEncryptor, BadTextFailsAndAWrongPassPhraseDoesNotReadBack) {
     // last block fails the padding check.
     EXPECT_THROW((void)CEncryptor::Decrypt(encrypted, "fedcba9876543210"), CDecryptionError);
 }
+
+TEST(CEncryptor, PassesIntoAKeptBufferAgreeWithTheOneShotFormsWhateverCameBefore) {
+    // One buffer and one thread for a sequence of keys, directions and sizes, large before small, with
+    // a failed pass in the middle: every answer must be what the one-shot form gives.
+    const std::vector<std::uint8_t> keyA(24, 0x11), keyB(24, 0x22), keyC(16, 0x33);
+    struct Step {
+        const std::vector<std::uint8_t>* Key;
+        std::size_t Size;
+        bool Encrypt;
+    };
+    const Step steps[] = {
+        {&keyA, 5000, true}, {&keyA, 17, true},  {&keyA, 5000, false}, {&keyB, 17, false},
+        {&keyB, 0, true},    {&keyC, 31, false}, {&keyA, 1, true},     {&keyA, 1, false},
+    };
+    std::vector<std::uint8_t> kept;
+    for (const Step& step : steps) {
+        std::vector<std::uint8_t> plain(step.Size);
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            plain[i] = static_cast<std::uint8_t>(i * 13 + step.Size);
+        const std::vector<std::uint8_t> sealed = CEncryptor::Encrypt(*step.Key, plain);
+        if (step.Encrypt) {
+            const auto answer = CEncryptor::Encrypt(*step.Key, plain, kept);
+            EXPECT_EQ(std::vector<std::uint8_t>(answer.begin(), answer.end()), sealed) << step.Size;
+        } else {
+            const auto answer = CEncryptor::Decrypt(*step.Key, sealed, kept);
+            EXPECT_EQ(std::vector<std::uint8_t>(answer.begin(), answer.end()), plain) << step.Size;
+        }
+        // A pass that fails under another key leaves nothing behind for the next one.
+        EXPECT_THROW((void)CEncryptor::Decrypt(keyB, CEncryptor::Encrypt(keyA, Utf8Bytes("x")), kept),
+                     CDecryptionError);
+    }
+}

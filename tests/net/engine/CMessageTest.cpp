@@ -327,3 +327,45 @@ TEST_F(CMessageTest, AFrameWhoseDataIsEmptyOnceUnpackedIsRefused) {
         EXPECT_NE(error.find("'bytes'"), std::string::npos) << int{c.option} << ": " << error;
     }
 }
+
+namespace {
+
+TEST_F(CMessageTest, FramesOfEverySizeInTurnOnOneThreadDecodeToWhatWasSent) {
+    // The frames of a thread share their encoding, decryption and decompression buffers; a large frame
+    // before a small one, or one beyond what is kept, must leave nothing behind in the next.
+    struct Step {
+        std::size_t EncodedSize;  // 0: the encrypted message
+        std::uint8_t Fill;
+    };
+    const Step steps[] = {{70000, 1}, {0, 0}, {200, 2}, {(std::size_t{1} << 20) + 4096, 3}, {12000, 4}, {0, 0}, {6, 5}};
+    for (const Step& step : steps) {
+        CMessage sent;
+        BlobMessage blob;
+        SecretMessage secret;
+        if (step.EncodedSize == 0) {
+            secret.Text = "turn";
+            secret.Number = 7;
+            sent.FromProtocolData(&secret, kKey);
+        } else {
+            blob.Bytes.assign(step.EncodedSize - 5, step.Fill);
+            blob.Bytes.back() = 0xEE;
+            sent.FromProtocolData(&blob, kKey);
+        }
+        const CMessage received(sent.ToArray());
+        if (step.EncodedSize == 0) {
+            const auto back = Decode<SecretMessage>(received, kKey);
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->Text, "turn");
+            EXPECT_EQ(back->Number, 7);
+        } else {
+            EXPECT_EQ(received.Header().IsExistOption(EOption::Compress), step.EncodedSize >= 10000);
+            const auto back = Decode<BlobMessage>(received, kKey);
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->Bytes, blob.Bytes) << step.EncodedSize;
+        }
+        // The frame's plain data is the encoded message, whichever path made it.
+        EXPECT_EQ(received.PlainData(kKey), sent.PlainData(kKey));
+    }
+}
+
+}  // namespace
