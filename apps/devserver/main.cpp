@@ -1,7 +1,7 @@
 // The local peers in one process on loopback ports: two game-server instances sharing one account
 // store (rooms found through the first are played on the second), the resource server over HTTPS
 // with a throw-away certificate authority, the content host and the relay service. Prints where
-// each listens and serves until Ctrl-C or SIGTERM.
+// each listens and serves until Ctrl-C or SIGTERM; SIGUSR1 stops the game servers alone.
 
 #include <pthread.h>
 #include <csignal>
@@ -10,42 +10,39 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "net/engine/CProtocolMethodManager.h"
-#include "servers/content/CContentHost.h"
 #include "servers/game/CGameLogic.h"
-#include "servers/game/CGameServer.h"
-#include "servers/game/CGameWorld.h"
-#include "servers/relay/RelayServer.h"
-#include "servers/resource/CResourceServer.h"
-#include "servers/resource/CTestCertificateAuthority.h"
+#include "servers/local/CLocalPeers.h"
 
 namespace {
 
 constexpr const char* Usage =
     "usage: devserver [--data DIR] [--content DIR] [--store FILE] [--ca-out FILE] [--host ADDRESS]\n"
+    "                 [--reconnect-sec N] [--start-gold N]\n"
     "\n"
     "Runs the local peers on loopback until Ctrl-C or SIGTERM and prints where each listens:\n"
     "two game servers sharing one account store (random rooms found through the first are played on\n"
     "the second), the resource server (HTTPS), the content host (HTTP) and the relay service.\n"
-    "  --data DIR      the sample content set the game servers serve (default: the source tree's)\n"
-    "  --content DIR   the built content folder the content host serves (default: the build's)\n"
-    "  --store FILE    the account store (default: in memory, gone when the devserver stops)\n"
-    "  --ca-out FILE   writes the certificate authority that clients must trust (PEM)\n"
-    "  --host ADDRESS  the address every peer binds (default 127.0.0.1)\n"
-    "  --help          this text\n";
+    "SIGUSR1 stops the two game servers and leaves the other peers running (\"game servers stopped\").\n"
+    "  --data DIR         the sample content set the game servers serve (default: the source tree's)\n"
+    "  --content DIR      the built content folder the content host serves (default: the build's)\n"
+    "  --store FILE       the account store (default: in memory, gone when the devserver stops)\n"
+    "  --ca-out FILE      writes the certificate authority that clients must trust (PEM)\n"
+    "  --host ADDRESS     the address every peer binds (default 127.0.0.1)\n"
+    "  --reconnect-sec N  how long a game server keeps a lost session for a resume (default 30)\n"
+    "  --start-gold N     the gold a new account starts with (default: the game server's)\n"
+    "  --help             this text\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::filesystem::path data = GAME_DATA_DIR;
-    std::filesystem::path content = GAME_CONTENT_DIR;
-    std::filesystem::path store = ":memory:";
+    servers::local::CLocalPeersSettings settings;
+    settings.DataDir = GAME_DATA_DIR;
+    settings.ContentDir = GAME_CONTENT_DIR;
     std::filesystem::path caOut;
-    std::string host = "127.0.0.1";
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -53,15 +50,31 @@ int main(int argc, char** argv) {
             std::fputs(Usage, stdout);
             return 0;
         } else if (arg == "--data" && hasValue) {
-            data = argv[++i];
+            settings.DataDir = argv[++i];
         } else if (arg == "--content" && hasValue) {
-            content = argv[++i];
+            settings.ContentDir = argv[++i];
         } else if (arg == "--store" && hasValue) {
-            store = argv[++i];
+            settings.StorePath = argv[++i];
         } else if (arg == "--ca-out" && hasValue) {
             caOut = argv[++i];
         } else if (arg == "--host" && hasValue) {
-            host = argv[++i];
+            settings.Host = argv[++i];
+        } else if (arg == "--reconnect-sec" && hasValue) {
+            char* end = nullptr;
+            const long seconds = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || seconds < 1 || seconds > 3600) {
+                std::fprintf(stderr, "devserver: --reconnect-sec must be between 1 and 3600\n");
+                return 2;
+            }
+            settings.ReconnectSeconds = static_cast<std::int32_t>(seconds);
+        } else if (arg == "--start-gold" && hasValue) {
+            char* end = nullptr;
+            const long long gold = std::strtoll(argv[++i], &end, 10);
+            if (*end != '\0' || gold < 0 || gold > 1000000000) {
+                std::fprintf(stderr, "devserver: --start-gold must be between 0 and 1000000000\n");
+                return 2;
+            }
+            settings.StartGold = gold;
         } else {
             std::fprintf(stderr, "devserver: unknown or incomplete option %s (see --help)\n", argv[i]);
             return 2;
@@ -69,8 +82,8 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    if (!VRAX::Engine::NetworkCommon::CProtocolMethodManager::Initialize(
-            &servers::game::CGameLogic::ProtocolAssembly(), error)) {
+    if (!VRAX::Engine::NetworkCommon::CProtocolMethodManager::Initialize(&servers::game::CGameLogic::ProtocolAssembly(),
+                                                                        error)) {
         std::fprintf(stderr, "devserver: protocol registry: %s\n", error.c_str());
         return 1;
     }
@@ -80,78 +93,33 @@ int main(int argc, char** argv) {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     try {
-        relay::server::RelayConfig relayConfig = relay::server::RelayConfig::Default();
-        relayConfig.Host = host;
-        relay::server::RelayServer relayServer(relayConfig);
-        if (!relayServer.Start(error)) throw std::runtime_error("relay: " + error);
-
-        servers::game::CGameWorldSettings worldSettings;
-        worldSettings.ContentDir = data;
-        worldSettings.StorePath = store;
-        for (const auto& region : relayServer.Config().Regions)
-            worldSettings.Rooms.RelayRegions.push_back(region.Code);
-        servers::game::CGameWorld world(worldSettings);
-        std::unique_ptr<servers::game::CGameServer> games[2];
-        std::unique_ptr<servers::game::CGameLogic> logic[2];
-        for (int i = 0; i < 2; ++i) {
-            servers::game::CGameServerSettings settings;
-            settings.Host = host;
-            games[i] = std::make_unique<servers::game::CGameServer>(settings);
-            logic[i] = std::make_unique<servers::game::CGameLogic>(world, *games[i]);
-            games[i]->Start();
-            logic[i]->Start();
-        }
-        logic[0]->SendMatchesTo(*logic[1]);
-
-        servers::content::CContentHost contentHost(servers::content::CContentHostSettings{host, 0, content});
-        contentHost.Start();
-
-        const servers::resource::CTestCertificateAuthority authority;
-        const auto issued = authority.IssueServerCertificate({"localhost"}, {host});
-        servers::resource::CResourceServerSettings resourceSettings;
-        resourceSettings.Host = host;
-        resourceSettings.CertificatePem = issued.CertificatePem;
-        resourceSettings.PrivateKeyPem = issued.PrivateKeyPem;
-        resourceSettings.Answer.ServerGroupType = VRAX::Engine::NetworkCommon::EServerGroupType::Review;
-        resourceSettings.Answer.ServerURL = logic[0]->Url();
-        resourceSettings.Answer.RefsFileName = contentHost.BaseUrl() + "/refs/1001.refs";
-        resourceSettings.Answer.AvFileName = contentHost.BaseUrl() + "/av/5.av";
-        resourceSettings.Answer.LocalFileName = contentHost.BaseUrl() + "/loc/17.zip";
-        resourceSettings.Answer.BaseAssetURL = contentHost.BaseUrl() + "/bundles";
-        servers::resource::CResourceServer resource(resourceSettings);
-        resource.Start();
+        servers::local::CLocalPeers peers(settings);
+        peers.Start();
         if (!caOut.empty()) {
             std::ofstream file(caOut, std::ios::binary | std::ios::trunc);
-            file << authority.CertificatePem();
+            file << peers.CertificateAuthorityPem();
             if (!file) throw std::runtime_error("cannot write " + caOut.string());
         }
-
-        std::printf("game server 1 listening on %s\n", logic[0]->Url().c_str());
-        std::printf("game server 2 listening on %s\n", logic[1]->Url().c_str());
-        std::printf("resource server listening on %s\n", resource.CheckUrl().c_str());
-        std::printf("content host listening on %s serving %s\n", contentHost.BaseUrl().c_str(),
-                    content.c_str());
-        std::printf("relay name server listening on %s:%u\n", host.c_str(), relayServer.NameServerPort());
-        for (const auto& region : relayServer.Config().Regions)
-            std::printf("relay region %s listening on %s:%u ping %u\n", region.Code.c_str(), host.c_str(),
-                        region.Port, region.PingPort);
+        for (const std::string& line : peers.ListeningLines())
+            std::printf("%s\n", line.c_str());
         std::printf("devserver ready (Ctrl-C stops it)\n");
         std::fflush(stdout);
 
         int received = 0;
-        sigwait(&signals, &received);
+        for (;;) {
+            sigwait(&signals, &received);
+            if (received != SIGUSR1) break;
+            peers.StopGameServers();
+            std::printf("game servers stopped\n");
+            std::fflush(stdout);
+        }
         std::printf("devserver stopping on %s\n", received == SIGINT ? "SIGINT" : "SIGTERM");
         std::fflush(stdout);
-        resource.Stop();
-        contentHost.Stop();
-        for (int i = 0; i < 2; ++i) {
-            logic[i]->Stop();
-            games[i]->Stop();
-        }
-        relayServer.Stop();
+        peers.Stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "devserver: %s\n", e.what());
         return 1;

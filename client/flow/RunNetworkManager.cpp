@@ -8,6 +8,7 @@
 #include "client/flow/EquipItemManager.h"
 #include "client/flow/FlowNeighbours.h"
 #include "client/flow/GiftManager.h"
+#include "client/flow/PhaseManager.h"
 #include "client/flow/RankingManager.h"
 #include "client/foundation/LocalizeUtility.h"
 #include "client/foundation/Utility.h"
@@ -203,6 +204,10 @@ void RunNetworkManager::OnLoginAck(const GS::LoginAck& ack) {
         return;
     }
     AccountManager::Instance()->Login(ack);
+    // A login outside the title sequence (a new session on a reconnect) has no phase change to
+    // close its overlay.
+    const PhaseManager* phases = PhaseManager::Instance();
+    if (phases && phases->CurrentPhase() != PhaseManager::Phase::Title) CloseTouchDefence();
     OnLoginDelegate(ack.IsCustomizeCharacterCreated);
 }
 

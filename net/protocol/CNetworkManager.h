@@ -173,6 +173,8 @@ public:
     [[nodiscard]] CNetClient& NetClient() noexcept { return *m_NetClient; }
     [[nodiscard]] const CNetClient& NetClient() const noexcept { return *m_NetClient; }
     [[nodiscard]] const CResourceCheckSettings& ResourceCheckSettings() const noexcept { return m_ResourceCheck; }
+    /// Where the resource-server check goes and whom it trusts, for the application's instance.
+    void SetResourceCheckSettings(CResourceCheckSettings settings) { m_ResourceCheck = std::move(settings); }
     /// The account identity of the last successful login.
     [[nodiscard]] std::int64_t PID() const noexcept { return m_PID; }
     [[nodiscard]] const std::string& AccessKey() const noexcept { return m_AccessKey; }

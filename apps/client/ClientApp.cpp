@@ -1,0 +1,586 @@
+#include "apps/client/ClientApp.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "client/content/ClientVersion.h"
+#include "client/flow/AccountManager.h"
+#include "client/flow/ClientManager.h"
+#include "client/flow/ClientPhases.h"
+#include "client/flow/EquipItemManager.h"
+#include "client/flow/FlowScreens.h"
+#include "client/flow/GiftManager.h"
+#include "client/flow/PhaseManager.h"
+#include "client/flow/PhaseTitle.h"
+#include "client/flow/RunNetworkManager.h"
+#include "client/flow/SimulationStart.h"
+#include "client/foundation/ui/ClientSeams.h"
+#include "client/foundation/ui/DisplayPopupManager.h"
+#include "client/foundation/ui/FontManager.h"
+#include "client/foundation/ui/FoundationTemplates.h"
+#include "client/foundation/ui/PanelPopupCommon.h"
+#include "client/foundation/ui/PrefabManager.h"
+#include "client/foundation/ui/UIPopupPanelManager.h"
+#include "net/engine/CProtocolMethodManager.h"
+#include "platform/content/ContentContext.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/CredentialStore.h"
+#include "platform/engine/HeadlessDriver.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/SettingsStore.h"
+#include "platform/ui/UIBuilder.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UICamera.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIRoot.h"
+#include "servers/local/CLocalPeers.h"
+#include "simulation/GamePlaySettings.h"
+#include "simulation/InGameItemData.h"
+
+namespace client::app {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Phase = PhaseManager::Phase;
+using Osvek::NetworkCommon::CNetworkManager;
+using Osvek::NetworkCommon::ERankingType;
+
+// The log of the title screen's steps: the screen reports each index it is told.
+std::function<void(int)> g_titleIndex;
+
+// The title screen without drawing: it keeps and reports the indices.
+class HeadlessPanelTitle final : public IPanelTitle {
+public:
+    void UpdateData(int index) override {
+        IPanelTitle::UpdateData(index);
+        if (g_titleIndex) g_titleIndex(index);
+    }
+};
+
+// There is no video to play without a window: the intro ends the frame after it opens.
+class HeadlessIntroVideo final : public IPanelIntroVideo {
+public:
+    void OnUpdate() override {
+        if (!IsVideoPlayFinished) Finish();
+    }
+};
+
+// Character creation: the creation is sent by the script; the screen learns of its success from
+// the session, as the real screen does.
+class HeadlessPanelCreate final : public IPanelCreate {
+public:
+    void OnIn(bool) override {
+        if (RunNetworkManager* session = RunNetworkManager::Instance()) {
+            session->OnCreateCustomizeCharacterDelegate.Add(m_onCreated);
+            session->NotifyWriteNRUPlayStep(1);
+        }
+    }
+    void OnOut(bool) override {
+        if (RunNetworkManager* session = RunNetworkManager::Instance())
+            session->OnCreateCustomizeCharacterDelegate.Remove(m_onCreated);
+    }
+
+private:
+    engine::Delegate<void()> m_onCreated = [this] { IsCharacterCreateSuccess = true; };
+};
+
+// Every entry into a phase, re-entries included, is reported before the phase's own enter step.
+std::function<void(Phase)> g_phaseEntered;
+
+template <class P, Phase kPhase>
+class LoggedPhase final : public P {
+public:
+    void OnEnter(Phase prevPhase) override {
+        if (g_phaseEntered) g_phaseEntered(kPhase);
+        P::OnEnter(prevPhase);
+    }
+};
+
+template <class T, class Base>
+void RegisterScreen() {
+    engine::Resources::Register(std::string(PrefabManager::kPrefabFolder) + Base::kName, [](engine::GameObject& root) {
+        ui::build::Panel(root, 2);
+        root.AddComponent<T>();
+    });
+}
+
+// What the screen framework asks of the game flow.
+class FlowSource final : public IGameFlowSource {
+public:
+    void OnDisconnectOk() override {
+        if (RunNetworkManager* session = RunNetworkManager::Instance()) session->OnDisconnectOk();
+    }
+    bool IsMainMenu() const override {
+        const PhaseManager* phases = PhaseManager::Instance();
+        return phases && phases->IsMainMenu();
+    }
+};
+
+std::optional<std::int64_t> ParseInteger(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    std::size_t used = 0;
+    try {
+        const long long value = std::stoll(text, &used, 10);
+        if (used != text.size()) return std::nullopt;
+        return value;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Phase> ParsePhase(const std::string& name) {
+    for (int i = -1; i <= static_cast<int>(Phase::InGameResult); ++i)
+        if (name == EnumName(static_cast<Phase>(i))) return static_cast<Phase>(i);
+    return std::nullopt;
+}
+
+std::optional<double> ParseSeconds(const std::vector<std::string>& args, std::size_t at) {
+    if (args.size() <= at) return std::nullopt;
+    try {
+        std::size_t used = 0;
+        const double seconds = std::stod(args[at], &used);
+        if (used != args[at].size() || seconds < 0 || seconds > 3600) return std::nullopt;
+        return seconds;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string Join(const std::vector<std::string>& words, std::size_t from) {
+    std::string text;
+    for (std::size_t i = from; i < words.size(); ++i)
+        text += (i > from ? " " : "") + words[i];
+    return text;
+}
+
+PanelPopupCommon* ShownNotice() {
+    UIPopupPanelManager* popups = UIPopupPanelManager::Instance();
+    PanelPopupCommon* common = popups ? popups->panelPopupCommon() : nullptr;
+    return common && common->GetGameObject()->ActiveInHierarchy() ? common : nullptr;
+}
+
+std::string NoticeText(const PanelPopupCommon* common) {
+    return common && common->m_NoticeLabel ? common->m_NoticeLabel->text() : std::string();
+}
+
+// Newlines in the system's texts would split a log line.
+std::string OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+}  // namespace
+
+struct ClientApp::Scene {
+    engine::HeadlessDriver Driver;
+    std::unique_ptr<engine::SettingsStore> Settings;
+    std::unique_ptr<engine::CredentialStore> Credentials;
+    std::unique_ptr<engine::ContentContext> Content;
+    std::unique_ptr<servers::local::CLocalPeers> Peers;
+    FlowSource Flow;
+    sim::GamePlaySettings PlayerSettings;
+    sim::GamePlaySettings TopViewSettings;
+    sim::InGameItemData Items;
+    std::size_t ScriptAt = 0;
+    bool StepStarted = false;
+
+    ~Scene() {
+        ClientSeams::Reset();
+        engine::CredentialStore::SetCurrent(nullptr);
+        engine::SettingsStore::SetCurrent(nullptr);
+    }
+};
+
+ClientApp::ClientApp(ClientOptions options) : m_Options(std::move(options)) {}
+
+ClientApp::~ClientApp() {
+    g_titleIndex = nullptr;
+    g_phaseEntered = nullptr;
+    m_Scene.reset();
+    if (m_Log && m_Log != stdout) std::fclose(m_Log);
+}
+
+void ClientApp::Write(const std::string& line) {
+    m_Lines.push_back(line);
+    std::fprintf(m_Log ? m_Log : stdout, "client: %s\n", line.c_str());
+    std::fflush(m_Log ? m_Log : stdout);
+}
+
+bool ClientApp::SetUp() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::create_directories(m_Options.Data / "cache", error);
+    if (error) {
+        std::fprintf(stderr, "client: cannot make the data folder %s: %s\n", m_Options.Data.c_str(),
+                     error.message().c_str());
+        return false;
+    }
+    if (!m_Options.LogFile.empty()) {
+        m_Log = std::fopen(m_Options.LogFile.c_str(), "a");
+        if (!m_Log) {
+            std::fprintf(stderr, "client: cannot open the log %s\n", m_Options.LogFile.c_str());
+            return false;
+        }
+    }
+
+    std::string registryError;
+    if (!VRAX::Engine::NetworkCommon::CProtocolMethodManager::Initialize(&CNetworkManager::ClientProtocolAssembly(),
+                                                                        registryError)) {
+        std::fprintf(stderr, "client: protocol registry: %s\n", registryError.c_str());
+        return false;
+    }
+
+    m_Scene = std::make_unique<Scene>();
+    Scene& scene = *m_Scene;
+    scene.Driver.GetWorld().GetLog().m_echo = false;
+
+    VRAX::Engine::NetworkCommon::CResourceCheckSettings check;
+    ClientManager::Settings = RelaySettings{};
+    if (m_Options.Server.empty()) {
+        servers::local::CLocalPeersSettings peers;
+        peers.DataDir = GAME_DATA_DIR;
+        peers.ContentDir = GAME_CONTENT_DIR;
+        peers.StorePath = m_Options.Data / "accounts.db";
+        scene.Peers = std::make_unique<servers::local::CLocalPeers>(peers);
+        try {
+            scene.Peers->Start();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "client: the local peers: %s\n", e.what());
+            return false;
+        }
+        for (const std::string& line : scene.Peers->ListeningLines())
+            Write("local " + line);
+        check.Url = scene.Peers->ResourceCheckUrl();
+        check.CaPem = scene.Peers->CertificateAuthorityPem();
+        ClientManager::Settings.AppSettings.Server = peers.Host;
+        ClientManager::Settings.AppSettings.Port = scene.Peers->RelayNameServerPort();
+    } else {
+        check.Url = m_Options.Server;
+        check.CaFile = m_Options.Trust.string();
+        if (!m_Options.Relay.empty()) {
+            const auto colon = m_Options.Relay.rfind(':');
+            ClientManager::Settings.AppSettings.Server = m_Options.Relay.substr(0, colon);
+            ClientManager::Settings.AppSettings.Port =
+                static_cast<std::uint16_t>(std::stoi(m_Options.Relay.substr(colon + 1)));
+        }
+    }
+    CNetworkManager::Instance().SetResourceCheckSettings(check);
+
+    scene.Settings = std::make_unique<engine::SettingsStore>(m_Options.Data / "settings.db");
+    engine::SettingsStore::SetCurrent(scene.Settings.get());
+    scene.Credentials = std::make_unique<engine::CredentialStore>(m_Options.Data / "credentials");
+    engine::CredentialStore::SetCurrent(scene.Credentials.get());
+    engine::ContentSettings content;
+    content.appFolder = GAME_APP_DIR;
+    content.temporaryCacheFolder = m_Options.Data / "cache";
+    scene.Content = std::make_unique<engine::ContentContext>(content);
+    ClientSeams::SetGameFlow(&scene.Flow);
+
+    SimulationStart::assets.GamePlaySettings = [&scene](std::string_view path) {
+        return path == SimulationStart::kGamePlayerSettings ? &scene.PlayerSettings : &scene.TopViewSettings;
+    };
+    SimulationStart::assets.InGameItemData = [&scene](std::string_view) { return &scene.Items; };
+    SimulationStart::Install();
+
+    g_titleIndex = [this](int index) { Write("title " + std::to_string(index)); };
+    g_phaseEntered = [this](Phase phase) {
+        Write(std::string("phase ") + EnumName(phase) + " pid " + std::to_string(AccountManager::Instance()->PID));
+    };
+    BuildScene();
+    Observe();
+    return true;
+}
+
+void ClientApp::BuildScene() {
+    engine::Application::Device().screenWidth = 1280;
+    engine::Application::Device().screenHeight = 720;
+    FoundationTemplates::Register();
+    RegisterScreen<HeadlessPanelTitle, IPanelTitle>();
+    RegisterScreen<HeadlessIntroVideo, IPanelIntroVideo>();
+    RegisterScreen<HeadlessPanelCreate, IPanelCreate>();
+    FlowScreens::RegisterTemplates();
+
+    engine::SceneManager::Register("Main", [](engine::Scene&) {
+        engine::GameObject* root = engine::GameObject::Create("UI Root");
+        root->AddComponent<ui::UIRoot>();
+        engine::GameObject* camera = ui::build::Child(*root, "Camera");
+        camera->AddComponent<engine::Camera>();
+        camera->AddComponent<ui::UICamera>();
+        engine::GameObject* managers = engine::GameObject::Create("Managers");
+        managers->AddComponent<PrefabManager>()->UI2DCamera = camera->GetComponent<engine::Camera>();
+        managers->AddComponent<FontManager>();
+        managers->AddComponent<UIPopupPanelManager>();
+        managers->AddComponent<DisplayPopupManager>();
+        engine::GameObject::Create("ContentPump")->AddComponent<engine::ContentPump>()->waitMs = 0;
+        engine::GameObject::Create("ClientManager")->AddComponent<ClientManager>();
+        engine::GameObject::Create("EquipItemManager")->AddComponent<EquipItemManager>();
+        engine::GameObject::Create("RunNetworkManager")->AddComponent<RunNetworkManager>();
+        engine::GameObject::Create("Initialize")->AddComponent<LoggedPhase<PhaseInitialize, Phase::Initialize>>();
+        engine::GameObject::Create("Title")->AddComponent<LoggedPhase<PhaseTitle, Phase::Title>>();
+        engine::GameObject::Create("Create")->AddComponent<LoggedPhase<PhaseCreate, Phase::Create>>();
+        engine::GameObject::Create("Main")->AddComponent<LoggedPhase<PhaseMain, Phase::Main>>();
+        engine::GameObject::Create("InGameReady")->AddComponent<LoggedPhase<PhaseInGameReady, Phase::InGameReady>>();
+        engine::GameObject::Create("InGame")->AddComponent<LoggedPhase<PhaseInGame, Phase::InGame>>();
+        engine::GameObject::Create("InGameResult")->AddComponent<LoggedPhase<PhaseInGameResult, Phase::InGameResult>>();
+        engine::GameObject::Create("PhaseManager")->AddComponent<PhaseManager>();
+    });
+    if (!engine::SceneManager::LoadScene("Main")) throw std::runtime_error("the scene Main cannot be loaded");
+
+    // Every server message is logged by name before its handler runs.
+    auto& netClient = CNetworkManager::Instance().NetClient();
+    auto deliver = netClient.RecvMessageHandler;
+    netClient.RecvMessageHandler = [this, deliver](const VRAX::Engine::NetworkCommon::IMessage& message) {
+        const std::string& name =
+            VRAX::Engine::NetworkCommon::CProtocolMethodManager::FindProtocolName(message.ProtocolID());
+        Write("recv " + name.substr(name.rfind('.') + 1));
+        if (deliver) deliver(message);
+    };
+}
+
+// The log of what changed in the frame: the phase, the notice, the overlay.
+void ClientApp::Observe() {
+    const std::string notice = OneLine(NoticeText(ShownNotice()));
+    if (notice != m_LastNotice) {
+        m_LastNotice = notice;
+        Write(notice.empty() ? std::string("notice closed") : "notice \"" + notice + "\"");
+    }
+    // The account as the server's notices left it; the access key is never part of it.
+    const AccountManager* account = AccountManager::Instance();
+    std::string state = "account gold " + std::to_string(account->Gold()) + " diamond " +
+                        std::to_string(account->TotalDiamond()) + " nickname \"" + account->NickName() + "\"";
+    if (const EquipItemManager* equip = EquipItemManager::Instance()) {
+        state += " skills";
+        for (const auto& skill : equip->SkillInfoList())
+            state += " " + std::to_string(skill.SkillID) + ":" + std::to_string(skill.Level) +
+                     (skill.Equipped ? "*" : "");
+    }
+    const auto& gifts = GiftManager::Instance()->GiftInfos();
+    state += " gifts " + std::to_string(gifts ? gifts->size() : 0);
+    if (state != m_LastState) {
+        m_LastState = state;
+        Write(state);
+    }
+    const bool overlay = UIPopupPanelManager::IsActiveInputDefence();
+    if (overlay != m_LastOverlay) {
+        m_LastOverlay = overlay;
+        Write(overlay ? "overlay on" : "overlay off");
+    }
+}
+
+void ClientApp::Frame() {
+    // The frame time is the real time since the last frame, held to a quarter second so that one
+    // blocking call does not leap the clock.
+    const auto now = Clock::now();
+    const double elapsed = m_LastFrame == Clock::time_point{} ? engine::HeadlessDriver::kDefaultFrameTime
+                                                                : std::chrono::duration<double>(now - m_LastFrame).count();
+    m_LastFrame = now;
+    m_Scene->Driver.Step(static_cast<float>(std::clamp(elapsed, 0.001, 0.25)));
+    Observe();
+}
+
+ClientApp::StepResult ClientApp::Tap(const std::string& name) {
+    // The topmost active button of that name: the one added last.
+    std::vector<ui::UIButton*> buttons = m_Scene->Driver.GetWorld().FindObjectsOfType<ui::UIButton>();
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+        engine::GameObject* go = (*it)->GetGameObject();
+        if (go->Name() != name || !(*it)->isEnabled) continue;
+        ui::UICamera::Notify(go, "OnClick");
+        return StepResult::Done;
+    }
+    return StepResult::Pending;
+}
+
+ClientApp::StepResult ClientApp::Request(const ScriptStep& step) {
+    RunNetworkManager* session = RunNetworkManager::Instance();
+    if (!session) {
+        m_Failure = "no game-server session";
+        return StepResult::Failed;
+    }
+    const std::string& what = step.Args[0];
+    const std::optional<std::int64_t> id = step.Args.size() > 1 ? ParseInteger(step.Args[1]) : std::nullopt;
+    auto needId = [&]() -> bool {
+        if (id && step.Args.size() == 2) return true;
+        m_Failure = "\"request " + what + "\" takes one number";
+        return false;
+    };
+    if (what == "buy-skill" || what == "level-skill" || what == "equip-skill" || what == "buy-set" ||
+        what == "equip-set" || what == "unequip-set") {
+        if (!needId()) return StepResult::Failed;
+        const auto value = static_cast<std::int32_t>(*id);
+        if (what == "buy-skill") session->SendBuySkillReq(value);
+        if (what == "level-skill") session->SendLevelUpSkillReq(value);
+        if (what == "equip-skill") session->SendEquipSkillReq(value);
+        if (what == "buy-set") session->SendBuyCusomizeSetReq(value);
+        if (what == "equip-set") session->SendEquipCustomizeSetReq(value, true);
+        if (what == "unequip-set") session->SendEquipCustomizeSetReq(value, false);
+    } else if (what == "gift") {
+        std::int64_t giftID = 0;
+        if (step.Args.size() == 2 && step.Args[1] == "first") {
+            const auto& gifts = GiftManager::Instance()->GiftInfos();
+            if (!gifts || gifts->empty()) {
+                m_Failure = "the gift box is empty";
+                return StepResult::Failed;
+            }
+            giftID = gifts->front().GiftID;
+        } else if (needId()) {
+            giftID = *id;
+        } else {
+            return StepResult::Failed;
+        }
+        session->SendReceiveGiftReq(giftID);
+    } else if (what == "nickname" && step.Args.size() >= 2) {
+        session->SendChangeNicknameReq(Join(step.Args, 1));
+    } else if (what == "ranking" && step.Args.size() == 2 && (step.Args[1] == "daily" || step.Args[1] == "rankpoint")) {
+        session->SearchRankingReq(step.Args[1] == "daily" ? ERankingType::Daily : ERankingType::RankPoint);
+    } else if (what == "create-character" && step.Args.size() >= 2) {
+        std::vector<std::int32_t> parts;
+        for (std::size_t i = 1; i < step.Args.size(); ++i) {
+            const auto part = ParseInteger(step.Args[i]);
+            if (!part) {
+                m_Failure = "\"" + step.Args[i] + "\" is not a part number";
+                return StepResult::Failed;
+            }
+            parts.push_back(static_cast<std::int32_t>(*part));
+        }
+        session->SendCreateCustomizeCharacterReq(parts);
+    } else {
+        m_Failure = "unknown request \"" + Join(step.Args, 0) + "\"";
+        return StepResult::Failed;
+    }
+    return StepResult::Done;
+}
+
+ClientApp::StepResult ClientApp::RunStep(const ScriptStep& step, bool first) {
+    const auto now = Clock::now();
+    if (first) {
+        Write("step " + std::to_string(m_Scene->ScriptAt + 1) + ": " + step.Text);
+        double timeout = m_Options.StepTimeout;
+        if ((step.Verb == "wait-phase" || step.Verb == "wait-title" || step.Verb == "tap" ||
+             step.Verb == "wait-overlay") &&
+            step.Args.size() == 2) {
+            const auto seconds = ParseSeconds(step.Args, 1);
+            if (!seconds) {
+                m_Failure = "\"" + step.Args[1] + "\" is not a number of seconds";
+                return StepResult::Failed;
+            }
+            timeout = *seconds;
+        }
+        m_StepDeadline = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
+        if (step.Verb == "wait") {
+            const auto seconds = ParseSeconds(step.Args, 0);
+            if (!seconds) {
+                m_Failure = "\"" + step.Args[0] + "\" is not a number of seconds";
+                return StepResult::Failed;
+            }
+            m_WaitUntil = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*seconds));
+        }
+    }
+    StepResult result = StepResult::Pending;
+    if (step.Verb == "wait-phase") {
+        const auto phase = ParsePhase(step.Args[0]);
+        if (!phase) {
+            m_Failure = "no phase \"" + step.Args[0] + "\"";
+            return StepResult::Failed;
+        }
+        const PhaseManager* phases = PhaseManager::Instance();
+        if (phases && phases->CurrentPhase() == *phase) result = StepResult::Done;
+    } else if (step.Verb == "wait-title") {
+        const auto index = ParseInteger(step.Args[0]);
+        const PhaseTitle* title = m_Scene->Driver.GetWorld().FindObjectOfType<PhaseTitle>();
+        if (!index) {
+            m_Failure = "\"" + step.Args[0] + "\" is not a title index";
+            return StepResult::Failed;
+        }
+        if (title && title->CurrentIndex() >= *index) result = StepResult::Done;
+    } else if (step.Verb == "tap") {
+        result = Tap(step.Args[0]);
+    } else if (step.Verb == "request") {
+        return Request(step);
+    } else if (step.Verb == "expect-notice") {
+        const std::string text = Join(step.Args, 0);
+        if (m_LastNotice.find(text) != std::string::npos) result = StepResult::Done;
+    } else if (step.Verb == "expect-no-notice") {
+        if (!m_LastNotice.empty()) {
+            m_Failure = "a notice shows: \"" + m_LastNotice + "\"";
+            return StepResult::Failed;
+        }
+        return StepResult::Done;
+    } else if (step.Verb == "wait-overlay") {
+        if (step.Args[0] != "on" && step.Args[0] != "off") {
+            m_Failure = "wait-overlay takes on or off";
+            return StepResult::Failed;
+        }
+        if (m_LastOverlay == (step.Args[0] == "on")) result = StepResult::Done;
+    } else if (step.Verb == "expect-log") {
+        const std::string text = Join(step.Args, 0);
+        const bool seen = std::any_of(m_Lines.begin(), m_Lines.end(),
+                                      [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        if (seen) result = StepResult::Done;
+    } else if (step.Verb == "wait") {
+        return now >= m_WaitUntil ? StepResult::Done : StepResult::Pending;
+    } else if (step.Verb == "quit") {
+        return StepResult::Done;
+    }
+    if (result == StepResult::Pending && now >= m_StepDeadline) {
+        m_Failure = "the wait ran out";
+        return StepResult::Failed;
+    }
+    return result;
+}
+
+ExitCode ClientApp::Run() {
+    try {
+        if (!SetUp()) return ExitCode::StartFailed;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "client: %s\n", e.what());
+        return ExitCode::StartFailed;
+    }
+    Scene& scene = *m_Scene;
+    const auto started = Clock::now();
+    auto nextFrame = started;
+    const auto frameTime = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(engine::HeadlessDriver::kDefaultFrameTime));
+    ExitCode code = ExitCode::Done;
+    for (;;) {
+        Frame();
+        if (engine::Application::QuitRequested()) {
+            Write("quit requested");
+            break;
+        }
+        if (scene.ScriptAt < m_Options.Script.size()) {
+            const ScriptStep& step = m_Options.Script[scene.ScriptAt];
+            const StepResult result = RunStep(step, !scene.StepStarted);
+            scene.StepStarted = true;
+            if (result == StepResult::Failed) {
+                Write("script failed at line " + std::to_string(step.Line) + ": " + m_Failure);
+                code = ExitCode::ScriptFailed;
+                break;
+            }
+            if (result == StepResult::Done) {
+                scene.StepStarted = false;
+                ++scene.ScriptAt;
+                if (step.Verb == "quit") {
+                    Write("script done");
+                    break;
+                }
+            }
+        } else if (!m_Options.Script.empty()) {
+            Write("script done");
+            break;
+        } else if (m_Options.RunSeconds > 0 &&
+                   Clock::now() - started >= std::chrono::duration<double>(m_Options.RunSeconds)) {
+            break;
+        }
+        // Real time: one frame every 1/60 s, without catching up after a slow frame.
+        nextFrame += frameTime;
+        const auto now = Clock::now();
+        if (nextFrame > now)
+            std::this_thread::sleep_until(nextFrame);
+        else
+            nextFrame = now;
+    }
+    return code;
+}
+
+}  // namespace client::app

@@ -1,0 +1,85 @@
+#pragma once
+// The headless game client: the scene "Main" with the screen framework, the content managers, the
+// relay connection, the game-server session, the account state and the phases, driven in real time
+// by the engine's headless driver. It writes a log of every phase, title step, server message and
+// notice, and runs a script of player steps against itself.
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/client/ClientScript.h"
+#include "net/protocol/CResourceServerCheck.h"
+#include "platform/relay/RelayClient.h"
+
+namespace client::app {
+
+struct ClientOptions {
+    /// The data folder: the settings store, the credential store and the content cache.
+    std::filesystem::path Data;
+    /// The resource server's check address; empty: the local peers run inside the client.
+    std::string Server;
+    /// The certificate authority the resource server's certificate is checked against (PEM file).
+    std::filesystem::path Trust;
+    /// The relay name server as host:port; empty with a server: none, the region falls back.
+    std::string Relay;
+    std::vector<ScriptStep> Script;
+    /// Where the log goes; empty: standard output.
+    std::filesystem::path LogFile;
+    /// The longest wait of a script step, in seconds.
+    double StepTimeout = 30;
+    /// How long the client runs without a script before it ends by itself; 0: until it quits.
+    double RunSeconds = 0;
+};
+
+/// The exit codes of the client.
+enum class ExitCode : int {
+    Done = 0,          // the script ran to its end, or the player quit
+    ScriptFailed = 1,  // a step could not be done or its wait ran out
+    BadArguments = 2,  // an option or the script could not be read
+    StartFailed = 3,   // the data folder or the local peers could not be set up
+};
+
+class ClientApp {
+public:
+    explicit ClientApp(ClientOptions options);
+    ~ClientApp();
+    ClientApp(const ClientApp&) = delete;
+    ClientApp& operator=(const ClientApp&) = delete;
+
+    /// Sets everything up and runs until the script ends, a step fails or the player quits.
+    [[nodiscard]] ExitCode Run();
+
+private:
+    struct Scene;
+    enum class StepResult { Pending, Done, Failed };
+
+    bool SetUp();
+    void BuildScene();
+    void Frame();
+    void Observe();
+    StepResult RunStep(const ScriptStep& step, bool first);
+    StepResult Request(const ScriptStep& step);
+    StepResult Tap(const std::string& name);
+    void Write(const std::string& line);
+
+    ClientOptions m_Options;
+    std::unique_ptr<Scene> m_Scene;
+    std::FILE* m_Log = nullptr;
+    std::vector<std::string> m_Lines;
+    std::string m_Failure;
+    std::chrono::steady_clock::time_point m_StepDeadline;
+    std::chrono::steady_clock::time_point m_WaitUntil;
+    std::chrono::steady_clock::time_point m_LastFrame;
+
+    // What the log has reported, to write only changes.
+    std::string m_LastNotice;
+    std::string m_LastState;
+    bool m_LastOverlay = false;
+};
+
+}  // namespace client::app

@@ -1,0 +1,70 @@
+#pragma once
+// The local peers as one set on loopback ports: two game-server instances sharing one account store
+// (random rooms found through the first are played on the second), the resource server over HTTPS
+// with a throw-away certificate authority, the content host and the relay service. The devserver
+// hosts them in a process of their own; the client can host them in its own process.
+//
+// The protocol registry is the caller's: the servers only ask it which ids are numbered, which the
+// game server's and the client's modules answer alike.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "servers/relay/RelayConfig.h"
+
+namespace servers::local {
+
+struct CLocalPeersSettings {
+    /// The sample content set the game servers rule by.
+    std::filesystem::path DataDir;
+    /// The built content folder the content host serves.
+    std::filesystem::path ContentDir;
+    /// The account store; ":memory:" keeps it for the life of the peers only.
+    std::filesystem::path StorePath = ":memory:";
+    /// The address every peer binds.
+    std::string Host = "127.0.0.1";
+    /// How long the game servers keep a lost session for its client to resume it, in seconds.
+    std::int32_t ReconnectSeconds = 30;
+    /// The gold a new account starts with; none: the game server's own default.
+    std::optional<std::int64_t> StartGold;
+};
+
+class CLocalPeers {
+public:
+    static constexpr int kGameServerCount = 2;
+
+    explicit CLocalPeers(CLocalPeersSettings settings);
+    ~CLocalPeers();
+    CLocalPeers(const CLocalPeers&) = delete;
+    CLocalPeers& operator=(const CLocalPeers&) = delete;
+
+    /// Starts every peer; throws std::runtime_error with the peer's name when one cannot start, and
+    /// then leaves none running.
+    void Start();
+    /// Stops every peer still running; safe to call twice.
+    void Stop() noexcept;
+    /// Stops the game servers only, as when they go down while the rest stays up.
+    void StopGameServers() noexcept;
+
+    [[nodiscard]] bool IsRunning() const noexcept;
+    [[nodiscard]] std::string GameServerUrl(int index) const;
+    [[nodiscard]] std::string ResourceCheckUrl() const;
+    [[nodiscard]] std::string ContentBaseUrl() const;
+    [[nodiscard]] const std::string& CertificateAuthorityPem() const;
+    [[nodiscard]] std::uint16_t RelayNameServerPort() const;
+    [[nodiscard]] const relay::server::RelayConfig& RelayConfig() const;
+    [[nodiscard]] const CLocalPeersSettings& Settings() const noexcept { return m_Settings; }
+    /// One "<peer> listening on <address>" line per peer, in a fixed order.
+    [[nodiscard]] std::vector<std::string> ListeningLines() const;
+
+private:
+    struct Running;
+    CLocalPeersSettings m_Settings;
+    std::unique_ptr<Running> m_Running;
+};
+
+}  // namespace servers::local

@@ -1,0 +1,403 @@
+// The client as a player runs it, one process per client: the title sequence to the lobby against
+// the local peers inside the client and against a devserver process, the lobby requests with their
+// overlay and refusals, and the lost, duplicate and refused logins. Every wait has a deadline.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/ChildProcess.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+std::chrono::steady_clock::time_point In(std::chrono::seconds seconds) {
+    return std::chrono::steady_clock::now() + seconds;
+}
+
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& name)
+        : m_Path(fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+        fs::remove_all(m_Path);
+        fs::create_directories(m_Path);
+    }
+    ~TempFolder() { fs::remove_all(m_Path); }
+    const fs::path& Path() const { return m_Path; }
+
+private:
+    fs::path m_Path;
+};
+
+// The "client: " lines of a run, without the prefix.
+Lines ClientLines(const Lines& output) {
+    Lines lines;
+    for (const std::string& line : output)
+        if (line.rfind("client: ", 0) == 0) lines.push_back(line.substr(8));
+    return lines;
+}
+
+// The lines that start with `prefix`, in order.
+Lines Starting(const Lines& lines, const std::string& prefix) {
+    Lines found;
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0) found.push_back(line);
+    return found;
+}
+
+bool Has(const Lines& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+// Whether `wanted` appear in this order among `lines` (other lines between them).
+bool InOrder(const Lines& lines, const Lines& wanted) {
+    std::size_t at = 0;
+    for (const std::string& line : lines)
+        if (at < wanted.size() && line.find(wanted[at]) != std::string::npos) ++at;
+    return at == wanted.size();
+}
+
+std::string Joined(const Lines& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Runs the client to its end; the exit code, with its lines in `lines`.
+int RunClient(const std::vector<std::string>& args, Lines& lines, std::chrono::seconds deadline = 90s) {
+    test_support::ChildProcess client;
+    std::vector<std::string> command{CLIENT_EXE};
+    command.insert(command.end(), args.begin(), args.end());
+    if (!client.Start(command)) return -2;
+    const int code = client.Wait(In(deadline));
+    lines = ClientLines(client.Lines());
+    return code;
+}
+
+// The PID the client logged when it entered a phase ("phase Main pid 100001").
+std::string PidIn(const Lines& lines, const std::string& phase) {
+    for (const std::string& line : Starting(lines, "phase " + phase + " pid "))
+        return line.substr(line.rfind(' ') + 1);
+    return {};
+}
+
+// A devserver process, ready, with the addresses it printed.
+class Devserver {
+public:
+    explicit Devserver(const fs::path& folder, std::vector<std::string> extra = {}) {
+        std::vector<std::string> command{DEVSERVER_EXE, "--ca-out", (folder / "ca.pem").string(), "--store",
+                                         (folder / "accounts.db").string()};
+        command.insert(command.end(), extra.begin(), extra.end());
+        Ca = folder / "ca.pem";
+        if (!Process.Start(command)) return;
+        const auto deadline = In(30s);
+        while (auto line = Process.ReadLine(deadline)) {
+            const auto at = line->find(" listening on ");
+            if (at != std::string::npos) {
+                const std::string rest = line->substr(at + 14);
+                Listening[line->substr(0, at)] = rest.substr(0, rest.find(' '));
+            }
+            if (line->rfind("devserver ready", 0) == 0) {
+                Ready = true;
+                break;
+            }
+        }
+    }
+    ~Devserver() {
+        Process.Signal(SIGTERM);
+        (void)Process.Wait(In(15s));
+    }
+    // The client's options to use this devserver.
+    std::vector<std::string> ClientArgs(const fs::path& data) {
+        return {"--data", data.string(), "--server", Listening["resource server"], "--trust", Ca.string(), "--relay",
+                Listening["relay name server"]};
+    }
+    // Reads the devserver's lines until one starts with `prefix`.
+    bool WaitFor(const std::string& prefix, std::chrono::seconds within) {
+        const auto deadline = In(within);
+        while (auto line = Process.ReadLine(deadline))
+            if (line->rfind(prefix, 0) == 0) return true;
+        return false;
+    }
+
+    test_support::ChildProcess Process;
+    std::map<std::string, std::string> Listening;
+    fs::path Ca;
+    bool Ready = false;
+};
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+constexpr const char* kCreateAndEnterLobby =
+    "wait-phase Create; request create-character 1001 1002; wait-phase Main; quit";
+
+// S1b then S1 with the local peers inside the client, over one data folder: a new account goes
+// through character creation to the lobby; the next start logs in with the stored identity and goes
+// straight to the lobby.
+TEST(ClientProcess, ANewAccountCreatesItsCharacterAndTheNextStartEntersTheLobbyWithTheStoredKeys) {
+    TempFolder folder("client-s1");
+    const fs::path data = folder.Path() / "data";
+    Lines first;
+    ASSERT_EQ(RunClient({"--data", data.string(), "--script", kCreateAndEnterLobby}, first), 0) << Joined(first);
+    EXPECT_EQ(Starting(first, "phase "),
+              (Lines{"phase Initialize pid 0", "phase Title pid 0", "phase Create pid " + PidIn(first, "Create"),
+                     "phase Main pid " + PidIn(first, "Create")}))
+        << Joined(first);
+    EXPECT_EQ(Starting(first, "title "), (Lines{"title 1", "title 2", "title 3", "title 4", "title 6", "title 6",
+                                                "title 7"}));
+    EXPECT_TRUE(InOrder(first, {"recv LoginAck", "recv NotifySkillInfo", "recv NotifyProfileInfo", "phase Create",
+                                "recv NotifyCustomizePartsInfo", "recv CreateCustomizeCharacterAck", "phase Main"}))
+        << Joined(first);
+    const std::string pid = PidIn(first, "Create");
+    ASSERT_FALSE(pid.empty());
+    ASSERT_NE(pid, "0");
+
+    // The key is kept in the credential store, readable by the user alone, and never logged; the
+    // settings store holds the PID but not the key.
+    const fs::path credentials = data / "credentials";
+    ASSERT_TRUE(fs::exists(credentials));
+    struct stat info {};
+    ASSERT_EQ(::stat(credentials.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0077, 0u);
+    const std::string stored = ReadFile(credentials);
+    EXPECT_NE(stored.find("playerprefs_accesskey"), std::string::npos);
+    const std::string settings = ReadFile(data / "settings.db");
+    EXPECT_NE(settings.find("playerprefs_pid"), std::string::npos);
+    EXPECT_EQ(settings.find("playerprefs_accesskey"), std::string::npos);
+
+    Lines second;
+    ASSERT_EQ(RunClient({"--data", data.string(), "--script", "wait-phase Main; quit"}, second), 0) << Joined(second);
+    EXPECT_EQ(Starting(second, "phase "),
+              (Lines{"phase Initialize pid " + pid, "phase Title pid " + pid, "phase Main pid " + pid}))
+        << Joined(second);
+    EXPECT_EQ(Starting(second, "title "), (Lines{"title 1", "title 2", "title 3", "title 4", "title 6", "title 6",
+                                                 "title 7"}));
+    EXPECT_TRUE(InOrder(second, {"recv LoginAck", "recv NotifySkillInfo", "recv NotifyCustomizePartsInfo",
+                                 "phase Main"}))
+        << Joined(second);
+    EXPECT_FALSE(Has(second, "phase Create"));
+
+    // No line of either run carries a 32-hex-digit key.
+    for (const Lines* run : {&first, &second})
+        for (const std::string& line : *run) {
+            std::size_t hex = 0;
+            for (const char c : line) {
+                hex = std::isxdigit(static_cast<unsigned char>(c)) ? hex + 1 : 0;
+                ASSERT_LT(hex, 32u) << line;
+            }
+        }
+}
+
+// S2 against a devserver: buy, level up and equip a skill, take a gift, change the nickname, search
+// the ranking; each request raises the overlay, its notices come before its answer, and a refused
+// request shows its error notice and changes nothing.
+TEST(ClientProcess, LobbyRequestsRaiseTheOverlayFollowTheNoticesAndARefusalShowsItsError) {
+    TempFolder folder("client-s2");
+    Devserver devserver(folder.Path(), {"--start-gold", "10000"});
+    ASSERT_TRUE(devserver.Ready);
+    const std::string script = std::string(kCreateAndEnterLobby).substr(0, std::string(kCreateAndEnterLobby).rfind(';')) +
+                               "; request buy-skill 5; wait-overlay off"
+                               "; request level-skill 5; wait-overlay off"
+                               "; request equip-skill 5; wait-overlay off"
+                               "; request gift first; wait-overlay off"
+                               "; request nickname Tester; wait-overlay off"
+                               "; request ranking daily; expect-log recv SearchRankingAck"
+                               "; expect-no-notice"
+                               "; request buy-skill 5; wait-overlay off; expect-notice Error_"
+                               "; tap BtnCenterOk; expect-no-notice; quit";
+    Lines lines;
+    ASSERT_EQ(RunClient(With(devserver.ClientArgs(folder.Path() / "data"), {"--script", script}), lines), 0)
+        << Joined(lines);
+    EXPECT_TRUE(InOrder(lines, {"step 4: request buy-skill 5", "overlay on", "recv NotifySkillInfo",
+                                "recv NotifyMoneyInfo", "recv BuySkillAck", "overlay off"}))
+        << Joined(lines);
+    EXPECT_TRUE(Has(lines, "account gold 7500 ")) << Joined(lines);
+    EXPECT_TRUE(Has(lines, "skills 1:1* 5:1 ")) << Joined(lines);
+    EXPECT_TRUE(Has(lines, "skills 1:1* 5:2 ")) << Joined(lines);
+    EXPECT_TRUE(Has(lines, "skills 1:1 5:2* ")) << Joined(lines);
+    EXPECT_TRUE(InOrder(lines, {"request gift first", "recv ReceiveGiftAck", "gifts 0"})) << Joined(lines);
+    EXPECT_TRUE(InOrder(lines, {"request nickname Tester", "recv NotifyProfileInfo", "nickname \"Tester\"",
+                                "recv ChangeNicknameAck"}))
+        << Joined(lines);
+    // The refusal: its answer alone, the error notice, no change of money or skills after it.
+    const auto refused = std::find(lines.begin(), lines.end(), "step 17: request buy-skill 5");
+    ASSERT_NE(refused, lines.end()) << Joined(lines);
+    const Lines after(refused, lines.end());
+    EXPECT_TRUE(InOrder(after, {"overlay on", "recv BuySkillAck", "notice \"Error_", "overlay off", "notice closed"}))
+        << Joined(lines);
+    EXPECT_FALSE(Has(after, "recv NotifySkillInfo"));
+    EXPECT_FALSE(Has(after, "account gold"));
+}
+
+// F1: the game servers go down while the client is in the lobby. When the reconnect budget is spent
+// the network-error notice shows; its OK logs out and the title runs again with the same PID.
+TEST(ClientProcess, ALostGameServerShowsTheNetworkErrorAndOkReturnsToTheTitleWithTheSamePid) {
+    TempFolder folder("client-f1");
+    Devserver devserver(folder.Path(), {"--reconnect-sec", "2"});
+    ASSERT_TRUE(devserver.Ready);
+    const fs::path marker = folder.Path() / "in-lobby";
+    test_support::ChildProcess client;
+    std::vector<std::string> command{CLIENT_EXE};
+    for (const std::string& arg : devserver.ClientArgs(folder.Path() / "data")) command.push_back(arg);
+    command.insert(command.end(), {"--script", std::string(kCreateAndEnterLobby).substr(0, std::string(kCreateAndEnterLobby).rfind(';')) +
+                                                   "; expect-notice Error_NetworkError; tap BtnCenterOk"
+                                                   "; wait-phase Title; wait-title 1; quit"});
+    ASSERT_TRUE(client.Start(command));
+    const auto deadline = In(60s);
+    bool inLobby = false;
+    while (auto line = client.ReadLine(deadline))
+        if (line->rfind("client: phase Main", 0) == 0) {
+            inLobby = true;
+            break;
+        }
+    ASSERT_TRUE(inLobby) << Joined(client.Lines());
+    devserver.Process.Signal(SIGUSR1);
+    ASSERT_TRUE(devserver.WaitFor("game servers stopped", 15s));
+    ASSERT_EQ(client.Wait(In(60s)), 0) << Joined(client.Lines());
+    const Lines lines = ClientLines(client.Lines());
+    const std::string pid = PidIn(lines, "Main");
+    ASSERT_FALSE(pid.empty());
+    EXPECT_TRUE(InOrder(lines, {"phase Main pid " + pid, "notice \"Error_NetworkError", "step 5: tap BtnCenterOk",
+                                "phase Title pid " + pid, "title 1"}))
+        << Joined(lines);
+}
+
+// F2: a second process logs in with the same PID and key. The first shows the duplicate login,
+// its OK quits it (exit 0), and the second stays in the lobby.
+TEST(ClientProcess, ASecondProcessWithTheSamePidMakesTheFirstShowTheDuplicateLoginAndQuit) {
+    TempFolder folder("client-f2");
+    Devserver devserver(folder.Path());
+    ASSERT_TRUE(devserver.Ready);
+    const fs::path first = folder.Path() / "first";
+    Lines created;
+    ASSERT_EQ(RunClient(With(devserver.ClientArgs(first), {"--script", kCreateAndEnterLobby}), created), 0)
+        << Joined(created);
+    const std::string pid = PidIn(created, "Main");
+
+    // The second device holds the same identity.
+    const fs::path second = folder.Path() / "second";
+    fs::create_directories(second);
+    for (const char* file : {"settings.db", "credentials"})
+        fs::copy_file(first / file, second / file);
+    fs::permissions(second / "credentials", fs::perms::owner_read | fs::perms::owner_write);
+
+    test_support::ChildProcess a;
+    std::vector<std::string> commandA{CLIENT_EXE};
+    for (const std::string& arg : devserver.ClientArgs(first)) commandA.push_back(arg);
+    commandA.insert(commandA.end(), {"--script", "wait-phase Main; expect-notice Error_DupeLogin; tap BtnCenterOk; "
+                                                 "wait 30"});
+    ASSERT_TRUE(a.Start(commandA));
+    const auto deadline = In(60s);
+    bool inLobby = false;
+    while (auto line = a.ReadLine(deadline))
+        if (line->rfind("client: phase Main", 0) == 0) {
+            inLobby = true;
+            break;
+        }
+    ASSERT_TRUE(inLobby) << Joined(a.Lines());
+
+    Lines b;
+    ASSERT_EQ(RunClient(With(devserver.ClientArgs(second), {"--script", "wait-phase Main; wait 2; expect-no-notice; quit"}), b),
+              0)
+        << Joined(b);
+    EXPECT_EQ(PidIn(b, "Main"), pid);
+    ASSERT_EQ(a.Wait(In(30s)), 0) << Joined(a.Lines());
+    const Lines linesA = ClientLines(a.Lines());
+    EXPECT_TRUE(InOrder(linesA, {"phase Main pid " + pid, "notice \"Error_DupeLogin\"", "tap BtnCenterOk",
+                                 "quit requested"}))
+        << Joined(linesA);
+    // The rejection's loss adds no second notice.
+    EXPECT_EQ(Starting(linesA, "notice \"").size(), 1u) << Joined(linesA);
+    const auto notice = std::find(linesA.begin(), linesA.end(), "notice \"Error_DupeLogin\"");
+    EXPECT_FALSE(Has(Lines(notice, linesA.end()), "phase Title"));
+}
+
+// F3: a login the server refuses (a key that is not the account's) shows "Error_{code}", and its OK
+// logs out and runs the title again.
+TEST(ClientProcess, ARefusedLoginShowsItsErrorAndOkRunsTheTitleAgain) {
+    TempFolder folder("client-f3");
+    Devserver devserver(folder.Path());
+    ASSERT_TRUE(devserver.Ready);
+    const fs::path data = folder.Path() / "data";
+    Lines created;
+    ASSERT_EQ(RunClient(With(devserver.ClientArgs(data), {"--script", kCreateAndEnterLobby}), created), 0)
+        << Joined(created);
+    const std::string pid = PidIn(created, "Main");
+
+    // Another key for the same account: the credential file is the user's own, one entry per line.
+    std::string stored = ReadFile(data / "credentials");
+    const auto at = stored.find("playerprefs_accesskey");
+    ASSERT_NE(at, std::string::npos);
+    const auto valueAt = stored.find_first_of("=\t:", at);
+    ASSERT_NE(valueAt, std::string::npos);
+    const auto end = stored.find('\n', valueAt);
+    for (std::size_t i = valueAt + 1; i < (end == std::string::npos ? stored.size() : end); ++i)
+        if (std::isxdigit(static_cast<unsigned char>(stored[i]))) stored[i] = stored[i] == '0' ? '1' : '0';
+    std::ofstream(data / "credentials", std::ios::binary | std::ios::trunc) << stored;
+
+    Lines lines;
+    ASSERT_EQ(RunClient(With(devserver.ClientArgs(data),
+                             {"--script", "expect-notice Error_; tap BtnCenterOk; wait-phase Title; "
+                                          "expect-notice Error_; quit"}),
+                        lines),
+              0)
+        << Joined(lines);
+    EXPECT_TRUE(InOrder(lines, {"phase Title pid " + pid, "title 3", "recv LoginAck", "notice \"Error_",
+                                "tap BtnCenterOk", "phase Title pid " + pid, "title 1", "title 3",
+                                "recv LoginAck"}))
+        << Joined(lines);
+    EXPECT_FALSE(Has(lines, "phase Main"));
+    EXPECT_FALSE(Has(lines, "recv NotifySkillInfo"));
+}
+
+// The script and option errors a user meets, with their exit codes.
+TEST(ClientProcess, BadOptionsAndScriptsAreRefusedWithTheirExitCodes) {
+    TempFolder folder("client-args");
+    const std::string data = (folder.Path() / "data").string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int code;
+    };
+    const Case cases[] = {
+        {"no data folder", {"--script", "quit"}, 2},
+        {"unknown option", {"--data", data, "--nope"}, 2},
+        {"unknown step", {"--data", data, "--script", "wait-phase Main; jump"}, 2},
+        {"missing argument", {"--data", data, "--script", "tap"}, 2},
+        {"server without trust", {"--data", data, "--server", "https://127.0.0.1:1/CheckClient.aspx"}, 2},
+        {"bad relay", {"--data", data, "--relay", "nohost"}, 2},
+        {"a wait that runs out", {"--data", data, "--step-timeout", "1", "--script", "wait-phase InGame"}, 1},
+        {"an unknown phase", {"--data", data, "--script", "wait-phase Lobby"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lines lines;
+        EXPECT_EQ(RunClient(c.args, lines, 60s), c.code) << Joined(lines);
+    }
+}
+
+}  // namespace
