@@ -102,6 +102,7 @@ void RunNetworkManager::Init() {
     net.NotifyRankingPrevSeasonResultInfoEvent = [this](const GS::NotifyRankingPrevSeasonResultInfo& m) {
         OnNotifyRankingPrevSeasonResultInfoEvent(m);
     };
+    InitRoomDelegate();
 }
 
 void RunNetworkManager::Update() { Net().Update(); }
@@ -156,9 +157,7 @@ void RunNetworkManager::Clear(bool isAll) {
         m_isReject = false;
         InitDelegate();
     }
-    m_OnApplicationTime = -1;
-    m_LeaveRoomReason = 0;
-    m_isInGameLeave = false;
+    ClearRoom();
 }
 
 // ---- Connection.
