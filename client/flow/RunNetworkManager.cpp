@@ -103,6 +103,7 @@ void RunNetworkManager::Init() {
     net.NotifyRankingPrevSeasonResultInfoEvent = [this](const GS::NotifyRankingPrevSeasonResultInfo& m) {
         OnNotifyRankingPrevSeasonResultInfoEvent(m);
     };
+    InitRoomDelegate();
 }
 
 void RunNetworkManager::Update() { Net().Update(); }
@@ -157,9 +158,7 @@ void RunNetworkManager::Clear(bool isAll) {
         m_isReject = false;
         InitDelegate();
     }
-    m_OnApplicationTime = -1;
-    m_LeaveRoomReason = 0;
-    m_isInGameLeave = false;
+    ClearRoom();
 }
 
 // ---- Connection.

@@ -8,6 +8,8 @@
 // their notice; confirming one logs out, a duplicate login quits.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,10 +17,20 @@
 #include "net/protocol/ProtocolEnums.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Routine.h"
+#include "simulation/FieldTypes.h"
 
 namespace client {
 
 namespace GS = Osvek::NetworkCommon::GS2CProtocolData;
+
+/// A player action sent to the game server and held until its acknowledgement.
+struct PlayerActionInfo {
+    std::int32_t EventIdex = 0;
+    sim::EntityRef Entity{};
+    std::string Value;
+    Osvek::NetworkCommon::EActionType ActionType{};
+};
 
 class RunNetworkManager : public engine::Behaviour {
 public:
@@ -99,6 +111,73 @@ public:
     void OnNotifyRankingSeasonInfoEvent(const GS::NotifyRankingSeasonInfo& notice);
     void OnNotifyRankingPrevSeasonResultInfoEvent(const GS::NotifyRankingPrevSeasonResultInfo& notice);
 
+    // ---- Rooms and the match (RunNetworkManagerRoom.cpp).
+    using ERoomType = Osvek::NetworkCommon::ERoomType;
+    using ELeaveRoomReason = Osvek::NetworkCommon::ELeaveRoomReason;
+    using EActionType = Osvek::NetworkCommon::EActionType;
+    using CRoomOptionsInfo = Osvek::NetworkCommon::CRoomOptionsInfo;
+
+    /// What the room flow calls in the presentation, the screens and the platform services; unset
+    /// hooks do nothing.
+    struct RoomHooks {
+        /// The room roster of the presentation drops a player that left.
+        std::function<void(std::int64_t pid)> RemoveRoomPlayer;
+        /// The normal ready popup, when open, shows or hides its cancel button.
+        std::function<void(bool visible)> SetVisibleCancel;
+        /// The attribution and analytics events of a completed tutorial.
+        std::function<void()> SendTutorialCompleted;
+    };
+    static inline RoomHooks roomHooks;
+
+    std::function<void(const GS::SearchRoomAck&)> OnSearchRoomAckAction;
+    std::function<void(const GS::JoinRoomAck&)> OnJoinRoomAckAction;
+
+    void SendSearchRandomRoomReq(ERoomType roomType, const std::string& lodingMsg);
+    void SendCreateRoomReq_FriendlyMatch();
+    void SendSearchRoomReq_FriendlyMatch(const std::string& roomCode);
+    void SendNotifyKickUser_FriendlyMatch(std::int64_t kickPID);
+    void SendStartGame_FriendlyMatch();
+    void SendCreateRoomReq(const std::string& lodingMsg, bool isIncludeAI, bool isCustom, std::uint8_t maxUserCnt,
+                           bool isOpen, ERoomType roomType);
+    void SendSearchRoomReq(const std::string& lodingMsg, ERoomType roomType);
+    void SendNotifyForceStartGame();
+    void SendNotifyLeaveRoom(bool isQuatumError, float dealyIcon, const std::string& detailReason);
+    void SendNotifyObservingLeaveRoom(float dealyIcon, const std::string& detailReason);
+    void FailedReadytoStart();
+    void SendNotifyReadyCompleted();
+    void SendPlayerActionInfoReq(sim::EntityRef entity, std::int64_t pid, std::int32_t eventNum, EActionType actionType,
+                                 const std::string& value);
+    /// Applies the queued action of `eventIndex` once; the removed action, none without one.
+    std::optional<PlayerActionInfo> ApplyPlayerActionInfo(std::int32_t eventIndex, bool isSuccess);
+    /// True without a predicted frame, else whether the predicted frame already shows the action.
+    [[nodiscard]] bool CheckCompleteAction(std::int32_t eventIndex) const;
+    [[nodiscard]] static CRoomOptionsInfo CreateRoomOption(ERoomType roomType);
+    [[nodiscard]] static CRoomOptionsInfo CreateRoomOption(const CRoomOptionsInfo& option);
+
+    [[nodiscard]] bool IsLeaveRoom() const noexcept { return m_LeaveRoomReason != ELeaveRoomReason::None; }
+    [[nodiscard]] bool IsAbNormalLeave() const noexcept;
+    [[nodiscard]] bool IsGiveUpGame() const;
+    [[nodiscard]] bool IsReadyToStart() const { return IsRoutineRunning(m_ReadyToStartCoroutine); }
+    [[nodiscard]] ELeaveRoomReason LeaveRoomReason() const noexcept { return m_LeaveRoomReason; }
+    [[nodiscard]] bool IsInGameLeave() const noexcept { return m_isInGameLeave; }
+    [[nodiscard]] std::int32_t SendActionEventIndex() const noexcept { return m_SendActionEventIndex; }
+    [[nodiscard]] const std::vector<PlayerActionInfo>& ListAction() const noexcept { return m_ListAction; }
+    [[nodiscard]] bool IsActivePlayerRunning() const { return IsRoutineRunning(m_ActivePlayerCoroutine); }
+
+    void OnCreateRoomAck(const GS::CreateRoomAck& ack);
+    void OnSearchRoomAck(const GS::SearchRoomAck& ack);
+    void OnSearchRandomRoomAck(const GS::SearchRandomRoomAck& ack);
+    void OnJoinRoomAck(const GS::JoinRoomAck& ack);
+    void OnNotifyJoinUser(const GS::NotifyJoinUser& notice);
+    void OnNotifyLeaveUser(const GS::NotifyLeaveUser* notice);
+    void OnNotifyRoomPropertyChanged(const GS::NotifyRoomPropertyChanged& notice);
+    void OnNotifyReadyToStart(const GS::NotifyReadyToStart& notice);
+    void OnNotifyStartGame(const GS::NotifyStartGame& notice);
+    void OnNotifyEndGame(const GS::NotifyEndGame& notice);
+    void OnPlayerActionAck(const GS::PlayerActionAck& ack);
+    /// The pause rule: a resume after a long pause in the ready room or the match leaves the room.
+    void OnApplicationPause(bool paused) override;
+
     /// The text of a rejection's notice.
     [[nodiscard]] static std::string RejectNoticeText(ERejectReason reason);
 
@@ -109,13 +188,26 @@ private:
     /// Closes the overlay; a refused reply shows its error notice and answers false.
     bool LobbyReply(Osvek::NetworkCommon::EErrorCode code);
     void EndConnection();
+    void InitRoomDelegate();
+    void ClearRoom();
+    void StopMatchRoutines();
+    void SendLeaveRoom(ELeaveRoomReason reason, float dealyIcon, const std::string& detailReason);
+    void ShowLeaveNotice(const std::string& text);
+    engine::Routine ActivePlayerCoroutine();
+    engine::Routine ReadyToStartCoroutine(GS::NotifyReadyToStart notice);
+    engine::Routine StartGameCoroutine(GS::NotifyStartGame notice);
 
     static inline RunNetworkManager* s_instance = nullptr;
     bool m_isDestroy = false;
     bool m_isReject = false;
-    std::uint8_t m_LeaveRoomReason = 0;
+    ELeaveRoomReason m_LeaveRoomReason = ELeaveRoomReason::None;
     bool m_isInGameLeave = false;
     float m_OnApplicationTime = -1;
+    engine::RoutineId m_ActivePlayerCoroutine = 0;
+    engine::RoutineId m_ReadyToStartCoroutine = 0;
+    engine::RoutineId m_StartGameCoroutine = 0;
+    std::int32_t m_SendActionEventIndex = -1;
+    std::vector<PlayerActionInfo> m_ListAction;
 };
 
 }  // namespace client
