@@ -152,6 +152,15 @@ std::vector<std::string> With(std::vector<std::string> args, const std::vector<s
     return args;
 }
 
+// Starts a client that keeps running, and reads its lines until it has entered the lobby.
+bool StartInLobby(test_support::ChildProcess& client, const std::vector<std::string>& args) {
+    if (!client.Start(With({CLIENT_EXE}, args))) return false;
+    const auto deadline = In(60s);
+    while (auto line = client.ReadLine(deadline))
+        if (line->rfind("client: phase Main", 0) == 0) return true;
+    return false;
+}
+
 constexpr const char* kCreateAndEnterLobby =
     "wait-phase Create; request create-character 1001 1002; wait-phase Main; quit";
 
@@ -259,22 +268,11 @@ TEST(ClientProcess, ALostGameServerShowsTheNetworkErrorAndOkReturnsToTheTitleWit
     TempFolder folder("client-f1");
     Devserver devserver(folder.Path(), {"--reconnect-sec", "2"});
     ASSERT_TRUE(devserver.Ready);
-    const fs::path marker = folder.Path() / "in-lobby";
     test_support::ChildProcess client;
-    std::vector<std::string> command{CLIENT_EXE};
-    for (const std::string& arg : devserver.ClientArgs(folder.Path() / "data")) command.push_back(arg);
-    command.insert(command.end(), {"--script", std::string(kCreateAndEnterLobby).substr(0, std::string(kCreateAndEnterLobby).rfind(';')) +
-                                                   "; expect-notice Error_NetworkError; tap BtnCenterOk"
-                                                   "; wait-phase Title; wait-title 1; quit"});
-    ASSERT_TRUE(client.Start(command));
-    const auto deadline = In(60s);
-    bool inLobby = false;
-    while (auto line = client.ReadLine(deadline))
-        if (line->rfind("client: phase Main", 0) == 0) {
-            inLobby = true;
-            break;
-        }
-    ASSERT_TRUE(inLobby) << Joined(client.Lines());
+    const std::string script = std::string(kCreateAndEnterLobby).substr(0, std::string(kCreateAndEnterLobby).rfind(';')) +
+                               "; expect-notice Error_NetworkError; tap BtnCenterOk; wait-phase Title; wait-title 1; quit";
+    ASSERT_TRUE(StartInLobby(client, With(devserver.ClientArgs(folder.Path() / "data"), {"--script", script})))
+        << Joined(client.Lines());
     devserver.Process.Signal(SIGUSR1);
     ASSERT_TRUE(devserver.WaitFor("game servers stopped", 15s));
     ASSERT_EQ(client.Wait(In(60s)), 0) << Joined(client.Lines());
@@ -306,19 +304,9 @@ TEST(ClientProcess, ASecondProcessWithTheSamePidMakesTheFirstShowTheDuplicateLog
     fs::permissions(second / "credentials", fs::perms::owner_read | fs::perms::owner_write);
 
     test_support::ChildProcess a;
-    std::vector<std::string> commandA{CLIENT_EXE};
-    for (const std::string& arg : devserver.ClientArgs(first)) commandA.push_back(arg);
-    commandA.insert(commandA.end(), {"--script", "wait-phase Main; expect-notice Error_DupeLogin; tap BtnCenterOk; "
-                                                 "wait 30"});
-    ASSERT_TRUE(a.Start(commandA));
-    const auto deadline = In(60s);
-    bool inLobby = false;
-    while (auto line = a.ReadLine(deadline))
-        if (line->rfind("client: phase Main", 0) == 0) {
-            inLobby = true;
-            break;
-        }
-    ASSERT_TRUE(inLobby) << Joined(a.Lines());
+    ASSERT_TRUE(StartInLobby(a, With(devserver.ClientArgs(first),
+                                     {"--script", "wait-phase Main; expect-notice Error_DupeLogin; tap BtnCenterOk; wait 30"})))
+        << Joined(a.Lines());
 
     Lines b;
     ASSERT_EQ(RunClient(With(devserver.ClientArgs(second), {"--script", "wait-phase Main; wait 2; expect-no-notice; quit"}), b),
