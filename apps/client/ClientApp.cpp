@@ -327,7 +327,9 @@ void ClientApp::BuildScene() {
     });
     if (!engine::SceneManager::LoadScene("Main")) throw std::runtime_error("the scene Main cannot be loaded");
 
-    // Every server message is logged by name before its handler runs.
+    // Every server message is logged by name before its handler runs, and what it changed right after,
+    // so that the log keeps the order of a notice and the answer it explains even when both arrive in
+    // one frame.
     auto& netClient = CNetworkManager::Instance().NetClient();
     auto deliver = netClient.RecvMessageHandler;
     netClient.RecvMessageHandler = [this, deliver](const VRAX::Engine::NetworkCommon::IMessage& message) {
@@ -335,6 +337,7 @@ void ClientApp::BuildScene() {
             VRAX::Engine::NetworkCommon::CProtocolMethodManager::FindProtocolName(message.ProtocolID());
         Write("recv " + name.substr(name.rfind('.') + 1));
         if (deliver) deliver(message);
+        Observe();
     };
 }
 
