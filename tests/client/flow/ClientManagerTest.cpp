@@ -14,6 +14,7 @@
 #include "platform/engine/HeadlessDriver.h"
 #include "platform/engine/SettingsStore.h"
 #include "servers/relay/RelayServer.h"
+#include "tests/client/flow/FlowWait.h"
 #include "tests/platform/engine/TempDir.h"
 
 namespace client {
@@ -102,13 +103,7 @@ protected:
     // Steps frames (the engine's clock moves a frame each) until `done`; sockets get real time.
     template <class F>
     bool StepUntil(F&& done, int seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            driver.Step();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return test::StepUntil(driver, std::forward<F>(done), seconds);
     }
     static std::shared_ptr<relay::RegionHandler> List(const std::vector<std::pair<std::string, int32_t>>& pings) {
         std::vector<relay::Region> regions;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/simulate/match/MatchSetup.h"
+#include "tests/client/flow/CommandRecorder.h"
 #include "client/flow/ClientManager.h"
 #include "client/flow/GamePlayManager.h"
 #include "client/flow/LocalInput.h"
@@ -146,21 +147,7 @@ TEST_F(InputFixture, TheCameraDirectionFollowsTheViewAndASpectatorAnswersZeroKee
     EXPECT_EQ(input->m_isInteraction, -1);
 }
 
-// A recording transport: what the runner sends, with the commands decoded.
-class Recorder : public lockstep::ITransport {
-public:
-    explicit Recorder(lockstep::FrameContext& context) : m_context(&context) {}
-    void SendInput(int32_t, int32_t, const lockstep::PlayerTickInput& input) override {
-        if (input.Flags & lockstep::InputFlags::Command) commands.push_back(m_context->Commands().Decode(input.Payload));
-    }
-    void SendChecksum(int32_t, uint64_t) override {}
-    bool PollConfirmed(lockstep::TickInput&) override { return false; }
-    bool PollChecksumError(int32_t&) override { return false; }
-    std::vector<std::unique_ptr<lockstep::DeterministicCommand>> commands;
-
-private:
-    lockstep::FrameContext* m_context;
-};
+using Recorder = test::CommandRecorder;
 
 class ManagerFixture : public ::testing::Test {
 protected:

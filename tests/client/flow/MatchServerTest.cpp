@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "client/flow/AccountManager.h"
 #include "client/flow/ClientManager.h"
@@ -18,6 +17,7 @@
 #include "servers/game/CGameWorld.h"
 #include "servers/relay/RelayServer.h"
 #include "tests/client/flow/FlowFixture.h"
+#include "tests/client/flow/FlowWait.h"
 #include "tests/client/flow/RoundFixture.h"
 
 namespace client {
@@ -103,17 +103,10 @@ protected:
         if (gameServer) gameServer->Stop();
         if (relayServer) relayServer->Stop();
     }
-    // Steps the client's frames and the rooms' timers until `done`, with a wall deadline for the sockets.
+    // Steps the client's frames and the rooms' timers until `done`.
     template <class F>
-    bool StepUntil(F&& done, int seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            driver.Step();
-            logic->Tick();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+    bool StepUntil(F&& done) {
+        return test::StepUntil(driver, std::forward<F>(done), 10, [this] { logic->Tick(); });
     }
 };
 

@@ -4,9 +4,6 @@
 // read back from the server's record; the replies and notices are handed to the session's handlers.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "apps/simulate/match/MatchSetup.h"
 #include "client/flow/AccountManager.h"
 #include "client/flow/ClientManager.h"
@@ -18,7 +15,9 @@
 #include "simulation/CommandPlayerAction.h"
 #include "simulation/Frame.h"
 #include "simulation/GamePlay.h"
+#include "tests/client/flow/CommandRecorder.h"
 #include "tests/client/flow/FlowFixture.h"
+#include "tests/client/flow/FlowWait.h"
 #include "tests/support/ScriptedGameServer.h"
 
 namespace client {
@@ -34,21 +33,7 @@ using Phase = PhaseManager::Phase;
 
 class NullPhase : public PhaseBase {};
 
-// A transport that keeps the commands the runner sends, decoded.
-class CommandRecorder : public lockstep::ITransport {
-public:
-    explicit CommandRecorder(lockstep::FrameContext& context) : m_context(&context) {}
-    void SendInput(int32_t, int32_t, const lockstep::PlayerTickInput& input) override {
-        if (input.Flags & lockstep::InputFlags::Command) commands.push_back(m_context->Commands().Decode(input.Payload));
-    }
-    void SendChecksum(int32_t, uint64_t) override {}
-    bool PollConfirmed(lockstep::TickInput&) override { return false; }
-    bool PollChecksumError(int32_t&) override { return false; }
-    std::vector<std::unique_ptr<lockstep::DeterministicCommand>> commands;
-
-private:
-    lockstep::FrameContext* m_context;
-};
+using test::CommandRecorder;
 
 class RoomFlowTest : public ::testing::Test, public test::FlowFixture {
 protected:
@@ -98,16 +83,9 @@ protected:
         RunNetworkManager::roomHooks = RunNetworkManager::RoomHooks{};
     }
 
-    // Steps frames until `done`; the sockets run in real time, so the wait has a wall deadline.
     template <class F>
-    bool StepUntil(F&& done, int seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            driver.Step();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+    bool StepUntil(F&& done) {
+        return test::StepUntil(driver, std::forward<F>(done));
     }
     // Everything the session sent before this call has reached the server: a kick request with a
     // fresh PID goes out behind it, and requests arrive in order.
