@@ -212,24 +212,27 @@ TEST_P(AllKindsTest, EveryKindIsAnsweredOnceFromSharedEntriesThenFromTheHeldBund
                 EXPECT_EQ(answer->asset->Name(), row.resource);
             }
         }
-        if (row.kind == LoadKind::Image || row.kind == LoadKind::Sound || row.kind == LoadKind::Scene)
+        if (row.kind == LoadKind::Image || row.kind == LoadKind::Sound || row.kind == LoadKind::Scene) {
             EXPECT_EQ(answers[i].name, row.name);  // the requested full name
+        }
     }
     EXPECT_TRUE(m_manager->m_dicCallbackData.empty());
     // A synchronous load serves an entry's kinds on one frame; an asynchronous one a frame apiece.
     const std::int64_t objectFrame = answers[2].frame, materialFrame = answers[3].frame;
-    if (useAsync)
+    if (useAsync) {
         EXPECT_NE(objectFrame, materialFrame);
-    else
+    } else {
         EXPECT_EQ(objectFrame, materialFrame);
+    }
 
     // The bundles are held now: every kind but the scene is answered within the call.
+    std::vector<Answer> again(kAllKinds.size());
     for (std::size_t i = 0; i < kAllKinds.size(); ++i) {
-        Answer again;
-        Request(kAllKinds[i], again, useAsync);
-        EXPECT_EQ(again.count, kAllKinds[i].kind == LoadKind::Scene ? 0 : 1) << kAllKinds[i].name;
+        Request(kAllKinds[i], again[i], useAsync);
+        EXPECT_EQ(again[i].count, kAllKinds[i].kind == LoadKind::Scene ? 0 : 1) << kAllKinds[i].name;
     }
     ASSERT_TRUE(StepUntilIdle());
+    EXPECT_EQ(again.back().count, 1);  // the scene, a load later
 }
 
 INSTANTIATE_TEST_SUITE_P(SyncAndAsync, AllKindsTest, ::testing::Bool(),
