@@ -4,6 +4,7 @@
 
 #include "client/content/AssetManager.h"
 #include "client/content/ResourceManager.h"
+#include "platform/engine/World.h"
 
 namespace VRAXAssets {
 
@@ -16,6 +17,12 @@ CallbackHandle<Args...> Bound(const std::shared_ptr<Owner*>& self, F member) {
     return MakeCallback<Args...>([weak, member](Args... args) {
         if (const auto owner = weak.lock(); owner && *owner) ((*owner)->*member)(args...);
     });
+}
+
+// The record kinds that the asset manager can load from a bundle; fonts have no bundle load.
+bool HasBundleLoad(const ScriptValueType& type) {
+    return type.asset == ScriptAssetKind::Texture || type.asset == ScriptAssetKind::AudioClip ||
+           type.asset == ScriptAssetKind::AnimationClip;
 }
 
 bool SameAsset(const PostLoadingAssetInfo& a, const PostLoadingAssetInfo& b) {
@@ -58,12 +65,22 @@ void AssetDownloadChecker::OnAssetProgress(const std::string& bundle_name, float
     if (value >= 1.0f) Clear();
 }
 
-void AssetDownloadChecker::Clear() {
-    m_callbackProgress = nullptr;
-    if (AssetManager* manager = AssetManager::Instance())
+AssetDownloadChecker::~AssetDownloadChecker() {
+    Detach();
+}
+
+void AssetDownloadChecker::Detach() {
+    // Without a world there is no manager left to detach from.
+    if (!m_dicBundleNamesToLoad.empty() && engine::World::CurrentOrNull())
+        if (AssetManager* manager = AssetManager::Instance())
         for (const auto& [name, progress] : m_dicBundleNamesToLoad)
             manager->DetachProgressState(name, m_onProgress);
     m_dicBundleNamesToLoad.clear();
+}
+
+void AssetDownloadChecker::Clear() {
+    m_callbackProgress = nullptr;
+    Detach();
     m_isProcessing = false;
 }
 
@@ -115,7 +132,9 @@ void BaseAssetLoaderWithScriptData::SetNextPostBundleLoad() {
         PostLoadingAssetInfo next = m_listPostAssetInfo.front();
         m_listPostAssetInfo.erase(m_listPostAssetInfo.begin());
         const std::string name = GetPostAssetFileNameFormat(*next.asset_type, next.asset_name.value_or(""));
-        if (name.empty() || !AssetIOUtil::IsPostLoadingType(*next.asset_type, ScriptValue(ScriptNone{}), nullptr))
+        // A record that no bundle load would answer is dropped too, or the loader would never complete.
+        if (name.empty() || !AssetIOUtil::IsPostLoadingType(*next.asset_type, ScriptValue(ScriptNone{}), nullptr) ||
+            !HasBundleLoad(*next.asset_type))
             continue;
         m_activatedPostAssetInfo = std::move(next);
         m_post_asset_filename = name;
@@ -128,7 +147,6 @@ void BaseAssetLoaderWithScriptData::SetNextPostBundleLoad() {
 void BaseAssetLoaderWithScriptData::LoadAssetData() {
     AssetManager* manager = AssetManager::Instance();
     if (!m_activatedPostAssetInfo || !manager) return;
-    // Fonts have no bundle load: a loader answers them from the built-in resources.
     switch (m_activatedPostAssetInfo->asset_type->asset) {
         case ScriptAssetKind::AudioClip:
             manager->LoadSound(m_post_asset_filename, m_nPostSaveFlag, m_onAudio, m_bPostLoadFirst);
@@ -246,6 +264,10 @@ void BaseAssetLoaderIngames::AttachProgress(std::function<void(float)> callback_
 
 void BaseAssetLoaderIngames::Arrived(const std::string& name) {
     std::erase(m_listPreDownload, name);
+    // The callbacks report the requested name; a "base@res" request also awaited its base bundle,
+    // which has necessarily arrived before the bundle that depends on it.
+    std::string bundle, res, base;
+    if (AssetManager::GetBundleNames(name, bundle, res, base) && !base.empty()) std::erase(m_listPreDownload, base);
     ExecuteEnd();
 }
 

@@ -20,6 +20,10 @@ namespace VRAXAssets {
 class AssetDownloadChecker {
 public:
     AssetDownloadChecker();
+    // Detaches from the bundles still tracked: the asset manager must not call a gone checker.
+    ~AssetDownloadChecker();
+    AssetDownloadChecker(const AssetDownloadChecker&) = delete;
+    AssetDownloadChecker& operator=(const AssetDownloadChecker&) = delete;
     std::map<std::string, float> m_dicBundleNamesToLoad;
     std::function<void(float)> m_callbackProgress;
     bool m_isProcessing = false;
@@ -30,6 +34,7 @@ public:
     void OnAssetProgress(const std::string& bundle_name, float rate);
 
 private:
+    void Detach();
     ProgressCallback m_onProgress;
 };
 

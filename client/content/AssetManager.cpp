@@ -813,8 +813,12 @@ engine::Routine AssetManager::LoadAssetbundle() {
             while (op && !op->IsDone())
                 co_await engine::NextFrame();
         } else if (engine::SceneManager::LoadScene(sceneName, engine::LoadSceneMode::Additive)) {
-            for (engine::Scene* scene = engine::SceneManager::GetSceneByName(sceneName); scene && !scene->IsLoaded();)
+            // A scene loaded at once still counts as loaded from the next frame on, so that a scene
+            // request is never answered within the call, even for a held bundle.
+            do {
                 co_await engine::NextFrame();
+            } while (engine::SceneManager::GetSceneByName(sceneName) &&
+                     !engine::SceneManager::GetSceneByName(sceneName)->IsLoaded());
         }
         entry->Execute(sceneName, nullptr);
         if (m_activatedLoadData != entry) co_return;  // cancelled or cleared from inside a callback

@@ -90,6 +90,18 @@ void RemoveCallback(std::vector<ResourceCallback>& callbacks, const ResourceCall
     std::erase(callbacks, callback);
 }
 
+// A new bundle request record with its first callback.
+AssetbundleInfos NewInfos(const std::string& name, AssetEnum type, const ResourceCallback& callback,
+                          const std::string& defaultID, const std::string& return_name) {
+    AssetbundleInfos entry;
+    entry.m_Name = name;
+    entry.m_ReturnName = return_name;
+    entry.m_DefaultName = defaultID;
+    entry.m_AssetBundleType = type;
+    if (callback) entry.m_CallBack.push_back(callback);
+    return entry;
+}
+
 }  // namespace
 
 AssetType::Engine AssetType::GetType(AssetEnum type) noexcept {
@@ -312,13 +324,7 @@ void ResourceManager::AssetBundleLoad(const std::string& name, AssetEnum type, c
         // Held with another category: a new load whose object then replaces the held one.
     } else {
         if (get_default_first) LoadDefault(name, type, callback, defaultID, return_name);
-        AssetbundleInfos entry;
-        entry.m_Name = name;
-        entry.m_ReturnName = return_name;
-        entry.m_DefaultName = defaultID;
-        entry.m_AssetBundleType = type;
-        if (callback) entry.m_CallBack.push_back(callback);
-        m_AssetBundleLoadObject.insert_or_assign(name, std::move(entry));
+        m_AssetBundleLoadObject.insert_or_assign(name, NewInfos(name, type, callback, defaultID, return_name));
     }
     LoadAssetData(name, type, Bits(SaveFlag::Global), is_first, parse_attached_script);
 }
@@ -329,13 +335,7 @@ void ResourceManager::LoadVolatileAssetBundle(const std::string& name, AssetEnum
                                               const std::string& return_name) {
     const auto found = m_VolatileAssetBundleLoadObject.find(name);
     if (found == m_VolatileAssetBundleLoadObject.end()) {
-        AssetbundleInfos entry;
-        entry.m_Name = name;
-        entry.m_ReturnName = return_name;
-        entry.m_DefaultName = defaultID;
-        entry.m_AssetBundleType = type;
-        if (callback) entry.m_CallBack.push_back(callback);
-        m_VolatileAssetBundleLoadObject.insert_or_assign(name, std::move(entry));
+        m_VolatileAssetBundleLoadObject.insert_or_assign(name, NewInfos(name, type, callback, defaultID, return_name));
         LoadAssetData(name, type, save_type, load_first, parse_attached_script);
         return;
     }

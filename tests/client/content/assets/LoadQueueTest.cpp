@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/engine/Time.h"
 #include "tests/client/content/assets/AssetManagerFixture.h"
 
 using VRAXAssets::Bits;
@@ -104,3 +105,135 @@ TEST_F(LoadQueueTest, ReleaseByFlags) {
     EXPECT_TRUE(m_manager->m_dicLoadedAssetBundles.empty());
     EXPECT_FALSE(global.asset->IsAlive());
 }
+
+namespace {
+
+// One request of each kind, answered into the same record whatever the callback's shape.
+struct KindRow {
+    LoadKind kind;
+    std::string name;
+    std::optional<engine::AssetType> type;  // none for the scene, which delivers no asset
+    std::string resource;                   // the asset's own name
+};
+
+struct Answer {
+    int count = 0;
+    std::int64_t frame = -1;
+    std::string name;
+    engine::AssetHandle asset;
+    std::optional<std::string> text;
+};
+
+class AllKindsTest : public content_test::AssetManagerFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        StartHost();
+        StartRun();
+        LoadSampleLists();
+    }
+    // Requests `row` with a callback that records into `answer`; `use_async` where the kind has it.
+    void Request(const KindRow& row, Answer& answer, bool use_async) {
+        const std::int32_t flag = Bits(SaveFlag::Global);
+        auto note = [&answer](const std::string& name, engine::AssetHandle asset) {
+            ++answer.count;
+            answer.frame = engine::Time::FrameCount();
+            answer.name = name;
+            answer.asset = std::move(asset);
+        };
+        auto triple = MakeCallback<bool, const std::string&, engine::AssetHandle>(
+            [note](bool, const std::string& name, engine::AssetHandle asset) { note(name, std::move(asset)); });
+        auto pair = MakeCallback<const std::string&, engine::AssetHandle>(note);
+        switch (row.kind) {
+            case LoadKind::Image: m_manager->LoadImage(row.name, flag, triple, false, use_async); break;
+            case LoadKind::GameObject:
+                m_manager->LoadGameObject(row.name, flag, triple, false, false, use_async);
+                break;
+            case LoadKind::Material: m_manager->LoadMaterial(row.name, flag, triple, false, use_async); break;
+            case LoadKind::Sound: m_manager->LoadSound(row.name, flag, pair); break;
+            case LoadKind::Ani: m_manager->LoadAni(row.name, flag, pair); break;
+            case LoadKind::Atlas:
+                m_manager->LoadAtlas(row.name, flag, MakeCallback<engine::AssetHandle>([note](engine::AssetHandle asset) {
+                                         note("", std::move(asset));
+                                     }), false, use_async);
+                break;
+            case LoadKind::Text:
+                m_manager->LoadScriptInfo(row.name, flag,
+                                          MakeCallback<const std::optional<std::string>&>(
+                                              [note, &answer](const std::optional<std::string>& text) {
+                                                  note("", nullptr);
+                                                  answer.text = text;
+                                              }),
+                                          use_async);
+                break;
+            case LoadKind::Scene:
+                m_manager->LoadScene(row.name, flag, MakeCallback<const std::string&>([note](const std::string& name) {
+                                         note(name, nullptr);
+                                     }), use_async);
+                break;
+        }
+    }
+};
+
+// icons_extra and costume_head each serve several kinds from one shared entry.
+const std::vector<KindRow> kAllKinds = {
+    {LoadKind::Image, "icons_extra^Icon_Boots", engine::AssetType::Texture2D, "Icon_Boots"},
+    {LoadKind::Atlas, "icons_extra^UI_Icons", engine::AssetType::GameObject, "UI_Icons.prefab"},
+    {LoadKind::GameObject, "costume_head^Head_01", engine::AssetType::GameObject, "Head_01"},
+    {LoadKind::Material, "costume_head^Head_01_Mat", engine::AssetType::Material, "Head_01_Mat"},
+    {LoadKind::Ani, "costume_head^Head_Idle", engine::AssetType::AnimationClip, "Head_Idle"},
+    {LoadKind::Sound, "sounds^Click", engine::AssetType::AudioClip, "Click"},
+    {LoadKind::Text, "texts^Notice", engine::AssetType::TextAsset, "Notice"},
+    {LoadKind::Scene, "map_001", std::nullopt, ""},
+};
+
+}  // namespace
+
+TEST_P(AllKindsTest, EveryKindIsAnsweredOnceFromSharedEntriesThenFromTheHeldBundle) {
+    const bool useAsync = GetParam();
+    std::vector<Answer> answers(kAllKinds.size());
+    std::vector<Answer> twins(kAllKinds.size());  // a second callback on the same name
+    for (std::size_t i = 0; i < kAllKinds.size(); ++i) {
+        Request(kAllKinds[i], answers[i], useAsync);
+        Request(kAllKinds[i], twins[i], useAsync);
+    }
+    ASSERT_EQ(m_manager->m_dicCallbackData.size(), 5u);  // icons_extra, costume_head, sounds, texts, map_001
+    ASSERT_TRUE(StepUntilIdle());
+    for (std::size_t i = 0; i < kAllKinds.size(); ++i) {
+        const KindRow& row = kAllKinds[i];
+        SCOPED_TRACE(row.name);
+        for (const Answer* answer : {&answers[i], &twins[i]}) {
+            EXPECT_EQ(answer->count, 1);
+            if (row.kind == LoadKind::Text) {
+                ASSERT_TRUE(answer->text);
+                EXPECT_EQ(*answer->text, "notice text v5");
+            } else if (row.type) {
+                ASSERT_TRUE(answer->asset);
+                EXPECT_EQ(answer->asset->Type(), *row.type);
+                EXPECT_EQ(answer->asset->Name(), row.resource);
+            }
+        }
+        if (row.kind == LoadKind::Image || row.kind == LoadKind::Sound || row.kind == LoadKind::Scene) {
+            EXPECT_EQ(answers[i].name, row.name);  // the requested full name
+        }
+    }
+    EXPECT_TRUE(m_manager->m_dicCallbackData.empty());
+    // A synchronous load serves an entry's kinds on one frame; an asynchronous one a frame apiece.
+    const std::int64_t objectFrame = answers[2].frame, materialFrame = answers[3].frame;
+    if (useAsync) {
+        EXPECT_NE(objectFrame, materialFrame);
+    } else {
+        EXPECT_EQ(objectFrame, materialFrame);
+    }
+
+    // The bundles are held now: every kind but the scene is answered within the call.
+    std::vector<Answer> again(kAllKinds.size());
+    for (std::size_t i = 0; i < kAllKinds.size(); ++i) {
+        Request(kAllKinds[i], again[i], useAsync);
+        EXPECT_EQ(again[i].count, kAllKinds[i].kind == LoadKind::Scene ? 0 : 1) << kAllKinds[i].name;
+    }
+    ASSERT_TRUE(StepUntilIdle());
+    EXPECT_EQ(again.back().count, 1);  // the scene, a load later
+}
+
+INSTANTIATE_TEST_SUITE_P(SyncAndAsync, AllKindsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Async" : "Sync"; });

@@ -83,10 +83,11 @@ TEST_F(MapSceneTest, TheAssetManagerLoadsAMapBundlesSceneAndUnloadsItUnlessHeld)
     LoadSampleLists();
     for (const auto& [flag, stays] : {std::pair{SaveFlag::Caching, false}, std::pair{SaveFlag::Global, true}}) {
         std::vector<std::string> delivered;
+        const bool held = stays;  // clang 14 cannot capture a structured binding
         m_manager->LoadScene("map_001", Bits(flag),
-                             VRAXAssets::MakeCallback<const std::string&>([&](const std::string& name) {
+                             VRAXAssets::MakeCallback<const std::string&>([&delivered, held](const std::string& name) {
                                  delivered.push_back(name);
-                                 EXPECT_TRUE(engine::SceneManager::GetSceneByName("map_001") || !stays);
+                                 EXPECT_TRUE(engine::SceneManager::GetSceneByName("map_001") || !held);
                              }),
                              true);
         EXPECT_TRUE(delivered.empty());  // never within the call
