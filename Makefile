@@ -1,8 +1,13 @@
 # The project's entry points. Each one installs what is missing, configures and builds first.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
-RUN_TARGET ?= simulate
-ARGS ?= --players 1 --bots 15 --seed 1 --quiet-log
+RUN_TARGET ?= client
+# One new player against the local peers inside the client: the lobby, one match with bots to its
+# result, and back to the lobby. `make run RUN_TARGET=simulate ARGS="--players 1 --bots 15 --seed 1"`
+# runs a headless match alone.
+RUN_SCRIPT ?= wait-phase Create; request create-character 1001 1002; wait-phase Main; request random-match; \
+  wait-phase InGame 60; wait-phase InGameResult 300; tap BtnResultClose; wait-phase Main; quit
+ARGS ?= --data $(shell mktemp -d) --step-timeout 60 --script "$(RUN_SCRIPT)"
 RUN_CLANG_TIDY ?= $(shell command -v run-clang-tidy-14 || command -v run-clang-tidy)
 
 .PHONY: all deps test test-cross test-tsan bench run fuzz lint format clean

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "apps/client/MatchHost.h"
+
 #include "client/content/ClientVersion.h"
 #include "client/flow/AccountManager.h"
 #include "client/flow/ClientManager.h"
@@ -12,6 +14,7 @@
 #include "client/flow/GiftManager.h"
 #include "client/flow/PhaseManager.h"
 #include "client/flow/PhaseTitle.h"
+#include "client/flow/RoundManager.h"
 #include "client/flow/RunNetworkManager.h"
 #include "client/flow/SimulationStart.h"
 #include "client/foundation/ui/ClientSeams.h"
@@ -22,6 +25,7 @@
 #include "client/foundation/ui/PrefabManager.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
 #include "net/engine/CProtocolMethodManager.h"
+#include "net/protocol/ExtensionMethod.h"
 #include "platform/content/ContentContext.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/CredentialStore.h"
@@ -35,8 +39,6 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIRoot.h"
 #include "servers/local/CLocalPeers.h"
-#include "simulation/GamePlaySettings.h"
-#include "simulation/InGameItemData.h"
 
 namespace client::app {
 namespace {
@@ -179,13 +181,13 @@ struct ClientApp::Scene {
     std::unique_ptr<engine::ContentContext> Content;
     std::unique_ptr<servers::local::CLocalPeers> Peers;
     FlowSource Flow;
-    sim::GamePlaySettings PlayerSettings;
-    sim::GamePlaySettings TopViewSettings;
-    sim::InGameItemData Items;
+    std::unique_ptr<MatchHost> Match;
+    int64_t ReportedRoom = 0;
     std::size_t ScriptAt = 0;
     bool StepStarted = false;
 
     ~Scene() {
+        Match.reset();
         ClientSeams::Reset();
         engine::CredentialStore::SetCurrent(nullptr);
         engine::SettingsStore::SetCurrent(nullptr);
@@ -242,6 +244,7 @@ bool ClientApp::SetUp() {
         peers.DataDir = GAME_DATA_DIR;
         peers.ContentDir = GAME_CONTENT_DIR;
         peers.StorePath = m_Options.Data / "accounts.db";
+        if (!m_Options.MatchData.empty()) peers.DataDir = m_Options.MatchData;
         scene.Peers = std::make_unique<servers::local::CLocalPeers>(peers);
         try {
             scene.Peers->Start();
@@ -277,11 +280,13 @@ bool ClientApp::SetUp() {
     scene.Content = std::make_unique<engine::ContentContext>(content);
     ClientSeams::SetGameFlow(&scene.Flow);
 
-    SimulationStart::assets.GamePlaySettings = [&scene](std::string_view path) {
-        return path == SimulationStart::kGamePlayerSettings ? &scene.PlayerSettings : &scene.TopViewSettings;
-    };
-    SimulationStart::assets.InGameItemData = [&scene](std::string_view) { return &scene.Items; };
-    SimulationStart::Install();
+    scene.Match = std::make_unique<MatchHost>(GAME_MAPS_DIR, m_Options.ChecksumEvery,
+                                              [this](const std::string& line) { Write(line); });
+    if (std::string error; !scene.Match->Load(error)) {
+        std::fprintf(stderr, "client: the maps: %s\n", error.c_str());
+        return false;
+    }
+    scene.Match->Install();
 
     g_titleIndex = [this](int index) { Write("title " + std::to_string(index)); };
     g_phaseEntered = [this](Phase phase) {
@@ -301,7 +306,7 @@ void ClientApp::BuildScene() {
     RegisterScreen<HeadlessPanelCreate, IPanelCreate>();
     FlowScreens::RegisterTemplates();
 
-    engine::SceneManager::Register("Main", [](engine::Scene&) {
+    engine::SceneManager::Register("Main", [this](engine::Scene&) {
         engine::GameObject* root = engine::GameObject::Create("UI Root");
         root->AddComponent<ui::UIRoot>();
         engine::GameObject* camera = ui::build::Child(*root, "Camera");
@@ -316,6 +321,7 @@ void ClientApp::BuildScene() {
         engine::GameObject::Create("ClientManager")->AddComponent<ClientManager>();
         engine::GameObject::Create("EquipItemManager")->AddComponent<EquipItemManager>();
         engine::GameObject::Create("RunNetworkManager")->AddComponent<RunNetworkManager>();
+        m_Scene->Match->SceneLoaded();
         engine::GameObject::Create("Initialize")->AddComponent<LoggedPhase<PhaseInitialize, Phase::Initialize>>();
         engine::GameObject::Create("Title")->AddComponent<LoggedPhase<PhaseTitle, Phase::Title>>();
         engine::GameObject::Create("Create")->AddComponent<LoggedPhase<PhaseCreate, Phase::Create>>();
@@ -343,6 +349,20 @@ void ClientApp::BuildScene() {
 
 // The log of what changed in the frame: the phase, the notice, the overlay.
 void ClientApp::Observe() {
+    m_Scene->Match->Observe();
+    // The room joined, with its master and, for a friendly room, its code.
+    if (const RoundManager* round = RoundManager::Instance(); round && round->MatchRoomID() != m_Scene->ReportedRoom) {
+        m_Scene->ReportedRoom = round->MatchRoomID();
+        if (m_Scene->ReportedRoom != 0) {
+            std::string line = "room " + std::to_string(m_Scene->ReportedRoom);
+            if (const auto& options = round->RoomOptionsInfo()) {
+                const auto code = Osvek::NetworkCommon::ExtensionMethod::GetAddOption<std::string>(
+                    *options, Osvek::NetworkCommon::ERoomAddOptionKey::RoomCode, std::string());
+                if (!code.empty()) line += " code " + code;
+            }
+            Write(line);
+        }
+    }
     const std::string notice = OneLine(NoticeText(ShownNotice()));
     if (notice != m_LastNotice) {
         m_LastNotice = notice;
@@ -436,6 +456,31 @@ ClientApp::StepResult ClientApp::Request(const ScriptStep& step) {
         session->SendChangeNicknameReq(Join(step.Args, 1));
     } else if (what == "ranking" && step.Args.size() == 2 && (step.Args[1] == "daily" || step.Args[1] == "rankpoint")) {
         session->SearchRankingReq(step.Args[1] == "daily" ? ERankingType::Daily : ERankingType::RankPoint);
+    } else if (what == "random-match" && step.Args.size() == 1) {
+        session->SendSearchRandomRoomReq(Osvek::NetworkCommon::ERoomType::Normal, "");
+    } else if (what == "create-friendly" && step.Args.size() == 1) {
+        session->SendCreateRoomReq_FriendlyMatch();
+    } else if (what == "join-friendly" && step.Args.size() == 2) {
+        session->SendSearchRoomReq_FriendlyMatch(step.Args[1]);
+    } else if (what == "start-friendly" && step.Args.size() == 1) {
+        session->SendStartGame_FriendlyMatch();
+    } else if (what == "kick" && step.Args.size() == 2 && step.Args[1] == "other") {
+        // The first player of the friendly room who is not this one.
+        const RoundManager* round = RoundManager::Instance();
+        const auto& players = round ? round->FriendlyPlayerList() : std::vector<RoundManager::CRoomUserInfo>{};
+        const auto other = std::find_if(players.begin(), players.end(), [](const RoundManager::CRoomUserInfo& user) {
+            return user.PID != AccountManager::Instance()->PID;
+        });
+        if (other == players.end()) {
+            m_Failure = "no other player in the friendly room";
+            return StepResult::Failed;
+        }
+        session->SendNotifyKickUser_FriendlyMatch(other->PID);
+    } else if (what == "kick") {
+        if (!needId()) return StepResult::Failed;
+        session->SendNotifyKickUser_FriendlyMatch(*id);
+    } else if (what == "leave" && step.Args.size() == 1) {
+        session->SendNotifyLeaveRoom(false, 1, "");
     } else if (what == "create-character" && step.Args.size() >= 2) {
         std::vector<std::int32_t> parts;
         for (std::size_t i = 1; i < step.Args.size(); ++i) {

@@ -34,6 +34,10 @@ struct ClientOptions {
     double StepTimeout = 30;
     /// How long the client runs without a script before it ends by itself; 0: until it quits.
     double RunSeconds = 0;
+    /// Every this many verified checksums of a match one is written to the log.
+    int ChecksumEvery = 10;
+    /// The content set the local peers inside the client rule matches by; empty: the sample set.
+    std::filesystem::path MatchData;
 };
 
 /// The exit codes of the client.

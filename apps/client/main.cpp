@@ -15,7 +15,8 @@ namespace {
 
 constexpr const char* Usage =
     "usage: client --data DIR [--server URL --trust CA.pem [--relay HOST:PORT]] [--script FILE|STEPS]\n"
-    "              [--log FILE] [--step-timeout SECONDS] [--run-seconds SECONDS]\n"
+    "              [--log FILE] [--step-timeout SECONDS] [--run-seconds SECONDS] [--checksum-every N]\n"
+    "              [--match-data DIR]\n"
     "\n"
     "The game client without a window. It runs the title sequence (resource-server check, content\n"
     "downloads, table load, relay region, game-server login), then the lobby, and logs each phase,\n"
@@ -31,6 +32,9 @@ constexpr const char* Usage =
     "  --log FILE              append the log to FILE instead of standard output\n"
     "  --step-timeout SECONDS  the longest wait of a script step (default 30)\n"
     "  --run-seconds SECONDS   without a script, end after this long (default: run until quit)\n"
+    "  --checksum-every N      logs every Nth verified checksum of a match (default 10, one a second)\n"
+    "  --match-data DIR        the content set the local peers inside the client play matches by\n"
+    "                          (default: the sample set)\n"
     "  --help                  this text\n"
     "\n"
     "Script steps (see apps/client/README.md):\n"
@@ -39,7 +43,8 @@ constexpr const char* Usage =
     "  tap BUTTON [SECONDS]         clicks the topmost active button of that name (BtnCenterOk, ...)\n"
     "  request WHAT [ARGS]          buy-skill ID, level-skill ID, equip-skill ID, buy-set ID, equip-set ID,\n"
     "                               unequip-set ID, gift ID|first, nickname TEXT, ranking daily|rankpoint,\n"
-    "                               create-character PART...\n"
+    "                               create-character PART..., random-match, create-friendly,\n"
+    "                               join-friendly CODE, start-friendly, kick PID|other, leave\n"
     "  expect-notice TEXT           waits until the notice shows a text containing TEXT\n"
     "  expect-no-notice             fails when a notice shows\n"
     "  wait-overlay on|off [SECS]   waits until the touch-blocking overlay is up or down\n"
@@ -92,6 +97,16 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "client: --run-seconds takes a number of seconds\n");
                 return static_cast<int>(ExitCode::BadArguments);
             }
+        } else if (arg == "--checksum-every" && hasValue) {
+            char* end = nullptr;
+            const long every = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || every < 1 || every > 100000) {
+                std::fprintf(stderr, "client: --checksum-every takes a number from 1 to 100000\n");
+                return static_cast<int>(ExitCode::BadArguments);
+            }
+            options.ChecksumEvery = static_cast<int>(every);
+        } else if (arg == "--match-data" && hasValue) {
+            options.MatchData = argv[++i];
         } else {
             std::fprintf(stderr, "client: unknown or incomplete option %s (see --help)\n", argv[i]);
             return static_cast<int>(ExitCode::BadArguments);

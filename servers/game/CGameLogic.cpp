@@ -121,7 +121,7 @@ void CGameLogic::OnExpired(EPeerID peer) {
     // A player who logged in again elsewhere keeps its room.
     const bool elsewhere =
         std::any_of(m_Players.begin(), m_Players.end(), [pid](const auto& e) { return e.second == pid; });
-    if (pid != 0 && !elsewhere) m_World.Rooms().Lost(pid);
+    if (pid != 0 && !elsewhere) m_World.Rooms().Lost(pid, m_HostID);
 }
 
 void CGameLogic::OnMessage(EPeerID peer, const NC::CMessage& message) {

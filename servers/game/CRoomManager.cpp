@@ -263,11 +263,16 @@ void CRoomManager::Leave(int host, EPeerID peer, std::int64_t pid, ELeaveRoomRea
     Settle(roomID);
 }
 
-void CRoomManager::Lost(std::int64_t pid) {
+void CRoomManager::Lost(std::int64_t pid, int host) {
     for (auto& [id, room] : m_Rooms)
         room.Reservations.erase(pid);
     CGameRoom* room = MutableRoomOf(pid);
     if (room == nullptr) return;
+    // A player who changed server for the match plays through another instance's session: the
+    // loss of its earlier session elsewhere does not take it out of the room.
+    const auto member = std::find_if(room->Members.begin(), room->Members.end(),
+                                     [pid](const CRoomMember& m) { return m.PID == pid; });
+    if (member->Host != host) return;
     const std::int64_t roomID = room->RoomID;
     Remove(*room, pid, ELeaveRoomReason::AbnormalClose, std::nullopt);
     Settle(roomID);

@@ -117,8 +117,9 @@ public:
     void Join(int host, EPeerID peer, const CAccount& account, std::int64_t roomID);
     /// Takes the player out of its room; the leaver always gets a leave notice with its own PID.
     void Leave(int host, EPeerID peer, std::int64_t pid, Osvek::NetworkCommon::ELeaveRoomReason reason);
-    /// The player's session is gone: out of its room, the others are told.
-    void Lost(std::int64_t pid);
+    /// The player's session on `host` is gone: out of its room, the others are told (a session on
+    /// another instance keeps the player in its room).
+    void Lost(std::int64_t pid, int host);
     /// The friendly room's master removes a player. False when the request does not hold.
     bool Kick(std::int64_t masterPID, std::int64_t target);
     /// The master starts its waiting room. The error when it may not.

@@ -1,0 +1,267 @@
+#include "apps/client/MatchHost.h"
+
+#include <cstdio>
+
+#include "client/flow/AccountManager.h"
+#include "client/flow/ClientManager.h"
+#include "client/flow/CustomQunantumCallbacks.h"
+#include "client/flow/FlowScreens.h"
+#include "client/flow/GamePlayManager.h"
+#include "client/flow/LocalInput.h"
+#include "client/flow/PhaseManager.h"
+#include "client/flow/RoundManager.h"
+#include "client/flow/RoundSceneParts.h"
+#include "client/flow/RunNetworkManager.h"
+#include "client/flow/SimulationStart.h"
+#include "client/foundation/GameObjectUtility.h"
+#include "client/foundation/LocalizeUtility.h"
+#include "client/foundation/ui/PrefabManager.h"
+#include "client/foundation/ui/ScreenSeams.h"
+#include "client/foundation/ui/UIPopupPanelManager.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/ui/UIBuilder.h"
+#include "simulation/Events.h"
+
+namespace client::app {
+namespace {
+
+using Phase = PhaseManager::Phase;
+
+// The sample content's room groups and the maps that hold their rooms.
+constexpr struct {
+    int32_t RoomGroup;
+    const char* File;
+} kMaps[] = {{1, "grid-3x3.json"}, {2, "grid-5x5.json"}};
+
+// The end of the match shows for this long before the result screen.
+constexpr float kEndGameSeconds = 1.0f;
+
+int64_t OwnPID() { return AccountManager::Instance()->PID; }
+
+Phase CurrentPhase() {
+    const PhaseManager* phases = PhaseManager::Instance();
+    return phases ? phases->CurrentPhase() : Phase::None;
+}
+
+void ChangePhase(void (*change)(PhaseManager&)) {
+    if (PhaseManager* phases = PhaseManager::Instance()) change(*phases);
+}
+
+// The in-match screen without drawing: the end of the match leads to the result screen once the
+// end has shown.
+class HeadlessPanelInGame final : public IPanelInGame {
+public:
+    void SetEndGame(bool) override {
+        Invoke("EndGame", kEndGameSeconds, [] {
+            ChangePhase([](PhaseManager& p) { p.MovePhaseInGameResult(true, true, true); });
+        });
+    }
+};
+
+template <class T, class Base>
+void RegisterScreen() {
+    engine::Resources::Register(std::string(PrefabManager::kPrefabFolder) + Base::kName, [](engine::GameObject& root) {
+        ui::build::Panel(root, 2);
+        root.AddComponent<T>();
+    });
+}
+
+std::string Hex(uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// Whether this client reports the outcome to the game server: every client reports deaths, the end
+// and what bots and monsters do; a user's room changes and pick-ups only that user's client.
+bool Reports(const sim::EventPlayerAction& e) {
+    if (e.ActionType == sim::QActionType::Died || e.ActionType == sim::QActionType::EndGame) return true;
+    if (e.PID == OwnPID()) return true;
+    const RoundManager* round = RoundManager::Instance();
+    const RosterEntry* entry = round ? round->Roster().GetPlayerInfo(e.PID) : nullptr;
+    return entry && entry->Type != Osvek::NetworkCommon::EPlayerType::User;
+}
+
+}  // namespace
+
+MatchHost::MatchHost(std::filesystem::path mapFolder, int checksumEvery, LogLine log)
+    : m_MapFolder(std::move(mapFolder)), m_ChecksumEvery(checksumEvery), m_Log(std::move(log)) {}
+
+MatchHost::~MatchHost() {
+    SimulationStart::assets = SimulationStart::Assets{};
+    SimulationStart::hooks = SimulationStart::Hooks{};
+    RoundManager::hooks = RoundManager::Hooks{};
+    GamePlayManager::hooks.PID = nullptr;
+    CustomQunantumCallbacks::hooks = CustomQunantumCallbacks::Hooks{};
+    ClientManager::hooks = ClientManager::Hooks{};
+}
+
+bool MatchHost::Load(std::string& error) {
+    for (const auto& map : kMaps) {
+        simulate::MatchSetup setup;
+        if (!setup.Load(m_MapFolder / map.File, m_MapFolder / "assets.json", error)) return false;
+        m_Setups.emplace(map.RoomGroup, std::move(setup));
+    }
+    return true;
+}
+
+const simulate::MatchSetup* MatchHost::SetupOfRound() const {
+    const RoundManager* round = RoundManager::Instance();
+    const auto it = round ? m_Setups.find(round->RoomGroupID()) : m_Setups.end();
+    return it == m_Setups.end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<lockstep::FrameContext> MatchHost::MakeContext(const sim::RuntimeConfig& config) {
+    const simulate::MatchSetup* setup = SetupOfRound();
+    const RoundManager* round = RoundManager::Instance();
+    if (!setup || !round) return nullptr;
+    simulate::MatchSetup match = *setup;
+    match.Seed = config.Seed;
+    match.Settings = round->IsTopView ? m_TopViewSettings : m_BackViewSettings;
+    match.Items = m_Items;
+    m_SessionPending = true;
+    return match.MakeContext();
+}
+
+void MatchHost::Install() {
+    RegisterScreen<HeadlessPanelInGame, IPanelInGame>();
+    // The result screen: its close button returns to the lobby.
+    engine::Resources::Register(std::string(PrefabManager::kPrefabFolder) + IPanelInGameResult::kName,
+                                [](engine::GameObject& root) {
+                                    ui::build::Panel(root, 2);
+                                    root.AddComponent<IPanelInGameResult>();
+                                    engine::GameObject* close =
+                                        ui::build::Button(root, "BtnResultClose", {0, -300, 0}, 220, 70, 4);
+                                    GameObjectUtility::SafeSetClickEvent(close, [](engine::GameObject*) {
+                                        ChangePhase([](PhaseManager& p) { p.MovePhaseMain(); });
+                                    });
+                                });
+
+    // The round scene of either view holds the map of the match's room group.
+    for (const char* scene : {RoundManager::kTopViewScene, RoundManager::kBackViewScene})
+        engine::SceneManager::Register(scene, [this](engine::Scene&) {
+            engine::GameObject* root = engine::GameObject::Create("Round");
+            root->AddComponent<BaseRound>();
+            if (const simulate::MatchSetup* setup = SetupOfRound())
+                root->AddComponent<SimulationMap>()->MapAssetId = setup->Map->Id.Id;
+        });
+
+    // The settings assets start every match from the map's defaults; the round state fills the rest.
+    SimulationStart::assets.GamePlaySettings = [this](std::string_view path) -> sim::GamePlaySettings* {
+        const simulate::MatchSetup* setup = SetupOfRound();
+        if (!setup) return nullptr;
+        sim::GamePlaySettings& settings =
+            path == SimulationStart::kGamePlayerSettingsTopView ? m_TopViewSettings : m_BackViewSettings;
+        settings = setup->Settings;
+        return &settings;
+    };
+    SimulationStart::assets.InGameItemData = [this](std::string_view) {
+        m_Items = sim::InGameItemData{};
+        m_Items.Id = simulate::MatchSetup::kItemsId;
+        return &m_Items;
+    };
+    SimulationStart::Install();
+    SimulationStart::hooks.PID = OwnPID;
+    SimulationStart::hooks.MovePhaseInGame = [] {
+        ChangePhase([](PhaseManager& p) { p.MovePhaseInGame(true, true, false); });
+    };
+
+    ClientManager::hooks.PID = OwnPID;
+    ClientManager::hooks.IsInMatch = [] {
+        return CurrentPhase() == Phase::InGameReady || CurrentPhase() == Phase::InGame;
+    };
+    ClientManager::hooks.IsNotiPopupError = [] {
+        const UIPopupPanelManager* popups = UIPopupPanelManager::Instance();
+        const auto* common = popups ? popups->panelPopupCommon() : nullptr;
+        return common && common->GetGameObject()->ActiveInHierarchy();
+    };
+    ClientManager::hooks.IsEndGameResult = [] {
+        const RoundManager* round = RoundManager::Instance();
+        return round && round->IsEndGameResult();
+    };
+    ClientManager::hooks.ShowErrorNotice = [](const std::string& text, std::function<void()> ok) {
+        if (UIPopupPanelManager* popups = UIPopupPanelManager::Instance())
+            popups->SetNoticePopup(text, NoticeType::ErrorCode, NoticeButtonType::Ok, std::move(ok), nullptr,
+                                   UIPopupLevel::Top);
+    };
+    ClientManager::hooks.ConfigTemplate = [this]() -> std::optional<sim::RuntimeConfig> {
+        const simulate::MatchSetup* setup = SetupOfRound();
+        if (!setup) return std::nullopt;
+        return setup->Config();
+    };
+    ClientManager::hooks.MakeContext = [this](const sim::RuntimeConfig& config) { return MakeContext(config); };
+    ClientManager::hooks.DeterministicConfig = [] {
+        relay::SessionSettings settings;
+        settings.TickRate = simulate::MatchSetup::kUpdateRate;
+        settings.InputDelay = 2;
+        settings.ChecksumInterval = kChecksumInterval;
+        return settings;
+    };
+
+    RoundManager::hooks.PID = OwnPID;
+    RoundManager::hooks.MovePhaseInGameReady = [] {
+        ChangePhase([](PhaseManager& p) { p.MovePhaseInGameReady(true, true, true); });
+    };
+    RoundManager::hooks.MovePhaseMain = [] { ChangePhase([](PhaseManager& p) { p.MovePhaseMain(); }); };
+    RoundManager::hooks.IsInGameReadyPhase = [] { return CurrentPhase() == Phase::InGameReady; };
+    RoundManager::hooks.IsInGamePhase = [] { return CurrentPhase() == Phase::InGame; };
+    RoundManager::hooks.ShowNotice = [](const std::string& term) {
+        if (UIPopupPanelManager* popups = UIPopupPanelManager::Instance())
+            popups->SetNoticePopup(LocalizeUtility::Localize(term), NoticeType::None, NoticeButtonType::Ok, nullptr,
+                                   nullptr, UIPopupLevel::Top);
+    };
+    RoundManager::hooks.SetEndGame = [this](bool isGameLeave) {
+        const RoundManager* round = RoundManager::Instance();
+        if (round && round->EndGameResultPacket()) {
+            const auto& result = *round->EndGameResultPacket();
+            m_Log("result rank " + std::to_string(result.Rank) + " rankpoint " + std::to_string(result.RankPoint) +
+                  (isGameLeave ? " left" : ""));
+        }
+        if (UIPopupPanelManager* popups = UIPopupPanelManager::Instance()) popups->SetEndGame(isGameLeave);
+    };
+
+    GamePlayManager::hooks.PID = OwnPID;
+}
+
+void MatchHost::SceneLoaded() {
+    // The match's own parts of the scene: the round state, the game-play state with its input, and
+    // the simulation callbacks with the join data's prototype.
+    engine::GameObject::Create("RoundManager")->AddComponent<RoundManager>();
+    auto* gameplay = engine::GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
+    gameplay->m_LocalInput = engine::GameObject::Create("LocalInput")->AddComponent<LocalInput>();
+    auto* callbacks = engine::GameObject::Create("QuantumCallbacks")->AddComponent<CustomQunantumCallbacks>();
+    callbacks->PlayerData.CharacterPrototypes = sim::AssetId{simulate::MatchSetup::kCharacterPrototype};
+}
+
+void MatchHost::Observe() {
+    // A new session: its checksums and its game's outcomes are followed from the start.
+    relay::SessionRunner* session = ClientManager::Session();
+    if (m_SessionPending && session) {
+        m_SessionPending = false;
+        session->OnChecksum = [this](int32_t tick, uint64_t checksum) {
+            if (tick % (kChecksumInterval * m_ChecksumEvery) == 0)
+                m_Log("checksum " + std::to_string(tick) + " " + Hex(checksum));
+        };
+        auto started = session->OnGameStart;
+        session->OnGameStart = [this, started](lockstep::Runner& game) {
+            if (started) started(game);
+            game.Events().Subscribe<sim::EventPlayerAction>(this, [this](const sim::EventPlayerAction& e) {
+                OnPlayerAction(e);
+            });
+        };
+    }
+}
+
+void MatchHost::OnPlayerAction(const sim::EventPlayerAction& e) {
+    const std::string value = e.value.value_or("");
+    m_Log("event " + std::string(EnumName(e.ActionType)) + " pid " + std::to_string(e.PID) + " index " +
+          std::to_string(e.EventScoreIndex) + (value.empty() ? "" : " value " + value));
+    if (e.ActionType == sim::QActionType::EndGame) m_Log("winner " + std::to_string(e.PID));
+    if (!Reports(e)) return;
+    if (RunNetworkManager* session = RunNetworkManager::Instance())
+        session->SendPlayerActionInfoReq(e.Entity, e.PID, e.EventScoreIndex, static_cast<Osvek::NetworkCommon::EActionType>(e.ActionType),
+                                         value);
+}
+
+}  // namespace client::app

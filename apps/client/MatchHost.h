@@ -1,0 +1,62 @@
+#pragma once
+// What the headless client plays a match with: the sample maps and their assets, the round scenes
+// that name them, the run context of the simulation built from the settings the round state filled,
+// the in-match screen and the result screen without drawing, and the hooks between the session, the
+// round state, the relay connection and the phases. It reports the match to the client's log: the
+// simulation's outcomes, every Nth verified checksum, the end notice and the winner.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "apps/simulate/match/MatchSetup.h"
+#include "platform/lockstep/Runner.h"
+#include "platform/relay/SessionRunner.h"
+
+namespace sim {
+class EventPlayerAction;
+}
+
+namespace client::app {
+
+class MatchHost {
+public:
+    using LogLine = std::function<void(const std::string&)>;
+
+    /// The maps of the sample content by room group: group 1 plays the 3 x 3 grid, group 2 the 5 x 5.
+    MatchHost(std::filesystem::path mapFolder, int checksumEvery, LogLine log);
+    ~MatchHost();
+    MatchHost(const MatchHost&) = delete;
+    MatchHost& operator=(const MatchHost&) = delete;
+
+    /// Reads the maps; false with a message when one cannot be used.
+    bool Load(std::string& error);
+    /// Registers the round scenes and screens and binds the hooks; before the scene "Main" loads.
+    void Install();
+    /// Adds the match's parts to the scene "Main" while it is built.
+    void SceneLoaded();
+    /// After every frame: follows the session and the runner of the match.
+    void Observe();
+
+    /// The checksum of every this many ticks is exchanged and compared by the peers.
+    static constexpr int32_t kChecksumInterval = 60;
+
+private:
+    void OnPlayerAction(const sim::EventPlayerAction& e);
+    const simulate::MatchSetup* SetupOfRound() const;
+    std::unique_ptr<lockstep::FrameContext> MakeContext(const sim::RuntimeConfig& config);
+
+    std::filesystem::path m_MapFolder;
+    int m_ChecksumEvery;
+    LogLine m_Log;
+    std::map<int32_t, simulate::MatchSetup> m_Setups;  // by room group
+    sim::GamePlaySettings m_BackViewSettings;
+    sim::GamePlaySettings m_TopViewSettings;
+    sim::InGameItemData m_Items;
+    bool m_SessionPending = false;  // a session is being made for a new run context
+};
+
+}  // namespace client::app

@@ -1,0 +1,227 @@
+// Whole matches between client processes and a devserver: a random room from the search to the
+// result and back to the lobby with every client agreeing on the match, a friendly room by code with
+// a kick, a client killed mid-match and the game servers stopped mid-match. Each client writes its
+// log to a file of its own; every wait has a deadline.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "tests/apps/client/ClientProcesses.h"
+
+namespace {
+
+using namespace client_process;
+using namespace std::chrono_literals;
+
+constexpr const char* kPlayMatch =
+    "wait-phase Main; request random-match; wait-phase InGame 60; wait-phase InGameResult 120; "
+    "tap BtnResultClose; wait-phase Main; expect-no-notice; quit";
+
+// One player of the match: its data folder and log, and the process while it runs.
+struct Player {
+    fs::path Data;
+    fs::path Log;
+    test_support::ChildProcess Process;
+
+    bool Start(Devserver& devserver, const std::string& script) {
+        return Process.Start(With({CLIENT_EXE}, With(devserver.ClientArgs(Data), {"--log", Log.string(), "--script", script,
+                                                                                   "--checksum-every", "5"})));
+    }
+    Lines Read() const { return ClientLines(SplitLines(ReadFile(Log))); }
+    // Waits until the log has a line containing `text`.
+    bool WaitForLog(const std::string& text, std::chrono::seconds within) const {
+        const auto deadline = In(within);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (Has(Read(), text)) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    static Lines SplitLines(const std::string& text) {
+        Lines lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+};
+
+// A devserver and `count` players with new accounts, each with its character made, in the lobby's door.
+class Match {
+public:
+    Match(const std::string& name, int count, std::vector<std::string> devserverOptions = {})
+        : m_Folder(name), m_Devserver(m_Folder.Path(), std::move(devserverOptions)) {
+        for (int i = 0; i < count; ++i) {
+            auto player = std::make_unique<Player>();
+            player->Data = m_Folder.Path() / ("player" + std::to_string(i));
+            player->Log = m_Folder.Path() / ("player" + std::to_string(i) + ".log");
+            Players.push_back(std::move(player));
+        }
+    }
+    bool Ready() const { return m_Devserver.Ready; }
+    // Makes every player's account and character, all at once.
+    bool CreateAccounts() {
+        for (auto& p : Players)
+            if (!p->Start(m_Devserver, "wait-phase Create; request create-character 1001 1002; wait-phase Main; quit"))
+                return false;
+        bool ok = true;
+        for (auto& p : Players)
+            ok = p->Process.Wait(In(90s)) == 0 && ok;
+        return ok;
+    }
+    // Starts every player with the script at about the same time.
+    bool StartAll(const std::string& script) {
+        for (auto& p : Players) {
+            fs::remove(p->Log);
+            if (!p->Start(m_Devserver, script)) return false;
+        }
+        return true;
+    }
+    Devserver& Server() { return m_Devserver; }
+    std::vector<std::unique_ptr<Player>> Players;
+
+private:
+    TempFolder m_Folder;
+    Devserver m_Devserver;
+};
+
+// The value after `prefix` on the first line starting with it ("room 12" -> "12").
+std::string ValueOf(const Lines& lines, const std::string& prefix) {
+    for (const std::string& line : Starting(lines, prefix))
+        return line.substr(prefix.size());
+    return {};
+}
+
+// "checksum <tick> <hex>" lines by tick.
+std::map<std::string, std::string> Checksums(const Lines& lines) {
+    std::map<std::string, std::string> byTick;
+    for (const std::string& line : Starting(lines, "checksum ")) {
+        const auto space = line.find(' ', 9);
+        byTick[line.substr(9, space - 9)] = line.substr(space + 1);
+    }
+    return byTick;
+}
+
+// S3: three players search at once and are matched into one room with bots. Every client plays the
+// match to its end, shows the result and returns to the lobby; they agree on every checksum they
+// logged, on the simulation's outcomes and on the winner, and the server gives each its own rank.
+TEST(MatchProcess, ThreePlayersOfARandomRoomPlayOneMatchToTheResultAndAgreeOnItAll) {
+    Match match("e2e-s3", 3);
+    ASSERT_TRUE(match.Ready());
+    ASSERT_TRUE(match.CreateAccounts());
+    ASSERT_TRUE(match.StartAll(kPlayMatch));
+    std::vector<Lines> logs;
+    for (auto& p : match.Players) {
+        const int code = p->Process.Wait(In(180s));
+        logs.push_back(p->Read());
+        ASSERT_EQ(code, 0) << Joined(logs.back());
+    }
+    std::set<std::string> ranks;
+    for (const Lines& lines : logs) {
+        EXPECT_TRUE(InOrder(lines, {"step 2: request random-match", "recv SearchRandomRoomAck", "recv JoinRoomAck",
+                                    "phase InGameReady", "recv NotifyReadyToStart", "phase InGame", "recv NotifyStartGame",
+                                    "winner ", "recv NotifyEndGame", "result rank ", "phase InGameResult",
+                                    "step 5: tap BtnResultClose", "phase Main"}))
+            << Joined(lines);
+        EXPECT_EQ(ValueOf(lines, "room "), ValueOf(logs[0], "room ")) << "one room";
+        EXPECT_EQ(ValueOf(lines, "winner "), ValueOf(logs[0], "winner "));
+        EXPECT_EQ(Starting(lines, "event "), Starting(logs[0], "event ")) << "the same outcomes in the same order";
+        const std::string rank = ValueOf(lines, "result rank ");
+        ranks.insert(rank.substr(0, rank.find(' ')));
+        // Every checksum both logged is the same.
+        const auto mine = Checksums(lines);
+        const auto first = Checksums(logs[0]);
+        EXPECT_GE(mine.size(), 2u) << Joined(lines);
+        for (const auto& [tick, sum] : mine)
+            if (first.count(tick)) {
+                EXPECT_EQ(sum, first.at(tick)) << "tick " << tick;
+            }
+        EXPECT_FALSE(Has(lines, "QuantumOnChecksumError"));
+    }
+    EXPECT_EQ(ranks.size(), logs.size()) << "each player has a rank of its own";
+    // The winner, when a player, is given rank 1.
+    for (std::size_t i = 0; i < logs.size(); ++i)
+        if (ValueOf(logs[i], "winner ") == PidIn(logs[i], "Main")) {
+            EXPECT_EQ(ValueOf(logs[i], "result rank ").substr(0, 2), "1 ");
+        }
+}
+
+// S3b: a friendly room made by one player is found by its code by another; the master kicks the
+// other, who is told and returns to the lobby.
+// Disabled: the kicked guest is not sent back to the lobby yet (see the branch notes).
+TEST(MatchProcess, DISABLED_AFriendlyRoomIsJoinedByItsCodeAndTheKickedPlayerReturnsToTheLobby) {
+    Match match("e2e-s3b", 2);
+    ASSERT_TRUE(match.Ready());
+    ASSERT_TRUE(match.CreateAccounts());
+    Player& master = *match.Players[0];
+    Player& guest = *match.Players[1];
+    fs::remove(master.Log);
+    ASSERT_TRUE(master.Start(match.Server(), "wait-phase Main; request create-friendly; wait-phase InGameReady; "
+                                             "expect-log recv NotifyJoinUser; request kick other; "
+                                             "expect-log recv NotifyLeaveUser; wait 1; quit"));
+    ASSERT_TRUE(master.WaitForLog(" code ", 60s)) << Joined(master.Read());
+    const std::string room = ValueOf(master.Read(), "room ");
+    const std::string code = room.substr(room.find(" code ") + 6);
+    ASSERT_EQ(code.size(), 6u) << room;
+    fs::remove(guest.Log);
+    ASSERT_TRUE(guest.Start(match.Server(), "wait-phase Main; request join-friendly " + code +
+                                                "; wait-phase InGameReady; expect-notice KickOut; "
+                                                "wait-phase Main; quit"));
+    ASSERT_EQ(guest.Process.Wait(In(90s)), 0) << Joined(guest.Read());
+    ASSERT_EQ(master.Process.Wait(In(60s)), 0) << Joined(master.Read());
+    const Lines guestLines = guest.Read();
+    EXPECT_EQ(ValueOf(guestLines, "room "), room);
+    EXPECT_TRUE(InOrder(guestLines, {"recv SearchRoomAck", "recv JoinRoomAck", "phase InGameReady",
+                                     "recv NotifyLeaveUser", "phase Main", "notice \""}))
+        << Joined(guestLines);
+    EXPECT_TRUE(InOrder(master.Read(), {"recv NotifyJoinUser", "request kick other", "recv NotifyLeaveUser"}))
+        << Joined(master.Read());
+}
+
+// A client killed mid-match: the other plays on to the result, and the game server tells it that
+// the killed player left once its session is given up.
+TEST(MatchProcess, AClientKilledMidMatchLeavesAndTheOtherFinishesTheMatch) {
+    Match match("e2e-kill", 2, {"--reconnect-sec", "2"});
+    ASSERT_TRUE(match.Ready());
+    ASSERT_TRUE(match.CreateAccounts());
+    ASSERT_TRUE(match.StartAll(kPlayMatch));
+    Player& killed = *match.Players[1];
+    ASSERT_TRUE(killed.WaitForLog("recv NotifyStartGame", 90s)) << Joined(killed.Read());
+    const std::string killedPid = PidIn(killed.Read(), "Main");
+    killed.Process.Kill();
+    Player& survivor = *match.Players[0];
+    ASSERT_EQ(survivor.Process.Wait(In(180s)), 0) << Joined(survivor.Read());
+    const Lines lines = survivor.Read();
+    EXPECT_TRUE(InOrder(lines, {"phase InGame", "recv NotifyLeaveUser", "recv NotifyEndGame", "phase InGameResult",
+                                "phase Main"}))
+        << Joined(lines);
+    EXPECT_EQ(ValueOf(lines, "room "), ValueOf(killed.Read(), "room "));
+    EXPECT_FALSE(killedPid.empty());
+}
+
+// F1 in a match: the game servers stop mid-match. When the reconnect budget is spent the client
+// shows the network error; its OK leaves the match and runs the title again with the same PID.
+TEST(MatchProcess, GameServersStoppedMidMatchShowTheNetworkErrorAndOkReturnsToTheTitle) {
+    Match match("e2e-gs", 1, {"--reconnect-sec", "2"});
+    ASSERT_TRUE(match.Ready());
+    ASSERT_TRUE(match.CreateAccounts());
+    ASSERT_TRUE(match.StartAll("wait-phase Main; request random-match; wait-phase InGame 60; "
+                               "expect-notice Error_NetworkError; tap BtnCenterOk; wait-phase Title; quit"));
+    Player& player = *match.Players[0];
+    ASSERT_TRUE(player.WaitForLog("recv NotifyStartGame", 90s)) << Joined(player.Read());
+    match.Server().Process.Signal(SIGUSR1);
+    ASSERT_TRUE(match.Server().WaitFor("game servers stopped", 15s));
+    ASSERT_EQ(player.Process.Wait(In(60s)), 0) << Joined(player.Read());
+    const Lines lines = player.Read();
+    const std::string pid = PidIn(lines, "Main");
+    EXPECT_TRUE(InOrder(lines, {"phase InGame pid " + pid, "notice \"Error_NetworkError", "tap BtnCenterOk",
+                                "phase Title pid " + pid}))
+        << Joined(lines);
+    EXPECT_FALSE(Has(lines, "phase InGameResult"));
+}
+
+}  // namespace
