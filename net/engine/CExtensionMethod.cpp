@@ -7,14 +7,6 @@
 
 namespace VRAX::Engine::NetworkCommon::CExtensionMethod {
 
-namespace {
-template <class T>
-bool ReadPlain(CBinaryReader& reader, T& value) noexcept {
-    value = T{};
-    return reader.TryRead(value);
-}
-}  // namespace
-
 bool Read(CBinaryReader& reader, bool& value) noexcept {
     uint8_t byte = 0;
     bool ok = reader.TryRead(byte);
@@ -46,37 +38,6 @@ bool Read(CBinaryReader& reader, char16_t& value) {
     return true;
 }
 
-bool Read(CBinaryReader& reader, uint8_t& value) noexcept {
-    return ReadPlain(reader, value);
-}
-bool Read(CBinaryReader& reader, int8_t& value) noexcept {
-    return ReadPlain(reader, value);
-}
-bool Read(CBinaryReader& reader, int16_t& value) noexcept {
-    return ReadPlain(reader, value);
-}
-bool Read(CBinaryReader& reader, uint16_t& value) noexcept {
-    return ReadPlain(reader, value);
-}
-bool Read(CBinaryReader& reader, int32_t& value) noexcept {
-    return ReadPlain(reader, value);
-}
-bool Read(CBinaryReader& reader, uint32_t& value) noexcept {
-    return ReadPlain(reader, value);
-}
-bool Read(CBinaryReader& reader, int64_t& value) noexcept {
-    return ReadPlain(reader, value);
-}
-bool Read(CBinaryReader& reader, uint64_t& value) noexcept {
-    return ReadPlain(reader, value);
-}
-bool Read(CBinaryReader& reader, float& value) noexcept {
-    return ReadPlain(reader, value);
-}
-bool Read(CBinaryReader& reader, double& value) noexcept {
-    return ReadPlain(reader, value);
-}
-
 bool Read(CBinaryReader& reader, Decimal& value) noexcept {
     value = Decimal{};
     if (reader.Remaining() < 16) return false;
@@ -94,7 +55,7 @@ bool Read(CBinaryReader& reader, std::string& value) {
     if (count <= 0) return true;
     auto bytes = reader.TryReadBytes(static_cast<std::size_t>(count));
     if (bytes.size() != static_cast<std::size_t>(count)) return false;
-    value = ::bytes::Utf8::Decode(bytes);
+    ::bytes::Utf8::DecodeInto(bytes, value);
     return true;
 }
 

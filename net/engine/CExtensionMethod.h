@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "net/engine/CBinaryReader.h"
 #include "net/engine/EProtocolID.h"
@@ -14,16 +15,15 @@ namespace VRAX::Engine::NetworkCommon::CExtensionMethod {
 
 bool Read(CBinaryReader& reader, bool& value) noexcept;
 bool Read(CBinaryReader& reader, char16_t& value);
-bool Read(CBinaryReader& reader, uint8_t& value) noexcept;
-bool Read(CBinaryReader& reader, int8_t& value) noexcept;
-bool Read(CBinaryReader& reader, int16_t& value) noexcept;
-bool Read(CBinaryReader& reader, uint16_t& value) noexcept;
-bool Read(CBinaryReader& reader, int32_t& value) noexcept;
-bool Read(CBinaryReader& reader, uint32_t& value) noexcept;
-bool Read(CBinaryReader& reader, int64_t& value) noexcept;
-bool Read(CBinaryReader& reader, uint64_t& value) noexcept;
-bool Read(CBinaryReader& reader, float& value) noexcept;
-bool Read(CBinaryReader& reader, double& value) noexcept;
+
+/// The plain numbers, read at their own width; inline, since a message is mostly made of them.
+template <class T>
+requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char16_t> &&
+         !std::is_same_v<T, char>)
+inline bool Read(CBinaryReader& reader, T& value) noexcept {
+    value = T{};
+    return reader.TryRead(value);
+}
 bool Read(CBinaryReader& reader, Decimal& value) noexcept;
 /// int32 byte count, then UTF-8; a count of 0 or less is the null (empty) text and a success.
 bool Read(CBinaryReader& reader, std::string& value);

@@ -41,39 +41,58 @@ size_t SequenceLength(std::span<const uint8_t> bytes, size_t& subpart) noexcept 
     return length;
 }
 
-std::string Decode(std::span<const uint8_t> bytes) {
+namespace {
+
+// The length of the well-formed start of `bytes`; ASCII, which most texts are, is passed over 32
+// bytes at a time.
+size_t WellFormedPrefix(std::span<const uint8_t> bytes) noexcept {
+    const uint8_t* data = bytes.data();
+    const size_t size = bytes.size();
     size_t i = 0;
-    // Most texts are ASCII or well-formed: find the first flaw before building anything, eight ASCII
-    // bytes at a time.
-    while (i < bytes.size()) {
-        while (i + 8 <= bytes.size()) {
+    while (i < size) {
+        for (; i + 32 <= size; i += 32) {
+            uint64_t words[4];
+            std::memcpy(words, data + i, sizeof words);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) != 0) break;
+        }
+        for (; i + 8 <= size; i += 8) {
             uint64_t word;
-            std::memcpy(&word, bytes.data() + i, 8);
+            std::memcpy(&word, data + i, 8);
             if ((word & 0x8080808080808080ull) != 0) break;
-            i += 8;
         }
-        if (i < bytes.size() && bytes[i] < 0x80) {
+        while (i < size && data[i] < 0x80)
             ++i;
-            continue;
-        }
-        if (i >= bytes.size()) break;
+        if (i >= size) break;
         size_t subpart = 0;
-        size_t length = SequenceLength(bytes.subspan(i), subpart);
+        const size_t length = SequenceLength(bytes.subspan(i), subpart);
         if (length == 0) break;
         i += length;
     }
-    std::string text(reinterpret_cast<const char*>(bytes.data()), i);
+    return i;
+}
+
+}  // namespace
+
+void DecodeInto(std::span<const uint8_t> bytes, std::string& out) {
+    // Find the first flaw before building anything.
+    size_t i = WellFormedPrefix(bytes);
+    out.assign(reinterpret_cast<const char*>(bytes.data()), i);
     while (i < bytes.size()) {
         size_t subpart = 0;
-        size_t length = SequenceLength(bytes.subspan(i), subpart);
+        const size_t length = SequenceLength(bytes.subspan(i), subpart);
         if (length == 0) {
-            text += kReplacement;
+            out += kReplacement;
             i += subpart;
         } else {
-            text.append(reinterpret_cast<const char*>(bytes.data() + i), length);
+            out.append(reinterpret_cast<const char*>(bytes.data() + i), length);
             i += length;
         }
     }
+}
+
+std::string Decode(std::span<const uint8_t> bytes) {
+    std::string text;
+    DecodeInto(bytes, text);
     return text;
 }
 

@@ -20,6 +20,8 @@ namespace bytes::Utf8 {
 
 // The text of `bytes`, with U+FFFD for every ill-formed subpart.
 [[nodiscard]] std::string Decode(std::span<const uint8_t> bytes);
+// The same text into `out`, which keeps its memory when it has room.
+void DecodeInto(std::span<const uint8_t> bytes, std::string& out);
 
 // The code point that starts at `text[pos]`, advancing `pos` past it; nothing (and `pos` unchanged)
 // when the sequence there is ill-formed or cut.

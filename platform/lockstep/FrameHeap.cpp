@@ -7,39 +7,15 @@
 
 namespace lockstep {
 
-struct FrameHeap::Header {
-    uint32_t Top;
-    uint32_t LiveBlocks;
-    uint64_t LiveBytes;
-    uint32_t FreeHeads[kClasses];
-};
-
-struct FrameHeap::BlockHeader {
-    uint32_t SizeClass;
-    uint32_t State;  // kLive or kFree
-};
-
 namespace {
-constexpr uint32_t kLive = 0x4C495645;  // "LIVE"
+constexpr uint32_t kLive = FrameHeap::kLiveMark;
 constexpr uint32_t kFree = 0x46524545;  // "FREE"
-constexpr uint32_t kMinClassBytes = 16;
-
-uint32_t ClassBytes(uint32_t sizeClass) {
-    return kMinClassBytes << sizeClass;
-}
 }  // namespace
 
 FrameHeap::FrameHeap(size_t capacityBytes)
     : m_capacity(std::clamp<size_t>(capacityBytes, sizeof(Header) + 256, size_t{1} << 31)) {
     m_bytes = std::make_unique<uint8_t[]>(m_capacity);
     Clear();
-}
-
-FrameHeap::Header& FrameHeap::Head() noexcept {
-    return *reinterpret_cast<Header*>(m_bytes.get());
-}
-const FrameHeap::Header& FrameHeap::Head() const noexcept {
-    return *reinterpret_cast<const Header*>(m_bytes.get());
 }
 
 void FrameHeap::Clear() noexcept {
@@ -77,16 +53,6 @@ uint32_t FrameHeap::Allocate(size_t bytes) noexcept {
     return payload;
 }
 
-const FrameHeap::BlockHeader* FrameHeap::Block(uint32_t offset) const noexcept {
-    const Header& h = Head();
-    if (offset < sizeof(Header) + sizeof(BlockHeader) || offset >= h.Top || offset % kAlignment != 0)
-        return nullptr;
-    const auto* block = reinterpret_cast<const BlockHeader*>(m_bytes.get() + offset - sizeof(BlockHeader));
-    if (block->State != kLive || block->SizeClass >= kClasses) return nullptr;
-    if (ClassBytes(block->SizeClass) > h.Top - offset) return nullptr;
-    return block;
-}
-
 void FrameHeap::Free(uint32_t offset) noexcept {
     if (offset == 0) return;
     const BlockHeader* found = Block(offset);
@@ -101,18 +67,6 @@ void FrameHeap::Free(uint32_t offset) noexcept {
     h.FreeHeads[block->SizeClass] = offset;
     h.LiveBlocks -= 1;
     h.LiveBytes -= sizeof(BlockHeader) + ClassBytes(block->SizeClass);
-}
-
-uint8_t* FrameHeap::Resolve(uint32_t offset) noexcept {
-    return Block(offset) ? m_bytes.get() + offset : nullptr;
-}
-const uint8_t* FrameHeap::Resolve(uint32_t offset) const noexcept {
-    return Block(offset) ? m_bytes.get() + offset : nullptr;
-}
-
-size_t FrameHeap::BlockSize(uint32_t offset) const noexcept {
-    const BlockHeader* b = Block(offset);
-    return b ? ClassBytes(b->SizeClass) : 0;
 }
 
 void FrameHeap::CopyFrom(const FrameHeap& source) noexcept {

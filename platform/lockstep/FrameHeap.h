@@ -36,10 +36,17 @@ public:
     /// Returns a block to its free list; 0 and invalid offsets are ignored (invalid ones are logged).
     void Free(uint32_t offset) noexcept;
     /// The block's memory, or null for 0 or an offset that is not a live block.
-    [[nodiscard]] uint8_t* Resolve(uint32_t offset) noexcept;
-    [[nodiscard]] const uint8_t* Resolve(uint32_t offset) const noexcept;
+    [[nodiscard]] uint8_t* Resolve(uint32_t offset) noexcept {
+        return Block(offset) ? m_bytes.get() + offset : nullptr;
+    }
+    [[nodiscard]] const uint8_t* Resolve(uint32_t offset) const noexcept {
+        return Block(offset) ? m_bytes.get() + offset : nullptr;
+    }
     /// Usable bytes of the live block at `offset` (0 when it is not one).
-    [[nodiscard]] size_t BlockSize(uint32_t offset) const noexcept;
+    [[nodiscard]] size_t BlockSize(uint32_t offset) const noexcept {
+        const BlockHeader* b = Block(offset);
+        return b ? ClassBytes(b->SizeClass) : 0;
+    }
 
     /// Empties the heap.
     void Clear() noexcept;
@@ -54,12 +61,35 @@ public:
     [[nodiscard]] size_t LiveBytes() const noexcept;
     [[nodiscard]] uint32_t LiveBlocks() const noexcept;
 
+    /// The mark of a live block, and the usable bytes of a size class.
+    static constexpr uint32_t kLiveMark = 0x4C495645;  // "LIVE"
+    [[nodiscard]] static constexpr uint32_t ClassBytes(uint32_t sizeClass) noexcept { return 16u << sizeClass; }
+
 private:
-    struct Header;
-    struct BlockHeader;
-    Header& Head() noexcept;
-    const Header& Head() const noexcept;
-    const BlockHeader* Block(uint32_t offset) const noexcept;
+    // The arena's own bookkeeping at its start, and the header before every block. They are here,
+    // not in the source, so that resolving a reference (on every list access of a tick) is inline.
+    struct Header {
+        uint32_t Top;
+        uint32_t LiveBlocks;
+        uint64_t LiveBytes;
+        uint32_t FreeHeads[kClasses];
+    };
+    struct BlockHeader {
+        uint32_t SizeClass;
+        uint32_t State;  // live or free
+    };
+    Header& Head() noexcept { return *reinterpret_cast<Header*>(m_bytes.get()); }
+    const Header& Head() const noexcept { return *reinterpret_cast<const Header*>(m_bytes.get()); }
+    // The live block whose memory starts at `offset`, or null when there is none.
+    const BlockHeader* Block(uint32_t offset) const noexcept {
+        const Header& h = Head();
+        if (offset < sizeof(Header) + sizeof(BlockHeader) || offset >= h.Top || offset % kAlignment != 0)
+            return nullptr;
+        const auto* block = reinterpret_cast<const BlockHeader*>(m_bytes.get() + offset - sizeof(BlockHeader));
+        if (block->State != kLiveMark || block->SizeClass >= kClasses) return nullptr;
+        if (ClassBytes(block->SizeClass) > h.Top - offset) return nullptr;
+        return block;
+    }
 
     std::unique_ptr<uint8_t[]> m_bytes;
     size_t m_capacity;
