@@ -66,41 +66,38 @@ void EngineDecompress(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
-void BareEncrypt(benchmark::State& state) {
-    const auto data = BenchPayload(static_cast<std::size_t>(state.range(0)));
-    std::vector<std::uint8_t> out(data.size() + 16);
+// One bare cipher pass over `input` per call, as a careful caller of the library makes it: the key
+// set up once, each message starting again from the zero IV.
+std::function<void()> BareCipher(std::vector<std::uint8_t> input, bool encrypt) {
     static constexpr unsigned char kIv[16] = {};
-    // The key is set up once; each message starts again from the zero IV.
-    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-    EVP_EncryptInit_ex(context, EVP_aes_192_cbc(), nullptr, BenchKey().data(), kIv);
-    for (auto _ : state) {
+    std::shared_ptr<EVP_CIPHER_CTX> context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    EVP_CipherInit_ex(context.get(), EVP_aes_192_cbc(), nullptr, BenchKey().data(), kIv, encrypt ? 1 : 0);
+    auto in = std::make_shared<const std::vector<std::uint8_t>>(std::move(input));
+    auto out = std::make_shared<std::vector<std::uint8_t>>(in->size() + 16);
+    return [context, in, out, encrypt] {
         int written = 0;
         int last = 0;
-        EVP_EncryptInit_ex(context, nullptr, nullptr, nullptr, kIv);
-        EVP_EncryptUpdate(context, out.data(), &written, data.data(), static_cast<int>(data.size()));
-        EVP_EncryptFinal_ex(context, out.data() + written, &last);
-        benchmark::DoNotOptimize(out.data());
-    }
-    EVP_CIPHER_CTX_free(context);
+        EVP_CipherInit_ex(context.get(), nullptr, nullptr, nullptr, kIv, encrypt ? 1 : 0);
+        EVP_CipherUpdate(context.get(), out->data(), &written, in->data(), static_cast<int>(in->size()));
+        EVP_CipherFinal_ex(context.get(), out->data() + written, &last);
+        benchmark::DoNotOptimize(out->data());
+    };
+}
+
+void BareCipherBench(benchmark::State& state, bool encrypt) {
+    const auto data = BenchPayload(static_cast<std::size_t>(state.range(0)));
+    const std::function<void()> call = BareCipher(encrypt ? data : CEncryptor::Encrypt(BenchKey(), data), encrypt);
+    for (auto _ : state)
+        call();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
+void BareEncrypt(benchmark::State& state) {
+    BareCipherBench(state, true);
+}
+
 void BareDecrypt(benchmark::State& state) {
-    const auto data = CEncryptor::Encrypt(BenchKey(), BenchPayload(static_cast<std::size_t>(state.range(0))));
-    std::vector<std::uint8_t> out(data.size());
-    static constexpr unsigned char kIv[16] = {};
-    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-    EVP_DecryptInit_ex(context, EVP_aes_192_cbc(), nullptr, BenchKey().data(), kIv);
-    for (auto _ : state) {
-        int written = 0;
-        int last = 0;
-        EVP_DecryptInit_ex(context, nullptr, nullptr, nullptr, kIv);
-        EVP_DecryptUpdate(context, out.data(), &written, data.data(), static_cast<int>(data.size()));
-        EVP_DecryptFinal_ex(context, out.data() + written, &last);
-        benchmark::DoNotOptimize(out.data());
-    }
-    EVP_CIPHER_CTX_free(context);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+    BareCipherBench(state, false);
 }
 
 void EngineDecrypt(benchmark::State& state) {
@@ -202,20 +199,7 @@ std::function<void()> Operation(const std::string& name, std::size_t size) {
     }
     if (name == "BareEncrypt" || name == "BareDecrypt") {
         const bool encrypt = name == "BareEncrypt";
-        const auto input = encrypt ? data
-                                   : std::make_shared<const std::vector<std::uint8_t>>(CEncryptor::Encrypt(BenchKey(), *data));
-        static constexpr unsigned char kIv[16] = {};
-        // The key is set up once; each message starts again from the zero IV.
-        std::shared_ptr<EVP_CIPHER_CTX> context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-        EVP_CipherInit_ex(context.get(), EVP_aes_192_cbc(), nullptr, BenchKey().data(), kIv, encrypt ? 1 : 0);
-        return [context, input, out, encrypt] {
-            int written = 0;
-            int last = 0;
-            EVP_CipherInit_ex(context.get(), nullptr, nullptr, nullptr, kIv, encrypt ? 1 : 0);
-            EVP_CipherUpdate(context.get(), out->data(), &written, input->data(), static_cast<int>(input->size()));
-            EVP_CipherFinal_ex(context.get(), out->data() + written, &last);
-            benchmark::DoNotOptimize(out->data());
-        };
+        return BareCipher(encrypt ? *data : CEncryptor::Encrypt(BenchKey(), *data), encrypt);
     }
     auto send = [size](auto message) {
         auto m = std::make_shared<decltype(message)>(BlobOf<decltype(message)>(static_cast<std::int64_t>(size)));

@@ -132,14 +132,17 @@ void FrameStateOfSixteenPlayers(benchmark::State& state) {
     BusyMatch& m = LargeMatch();
     const size_t copied = m.snapshot->CopiedBytes();
     std::vector<uint8_t> from(copied, 1), to(copied, 0);
-    const double memcpySeconds = benchsupport::SecondsPerRound(200, [&](int) {
-        std::memcpy(to.data(), from.data(), copied);
-        benchmark::ClobberMemory();
-    });
-    benchsupport::MeasureAgainst(state, memcpySeconds, "copy_x_memcpy", [&] {
-        m.work->CopyFrom(*m.snapshot);
-        benchmark::ClobberMemory();
-    });
+    // Timed side by side in small turns, so that both see the same load of the shared machine.
+    benchsupport::MeasurePaired(
+        state, 4, "copy_x_memcpy",
+        [&] {
+            std::memcpy(to.data(), from.data(), copied);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            m.work->CopyFrom(*m.snapshot);
+            benchmark::ClobberMemory();
+        });
     state.counters["state_KiB"] = static_cast<double>(copied) / 1024.0;
     state.counters["block_KiB"] = static_cast<double>(m.snapshot->BlockBytes()) / 1024.0;
     state.counters["heap_KiB"] = static_cast<double>(m.snapshot->Heap().UsedBytes()) / 1024.0;

@@ -475,10 +475,46 @@ void Frame::CopyFrom(const Frame& source) {
     m_pendingDestroy = source.m_pendingDestroy;
 }
 
+namespace {
+
+// Below this many bytes, the not-live slots between two runs of live ones are copied with them: they
+// hold zeros, and moving a few zeros costs less than one more call.
+constexpr size_t kMergedGapBytes = 128;
+
+// Calls copy(first slot, slot count) for the runs of live slots in `bits` (the first `words` words),
+// each run taking in the short gaps after it.
+template <class Copy>
+void ForEachCopiedRun(const uint64_t* bits, int32_t words, size_t size, Copy&& copy) {
+    int32_t runStart = -1, runEnd = -1;
+    for (int32_t w = 0; w < words; ++w) {
+        uint64_t live = bits[w];
+        while (live != 0) {
+            const int first = __builtin_ctzll(live);
+            const uint64_t rest = ~(live >> first);
+            const int length = rest == 0 ? 64 - first : __builtin_ctzll(rest);
+            const int32_t start = w * 64 + first, end = start + length;
+            if (runStart >= 0 && static_cast<size_t>(start - runEnd) * size <= kMergedGapBytes) {
+                runEnd = end;
+            } else {
+                if (runStart >= 0) copy(runStart, runEnd - runStart);
+                runStart = start;
+                runEnd = end;
+            }
+            live = first + length >= 64 ? 0 : live & (~uint64_t{0} << (first + length));
+        }
+    }
+    if (runStart >= 0) copy(runStart, runEnd - runStart);
+}
+
+}  // namespace
+
 // Copies the frame block as a whole memcpy would, but moves only the live slots of each pool whose
 // slots are the entity indices. A slot that is not live holds zeros in every frame (removal clears it),
-// so the slots live here but not in the source are cleared and the result is the source's block byte
-// for byte. Everything else (globals, entity table, slot bits, the other pools) is copied whole.
+// so the slots live here but not in the source are cleared, short gaps between live slots may be
+// copied with them, and the result is the source's block byte for byte. Of a component type with a
+// counted tail, a copy over a live component moves only the used part, since the unused elements are
+// the same in both. Everything else (globals, entity table, slot bits, the other pools) is copied
+// whole.
 void Frame::CopyBlockFrom(const Frame& source) {
     const auto& reg = m_context->Components();
     const int32_t words =
@@ -491,6 +527,7 @@ void Frame::CopyBlockFrom(const Frame& source) {
         const uint64_t* from = source.SlotBits(t);
         const uint64_t* own = SlotBits(t);
         const size_t size = t.Size;
+        const CountedTail& tail = t.Options.Tail;
         for (int32_t w = 0; w < words; ++w) {
             uint64_t stale = own[w] & ~from[w];
             while (stale != 0) {
@@ -498,16 +535,22 @@ void Frame::CopyBlockFrom(const Frame& source) {
                 stale &= stale - 1;
                 std::memset(SlotData(t, w * 64 + bit), 0, size);
             }
-            uint64_t live = from[w];
-            while (live != 0) {
-                // One copy for each run of consecutive live slots.
-                const int first = __builtin_ctzll(live);
-                const uint64_t rest = ~(live >> first);
-                const int run = rest == 0 ? 64 - first : __builtin_ctzll(rest);
-                std::memcpy(SlotData(t, w * 64 + first), source.SlotData(t, w * 64 + first),
-                            size * static_cast<size_t>(run));
-                live = run + first >= 64 ? 0 : live & (~uint64_t{0} << (first + run));
+            if (tail.ElementBytes != 0) {
+                // Over a live component only the used part differs; the rest is the same in both.
+                for (uint64_t live = from[w]; live != 0; live &= live - 1) {
+                    const int bit = __builtin_ctzll(live);
+                    uint8_t* to = SlotData(t, w * 64 + bit);
+                    const uint8_t* in = source.SlotData(t, w * 64 + bit);
+                    const size_t moved =
+                        ((own[w] >> bit) & 1) != 0 ? std::max(tail.UsedBytes(in), tail.UsedBytes(to)) : size;
+                    std::memcpy(to, in, moved);
+                }
             }
+        }
+        if (tail.ElementBytes == 0) {
+            ForEachCopiedRun(from, words, size, [&](int32_t first, int32_t count) {
+                std::memcpy(SlotData(t, first), source.SlotData(t, first), size * static_cast<size_t>(count));
+            });
         }
         std::memcpy(m_base + cursor, source.m_base + cursor, t.DataOffset - cursor);
         cursor = t.DataOffset + size * static_cast<size_t>(t.Capacity);
@@ -517,11 +560,24 @@ void Frame::CopyBlockFrom(const Frame& source) {
 
 size_t Frame::CopiedBytes() const noexcept {
     const auto& reg = m_context->Components();
+    const int32_t words = (Meta().UsedRange + 63) / 64;
     size_t bytes = m_blockSize;
     for (int id = 0; id < reg.Count(); ++id) {
         const ComponentTypeInfo& t = reg.Info(id);
-        if (t.Direct)
-            bytes -= static_cast<size_t>(t.Size) * static_cast<size_t>(t.Capacity - PoolCount(t));
+        if (!t.Direct) continue;
+        bytes -= static_cast<size_t>(t.Size) * static_cast<size_t>(t.Capacity);
+        const uint64_t* bits = SlotBits(t);
+        if (t.Options.Tail.ElementBytes == 0) {
+            ForEachCopiedRun(bits, words, t.Size, [&](int32_t, int32_t count) {
+                bytes += static_cast<size_t>(t.Size) * static_cast<size_t>(count);
+            });
+            continue;
+        }
+        bytes += static_cast<size_t>(t.Size) * static_cast<size_t>(PoolCount(t));
+        for (int32_t w = 0; w < words; ++w) {
+            for (uint64_t live = bits[w]; live != 0; live &= live - 1)
+                bytes -= t.Size - t.Options.Tail.UsedBytes(SlotData(t, w * 64 + __builtin_ctzll(live)));
+        }
     }
     return bytes + m_heap.UsedBytes();
 }

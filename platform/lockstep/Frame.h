@@ -326,8 +326,10 @@ public:
     bool Deserialize(BitStream& in);
     /// Makes this frame an exact copy of `source` (which must share the context).
     virtual void CopyFrom(const Frame& source);
-    /// The bytes a copy of this frame moves: the frame block less the slots that are not live in the
-    /// pools indexed by entity, and the used part of the heap.
+    /// The bytes a copy of this frame moves onto a frame of the same entities (a rollback's restore):
+    /// the frame block less the slots that are not live in the pools indexed by entity and the unused
+    /// part of components that declare one (ComponentOptions::Tail), and the used part of the
+    /// heap.
     [[nodiscard]] size_t CopiedBytes() const noexcept;
     /// The whole frame block, every pool at its full size.
     [[nodiscard]] size_t BlockBytes() const noexcept { return m_blockSize; }

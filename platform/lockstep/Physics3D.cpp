@@ -139,17 +139,11 @@ bool SameTransform(const Transform3D& a, const Transform3D& b) noexcept {
 // placing reads (a compound's unused parts are left out). Equal bytes mean equal fields; bytes that
 // differ only in padding merely place the collider once more.
 bool SameCollider(const PhysicsCollider3D& placed, const PhysicsCollider3D& now) noexcept {
-    constexpr size_t kHeader = offsetof(PhysicsCollider3D, Shape) + offsetof(Shape3D, Compound);
-    constexpr size_t kTail = offsetof(PhysicsCollider3D, Layer);
-    const auto* a = reinterpret_cast<const unsigned char*>(&placed);
-    const auto* b = reinterpret_cast<const unsigned char*>(&now);
-    if (std::memcmp(a, b, kHeader) != 0 ||
-        std::memcmp(a + kTail, b + kTail, sizeof(PhysicsCollider3D) - kTail) != 0)
-        return false;
-    if (now.Shape.Type != Shape3DType::Compound) return true;
-    const size_t parts = std::min<size_t>(now.Shape.CompoundCount, Shape3D::kMaxCompoundShapes);
-    return std::memcmp(placed.Shape.Compound.data(), now.Shape.Compound.data(),
-                       parts * sizeof(CompoundSubShape3D)) == 0;
+    static const CountedTail tail = PhysicsCollider3D::Tail();
+    const auto* a = reinterpret_cast<const uint8_t*>(&placed);
+    const auto* b = reinterpret_cast<const uint8_t*>(&now);
+    const size_t used = tail.UsedBytes(b);
+    return used == tail.UsedBytes(a) && std::memcmp(a, b, used) == 0;
 }
 
 // Places the entity in the slot `index` again if what it is placed from changed.
@@ -298,7 +292,9 @@ void Physics3D::RegisterComponents(ComponentRegistry& registry) {
     ComponentOptions tracked;
     tracked.TrackWrites = true;
     registry.Register<Transform3D>("Transform3D", tracked);
-    registry.Register<PhysicsCollider3D>("PhysicsCollider3D", tracked);
+    ComponentOptions collider = tracked;
+    collider.Tail = PhysicsCollider3D::Tail();
+    registry.Register<PhysicsCollider3D>("PhysicsCollider3D", collider);
     registry.Register<PhysicsBody3D>("PhysicsBody3D", tracked);
     registry.Register<CharacterController3D>("CharacterController3D");
     registry.Register<MapEntityLink>("MapEntityLink");

@@ -45,6 +45,17 @@ void SerializeShape(BitStream& stream, Shape3D& shape) {
         stream.Serialize(part.BoxExtents);
         stream.Serialize(part.SphereRadius);
     }
+    // Parts past the count are unused parts in every frame (a frame copy relies on it).
+    if (stream.IsReading()) {
+        static const CompoundSubShape3D kUnused{};
+        for (size_t i = shape.CompoundCount; i < shape.Compound.size(); ++i) {
+            const CompoundSubShape3D& part = shape.Compound[i];
+            if (part.Type != kUnused.Type || part.LocalPosition != kUnused.LocalPosition ||
+                part.LocalRotation != kUnused.LocalRotation || part.BoxExtents != kUnused.BoxExtents ||
+                part.SphereRadius != kUnused.SphereRadius)
+                stream.SetError();
+        }
+    }
 }
 
 }  // namespace

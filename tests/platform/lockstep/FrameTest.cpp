@@ -360,12 +360,14 @@ TEST_F(FrameTest, ACopyMovesTheLiveSlotsAndLeavesTheSourcesBlockByteForByte) {
         ASSERT_EQ(target->StateBlockSize(), source->StateBlockSize());
         EXPECT_EQ(std::memcmp(target->StateBlock(), source->StateBlock(), source->StateBlockSize()), 0) << c.Name;
         EXPECT_EQ(target->CalculateChecksum(), source->CalculateChecksum()) << c.Name;
-        // The bytes counted as moved: the block without the pools' slots that are not live.
+        // The bytes counted as moved: the block without the pools' slots that are not live (short
+        // gaps between live slots may be moved with them).
         EXPECT_LT(source->CopiedBytes(), source->BlockBytes() + source->Heap().UsedBytes()) << c.Name;
         auto withOneMore = ctx->CreateFrame();
         withOneMore->CopyFrom(*source);
         withOneMore->Add<Position>(withOneMore->Create(), {P(1)});
-        EXPECT_EQ(withOneMore->CopiedBytes(), source->CopiedBytes() + sizeof(Position)) << c.Name;
+        EXPECT_GE(withOneMore->CopiedBytes(), source->CopiedBytes() + sizeof(Position)) << c.Name;
+        EXPECT_LT(withOneMore->CopiedBytes(), source->CopiedBytes() + 16 * sizeof(Position)) << c.Name;
     }
 }
 

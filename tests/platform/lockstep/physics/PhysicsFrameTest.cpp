@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/lockstep/PrototypeMaterialize.h"
@@ -307,6 +308,82 @@ TEST(PhysicsFrame, PrototypeArraysBecomeHeapListsAndIdsBecomeEntities) {
     int32_t fixed[2] = {0, 0};
     EXPECT_EQ(MaterializeFixedArray<int32_t>(values, fixed), 2u);
     EXPECT_EQ(fixed[1], 5);
+}
+
+namespace {
+
+// A compound collider with `parts` boxes (a sphere for none).
+PhysicsCollider3D ColliderWithParts(int parts, int seed) {
+    PhysicsCollider3D c;
+    c.Layer = seed;
+    if (parts == 0) {
+        c.Shape = Shape3D::CreateSphere(F(0.25 + seed));
+        return c;
+    }
+    c.Shape = Shape3D::CreateCompound(static_cast<int16_t>(seed));
+    for (int i = 0; i < parts; ++i)
+        c.Shape.AddBox(V(1 + i, 1, 1 + seed), V(i, 0, seed));
+    return c;
+}
+
+}  // namespace
+
+TEST(PhysicsFrame, ACopyOverCollidersOfOtherPartCountsIsTheSourceByteForByte) {
+    // A copy moves only the used parts of a live collider; over colliders with more or fewer parts,
+    // over slots without a collider and onto a wider frame, the result must be the source's block.
+    struct Case {
+        const char* Name;
+        std::vector<int> Source, Target;  // part counts by entity; -1: no collider
+    };
+    const Case cases[] = {
+        {"fewer over more", {1, 0, 2, 5}, {8, 5, 7, 6}},
+        {"more over fewer", {8, 6, 5, 7}, {0, 1, -1, 2}},
+        {"into empty slots", {3, -1, 8, 0}, {-1, 4, -1, -1, 2, 8}},
+        {"none over some", {-1, -1}, {5, 8, 1}},
+    };
+    PhysicsWorld world;
+    for (const Case& c : cases) {
+        auto source = world.Context->CreateFrame();
+        auto target = world.Context->CreateFrame();
+        auto fill = [](Frame& f, const std::vector<int>& parts, int seed) {
+            for (size_t i = 0; i < parts.size(); ++i) {
+                const EntityRef e = f.Create();
+                if (parts[i] >= 0) f.Add(e, ColliderWithParts(parts[i], seed + static_cast<int>(i)));
+            }
+        };
+        fill(*source, c.Source, 1);
+        fill(*target, c.Target, 40);
+        target->CopyFrom(*source);
+        ASSERT_EQ(target->StateBlockSize(), source->StateBlockSize());
+        EXPECT_EQ(std::memcmp(target->StateBlock(), source->StateBlock(), source->StateBlockSize()), 0) << c.Name;
+        EXPECT_EQ(target->CalculateChecksum(), source->CalculateChecksum()) << c.Name;
+    }
+}
+
+TEST(PhysicsFrame, ASnapshotWithDataInUnusedCompoundPartsIsRefused) {
+    PhysicsWorld world;
+    auto f = world.Context->CreateFrame();
+    f->Add(f->Create(), ColliderWithParts(2, 3));
+    BitStream good;
+    f->Serialize(good);
+    ASSERT_FALSE(good.Error());
+    const std::vector<uint8_t> bytes = good.ToArray();
+    auto loaded = world.Context->CreateFrame();
+    BitStream in(bytes);
+    ASSERT_TRUE(loaded->Deserialize(in));
+    EXPECT_EQ(loaded->CalculateChecksum(), f->CalculateChecksum());
+
+    // The same collider with its third, unused part given an extent: refused, the frame unchanged.
+    PhysicsCollider3D* collider = f->GetPointer<PhysicsCollider3D>(f->EntityAt(0));
+    ASSERT_NE(collider, nullptr);
+    collider->Shape.Compound[2].BoxExtents = V(1, 1, 1);
+    BitStream crafted;
+    f->Serialize(crafted);
+    const std::vector<uint8_t> craftedBytes = crafted.ToArray();
+    const uint64_t before = loaded->CalculateChecksum();
+    BitStream bad(craftedBytes);
+    EXPECT_FALSE(loaded->Deserialize(bad));
+    EXPECT_EQ(loaded->CalculateChecksum(), before);
 }
 
 }  // namespace
