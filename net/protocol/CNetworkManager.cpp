@@ -35,11 +35,6 @@ bool IsLoopbackHost(const std::string& host) {
     return ::inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
-void RequireAllowedServerUrl(const std::string& serverUrl) {
-    if (!CNetworkManager::IsAllowedServerUrl(serverUrl))
-        throw std::invalid_argument("Refused game-server address \"" + serverUrl +
-                                    "\": a ws:// address must name this machine; use wss://");
-}
 
 }  // namespace
 
@@ -141,13 +136,15 @@ bool CNetworkManager::IsAllowedServerUrl(const std::string& serverUrl) {
 
 // ---- operations ------------------------------------------------------------------------------
 
+bool CNetworkManager::AcceptServerUrl(const std::string& serverUrl) const {
+    if (IsAllowedServerUrl(serverUrl)) return true;
+    OnException(std::invalid_argument("Refused game-server address \"" + serverUrl +
+                                      "\": a ws:// address must name this machine; use wss://"));
+    return false;
+}
+
 void CNetworkManager::Connect(const std::string& serverUrl) {
-    try {
-        RequireAllowedServerUrl(serverUrl);
-    } catch (const std::exception& e) {
-        OnException(e);
-        return;
-    }
+    if (!AcceptServerUrl(serverUrl)) return;
     m_ServerUrl = serverUrl;
     m_NetClient->Connect(serverUrl);
 }
@@ -321,13 +318,7 @@ void CNetworkManager::SendJoinRoom() {
 }
 
 void CNetworkManager::DisconnectAndChangeServer(const std::string& serverUrl) {
-    if (m_IsChangeServer) return;
-    try {
-        RequireAllowedServerUrl(serverUrl);
-    } catch (const std::exception& e) {
-        OnException(e);
-        return;
-    }
+    if (m_IsChangeServer || !AcceptServerUrl(serverUrl)) return;
     m_ServerUrl = serverUrl;
     m_IsChangeServer = true;
     m_IsChangeServerConnecting = false;

@@ -199,6 +199,8 @@ private:
     void OnOfflineServer();
     void OnOnlineServer();
     void OnException(const std::exception& failure) const;
+    /// Whether the facade may connect to this address; a refused one goes to ExceptionHandler.
+    [[nodiscard]] bool AcceptServerUrl(const std::string& serverUrl) const;
     void OnInformation(const std::string& text) const;
     void OnDebug(const std::string& text) const;
 
