@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "platform/lockstep/Log.h"
 #include "tests/platform/lockstep/TestWorld.h"
 
 namespace lockstep {
@@ -297,6 +301,64 @@ TEST_F(FrameTest, EntityCapacityIsAHardLimit) {
         ++made;
     EXPECT_EQ(made, 200);
     EXPECT_EQ(f->EntityCount(), 200);
+}
+
+// Every place in the frame with a fixed room: filling it past its room is refused with an error that
+// names it, and leaves the frame exactly as it was (no slot, entity or block is overwritten).
+TEST_F(FrameTest, RunningOutOfRoomIsAnErrorNamingThePoolAndChangesNothing) {
+    struct Case {
+        const char* name;
+        // Fills the room one step at a time; false once a step is refused. Step i may use the made entity i.
+        std::function<bool(Frame&, const std::vector<EntityRef>&, int)> step;
+        const char* error;
+        int entities;  // made before filling
+    };
+    const std::vector<Case> cases = {
+        {"shared pool",
+         [](Frame& fr, const std::vector<EntityRef>& es, int i) { return fr.Add<Marker>(es[size_t(i)], {i}); },
+         "Component pool 'Marker' is full (8)", 20},
+        {"singleton",
+         [](Frame& fr, const std::vector<EntityRef>& es, int i) { return fr.Add<Manager>(es[size_t(i)], {i}); },
+         "Singleton 'Manager' already exists", 20},
+        {"entities", [](Frame& fr, const std::vector<EntityRef>&, int) { return fr.Create().IsValid(); },
+         "Entity capacity of 200 reached", 0},
+        {"heap", [](Frame& fr, const std::vector<EntityRef>&, int) { return fr.Heap().Allocate(4096) != 0; },
+         "Frame heap full", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Frame> fr = ctx->CreateFrame();
+        // Live neighbours whose bytes must survive the refusal.
+        EntityRef keep = fr->Create();
+        fr->Add<Position>(keep, {P(11)});
+        fr->Add<Marker>(keep, {-1});
+        std::vector<EntityRef> made;
+        for (int i = 0; i < c.entities; ++i)
+            made.push_back(fr->Create());
+        std::vector<std::string> errors;
+        Log::SetSink([&](LogLevel level, std::string_view text) {
+            if (level == LogLevel::Error) errors.emplace_back(text);
+        });
+        int steps = 0;
+        while (steps < 1000 && c.step(*fr, made, steps))
+            ++steps;
+        const std::vector<std::string> filling = errors;
+        const uint64_t full = fr->CalculateChecksum();
+        const size_t heapUsed = fr->Heap().UsedBytes();
+        std::vector<uint8_t> block(fr->StateBlock(), fr->StateBlock() + fr->BlockBytes());
+        const bool again = c.step(*fr, made, steps);
+        Log::SetSink(nullptr);
+        ASSERT_LT(steps, c.entities > 0 ? c.entities - 1 : 1000) << "the room never ran out";
+        EXPECT_FALSE(again);
+        ASSERT_EQ(errors.size(), 2u);
+        EXPECT_TRUE(filling.size() == 1 && errors[0] == errors[1]);
+        EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+        EXPECT_EQ(fr->CalculateChecksum(), full);
+        EXPECT_EQ(fr->Heap().UsedBytes(), heapUsed);
+        EXPECT_EQ(std::memcmp(block.data(), fr->StateBlock(), block.size()), 0);
+        EXPECT_EQ(fr->Get<Position>(keep).Value, P(11));
+        EXPECT_EQ(fr->Get<Marker>(keep).Kind, -1);
+    }
 }
 
 TEST_F(FrameTest, ACopyOverAFrameThatUsedMoreEntitiesIsTheSourceExactly) {
