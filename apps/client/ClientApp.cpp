@@ -562,8 +562,10 @@ ClientApp::StepResult ClientApp::RunStep(const ScriptStep& step, bool first) {
         if (m_LastOverlay == (step.Args[0] == "on")) result = StepResult::Done;
     } else if (step.Verb == "expect-log") {
         const std::string text = Join(step.Args, 0);
-        const bool seen = std::any_of(m_Lines.begin(), m_Lines.end(),
-                                      [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        // The script's own step lines quote the text they wait for; they do not count.
+        const bool seen = std::any_of(m_Lines.begin(), m_Lines.end(), [&](const std::string& line) {
+            return !line.starts_with("step ") && line.find(text) != std::string::npos;
+        });
         if (seen) result = StepResult::Done;
     } else if (step.Verb == "wait") {
         return now >= m_WaitUntil ? StepResult::Done : StepResult::Pending;

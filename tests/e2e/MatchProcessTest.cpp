@@ -152,8 +152,7 @@ TEST(MatchProcess, ThreePlayersOfARandomRoomPlayOneMatchToTheResultAndAgreeOnItA
 
 // S3b: a friendly room made by one player is found by its code by another; the master kicks the
 // other, who is told and returns to the lobby.
-// Disabled: the kicked guest is not sent back to the lobby yet (see the branch notes).
-TEST(MatchProcess, DISABLED_AFriendlyRoomIsJoinedByItsCodeAndTheKickedPlayerReturnsToTheLobby) {
+TEST(MatchProcess, AFriendlyRoomIsJoinedByItsCodeAndTheKickedPlayerReturnsToTheLobby) {
     Match match("e2e-s3b", 2);
     ASSERT_TRUE(match.Ready());
     ASSERT_TRUE(match.CreateAccounts());
@@ -171,12 +170,13 @@ TEST(MatchProcess, DISABLED_AFriendlyRoomIsJoinedByItsCodeAndTheKickedPlayerRetu
     ASSERT_TRUE(guest.Start(match.Server(), "wait-phase Main; request join-friendly " + code +
                                                 "; wait-phase InGameReady; expect-notice KickOut; "
                                                 "wait-phase Main; quit"));
-    ASSERT_EQ(guest.Process.Wait(In(90s)), 0) << Joined(guest.Read());
+    ASSERT_EQ(guest.Process.Wait(In(90s)), 0) << Joined(guest.Read()) << Joined(master.Read());
     ASSERT_EQ(master.Process.Wait(In(60s)), 0) << Joined(master.Read());
     const Lines guestLines = guest.Read();
     EXPECT_EQ(ValueOf(guestLines, "room "), room);
     EXPECT_TRUE(InOrder(guestLines, {"recv SearchRoomAck", "recv JoinRoomAck", "phase InGameReady",
-                                     "recv NotifyLeaveUser", "phase Main", "notice \""}))
+                                     "recv NotifyLeaveUser", "phase Main",
+                                     "notice \"FriendlyMatchRoom_Alarm_KickOut\""}))
         << Joined(guestLines);
     EXPECT_TRUE(InOrder(master.Read(), {"recv NotifyJoinUser", "request kick other", "recv NotifyLeaveUser"}))
         << Joined(master.Read());
