@@ -479,6 +479,15 @@ ClientApp::StepResult ClientApp::Request(const ScriptStep& step) {
     } else if (what == "kick") {
         if (!needId()) return StepResult::Failed;
         session->SendNotifyKickUser_FriendlyMatch(*id);
+    } else if (what == "claim-item" && step.Args.size() == 3) {
+        // claim-item SEQ first|INDEX
+        const std::optional<std::int64_t> item = step.Args[2] == "first" ? std::nullopt : ParseInteger(step.Args[2]);
+        if (!id || *id <= 0 || *id > INT32_MAX || (step.Args[2] != "first" && (!item || *item < 0 || *item > INT16_MAX))) {
+            m_Failure = "\"request claim-item\" takes an action number and an item index or first";
+            return StepResult::Failed;
+        }
+        const auto index = item ? std::optional<std::int16_t>(static_cast<std::int16_t>(*item)) : std::nullopt;
+        if (!m_Scene->Match->ClaimItem(static_cast<std::int32_t>(*id), index, m_Failure)) return StepResult::Failed;
     } else if (what == "leave" && step.Args.size() == 1) {
         session->SendNotifyLeaveRoom(false, 1, "");
     } else if (what == "create-character" && step.Args.size() >= 2) {

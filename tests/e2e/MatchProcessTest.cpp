@@ -150,6 +150,56 @@ TEST(MatchProcess, ThreePlayersOfARandomRoomPlayOneMatchToTheResultAndAgreeOnItA
         }
 }
 
+// Two players claim the same chest at once: the game server approves the first claim and refuses the
+// second, each client hands its verdict to the simulation, and both simulations still agree after it.
+TEST(MatchProcess, AChestClaimedByTwoPlayersIsApprovedForOneAndBothSimulationsAgree) {
+    Match match("e2e-claim", 2);
+    ASSERT_TRUE(match.Ready());
+    ASSERT_TRUE(match.CreateAccounts());
+    const auto script = [](const std::string& seq) {
+        return "wait-phase Main; request random-match; wait-phase InGame 60; expect-log recv NotifyStartGame; "
+               "request claim-item " + seq + " first; expect-log claim " + seq + " verdict; "
+               "wait-phase InGameResult 120; tap BtnResultClose; wait-phase Main; quit";
+    };
+    for (std::size_t i = 0; i < match.Players.size(); ++i) {
+        Player& p = *match.Players[i];
+        fs::remove(p.Log);
+        ASSERT_TRUE(p.Start(match.Server(), script(std::to_string(900001 + i))));
+    }
+    std::vector<Lines> logs;
+    for (auto& p : match.Players) {
+        const int code = p->Process.Wait(In(180s));
+        logs.push_back(p->Read());
+        ASSERT_EQ(code, 0) << Joined(logs.back());
+    }
+    std::multiset<std::string> verdicts;
+    long lastVerdict = 0;
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+        const std::string seq = std::to_string(900001 + i);
+        EXPECT_EQ(ValueOf(logs[i], "claim " + seq + " value "), ValueOf(logs[0], "claim 900001 value ")) << "one chest";
+        const std::string verdict = ValueOf(logs[i], "claim " + seq + " verdict ");
+        ASSERT_FALSE(verdict.empty()) << Joined(logs[i]);
+        verdicts.insert(verdict.substr(0, verdict.find(' ')));
+        lastVerdict = std::max(lastVerdict, std::stol(verdict.substr(verdict.rfind(' ') + 1)));
+        EXPECT_EQ(ValueOf(logs[i], "room "), ValueOf(logs[0], "room ")) << "one room";
+        EXPECT_FALSE(Has(logs[i], "QuantumOnChecksumError"));
+    }
+    EXPECT_EQ(verdicts, (std::multiset<std::string>{"approved", "refused"}));
+    // The checksums both logged agree, some of them from after both verdicts.
+    const auto first = Checksums(logs[0]);
+    const auto second = Checksums(logs[1]);
+    int compared = 0;
+    int afterVerdicts = 0;
+    for (const auto& [tick, sum] : first)
+        if (second.count(tick)) {
+            EXPECT_EQ(sum, second.at(tick)) << "tick " << tick;
+            ++compared;
+            if (std::stol(tick) > lastVerdict) ++afterVerdicts;
+        }
+    EXPECT_GE(compared, 2);
+    EXPECT_GE(afterVerdicts, 1);
+}
+
 // S3b: a friendly room made by one player is found by its code by another; the master kicks the
 // other, who is told and returns to the lobby.
 TEST(MatchProcess, AFriendlyRoomIsJoinedByItsCodeAndTheKickedPlayerReturnsToTheLobby) {
