@@ -282,8 +282,8 @@ bool ClientApp::SetUp() {
 
     scene.Match = std::make_unique<MatchHost>(GAME_MAPS_DIR, m_Options.ChecksumEvery,
                                               [this](const std::string& line) { Write(line); });
-    if (std::string error; !scene.Match->Load(error)) {
-        std::fprintf(stderr, "client: the maps: %s\n", error.c_str());
+    if (std::string mapError; !scene.Match->Load(mapError)) {
+        std::fprintf(stderr, "client: the maps: %s\n", mapError.c_str());
         return false;
     }
     scene.Match->Install();
