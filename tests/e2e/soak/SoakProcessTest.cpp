@@ -99,17 +99,17 @@ TEST(MatchSoak, FourClientsPlayTwentyMatchesOverAJitteryRelayWithoutMismatchOrLe
             EXPECT_LE(samples[i][m].Files, settled.Files + 1) << "open files after match " << m + 1;
         }
     }
-    // The checksums two clients logged for one match and tick are the same: the n-th match of one
-    // client is its n-th room, and clients of one room share it.
-    std::map<std::string, std::string> seen;  // "room tick" -> checksum
+    // The checksums two clients logged for one match and tick are the same: all four play every
+    // match together, so the n-th match of one client is the n-th of each.
+    std::map<std::string, std::string> seen;  // "match tick" -> checksum
     int compared = 0;
     for (const Lines& lines : logs) {
-        std::string room;
+        int started = 0;
         for (const std::string& line : lines) {
-            if (line.rfind("room ", 0) == 0) room = line.substr(5);
+            if (line == "recv NotifyStartGame") ++started;
             if (line.rfind("checksum ", 0) != 0) continue;
             const auto space = line.find(' ', 9);
-            const std::string key = room + " " + line.substr(9, space - 9);
+            const std::string key = std::to_string(started) + " " + line.substr(9, space - 9);
             const auto [it, fresh] = seen.emplace(key, line.substr(space + 1));
             if (!fresh) {
                 EXPECT_EQ(it->second, line.substr(space + 1)) << "room and tick " << key;
