@@ -85,7 +85,7 @@ TEST(MatchSoak, FourClientsPlayTwentyMatchesOverAJitteryRelayWithoutMismatchOrLe
 
     for (std::size_t i = 0; i < logs.size(); ++i) {
         SCOPED_TRACE("client " + std::to_string(i));
-        EXPECT_EQ(Count(logs[i], "phase InGameResult"), kMatches);
+        EXPECT_EQ(Starting(logs[i], "phase InGameResult ").size(), static_cast<std::size_t>(kMatches));
         EXPECT_FALSE(Has(logs[i], "QuantumOnChecksumError"));
         ASSERT_EQ(samples[i].size(), static_cast<std::size_t>(kMatches));
         std::string resident;
