@@ -10,7 +10,7 @@ RUN_SCRIPT ?= wait-phase Create; request create-character 1001 1002; wait-phase 
 ARGS ?= --data $(shell mktemp -d) --step-timeout 60 --script "$(RUN_SCRIPT)"
 RUN_CLANG_TIDY ?= $(shell command -v run-clang-tidy-14 || command -v run-clang-tidy)
 
-.PHONY: all deps test test-cross test-tsan bench run fuzz lint format clean
+.PHONY: all deps test test-soak test-cross test-tsan bench run fuzz lint format clean
 
 all: test
 
@@ -24,6 +24,12 @@ test: deps
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev -j $(JOBS)
 	ctest --preset dev -j $(JOBS)
+
+# The long runs, left out of `make test`: twenty matches between four clients over a jittery relay.
+test-soak: deps
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev -j $(JOBS)
+	ctest --preset soak
 
 # The golden matches on 64-bit ARM: cross-built, run under qemu, compared with the table.
 test-cross: deps

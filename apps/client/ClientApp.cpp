@@ -282,8 +282,8 @@ bool ClientApp::SetUp() {
 
     scene.Match = std::make_unique<MatchHost>(GAME_MAPS_DIR, m_Options.ChecksumEvery,
                                               [this](const std::string& line) { Write(line); });
-    if (std::string error; !scene.Match->Load(error)) {
-        std::fprintf(stderr, "client: the maps: %s\n", error.c_str());
+    if (std::string mapError; !scene.Match->Load(mapError)) {
+        std::fprintf(stderr, "client: the maps: %s\n", mapError.c_str());
         return false;
     }
     scene.Match->Install();
@@ -479,6 +479,15 @@ ClientApp::StepResult ClientApp::Request(const ScriptStep& step) {
     } else if (what == "kick") {
         if (!needId()) return StepResult::Failed;
         session->SendNotifyKickUser_FriendlyMatch(*id);
+    } else if (what == "claim-item" && step.Args.size() == 3) {
+        // claim-item SEQ first|INDEX
+        const std::optional<std::int64_t> item = step.Args[2] == "first" ? std::nullopt : ParseInteger(step.Args[2]);
+        if (!id || *id <= 0 || *id > INT32_MAX || (step.Args[2] != "first" && (!item || *item < 0 || *item > INT16_MAX))) {
+            m_Failure = "\"request claim-item\" takes an action number and an item index or first";
+            return StepResult::Failed;
+        }
+        const auto index = item ? std::optional<std::int16_t>(static_cast<std::int16_t>(*item)) : std::nullopt;
+        if (!m_Scene->Match->ClaimItem(static_cast<std::int32_t>(*id), index, m_Failure)) return StepResult::Failed;
     } else if (what == "leave" && step.Args.size() == 1) {
         session->SendNotifyLeaveRoom(false, 1, "");
     } else if (what == "create-character" && step.Args.size() >= 2) {
@@ -562,8 +571,10 @@ ClientApp::StepResult ClientApp::RunStep(const ScriptStep& step, bool first) {
         if (m_LastOverlay == (step.Args[0] == "on")) result = StepResult::Done;
     } else if (step.Verb == "expect-log") {
         const std::string text = Join(step.Args, 0);
-        const bool seen = std::any_of(m_Lines.begin(), m_Lines.end(),
-                                      [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        // The script's own step lines quote the text they wait for; they do not count.
+        const bool seen = std::any_of(m_Lines.begin(), m_Lines.end(), [&](const std::string& line) {
+            return !line.starts_with("step ") && line.find(text) != std::string::npos;
+        });
         if (seen) result = StepResult::Done;
     } else if (step.Verb == "wait") {
         return now >= m_WaitUntil ? StepResult::Done : StepResult::Pending;

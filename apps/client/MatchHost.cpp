@@ -21,7 +21,12 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/ui/UIBuilder.h"
+#include "net/protocol/C2GSProtocolData.h"
+#include "net/protocol/CNetworkManager.h"
+#include "simulation/Agent.h"
 #include "simulation/Events.h"
+#include "simulation/Frame.h"
+#include "simulation/ItemBox.h"
 
 namespace client::app {
 namespace {
@@ -85,8 +90,16 @@ bool Reports(const sim::EventPlayerAction& e) {
 
 }  // namespace
 
+struct MatchHost::Claims {
+    std::map<int32_t, PlayerActionRecord> Waiting;  // by action number
+    LogLine Log;
+};
+
 MatchHost::MatchHost(std::filesystem::path mapFolder, int checksumEvery, LogLine log)
-    : m_MapFolder(std::move(mapFolder)), m_ChecksumEvery(checksumEvery), m_Log(std::move(log)) {}
+    : m_MapFolder(std::move(mapFolder)),
+      m_ChecksumEvery(checksumEvery),
+      m_Log(std::move(log)),
+      m_Claims(std::make_shared<Claims>(Claims{{}, m_Log})) {}
 
 MatchHost::~MatchHost() {
     SimulationStart::assets = SimulationStart::Assets{};
@@ -262,6 +275,65 @@ void MatchHost::OnPlayerAction(const sim::EventPlayerAction& e) {
     if (RunNetworkManager* session = RunNetworkManager::Instance())
         session->SendPlayerActionInfoReq(e.Entity, e.PID, e.EventScoreIndex, static_cast<Osvek::NetworkCommon::EActionType>(e.ActionType),
                                          value);
+}
+
+bool MatchHost::ClaimItem(int32_t seq, std::optional<int16_t> item, std::string& error) {
+    RunNetworkManager* session = RunNetworkManager::Instance();
+    const ClientManager* relay = ClientManager::Instance();
+    auto* frame = relay ? static_cast<sim::Frame*>(relay->GetFramePredicted()) : nullptr;
+    if (!session || !frame) {
+        error = "no match is running";
+        return false;
+    }
+    sim::EntityRef self{};
+    bool found = false;
+    frame->ForEach<sim::Agent>([&](sim::EntityRef e, const sim::Agent& agent) {
+        if (agent.PID != OwnPID() || found) return;
+        self = e;
+        found = true;
+    });
+    if (!item)
+        frame->ForEach<sim::ItemBox>([&](sim::EntityRef, const sim::ItemBox& box) {
+            if (!item || box.UniqueItemIndex < *item) item = box.UniqueItemIndex;
+        });
+    if (!found || !item) {
+        error = found ? "the map has no chest" : "the own player is not in the match";
+        return false;
+    }
+    // The verdict reaches the session's own handler too, which knows nothing of this action.
+    auto& net = Osvek::NetworkCommon::CNetworkManager::Instance();
+    std::weak_ptr<Claims> claims = m_Claims;
+    net.PlayerActionAckEvent = [claims, next = net.PlayerActionAckEvent](
+                                   const Osvek::NetworkCommon::GS2CProtocolData::PlayerActionAck& ack) {
+        if (const std::shared_ptr<Claims> held = claims.lock()) {
+            const auto it = held->Waiting.find(ack.SeqNum);
+            if (it != held->Waiting.end()) {
+                const PlayerActionRecord record = it->second;
+                held->Waiting.erase(it);
+                const bool approved = ack.ErrorCode == Osvek::NetworkCommon::EErrorCode::SUCCESS;
+                const ClientManager* current = ClientManager::Instance();
+                const lockstep::Frame* now = current ? current->GetFramePredicted() : nullptr;
+                held->Log("claim " + std::to_string(ack.SeqNum) + " verdict " + (approved ? "approved" : "refused") +
+                          " tick " + std::to_string(now ? now->Number() : 0));
+                if (GamePlayManager* gameplay = GamePlayManager::Instance()) gameplay->CommandPlayerAction(record, approved);
+            }
+        }
+        if (next) next(ack);
+    };
+    PlayerActionRecord record;
+    record.EventIdex = seq;
+    record.Entity = self;
+    record.Value = std::to_string(*item);
+    record.ActionType = static_cast<int32_t>(Osvek::NetworkCommon::EActionType::GainItem);
+    m_Claims->Waiting[seq] = record;
+    Osvek::NetworkCommon::C2GSProtocolData::PlayerActionReq req;
+    req.SeqNum = seq;
+    req.PID = OwnPID();
+    req.Type = Osvek::NetworkCommon::EActionType::GainItem;
+    req.Value = *record.Value;
+    m_Log("claim " + std::to_string(seq) + " value " + req.Value);
+    session->SendProtocol(req, true);
+    return true;
 }
 
 }  // namespace client::app

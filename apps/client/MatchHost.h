@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "apps/simulate/match/MatchSetup.h"
@@ -41,6 +42,12 @@ public:
     /// After every frame: follows the session and the runner of the match.
     void Observe();
 
+    /// Claims an item for the own player the way a pick-up is claimed: the game server's verdict is
+    /// logged ("claim S verdict approved|refused tick T") and handed to the simulation as a command.
+    /// `seq` is the action's number, unique in the match; `item` a unique item index, or none for
+    /// the chest with the lowest index. False with a message when no match runs or no chest exists.
+    bool ClaimItem(int32_t seq, std::optional<int16_t> item, std::string& error);
+
     /// The checksum of every this many ticks is exchanged and compared by the peers.
     static constexpr int32_t kChecksumInterval = 60;
 
@@ -57,6 +64,8 @@ private:
     sim::GamePlaySettings m_TopViewSettings;
     sim::InGameItemData m_Items;
     bool m_SessionPending = false;  // a session is being made for a new run context
+    struct Claims;
+    std::shared_ptr<Claims> m_Claims;  // the claims waiting for their verdict
 };
 
 }  // namespace client::app

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: devserver [--data DIR] [--content DIR] [--store FILE] [--ca-out FILE] [--host ADDRESS]\n"
-    "                 [--reconnect-sec N] [--start-gold N]\n"
+    "                 [--reconnect-sec N] [--start-gold N] [--relay-delay MS] [--relay-jitter MS]\n"
     "\n"
     "Runs the local peers on loopback until Ctrl-C or SIGTERM and prints where each listens:\n"
     "two game servers sharing one account store (random rooms found through the first are played on\n"
@@ -34,6 +34,8 @@ constexpr const char* Usage =
     "  --host ADDRESS     the address every peer binds (default 127.0.0.1)\n"
     "  --reconnect-sec N  how long a game server keeps a lost session for a resume (default 30)\n"
     "  --start-gold N     the gold a new account starts with (default: the game server's)\n"
+    "  --relay-delay MS   added to every round trip through the relay (default 0)\n"
+    "  --relay-jitter MS  up to this much more on each relayed message, drawn per message (default 0)\n"
     "  --help             this text\n";
 
 }  // namespace
@@ -75,6 +77,14 @@ int main(int argc, char** argv) {
                 return 2;
             }
             settings.StartGold = gold;
+        } else if ((arg == "--relay-delay" || arg == "--relay-jitter") && hasValue) {
+            char* end = nullptr;
+            const long ms = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || ms < 0 || ms > 10000) {
+                std::fprintf(stderr, "devserver: %s must be between 0 and 10000\n", argv[i - 1]);
+                return 2;
+            }
+            (arg == "--relay-delay" ? settings.RelayDelayMs : settings.RelayJitterMs) = static_cast<std::int32_t>(ms);
         } else {
             std::fprintf(stderr, "devserver: unknown or incomplete option %s (see --help)\n", argv[i]);
             return 2;

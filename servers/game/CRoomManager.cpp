@@ -381,8 +381,9 @@ void CRoomManager::Action(int host, EPeerID peer, std::int64_t sender,
             ack.ErrorCode = participant ? EErrorCode::SUCCESS : EErrorCode::INVALID;
             break;
         case EActionType::EndGame:
-            ack.ErrorCode = participant ? EErrorCode::SUCCESS : EErrorCode::INVALID;
-            ends = participant;
+            // PID 0: the last ones standing fell together and the match ends without a winner.
+            ends = participant || action.PID == 0;
+            ack.ErrorCode = ends ? EErrorCode::SUCCESS : EErrorCode::INVALID;
             break;
         default:
             ack.ErrorCode = EErrorCode::INVALID;
@@ -395,7 +396,8 @@ void CRoomManager::Action(int host, EPeerID peer, std::int64_t sender,
 
 void CRoomManager::EndMatch(CGameRoom& room, std::int64_t winner) {
     // Ranks: the winner first, then whoever is still standing, then the departed, last out first.
-    std::vector<std::int64_t> order{winner};
+    std::vector<std::int64_t> order;
+    if (winner != 0) order.push_back(winner);
     for (const std::int64_t pid : room.Participants)
         if (pid != winner &&
             std::find(room.Departed.begin(), room.Departed.end(), pid) == room.Departed.end())

@@ -50,6 +50,10 @@ void CLocalPeers::Start() {
 
     relay::server::RelayConfig relayConfig = relay::server::RelayConfig::Default();
     relayConfig.Host = host;
+    for (relay::server::RegionConfig& region : relayConfig.Regions) {
+        region.DelayMs = m_Settings.RelayDelayMs;
+        region.JitterMs = m_Settings.RelayJitterMs;
+    }
     running->Relay = std::make_unique<relay::server::RelayServer>(relayConfig);
     std::string error;
     if (!running->Relay->Start(error)) throw std::runtime_error("relay: " + error);

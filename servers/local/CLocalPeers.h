@@ -31,6 +31,10 @@ struct CLocalPeersSettings {
     std::int32_t ReconnectSeconds = 30;
     /// The gold a new account starts with; none: the game server's own default.
     std::optional<std::int64_t> StartGold;
+    /// Added to every round trip through the relay, in ms, in every region.
+    std::int32_t RelayDelayMs = 0;
+    /// Up to this much more on each message the relay sends, in ms, drawn per message.
+    std::int32_t RelayJitterMs = 0;
 };
 
 class CLocalPeers {

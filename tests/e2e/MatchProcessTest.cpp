@@ -10,101 +10,17 @@
 #include <set>
 #include <thread>
 
-#include "tests/apps/client/ClientProcesses.h"
+#include "tests/e2e/MatchProcesses.h"
 
 namespace {
 
 using namespace client_process;
+using namespace match_process;
 using namespace std::chrono_literals;
 
 constexpr const char* kPlayMatch =
     "wait-phase Main; request random-match; wait-phase InGame 60; wait-phase InGameResult 120; "
     "tap BtnResultClose; wait-phase Main; expect-no-notice; quit";
-
-// One player of the match: its data folder and log, and the process while it runs.
-struct Player {
-    fs::path Data;
-    fs::path Log;
-    test_support::ChildProcess Process;
-
-    bool Start(Devserver& devserver, const std::string& script) {
-        return Process.Start(With({CLIENT_EXE}, With(devserver.ClientArgs(Data), {"--log", Log.string(), "--script", script,
-                                                                                   "--checksum-every", "5"})));
-    }
-    Lines Read() const { return ClientLines(SplitLines(ReadFile(Log))); }
-    // Waits until the log has a line containing `text`.
-    bool WaitForLog(const std::string& text, std::chrono::seconds within) const {
-        const auto deadline = In(within);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (Has(Read(), text)) return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    }
-    static Lines SplitLines(const std::string& text) {
-        Lines lines;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
-};
-
-// A devserver and `count` players with new accounts, each with its character made, in the lobby's door.
-class Match {
-public:
-    Match(const std::string& name, int count, std::vector<std::string> devserverOptions = {})
-        : m_Folder(name), m_Devserver(m_Folder.Path(), std::move(devserverOptions)) {
-        for (int i = 0; i < count; ++i) {
-            auto player = std::make_unique<Player>();
-            player->Data = m_Folder.Path() / ("player" + std::to_string(i));
-            player->Log = m_Folder.Path() / ("player" + std::to_string(i) + ".log");
-            Players.push_back(std::move(player));
-        }
-    }
-    bool Ready() const { return m_Devserver.Ready; }
-    // Makes every player's account and character, all at once.
-    bool CreateAccounts() {
-        for (auto& p : Players)
-            if (!p->Start(m_Devserver, "wait-phase Create; request create-character 1001 1002; wait-phase Main; quit"))
-                return false;
-        bool ok = true;
-        for (auto& p : Players)
-            ok = p->Process.Wait(In(90s)) == 0 && ok;
-        return ok;
-    }
-    // Starts every player with the script at about the same time.
-    bool StartAll(const std::string& script) {
-        for (auto& p : Players) {
-            fs::remove(p->Log);
-            if (!p->Start(m_Devserver, script)) return false;
-        }
-        return true;
-    }
-    Devserver& Server() { return m_Devserver; }
-    std::vector<std::unique_ptr<Player>> Players;
-
-private:
-    TempFolder m_Folder;
-    Devserver m_Devserver;
-};
-
-// The value after `prefix` on the first line starting with it ("room 12" -> "12").
-std::string ValueOf(const Lines& lines, const std::string& prefix) {
-    for (const std::string& line : Starting(lines, prefix))
-        return line.substr(prefix.size());
-    return {};
-}
-
-// "checksum <tick> <hex>" lines by tick.
-std::map<std::string, std::string> Checksums(const Lines& lines) {
-    std::map<std::string, std::string> byTick;
-    for (const std::string& line : Starting(lines, "checksum ")) {
-        const auto space = line.find(' ', 9);
-        byTick[line.substr(9, space - 9)] = line.substr(space + 1);
-    }
-    return byTick;
-}
 
 // S3: three players search at once and are matched into one room with bots. Every client plays the
 // match to its end, shows the result and returns to the lobby; they agree on every checksum they
@@ -150,10 +66,59 @@ TEST(MatchProcess, ThreePlayersOfARandomRoomPlayOneMatchToTheResultAndAgreeOnItA
         }
 }
 
+// Two players claim the same chest at once: the game server approves the first claim and refuses the
+// second, each client hands its verdict to the simulation, and both simulations still agree after it.
+TEST(MatchProcess, AChestClaimedByTwoPlayersIsApprovedForOneAndBothSimulationsAgree) {
+    Match match("e2e-claim", 2);
+    ASSERT_TRUE(match.Ready());
+    ASSERT_TRUE(match.CreateAccounts());
+    const auto script = [](const std::string& seq) {
+        return "wait-phase Main; request random-match; wait-phase InGame 60; expect-log recv NotifyStartGame; "
+               "request claim-item " + seq + " first; expect-log claim " + seq + " verdict; "
+               "wait-phase InGameResult 120; tap BtnResultClose; wait-phase Main; quit";
+    };
+    for (std::size_t i = 0; i < match.Players.size(); ++i) {
+        Player& p = *match.Players[i];
+        fs::remove(p.Log);
+        ASSERT_TRUE(p.Start(match.Server(), script(std::to_string(900001 + i))));
+    }
+    std::vector<Lines> logs;
+    for (auto& p : match.Players) {
+        const int code = p->Process.Wait(In(180s));
+        logs.push_back(p->Read());
+        ASSERT_EQ(code, 0) << Joined(logs.back());
+    }
+    std::multiset<std::string> verdicts;
+    long lastVerdict = 0;
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+        const std::string seq = std::to_string(900001 + i);
+        EXPECT_EQ(ValueOf(logs[i], "claim " + seq + " value "), ValueOf(logs[0], "claim 900001 value ")) << "one chest";
+        const std::string verdict = ValueOf(logs[i], "claim " + seq + " verdict ");
+        ASSERT_FALSE(verdict.empty()) << Joined(logs[i]);
+        verdicts.insert(verdict.substr(0, verdict.find(' ')));
+        lastVerdict = std::max(lastVerdict, std::stol(verdict.substr(verdict.rfind(' ') + 1)));
+        EXPECT_EQ(ValueOf(logs[i], "room "), ValueOf(logs[0], "room ")) << "one room";
+        EXPECT_FALSE(Has(logs[i], "QuantumOnChecksumError"));
+    }
+    EXPECT_EQ(verdicts, (std::multiset<std::string>{"approved", "refused"}));
+    // The checksums both logged agree, some of them from after both verdicts.
+    const auto first = Checksums(logs[0]);
+    const auto second = Checksums(logs[1]);
+    int compared = 0;
+    int afterVerdicts = 0;
+    for (const auto& [tick, sum] : first)
+        if (second.count(tick)) {
+            EXPECT_EQ(sum, second.at(tick)) << "tick " << tick;
+            ++compared;
+            if (std::stol(tick) > lastVerdict) ++afterVerdicts;
+        }
+    EXPECT_GE(compared, 2);
+    EXPECT_GE(afterVerdicts, 1);
+}
+
 // S3b: a friendly room made by one player is found by its code by another; the master kicks the
 // other, who is told and returns to the lobby.
-// Disabled: the kicked guest is not sent back to the lobby yet (see the branch notes).
-TEST(MatchProcess, DISABLED_AFriendlyRoomIsJoinedByItsCodeAndTheKickedPlayerReturnsToTheLobby) {
+TEST(MatchProcess, AFriendlyRoomIsJoinedByItsCodeAndTheKickedPlayerReturnsToTheLobby) {
     Match match("e2e-s3b", 2);
     ASSERT_TRUE(match.Ready());
     ASSERT_TRUE(match.CreateAccounts());
@@ -171,12 +136,13 @@ TEST(MatchProcess, DISABLED_AFriendlyRoomIsJoinedByItsCodeAndTheKickedPlayerRetu
     ASSERT_TRUE(guest.Start(match.Server(), "wait-phase Main; request join-friendly " + code +
                                                 "; wait-phase InGameReady; expect-notice KickOut; "
                                                 "wait-phase Main; quit"));
-    ASSERT_EQ(guest.Process.Wait(In(90s)), 0) << Joined(guest.Read());
+    ASSERT_EQ(guest.Process.Wait(In(90s)), 0) << Joined(guest.Read()) << Joined(master.Read());
     ASSERT_EQ(master.Process.Wait(In(60s)), 0) << Joined(master.Read());
     const Lines guestLines = guest.Read();
     EXPECT_EQ(ValueOf(guestLines, "room "), room);
     EXPECT_TRUE(InOrder(guestLines, {"recv SearchRoomAck", "recv JoinRoomAck", "phase InGameReady",
-                                     "recv NotifyLeaveUser", "phase Main", "notice \""}))
+                                     "recv NotifyLeaveUser", "phase Main",
+                                     "notice \"FriendlyMatchRoom_Alarm_KickOut\""}))
         << Joined(guestLines);
     EXPECT_TRUE(InOrder(master.Read(), {"recv NotifyJoinUser", "request kick other", "recv NotifyLeaveUser"}))
         << Joined(master.Read());

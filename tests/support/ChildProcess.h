@@ -90,6 +90,9 @@ public:
         return -1;
     }
 
+    /// The process id while it runs; -1 before the start and once it has been reaped.
+    [[nodiscard]] pid_t Pid() const noexcept { return m_pid; }
+
     /// Sends `signal` to the process while it runs.
     void Signal(int signal) {
         if (m_pid > 0) ::kill(m_pid, signal);

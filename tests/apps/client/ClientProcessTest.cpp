@@ -242,6 +242,8 @@ TEST(ClientProcess, BadOptionsAndScriptsAreRefusedWithTheirExitCodes) {
         {"bad relay", {"--data", data, "--relay", "nohost"}, 2},
         {"a wait that runs out", {"--data", data, "--step-timeout", "1", "--script", "wait-phase InGame"}, 1},
         {"an unknown phase", {"--data", data, "--script", "wait-phase Lobby"}, 1},
+        // The script's own step line is not the awaited log line.
+        {"a log line that never comes", {"--data", data, "--step-timeout", "1", "--script", "expect-log recv Nothing"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

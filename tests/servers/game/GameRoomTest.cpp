@@ -332,6 +332,12 @@ TEST_F(Rooms, FriendlyRoomByCodeWithAKickAndTheMastersStart) {
     EXPECT_EQ(expired.Reason, ELeaveRoomReason::ReadyTimeExpired);
     EXPECT_EQ(master->Expect<GS2C::NotifyLeaveUser>().PID, third->Pid);
     (void)master->Expect<GS2C::NotifyStartGame>();
+
+    // The last ones standing fall together: the end without a winner (PID 0) still ends the match,
+    // and the ranks start at 1 all the same.
+    master->Send(Action(30, 0, EActionType::EndGame));
+    EXPECT_EQ(master->Expect<GS2C::PlayerActionAck>().ErrorCode, EErrorCode::SUCCESS);
+    EXPECT_EQ(master->SkipTo<GS2C::NotifyEndGame>().Rank, 1);
 }
 
 TEST_F(Rooms, RoomRequestsThatBreakTheRulesGetTheirCodes) {
