@@ -69,10 +69,13 @@ TEST(MatchSoak, FourClientsPlayTwentyMatchesOverAJitteryRelayWithoutMismatchOrLe
         done = true;
         for (std::size_t i = 0; i < match.Players.size(); ++i) {
             Player& p = *match.Players[i];
-            const long pauses = Count(p.Read(), ": " + std::string(kBetweenMatches));
+            const Lines lines = p.Read();
+            const long pauses = Count(lines, ": " + std::string(kBetweenMatches));
             if (static_cast<long>(samples[i].size()) < pauses && p.Process.Pid() > 0)
                 samples[i].push_back(SampleOf(p.Process.Pid()));
-            if (static_cast<int>(samples[i].size()) < kMatches) done = false;
+            // A client whose script has ended takes no more samples.
+            const bool ended = Has(lines, "script failed") || Has(lines, "script done");
+            if (static_cast<int>(samples[i].size()) < kMatches && !ended) done = false;
         }
         std::this_thread::sleep_for(200ms);
     }
