@@ -481,12 +481,17 @@ ClientApp::StepResult ClientApp::Request(const ScriptStep& step) {
         session->SendNotifyKickUser_FriendlyMatch(*id);
     } else if (what == "claim-item" && step.Args.size() == 3) {
         // claim-item SEQ first|INDEX
-        const std::optional<std::int64_t> item = step.Args[2] == "first" ? std::nullopt : ParseInteger(step.Args[2]);
-        if (!id || *id <= 0 || *id > INT32_MAX || (step.Args[2] != "first" && (!item || *item < 0 || *item > INT16_MAX))) {
+        std::optional<std::int16_t> index;  // none: the first item in reach
+        bool valid = id && *id > 0 && *id <= INT32_MAX;
+        if (valid && step.Args[2] != "first") {
+            const std::int64_t item = ParseInteger(step.Args[2]).value_or(-1);
+            valid = item >= 0 && item <= INT16_MAX;
+            if (valid) index = static_cast<std::int16_t>(item);
+        }
+        if (!valid) {
             m_Failure = "\"request claim-item\" takes an action number and an item index or first";
             return StepResult::Failed;
         }
-        const auto index = item ? std::optional<std::int16_t>(static_cast<std::int16_t>(*item)) : std::nullopt;
         if (!m_Scene->Match->ClaimItem(static_cast<std::int32_t>(*id), index, m_Failure)) return StepResult::Failed;
     } else if (what == "leave" && step.Args.size() == 1) {
         session->SendNotifyLeaveRoom(false, 1, "");

@@ -303,9 +303,12 @@ TEST_F(RelayFixture, AClientThatGoesSilentIsTimedOutByTheRelay) {
     StartRelay();
     Peer& a = AddPeer("1");
     ConnectToMaster(a);
-    // The relay's clock jumps past its time-out before the next keep-alive arrives.
-    relayNow += 6000;
-    ASSERT_TRUE(PumpUntil([&] { return !a.Calls.Causes.empty(); }));
+    // The relay's clock jumps past its time-out between every two pumps, so a keep-alive that was
+    // already on its way when the clock moved cannot hold the session open.
+    ASSERT_TRUE(PumpUntil([&] {
+        relayNow += 6000;
+        return !a.Calls.Causes.empty();
+    }));
     EXPECT_EQ(a.Calls.Causes[0], DisconnectCause::ClientTimeout);
 }
 
