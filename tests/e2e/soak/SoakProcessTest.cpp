@@ -54,16 +54,19 @@ TEST(MatchSoak, FourClientsPlayTwentyMatchesOverAJitteryRelayWithoutMismatchOrLe
     Match match("e2e-soak", 4, {"--relay-delay", "40", "--relay-jitter", "30"});
     ASSERT_TRUE(match.Ready());
     ASSERT_TRUE(match.CreateAccounts());
+    // From their eleventh match on, the players are in the sample content's second match group, which
+    // fills no seats with bots and starts a room that is not full only after its 60 s wait: the wait
+    // for the match allows for that.
     std::string script = "wait-phase Main";
     for (int i = 0; i < kMatches; ++i)
-        script += "; request random-match; wait-phase InGame 60; wait-phase InGameResult 120; tap BtnResultClose; "
+        script += "; request random-match; wait-phase InGame 150; wait-phase InGameResult 120; tap BtnResultClose; "
                   "wait-phase Main; " + std::string(kBetweenMatches);
     script += "; expect-no-notice; quit";
     ASSERT_TRUE(match.StartAll(script));
 
     // One sample per client at each pause in the lobby.
     std::vector<std::vector<Sample>> samples(match.Players.size());
-    const auto deadline = In(std::chrono::seconds(kMatches * 90));
+    const auto deadline = In(std::chrono::seconds(kMatches * 150));
     bool done = false;
     while (!done && std::chrono::steady_clock::now() < deadline) {
         done = true;
