@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace benchsupport {
@@ -46,9 +47,11 @@ namespace benchsupport {
 // load changes from one second to the next, and two figures taken side by side in small turns see the
 // same load where two benchmarks run one after the other do not. The counters `<counter>_base_ns` and
 // `<counter>_ns` hold the two medians per call.
-template <class Baseline, class Body>
+// `prepareBody` runs, untimed, before each batch of `body`: it hands the body inputs that the body
+// uses up (received buffers that a frame takes over), as the baseline's caller has them at hand.
+template <class Baseline, class Body, class Prepare>
 void MeasurePaired(benchmark::State& state, int batch, const std::string& counter, Baseline&& baseline,
-                   Body&& body) {
+                   Body&& body, Prepare&& prepareBody) {
     std::vector<double> base, measured;
     auto time = [batch](auto& call) {
         const auto start = std::chrono::steady_clock::now();
@@ -60,8 +63,10 @@ void MeasurePaired(benchmark::State& state, int batch, const std::string& counte
     for (auto _ : state) {
         if (baseFirst) {
             base.push_back(time(baseline));
+            prepareBody();
             measured.push_back(time(body));
         } else {
+            prepareBody();
             measured.push_back(time(body));
             base.push_back(time(baseline));
         }
@@ -76,6 +81,12 @@ void MeasurePaired(benchmark::State& state, int batch, const std::string& counte
     state.counters[counter + "_base_ns"] = b;
     state.counters[counter + "_ns"] = m;
     state.counters[counter] = b > 0 ? m / b : 0;
+}
+
+template <class Baseline, class Body>
+void MeasurePaired(benchmark::State& state, int batch, const std::string& counter, Baseline&& baseline,
+                   Body&& body) {
+    MeasurePaired(state, batch, counter, std::forward<Baseline>(baseline), std::forward<Body>(body), [] {});
 }
 
 }  // namespace benchsupport

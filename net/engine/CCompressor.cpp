@@ -22,37 +22,40 @@ std::uint32_t GetUInt32(const std::uint8_t* in) {
            static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
 }
 
-std::vector<std::uint8_t> StoreRaw(std::span<const std::uint8_t> data) {
-    std::vector<std::uint8_t> out(CCompressor::HeaderSize + data.size());
+// The block header and the bytes themselves: data that LZ4 cannot shorten.
+std::span<const std::uint8_t> StoreRaw(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out) {
     const auto length = static_cast<std::uint32_t>(data.size());
     PutUInt32(out.data(), length);
     PutUInt32(out.data() + 4, length);
     if (!data.empty()) std::memcpy(out.data() + CCompressor::HeaderSize, data.data(), data.size());
-    return out;
+    return {out.data(), CCompressor::HeaderSize + data.size()};
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> CCompressor::Compress(std::span<const std::uint8_t> data) {
-    if (data.size() > static_cast<std::size_t>(LZ4_MAX_INPUT_SIZE)) {
-        // Beyond LZ4's input limit the header's uint32 lengths can still describe raw bytes.
-        if (data.size() > std::numeric_limits<std::uint32_t>::max())
-            throw std::runtime_error("inputBuffer is too large to compress");
-        return StoreRaw(data);
-    }
-    if (data.empty()) return std::vector<std::uint8_t>(HeaderSize, 0);
+std::span<const std::uint8_t> CCompressor::Compress(std::span<const std::uint8_t> data,
+                                                    std::vector<std::uint8_t>& out) {
+    // Beyond LZ4's input limit the header's uint32 lengths can still describe raw bytes.
+    if (data.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::runtime_error("inputBuffer is too large to compress");
+    if (out.size() < HeaderSize + data.size()) out.resize(HeaderSize + data.size());
+    if (data.empty() || data.size() > static_cast<std::size_t>(LZ4_MAX_INPUT_SIZE)) return StoreRaw(data, out);
 
     const int sourceSize = static_cast<int>(data.size());
-    std::vector<std::uint8_t> out(HeaderSize + data.size());
     // Room for at most the uncompressed length: LZ4 reports 0 when the block does not fit.
     const int stored =
         LZ4_compress_default(reinterpret_cast<const char*>(data.data()),
                              reinterpret_cast<char*>(out.data() + HeaderSize), sourceSize, sourceSize);
-    if (stored <= 0 || stored >= sourceSize) return StoreRaw(data);
+    if (stored <= 0 || stored >= sourceSize) return StoreRaw(data, out);
 
     PutUInt32(out.data(), static_cast<std::uint32_t>(sourceSize));
     PutUInt32(out.data() + 4, static_cast<std::uint32_t>(stored));
-    out.resize(HeaderSize + static_cast<std::size_t>(stored));
+    return {out.data(), HeaderSize + static_cast<std::size_t>(stored)};
+}
+
+std::vector<std::uint8_t> CCompressor::Compress(std::span<const std::uint8_t> data) {
+    std::vector<std::uint8_t> out;
+    out.resize(Compress(data, out).size());
     return out;
 }
 

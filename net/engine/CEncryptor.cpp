@@ -78,20 +78,25 @@ EVP_CIPHER_CTX* CipherContextFor(std::span<const std::uint8_t> key, bool encrypt
     return context;
 }
 
-// One whole-buffer pass of the cipher into `out` (grown when it is too small); `encrypt` picks the
-// direction. The answer is the result's length.
-std::size_t Transform(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data, bool encrypt,
-                      std::vector<std::uint8_t>& out) {
-    CipherFor(key.size());  // refuses a key of the wrong length before anything else
+// Refuses a key of the wrong length and data beyond the cipher's int lengths, before anything else.
+void CheckPass(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data) {
+    CipherFor(key.size());
     if (data.size() > static_cast<std::size_t>(INT32_MAX - 32))
         throw std::invalid_argument("data is too large for the cipher");
+}
+
+// One whole-buffer pass of the cipher into `out`, which has room for data.size() + 16 bytes when
+// decrypting and for EncryptedSize(data.size()) when encrypting; `encrypt` picks the direction. The
+// answer is the result's length.
+std::size_t Transform(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data, bool encrypt,
+                      std::uint8_t* out) {
+    CheckPass(key, data);
     EVP_CIPHER_CTX* context = CipherContextFor(key, encrypt);
 
-    if (out.size() < data.size() + 16) out.resize(data.size() + 16);
     int written = 0;
     int finalWritten = 0;
-    const bool ok = EVP_CipherUpdate(context, out.data(), &written, data.data(), static_cast<int>(data.size())) == 1 &&
-                    EVP_CipherFinal_ex(context, out.data() + written, &finalWritten) == 1;
+    const bool ok = EVP_CipherUpdate(context, out, &written, data.data(), static_cast<int>(data.size())) == 1 &&
+                    EVP_CipherFinal_ex(context, out + written, &finalWritten) == 1;
     if (!ok) {
         const std::string reason = LastCipherError();
         ForgetThreadCipher();
@@ -99,6 +104,14 @@ std::size_t Transform(std::span<const std::uint8_t> key, std::span<const std::ui
         throw CDecryptionError(reason + " Data: " + ::bytes::ToHex(data, '-'));
     }
     return static_cast<std::size_t>(written) + static_cast<std::size_t>(finalWritten);
+}
+
+// The same into `out`, grown when it is too small.
+std::size_t Transform(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data, bool encrypt,
+                      std::vector<std::uint8_t>& out) {
+    CheckPass(key, data);
+    if (out.size() < data.size() + 16) out.resize(data.size() + 16);
+    return Transform(key, data, encrypt, out.data());
 }
 
 std::vector<std::uint8_t> Transform(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data,
@@ -156,6 +169,14 @@ std::span<const std::uint8_t> CEncryptor::Decrypt(std::span<const std::uint8_t> 
                                                   std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out) {
     const std::size_t length = Transform(sharedKey, data, false, out);  // may move out's bytes
     return {out.data(), length};
+}
+
+std::size_t CEncryptor::Encrypt(std::span<const std::uint8_t> sharedKey, std::span<const std::uint8_t> data,
+                                std::span<std::uint8_t> out) {
+    CheckPass(sharedKey, data);
+    if (out.size() < EncryptedSize(data.size()))
+        throw std::invalid_argument("the buffer has no room for the cipher text");
+    return Transform(sharedKey, data, true, out.data());
 }
 
 std::vector<std::uint8_t> CEncryptor::TextKey(std::string_view passPhrase) {

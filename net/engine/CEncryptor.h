@@ -34,6 +34,17 @@ public:
     static std::span<const std::uint8_t> Decrypt(std::span<const std::uint8_t> sharedKey,
                                                  std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out);
 
+    // The length of the cipher text of `length` plain bytes: the padding always adds up to a whole
+    // block, at least one byte.
+    [[nodiscard]] static constexpr std::size_t EncryptedSize(std::size_t length) noexcept {
+        return (length / 16 + 1) * 16;
+    }
+    // Encrypts into `out`, which must hold EncryptedSize(data.size()) bytes (std::invalid_argument
+    // otherwise), so that a caller can place the cipher text inside a buffer of its own; the answer is
+    // that length.
+    static std::size_t Encrypt(std::span<const std::uint8_t> sharedKey, std::span<const std::uint8_t> data,
+                               std::span<std::uint8_t> out);
+
     // Text forms of the resource-server exchange. The key is the UTF-16LE encoding of a 16-character
     // pass phrase (32 bytes, AES-256). Empty text is returned unchanged.
     // Encrypt: UTF-8 bytes of the text -> AES -> Base64.

@@ -44,6 +44,7 @@ void LetGoIfLarge(std::vector<std::uint8_t>& buffer) {
 
 struct ThreadBuffers {
     CBinaryWriter Encoded;
+    std::vector<std::uint8_t> Compressed;
     std::vector<std::uint8_t> Decrypted;
     std::vector<std::uint8_t> Decompressed;
 };
@@ -58,31 +59,57 @@ bool IsUnsequencedId(EProtocolID id) {
     return CProtocolMethodManager::IsUnReSendableProtocol(id);
 }
 
+// The wire form of a frame without a header of its own: every field 0, no data.
+constexpr std::uint8_t kDefaultFrame[CMessage::FrameOverhead] = {};
+
+// How many of the received bytes a frame keeps: the header, and the data as far as its length says
+// and the bytes go.
+std::size_t KeptLength(std::span<const std::uint8_t> data) {
+    if (data.size() < CMessage::FrameOverhead) return data.size();  // the length is cut off: no data
+    std::size_t offset = CMessage::CHeader::Size;
+    const auto length = static_cast<std::int32_t>(TakeLittleEndian(data, offset, 4));
+    if (length <= 0) return offset;
+    return offset + std::min(static_cast<std::size_t>(length), data.size() - offset);
+}
+
 }  // namespace
 
-CMessage::CMessage(std::span<const std::uint8_t> data) {
-    if (data.empty()) throw std::invalid_argument("data is null or empty");
+CMessage::CMessage(std::span<const std::uint8_t> data)
+    : CMessage(std::vector<std::uint8_t>(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(KeptLength(data)))) {}
+
+CMessage::CMessage(std::vector<std::uint8_t>&& data) : m_Data(std::move(data)) {
+    if (m_Data.empty()) throw std::invalid_argument("data is null or empty");
+    const std::span<const std::uint8_t> bytes = m_Data;
     std::size_t offset = 0;
-    m_Header.SequenceNum = static_cast<std::int64_t>(TakeLittleEndian(data, offset, 8));
+    m_Header.SequenceNum = static_cast<std::int64_t>(TakeLittleEndian(bytes, offset, 8));
     m_Header.ProtocolID =
-        static_cast<EProtocolID>(static_cast<std::int32_t>(TakeLittleEndian(data, offset, 4)));
-    m_Header.Option = static_cast<EOption>(TakeLittleEndian(data, offset, 1));
-    const auto length = static_cast<std::int32_t>(TakeLittleEndian(data, offset, 4));
-    if (length > 0) {
-        const std::size_t available = std::min(static_cast<std::size_t>(length), data.size() - offset);
-        m_Data.assign(data.begin() + static_cast<std::ptrdiff_t>(offset),
-                      data.begin() + static_cast<std::ptrdiff_t>(offset + available));
-    }
+        static_cast<EProtocolID>(static_cast<std::int32_t>(TakeLittleEndian(bytes, offset, 4)));
+    m_Header.Option = static_cast<EOption>(TakeLittleEndian(bytes, offset, 1));
+    // The kept bytes, then a header that says what was read: cut-off fields as 0 and the length of
+    // the data that is there.
+    m_Data.resize(std::max(KeptLength(bytes), static_cast<std::size_t>(FrameOverhead)));
+    WriteHeader();
 }
 
 CMessage::CMessage(EProtocolID protocolID) {
     m_Header.ProtocolID = protocolID;
     m_Header.Option = EOption::NoData;
     m_Header.SequenceNum = IsUnsequencedId(protocolID) ? UnsequencedNum : 0;
+    WriteHeader();
 }
 
 void CMessage::SetSequenceNum(std::int64_t sequenceNum) {
     m_Header.SequenceNum = IsUnsequencedId(m_Header.ProtocolID) ? UnsequencedNum : sequenceNum;
+    WriteHeader();
+}
+
+void CMessage::WriteHeader() {
+    if (m_Data.size() < FrameOverhead) m_Data.resize(FrameOverhead);
+    std::uint8_t* header = m_Data.data();
+    PutLittleEndian(header, static_cast<std::uint64_t>(m_Header.SequenceNum), 8);
+    PutLittleEndian(header + 8, static_cast<std::uint32_t>(ToInt(m_Header.ProtocolID)), 4);
+    header[12] = static_cast<std::uint8_t>(m_Header.Option);
+    PutLittleEndian(header + 13, static_cast<std::uint32_t>(m_Data.size() - FrameOverhead), 4);
 }
 
 void CMessage::FromProtocolData(const IProtocolData* protocolData, std::span<const std::uint8_t> sharedKey) {
@@ -91,7 +118,8 @@ void CMessage::FromProtocolData(const IProtocolData* protocolData, std::span<con
     if (protocolData->IsEncrypt() && sharedKey.empty())
         throw std::runtime_error("Failed ProtocolData to Message - Invalid SharedKey");
 
-    CBinaryWriter& writer = Buffers().Encoded;
+    ThreadBuffers& buffers = Buffers();
+    CBinaryWriter& writer = buffers.Encoded;
     writer.Clear();
     CBinaryConverter::Serialize(*protocolData, writer);
     const std::span<const std::uint8_t> encoded = writer.Bytes();
@@ -108,50 +136,59 @@ void CMessage::FromProtocolData(const IProtocolData* protocolData, std::span<con
     const std::uint32_t threshold = protocolData->CompressibleSize();
     if (threshold != 0 && encoded.size() >= threshold) header.AddOption(EOption::Compress);
 
-    std::vector<std::uint8_t> data;
-    const bool compress = header.IsExistOption(EOption::Compress);
-    if (compress) data = CCompressor::Compress(encoded);
-    if (header.IsExistOption(EOption::Encrypt)) {
-        std::vector<std::uint8_t> sealed;
-        sealed.resize(CEncryptor::Encrypt(sharedKey, compress ? data : encoded, sealed).size());
-        data = std::move(sealed);
-    } else if (!compress) {
-        data.assign(encoded.begin(), encoded.end());
+    // The wire form is made in one buffer: the header's room, then the data, compressed and encrypted
+    // from the thread's buffers straight into it.
+    std::span<const std::uint8_t> data = encoded;
+    if (header.IsExistOption(EOption::Compress)) data = CCompressor::Compress(data, buffers.Compressed);
+    const bool encrypt = header.IsExistOption(EOption::Encrypt);
+    const std::size_t dataLength = encrypt ? CEncryptor::EncryptedSize(data.size()) : data.size();
+    if (dataLength > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - FrameOverhead))
+        throw std::length_error("Failed ProtocolData to Message - data is too large for a frame");
+    std::vector<std::uint8_t> frame;
+    if (encrypt) {
+        frame.resize(FrameOverhead + dataLength);
+        CEncryptor::Encrypt(sharedKey, data, std::span(frame).subspan(FrameOverhead));
+    } else {
+        frame.reserve(FrameOverhead + dataLength);
+        frame.resize(FrameOverhead);
+        frame.insert(frame.end(), data.begin(), data.end());
     }
     if (encoded.size() > kKeptBufferBytes) writer = CBinaryWriter();
-    if (data.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - FrameOverhead))
-        throw std::length_error("Failed ProtocolData to Message - data is too large for a frame");
+    LetGoIfLarge(buffers.Compressed);
 
     m_Header = header;
-    m_Data = std::move(data);
+    m_Data = std::move(frame);
+    WriteHeader();
 }
 
 std::vector<std::uint8_t> CMessage::PlainData(std::span<const std::uint8_t> sharedKey) const {
-    std::vector<std::uint8_t> data;
+    const std::span<const std::uint8_t> data = DataBytes();
     const bool encrypted = m_Header.IsExistOption(EOption::Encrypt);
+    std::vector<std::uint8_t> plain;
     if (encrypted) {
         if (sharedKey.empty()) throw std::runtime_error("Failed Message to ProtocolData - Invalid SecretKey");
-        data = CEncryptor::Decrypt(sharedKey, m_Data);
+        plain = CEncryptor::Decrypt(sharedKey, data);
     }
     if (m_Header.IsExistOption(EOption::Compress))
-        data = CCompressor::Decompress(encrypted ? data : m_Data);
+        plain = CCompressor::Decompress(encrypted ? std::span<const std::uint8_t>(plain) : data);
     else if (!encrypted)
-        data = m_Data;
-    return data;
+        plain.assign(data.begin(), data.end());
+    return plain;
 }
 
 std::unique_ptr<IProtocolData> CMessage::ToProtocolData(std::span<const std::uint8_t> sharedKey) const {
-    if (m_Data.empty()) return nullptr;
+    const std::span<const std::uint8_t> data = DataBytes();
+    if (data.empty()) return nullptr;
     const bool isProtoBuf = m_Header.IsExistOption(EOption::ProtoBuf);
     // A plain frame decodes from its own bytes, without a copy.
     if (!m_Header.IsExistOption(EOption::Encrypt) && !m_Header.IsExistOption(EOption::Compress))
-        return CBinaryConverter::Deserialize(m_Data, m_Header.ProtocolID, isProtoBuf);
+        return CBinaryConverter::Deserialize(data, m_Header.ProtocolID, isProtoBuf);
     // Decrypted and decompressed into the thread's buffers; the decoded object copies what it keeps.
     const bool encrypted = m_Header.IsExistOption(EOption::Encrypt);
     if (encrypted && sharedKey.empty())
         throw std::runtime_error("Failed Message to ProtocolData - Invalid SecretKey");
     ThreadBuffers& buffers = Buffers();
-    std::span<const std::uint8_t> plain = m_Data;
+    std::span<const std::uint8_t> plain = data;
     if (encrypted) plain = CEncryptor::Decrypt(sharedKey, plain, buffers.Decrypted);
     if (m_Header.IsExistOption(EOption::Compress)) plain = CCompressor::Decompress(plain, buffers.Decompressed);
     std::unique_ptr<IProtocolData> result = CBinaryConverter::Deserialize(plain, m_Header.ProtocolID, isProtoBuf);
@@ -160,21 +197,24 @@ std::unique_ptr<IProtocolData> CMessage::ToProtocolData(std::span<const std::uin
     return result;
 }
 
+std::span<const std::uint8_t> CMessage::Wire() const noexcept {
+    if (m_Data.empty()) return kDefaultFrame;
+    return m_Data;
+}
+
+std::vector<std::uint8_t> CMessage::Data() const {
+    const std::span<const std::uint8_t> data = DataBytes();
+    return {data.begin(), data.end()};
+}
+
 void CMessage::AppendTo(std::vector<std::uint8_t>& out) const {
-    std::uint8_t header[FrameOverhead];
-    PutLittleEndian(header, static_cast<std::uint64_t>(m_Header.SequenceNum), 8);
-    PutLittleEndian(header + 8, static_cast<std::uint32_t>(ToInt(m_Header.ProtocolID)), 4);
-    header[12] = static_cast<std::uint8_t>(m_Header.Option);
-    PutLittleEndian(header + 13, static_cast<std::uint32_t>(m_Data.size()), 4);
-    out.insert(out.end(), header, header + FrameOverhead);
-    out.insert(out.end(), m_Data.begin(), m_Data.end());
+    const std::span<const std::uint8_t> wire = Wire();
+    out.insert(out.end(), wire.begin(), wire.end());
 }
 
 std::vector<std::uint8_t> CMessage::ToArray() const {
-    std::vector<std::uint8_t> out;
-    out.reserve(static_cast<std::size_t>(FrameOverhead) + m_Data.size());
-    AppendTo(out);
-    return out;
+    const std::span<const std::uint8_t> wire = Wire();
+    return {wire.begin(), wire.end()};
 }
 
 const std::string& CMessage::ProtocolName() const {

@@ -20,7 +20,9 @@ namespace VRAX::Engine::NetworkCommon {
 //   offset 13  int32  data length, 0 when there is no data
 //   offset 17  data: the encoded message, then compressed and encrypted as the option bits say
 // A frame is built from a message object (encode, compress, encrypt) or parsed from received bytes,
-// and turned back into a message object (decrypt, decompress, decode). One thread uses it at a time.
+// and turned back into a message object (decrypt, decompress, decode). It keeps its wire form in one
+// buffer, so that a frame parsed from a buffer it takes over, or built for sending, is never copied
+// whole. One thread changes it at a time; a frame that is only read may be read by several.
 class CMessage final : public IMessage {
 public:
     enum class EOption : std::uint8_t {
@@ -61,6 +63,9 @@ public:
     // Parses received frame bytes. Cut-off header fields read as 0 and a data length beyond the end
     // takes what is there; throws std::invalid_argument "data is null or empty" for no bytes.
     explicit CMessage(std::span<const std::uint8_t> data);
+    // The same, taking over the buffer of the received bytes instead of copying them (bytes after the
+    // data are dropped from it).
+    explicit CMessage(std::vector<std::uint8_t>&& data);
     // A frame without data for `protocolID` (option NoData), unsequenced when the id is not resendable.
     explicit CMessage(EProtocolID protocolID);
 
@@ -82,11 +87,12 @@ public:
         std::span<const std::uint8_t> sharedKey) const override;
 
     // The data length plus 17.
-    [[nodiscard]] std::int32_t Size() const override {
-        return static_cast<std::int32_t>(m_Data.size()) + FrameOverhead;
-    }
-    // The wire form.
+    [[nodiscard]] std::int32_t Size() const override { return static_cast<std::int32_t>(Wire().size()); }
+    // The wire form, a copy.
     [[nodiscard]] std::vector<std::uint8_t> ToArray() const override;
+    // The wire form as the frame keeps it: valid, and the same bytes, until the frame is changed or
+    // destroyed. The socket sends a frame from here without a copy.
+    [[nodiscard]] std::span<const std::uint8_t> Wire() const noexcept;
     // Appends the wire form to `out` (several frames can share one buffer).
     void AppendTo(std::vector<std::uint8_t>& out) const;
 
@@ -94,14 +100,23 @@ public:
     [[nodiscard]] const std::string& ProtocolName() const;
     [[nodiscard]] EOption Option() const { return m_Header.Option; }
     [[nodiscard]] const CHeader& Header() const { return m_Header; }
-    // The data bytes as they travel (encoded, then possibly compressed and encrypted).
-    [[nodiscard]] const std::vector<std::uint8_t>& Data() const { return m_Data; }
+    // A copy of the data bytes as they travel (encoded, then possibly compressed and encrypted).
+    [[nodiscard]] std::vector<std::uint8_t> Data() const;
 
     // The data of a frame as the encoder produced it: decrypted and decompressed per the option bits.
     [[nodiscard]] std::vector<std::uint8_t> PlainData(std::span<const std::uint8_t> sharedKey) const;
 
 private:
+    // The data part of the wire form.
+    [[nodiscard]] std::span<const std::uint8_t> DataBytes() const noexcept { return Wire().subspan(FrameOverhead); }
+    // Writes m_Header and the data length into the first 17 bytes of m_Data, making room for them in
+    // a frame that had no wire form yet.
+    void WriteHeader();
+
     CHeader m_Header;
+    // The wire form: the header and the data length, then the data bytes as they travel (encoded,
+    // then possibly compressed and encrypted). Empty only in a frame of the default constructor that
+    // was never changed, whose wire form is 17 zero bytes.
     std::vector<std::uint8_t> m_Data;
 };
 

@@ -340,7 +340,7 @@ void CNetClient::OnClosed(std::uint64_t generation) {
 void CNetClient::OnDataReceived(std::uint64_t generation, std::vector<std::uint8_t>&& data) {
     if (generation != m_SocketGeneration || data.empty()) return;
     try {
-        auto message = std::make_shared<CMessage>(std::span<const std::uint8_t>(data));
+        auto message = std::make_shared<CMessage>(std::move(data));
         const EProtocolID id = message->ProtocolID();
         if (id == NC::S2CSystemProtocol::NotifyPongInfo) {
             const NC::CProtocolMethod* method = CProtocolMethodManager::FindProtocolMethod(id);
@@ -415,7 +415,13 @@ void CNetClient::SendMessage(const MessagePtr& message) {
             std::lock_guard lock(m_SocketLock);
             socket = m_WebSocket;
         }
-        if (socket) socket->Send(message->ToArray());
+        if (!socket) return;
+        // A frame is not changed once it has been sent (a resend carries the very bytes of the first
+        // send), so the socket writes the frame's own bytes.
+        if (const auto* frame = dynamic_cast<const CMessage*>(message.get()))
+            socket->Send(message, frame->Wire());
+        else
+            socket->Send(message->ToArray());
     } else if (state == ENetClientState::Offline || state == ENetClientState::ReConnecting) {
         AddPendingSendMessage(message);
     }
@@ -517,12 +523,12 @@ void CNetClient::Deliver(const IMessage& message) {
         Exception(e);
         return;
     }
-    const auto* bulk = dynamic_cast<const NC::CPData_NotifyMessages*>(data.get());
+    auto* bulk = dynamic_cast<NC::CPData_NotifyMessages*>(data.get());
     if (bulk == nullptr) return;
-    for (const auto& frame : bulk->Datas) {
+    for (auto& frame : bulk->Datas) {
         if (frame.empty()) continue;
         try {
-            const CMessage inner{std::span<const std::uint8_t>(frame)};
+            const CMessage inner{std::move(frame)};
             if (RecvMessageHandler) RecvMessageHandler(inner);
         } catch (const std::exception& e) {
             Exception(e);

@@ -102,7 +102,12 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
     std::variant<std::monostate, std::unique_ptr<PlainStream>, std::unique_ptr<SecureStream>> Stream;
     std::optional<asio::steady_timer> ConnectTimer;
     beast::flat_buffer ReadBuffer;
-    std::deque<std::vector<std::uint8_t>> WriteQueue;
+    // A message to write: its bytes and what keeps them.
+    struct CPendingWrite {
+        std::shared_ptr<const void> Owner;
+        std::span<const std::uint8_t> Bytes;
+    };
+    std::deque<CPendingWrite> WriteQueue;
     bool Writing = false;
     bool Ended = false;  // socket thread only
     std::atomic<bool> IsOpen{false};
@@ -275,7 +280,8 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
         if (Writing || Ended || !IsOpen || WriteQueue.empty()) return;
         Writing = true;
         WithStream([&](auto& ws) {
-            ws.async_write(asio::buffer(WriteQueue.front()),
+            const std::span<const std::uint8_t> bytes = WriteQueue.front().Bytes;
+            ws.async_write(asio::buffer(bytes.data(), bytes.size()),
                            [self = shared_from_this()](const beast::error_code& error, std::size_t) {
                                self->Writing = false;
                                if (self->Ended) return;
@@ -300,9 +306,16 @@ void CWebSocket::Open() {
 
 void CWebSocket::Send(std::vector<std::uint8_t> message) {
     if (!m_Impl->IsOpen) return;
-    asio::post(m_Impl->Io, [impl = m_Impl, bytes = std::move(message)]() mutable {
+    auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(message));
+    const std::span<const std::uint8_t> bytes = *owned;
+    Send(std::move(owned), bytes);
+}
+
+void CWebSocket::Send(std::shared_ptr<const void> owner, std::span<const std::uint8_t> message) {
+    if (!m_Impl->IsOpen) return;
+    asio::post(m_Impl->Io, [impl = m_Impl, write = CImpl::CPendingWrite{std::move(owner), message}]() mutable {
         if (impl->Ended) return;
-        impl->WriteQueue.push_back(std::move(bytes));
+        impl->WriteQueue.push_back(std::move(write));
         impl->WriteNext();
     });
 }

@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ public:
     void Open();
     /// Queues one binary message; dropped when the socket is not open.
     void Send(std::vector<std::uint8_t> message);
+    /// The same for bytes that `owner` keeps, unchanged, for as long as it lives: the socket holds on
+    /// to it until they are written, so that kept bytes (a frame that may be resent) go out without a
+    /// copy.
+    void Send(std::shared_ptr<const void> owner, std::span<const std::uint8_t> message);
     /// Closes the connection and stops the socket thread. Not to be called from a callback.
     void Dispose();
     [[nodiscard]] bool IsOpen() const noexcept;
