@@ -85,12 +85,11 @@ void CheckPass(std::span<const std::uint8_t> key, std::span<const std::uint8_t> 
         throw std::invalid_argument("data is too large for the cipher");
 }
 
-// One whole-buffer pass of the cipher into `out`, which has room for data.size() + 16 bytes when
-// decrypting and for EncryptedSize(data.size()) when encrypting; `encrypt` picks the direction. The
-// answer is the result's length.
-std::size_t Transform(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data, bool encrypt,
-                      std::uint8_t* out) {
-    CheckPass(key, data);
+// One whole-buffer pass of the cipher, on a key and data that CheckPass accepted, into `out`, which
+// has room for data.size() + 16 bytes when decrypting and for EncryptedSize(data.size()) when
+// encrypting; `encrypt` picks the direction. The answer is the result's length.
+std::size_t TransformChecked(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data, bool encrypt,
+                             std::uint8_t* out) {
     EVP_CIPHER_CTX* context = CipherContextFor(key, encrypt);
 
     int written = 0;
@@ -111,7 +110,7 @@ std::size_t Transform(std::span<const std::uint8_t> key, std::span<const std::ui
                       std::vector<std::uint8_t>& out) {
     CheckPass(key, data);
     if (out.size() < data.size() + 16) out.resize(data.size() + 16);
-    return Transform(key, data, encrypt, out.data());
+    return TransformChecked(key, data, encrypt, out.data());
 }
 
 std::vector<std::uint8_t> Transform(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data,
@@ -176,7 +175,7 @@ std::size_t CEncryptor::Encrypt(std::span<const std::uint8_t> sharedKey, std::sp
     CheckPass(sharedKey, data);
     if (out.size() < EncryptedSize(data.size()))
         throw std::invalid_argument("the buffer has no room for the cipher text");
-    return Transform(sharedKey, data, true, out.data());
+    return TransformChecked(sharedKey, data, true, out.data());
 }
 
 std::vector<std::uint8_t> CEncryptor::TextKey(std::string_view passPhrase) {

@@ -1,6 +1,8 @@
 #include "net/engine/CMessage.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <stdexcept>
 
 #include "net/engine/CBinaryWriter.h"
@@ -14,22 +16,24 @@ namespace VRAX::Engine::NetworkCommon {
 
 namespace {
 
-void PutLittleEndian(std::uint8_t* out, std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+static_assert(std::endian::native == std::endian::little, "the frame header is copied as little-endian values");
+
+template <class T>
+void Put(std::uint8_t* out, T value) {
+    std::memcpy(out, &value, sizeof value);
 }
 
-// Reads `bytes` little-endian bytes at `offset` when they are all there; a cut-off field reads as 0
-// and, since the fields after it are cut off too, ends the header.
-std::uint64_t TakeLittleEndian(std::span<const std::uint8_t> data, std::size_t& offset, int bytes) {
-    if (data.size() - offset < static_cast<std::size_t>(bytes)) {
+// Reads a `T` at `offset` when all its bytes are there; a cut-off field reads as 0 and, since the
+// fields after it are cut off too, ends the header.
+template <class T>
+T Take(std::span<const std::uint8_t> data, std::size_t& offset) {
+    if (data.size() - offset < sizeof(T)) {
         offset = data.size();
         return 0;
     }
-    std::uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value |= static_cast<std::uint64_t>(data[offset + i]) << (8 * i);
-    offset += static_cast<std::size_t>(bytes);
+    T value;
+    std::memcpy(&value, data.data() + offset, sizeof value);
+    offset += sizeof value;
     return value;
 }
 
@@ -67,7 +71,7 @@ constexpr std::uint8_t kDefaultFrame[CMessage::FrameOverhead] = {};
 std::size_t KeptLength(std::span<const std::uint8_t> data) {
     if (data.size() < CMessage::FrameOverhead) return data.size();  // the length is cut off: no data
     std::size_t offset = CMessage::CHeader::Size;
-    const auto length = static_cast<std::int32_t>(TakeLittleEndian(data, offset, 4));
+    const auto length = Take<std::int32_t>(data, offset);
     if (length <= 0) return offset;
     return offset + std::min(static_cast<std::size_t>(length), data.size() - offset);
 }
@@ -81,10 +85,9 @@ CMessage::CMessage(std::vector<std::uint8_t>&& data) : m_Data(std::move(data)) {
     if (m_Data.empty()) throw std::invalid_argument("data is null or empty");
     const std::span<const std::uint8_t> bytes = m_Data;
     std::size_t offset = 0;
-    m_Header.SequenceNum = static_cast<std::int64_t>(TakeLittleEndian(bytes, offset, 8));
-    m_Header.ProtocolID =
-        static_cast<EProtocolID>(static_cast<std::int32_t>(TakeLittleEndian(bytes, offset, 4)));
-    m_Header.Option = static_cast<EOption>(TakeLittleEndian(bytes, offset, 1));
+    m_Header.SequenceNum = Take<std::int64_t>(bytes, offset);
+    m_Header.ProtocolID = static_cast<EProtocolID>(Take<std::int32_t>(bytes, offset));
+    m_Header.Option = static_cast<EOption>(Take<std::uint8_t>(bytes, offset));
     // The kept bytes, then a header that says what was read: cut-off fields as 0 and the length of
     // the data that is there.
     m_Data.resize(std::max(KeptLength(bytes), static_cast<std::size_t>(FrameOverhead)));
@@ -106,10 +109,10 @@ void CMessage::SetSequenceNum(std::int64_t sequenceNum) {
 void CMessage::WriteHeader() {
     if (m_Data.size() < FrameOverhead) m_Data.resize(FrameOverhead);
     std::uint8_t* header = m_Data.data();
-    PutLittleEndian(header, static_cast<std::uint64_t>(m_Header.SequenceNum), 8);
-    PutLittleEndian(header + 8, static_cast<std::uint32_t>(ToInt(m_Header.ProtocolID)), 4);
+    Put(header, m_Header.SequenceNum);
+    Put(header + 8, ToInt(m_Header.ProtocolID));
     header[12] = static_cast<std::uint8_t>(m_Header.Option);
-    PutLittleEndian(header + 13, static_cast<std::uint32_t>(m_Data.size() - FrameOverhead), 4);
+    Put(header + 13, static_cast<std::uint32_t>(m_Data.size() - FrameOverhead));
 }
 
 void CMessage::FromProtocolData(const IProtocolData* protocolData, std::span<const std::uint8_t> sharedKey) {

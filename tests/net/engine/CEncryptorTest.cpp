@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "net/engine/Base64.h"
 #include "tests/net/engine/TestBytes.h"
 
@@ -174,4 +176,30 @@ TEST(CEncryptor, PassesIntoAKeptBufferAgreeWithTheOneShotFormsWhateverCameBefore
         EXPECT_THROW((void)CEncryptor::Decrypt(keyB, CEncryptor::Encrypt(keyA, Utf8Bytes("x")), kept),
                      CDecryptionError);
     }
+}
+
+TEST(CEncryptor, EncryptingIntoACallersBufferGivesTheOneShotCipherText) {
+    // The cipher text lands at the given place of a larger buffer, exactly EncryptedSize long, and
+    // nothing around it is touched; a buffer without that room is refused before the cipher runs.
+    const std::vector<std::uint8_t> key(24, 0x5a);
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16},
+                                   std::size_t{17}, std::size_t{1000}}) {
+        std::vector<std::uint8_t> plain(size);
+        for (std::size_t i = 0; i < size; ++i)
+            plain[i] = static_cast<std::uint8_t>(i * 7 + 1);
+        const std::vector<std::uint8_t> sealed = CEncryptor::Encrypt(key, plain);
+        ASSERT_EQ(CEncryptor::EncryptedSize(size), sealed.size()) << size;
+
+        std::vector<std::uint8_t> buffer(17 + sealed.size() + 3, 0xCC);
+        const std::span<std::uint8_t> room = std::span(buffer).subspan(17, sealed.size());
+        EXPECT_EQ(CEncryptor::Encrypt(key, plain, room), sealed.size()) << size;
+        EXPECT_TRUE(std::equal(sealed.begin(), sealed.end(), buffer.begin() + 17)) << size;
+        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + 17, [](std::uint8_t b) { return b == 0xCC; }));
+        EXPECT_TRUE(std::all_of(buffer.end() - 3, buffer.end(), [](std::uint8_t b) { return b == 0xCC; }));
+
+        EXPECT_THROW((void)CEncryptor::Encrypt(key, plain, room.first(room.size() - 1)), std::invalid_argument);
+    }
+    std::vector<std::uint8_t> room(16);
+    EXPECT_THROW((void)CEncryptor::Encrypt(std::vector<std::uint8_t>(20), Utf8Bytes("x"), std::span(room)),
+                 std::invalid_argument);
 }

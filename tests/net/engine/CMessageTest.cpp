@@ -369,3 +369,70 @@ TEST_F(CMessageTest, FramesOfEverySizeInTurnOnOneThreadDecodeToWhatWasSent) {
 }
 
 }  // namespace
+
+TEST_F(CMessageTest, AFrameThatTakesOverItsBufferReadsAsOneThatCopiesIt) {
+    // Whole, cut, overlong and padded frames: taking the buffer over gives the very frame that copying
+    // it gives, and a frame with a whole header keeps the buffer instead of copying it.
+    const char* const frames[] = {
+        "05",
+        "05 00 00 00 00 00 00 00 10 27",
+        "05 00 00 00 00 00 00 00 10 27 00 00 02 05 00",
+        "05 00 00 00 00 00 00 00 10 27 00 00 00 00 00 00 00",
+        "05 00 00 00 00 00 00 00 10 27 00 00 00 ff ff ff ff 00 01",
+        "05 00 00 00 00 00 00 00 10 27 00 00 00 ff ff ff 7f 00 01",
+        "05 00 00 00 00 00 00 00 10 27 00 00 00 01 00 00 00 00 01 02",
+        "07 00 00 00 00 00 00 00 10 27 00 00 00 02 00 00 00 00 01",
+    };
+    for (const char* hex : frames) {
+        const std::vector<std::uint8_t> bytes = HexBytes(hex);
+        const CMessage copied{std::span<const std::uint8_t>(bytes)};
+        std::vector<std::uint8_t> handed = bytes;
+        const std::uint8_t* const buffer = handed.data();
+        const CMessage taken(std::move(handed));
+        EXPECT_EQ(taken.ToArray(), copied.ToArray()) << hex;
+        EXPECT_EQ(taken.SequenceNum(), copied.SequenceNum()) << hex;
+        EXPECT_EQ(taken.ProtocolID(), copied.ProtocolID()) << hex;
+        EXPECT_EQ(taken.Option(), copied.Option()) << hex;
+        EXPECT_EQ(taken.Size(), copied.Size()) << hex;
+        if (bytes.size() >= 17) {
+            EXPECT_EQ(taken.Wire().data(), buffer) << hex;
+        }
+    }
+    EXPECT_EQ(ErrorOf([] { CMessage message(std::vector<std::uint8_t>{}); }), "data is null or empty");
+}
+
+TEST_F(CMessageTest, TheKeptWireFormIsTheFrameImageAfterEveryChange) {
+    // Every way of making or changing a frame: the bytes the socket is handed are ToArray's, and the
+    // number set last is in them.
+    const auto same = [](const CMessage& message, const char* step) {
+        const std::span<const std::uint8_t> wire = message.Wire();
+        EXPECT_EQ(std::vector<std::uint8_t>(wire.begin(), wire.end()), message.ToArray()) << step;
+        EXPECT_EQ(static_cast<std::int32_t>(wire.size()), message.Size()) << step;
+    };
+    CMessage message;
+    same(message, "default");
+    EXPECT_EQ(message.ToArray(), std::vector<std::uint8_t>(17, 0));
+
+    SecretMessage secret;
+    secret.Text = "kept";
+    EXPECT_FALSE(ErrorOf([&] { message.FromProtocolData(&secret, kNoKey); }).empty());
+    same(message, "refused");
+
+    NumberedMessage numbered;
+    numbered.C = "three";
+    message.FromProtocolData(&numbered, kNoKey);
+    same(message, "filled");
+    message.SetSequenceNum(0x0102030405060708);
+    same(message, "numbered");
+    EXPECT_EQ(message.ToArray()[0], 0x08);
+    EXPECT_EQ(message.ToArray()[7], 0x01);
+
+    message.FromProtocolData(&secret, kKey);
+    same(message, "filled again, encrypted");
+    EXPECT_EQ(Decode<SecretMessage>(CMessage(message.ToArray()), kKey)->Text, "kept");
+
+    CMessage withoutData(FrameDefiner::Numbered);
+    withoutData.SetSequenceNum(3);
+    same(withoutData, "no data");
+    EXPECT_EQ(withoutData.ToArray(), HexBytes("03 00 00 00 00 00 00 00 18 27 00 00 04 00 00 00 00"));
+}
