@@ -189,7 +189,9 @@ void SendFrame(benchmark::State& state) {
 
 template <class M>
 void ReceiveFrame(benchmark::State& state) {
-    ReceivedBuffers received(WireOf(BlobOf<M>(state.range(0))), 64);
+    // As many buffers as the paired runs use per batch: more large ones at once would make their frees
+    // hand memory back to the system, a cost the socket's one buffer at a time never has.
+    ReceivedBuffers received(WireOf(BlobOf<M>(state.range(0))), state.range(0) <= 1024 ? 32 : 1);
     for (auto _ : state) {
         if (received.UsedUp()) {
             state.PauseTiming();
