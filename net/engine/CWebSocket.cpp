@@ -101,7 +101,9 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
     std::optional<asio::ssl::context> Tls;
     std::variant<std::monostate, std::unique_ptr<PlainStream>, std::unique_ptr<SecureStream>> Stream;
     std::optional<asio::steady_timer> ConnectTimer;
-    beast::flat_buffer ReadBuffer;
+    // The message being read, handed over whole once it is in, and the reads' view of it.
+    std::vector<std::uint8_t> ReadBytes;
+    std::optional<asio::dynamic_vector_buffer<std::uint8_t, std::allocator<std::uint8_t>>> ReadTarget;
     // A message to write: its bytes and what keeps them.
     struct CPendingWrite {
         std::shared_ptr<const void> Owner;
@@ -261,13 +263,13 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
 
     void Read() {
         WithStream([&](auto& ws) {
-            ws.async_read(ReadBuffer, [self = shared_from_this()](const beast::error_code& error, std::size_t) {
+            ReadBytes.clear();
+            ReadTarget.emplace(ReadBytes, Settings.ReadMessageMax);
+            ws.async_read(*ReadTarget, [self = shared_from_this()](const beast::error_code& error, std::size_t) {
                 if (self->Ended) return;
                 if (error) return self->Fail("read", error);
-                const auto data = self->ReadBuffer.cdata();
-                std::vector<std::uint8_t> message(static_cast<const std::uint8_t*>(data.data()),
-                                                  static_cast<const std::uint8_t*>(data.data()) + data.size());
-                self->ReadBuffer.consume(self->ReadBuffer.size());
+                self->ReadTarget.reset();
+                std::vector<std::uint8_t> message = std::move(self->ReadBytes);
                 self->Notify([&] {
                     if (self->Callbacks.Data) self->Callbacks.Data(std::move(message));
                 });

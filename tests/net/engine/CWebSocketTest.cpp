@@ -133,3 +133,40 @@ TEST(CWebSocket, KeptBytesAndOwnedBytesLeaveInCallOrderAndArriveWhole) {
     for (std::size_t i = 0; i < sent.size(); ++i)
         EXPECT_EQ(received.Messages[i], sent[i]) << i;
 }
+
+TEST(CWebSocket, AMessageAboveTheReadLimitEndsTheConnectionUndelivered) {
+    // The read limit holds for the buffer that is handed over: a longer echo is never delivered, and
+    // the connection ends; one at the limit still arrives.
+    EchoServer server;
+    Received received;
+    bool closed = false;
+    CWebSocket::CCallbacks callbacks;
+    callbacks.Opened = [&] {
+        std::lock_guard lock(received.Lock);
+        received.Opened = true;
+        received.Changed.notify_all();
+    };
+    callbacks.Closed = [&] {
+        std::lock_guard lock(received.Lock);
+        closed = true;
+        received.Changed.notify_all();
+    };
+    callbacks.Data = [&](std::vector<std::uint8_t>&& message) {
+        std::lock_guard lock(received.Lock);
+        received.Messages.push_back(std::move(message));
+        received.Changed.notify_all();
+    };
+    VRAX::Engine::NetworkCommon::CWebSocketSettings settings;
+    settings.ReadMessageMax = 4000;
+    CWebSocket socket(CWebSocketAddress::Parse(server.Url()), settings, std::move(callbacks));
+    socket.Open();
+    ASSERT_TRUE(received.WaitFor([&] { return received.Opened; })) << "no connection within the deadline";
+
+    socket.Send(Pattern(4000, 6));
+    ASSERT_TRUE(received.WaitFor([&] { return received.Messages.size() == 1; })) << "no echo within the deadline";
+    socket.Send(Pattern(4001, 7));
+    ASSERT_TRUE(received.WaitFor([&] { return closed; })) << "the connection outlived an over-long message";
+    socket.Dispose();
+    ASSERT_EQ(received.Messages.size(), 1u);
+    EXPECT_EQ(received.Messages[0], Pattern(4000, 6));
+}
