@@ -78,7 +78,25 @@ struct Received {
     std::mutex Lock;
     std::condition_variable Changed;
     bool Opened = false;
+    bool Closed = false;
     std::vector<std::vector<std::uint8_t>> Messages;
+
+    // Callbacks that record into this.
+    CWebSocket::CCallbacks Callbacks() {
+        CWebSocket::CCallbacks callbacks;
+        callbacks.Opened = [this] { Record([this] { Opened = true; }); };
+        callbacks.Closed = [this] { Record([this] { Closed = true; }); };
+        callbacks.Data = [this](std::vector<std::uint8_t>&& message) {
+            Record([&] { Messages.push_back(std::move(message)); });
+        };
+        return callbacks;
+    }
+    template <class Change>
+    void Record(Change change) {
+        std::lock_guard lock(Lock);
+        change();
+        Changed.notify_all();
+    }
 
     template <class Ready>
     bool WaitFor(Ready ready) {
@@ -101,18 +119,7 @@ TEST(CWebSocket, KeptBytesAndOwnedBytesLeaveInCallOrderAndArriveWhole) {
     // are written), bytes handed over, and a message of many TCP segments, all echoed in order.
     EchoServer server;
     Received received;
-    CWebSocket::CCallbacks callbacks;
-    callbacks.Opened = [&] {
-        std::lock_guard lock(received.Lock);
-        received.Opened = true;
-        received.Changed.notify_all();
-    };
-    callbacks.Data = [&](std::vector<std::uint8_t>&& message) {
-        std::lock_guard lock(received.Lock);
-        received.Messages.push_back(std::move(message));
-        received.Changed.notify_all();
-    };
-    CWebSocket socket(CWebSocketAddress::Parse(server.Url()), {}, std::move(callbacks));
+    CWebSocket socket(CWebSocketAddress::Parse(server.Url()), {}, received.Callbacks());
     socket.Open();
     ASSERT_TRUE(received.WaitFor([&] { return received.Opened; })) << "no connection within the deadline";
 
@@ -139,33 +146,16 @@ TEST(CWebSocket, AMessageAboveTheReadLimitEndsTheConnectionUndelivered) {
     // the connection ends; one at the limit still arrives.
     EchoServer server;
     Received received;
-    bool closed = false;
-    CWebSocket::CCallbacks callbacks;
-    callbacks.Opened = [&] {
-        std::lock_guard lock(received.Lock);
-        received.Opened = true;
-        received.Changed.notify_all();
-    };
-    callbacks.Closed = [&] {
-        std::lock_guard lock(received.Lock);
-        closed = true;
-        received.Changed.notify_all();
-    };
-    callbacks.Data = [&](std::vector<std::uint8_t>&& message) {
-        std::lock_guard lock(received.Lock);
-        received.Messages.push_back(std::move(message));
-        received.Changed.notify_all();
-    };
     VRAX::Engine::NetworkCommon::CWebSocketSettings settings;
     settings.ReadMessageMax = 4000;
-    CWebSocket socket(CWebSocketAddress::Parse(server.Url()), settings, std::move(callbacks));
+    CWebSocket socket(CWebSocketAddress::Parse(server.Url()), settings, received.Callbacks());
     socket.Open();
     ASSERT_TRUE(received.WaitFor([&] { return received.Opened; })) << "no connection within the deadline";
 
     socket.Send(Pattern(4000, 6));
     ASSERT_TRUE(received.WaitFor([&] { return received.Messages.size() == 1; })) << "no echo within the deadline";
     socket.Send(Pattern(4001, 7));
-    ASSERT_TRUE(received.WaitFor([&] { return closed; })) << "the connection outlived an over-long message";
+    ASSERT_TRUE(received.WaitFor([&] { return received.Closed; })) << "the connection outlived an over-long message";
     socket.Dispose();
     ASSERT_EQ(received.Messages.size(), 1u);
     EXPECT_EQ(received.Messages[0], Pattern(4000, 6));
