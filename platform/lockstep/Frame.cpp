@@ -26,7 +26,7 @@ Frame::Frame(FrameContext& context)
       m_registry(&context.Components()),
       m_blockSize(0),
       m_heap(context.Config().HeapBytes) {
-    if (!context.Components().IsSealed()) context.Components().Seal(context.Config().EntityCapacity);
+    context.SealLayout();
     m_blockSize = m_registry->BlockSize();
     m_block.reset(static_cast<uint8_t*>(::operator new[](m_blockSize, kBlockAlignment)));
     m_base = m_block.get();

@@ -347,6 +347,7 @@ TEST_F(FrameTest, RunningOutOfRoomIsAnErrorNamingThePoolAndChangesNothing) {
         std::function<bool(Frame&, const std::vector<EntityRef>&, int)> step;
         const char* error;
         int entities;  // made before filling
+        std::function<void(FrameContext&)> layout = {};  // sizes pools before the layout is fixed
     };
     const std::vector<Case> cases = {
         {"shared pool",
@@ -359,10 +360,16 @@ TEST_F(FrameTest, RunningOutOfRoomIsAnErrorNamingThePoolAndChangesNothing) {
          "Entity capacity of 200 reached", 0},
         {"heap", [](Frame& fr, const std::vector<EntityRef>&, int) { return fr.Heap().Allocate(4096) != 0; },
          "Frame heap full", 0},
+        {"pool sized to the run",
+         [](Frame& fr, const std::vector<EntityRef>& es, int i) { return fr.Add<Position>(es[size_t(i)], {P(i)}); },
+         "Component pool 'Position' is full (5)", 20,
+         [](FrameContext& c) { c.Components().SetCapacity(c.Components().IdOf<Position>(), 5); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<Frame> fr = ctx->CreateFrame();
+        std::unique_ptr<FrameContext> run = test::MakeContext();
+        run->SetLayoutHook(c.layout);
+        std::unique_ptr<Frame> fr = run->CreateFrame();
         // Live neighbours whose bytes must survive the refusal.
         EntityRef keep = fr->Create();
         fr->Add<Position>(keep, {P(11)});
