@@ -244,7 +244,7 @@ EntityRef Frame::GetSingletonEntityRef(int typeId) const noexcept {
     if (t->MapColumn >= 0) {
         // A pool of several slots: its first entity.
         const uint64_t* bits = EntityBits(*t);
-        for (int32_t w = 0;; ++w) {
+        for (int32_t w = 0; w < m_registry->EntityWords(); ++w) {
             if (bits[w] != 0) {
                 index = w * 64 + __builtin_ctzll(bits[w]);
                 break;
