@@ -9,11 +9,13 @@
 
 namespace sim {
 
+int32_t PlayerSystem::HumanSlots(const GamePlaySettings* settings) noexcept {
+    return !settings || settings->GamePlayerMax >= MAX_HUMAN_SLOTS ? MAX_HUMAN_SLOTS : settings->GamePlayerMax;
+}
+
 void PlayerSystem::OnInit(lockstep::Frame& frame) {
     Frame& f = static_cast<Frame&>(frame);
-    const GamePlaySettings* settings = f.Assets.GamePlaySettings(f.RuntimeConfig().GamePlaySettings);
-    const int32_t humans =
-        !settings || settings->GamePlayerMax >= MAX_HUMAN_SLOTS ? MAX_HUMAN_SLOTS : settings->GamePlayerMax;
+    const int32_t humans = HumanSlots(f.Assets.GamePlaySettings(f.RuntimeConfig().GamePlaySettings));
     auto makeSlot = [&](int32_t player) {
         const EntityRef entity = f.Create();
         PlayerData slot;

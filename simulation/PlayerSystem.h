@@ -11,6 +11,8 @@
 
 namespace sim {
 
+class GamePlaySettings;
+
 class PlayerSystem final : public lockstep::SystemMainThread,
                            public lockstep::ISignalOnComponentRemoved<PlayerData>,
                            public lockstep::ISignalOnComponentRemoved<Agent>,
@@ -21,6 +23,9 @@ public:
     static constexpr int32_t BOT_SLOTS = 50;
 
     PlayerSystem() : SystemMainThread("PlayerSystem") {}
+
+    // The number of human slots the settings give (all of them without settings).
+    static int32_t HumanSlots(const GamePlaySettings* settings) noexcept;
 
     void OnInit(lockstep::Frame& f) override;
     void Update(lockstep::Frame& f) override;

@@ -1,7 +1,11 @@
 #include "simulation/SimulationSetup.h"
 
 #include <algorithm>
+#include <string_view>
 
+#include "platform/lockstep/CharacterController3D.h"
+#include "platform/lockstep/EntityPrototype.h"
+#include "platform/lockstep/Map.h"
 #include "platform/lockstep/Physics3D.h"
 #include "simulation/CommandCheat.h"
 #include "simulation/CommandDebug.h"
@@ -12,6 +16,8 @@
 #include "simulation/CommandTutorial.h"
 #include "simulation/ComponentTypes.h"
 #include "simulation/Frame.h"
+#include "simulation/GamePlaySettings.h"
+#include "simulation/PlayerSystem.h"
 #include "simulation/SystemSetup.h"
 
 namespace sim {
@@ -38,7 +44,65 @@ struct Registrar<TypeList<Ts...>> {
     }
 };
 
+// What bounds the population of a pool in a match.
+enum class Bound {
+    Map,          // made only from the map's entities
+    PlayerSlots,  // one per player slot, made on the first frame
+    Characters,   // one per player slot; a bot's first character is replaced in the tick it is made
+};
+
+struct BoundedPool {
+    int Id;
+    Bound By;
+};
+
+bool Carries(const lockstep::ComponentPrototypeList& components, std::string_view name) {
+    return std::any_of(components.begin(), components.end(),
+                       [&](const auto& c) { return c->ComponentName() == name; });
+}
+
 }  // namespace
+
+// Pools whose population the match bounds get that many slots (the others keep one per entity), so
+// that a frame is sized to its match. A type keeps one slot per entity when an entity prototype of
+// the run that the bound does not count carries it (a character prototype is one carrying Agent).
+void SimulationSetup::SizePools(lockstep::FrameContext& context) {
+    lockstep::ComponentRegistry& registry = context.Components();
+    const RunContext& run = context.RunState<RunContext>();
+    const lockstep::AssetDatabase& assets = context.Assets();
+    const lockstep::Map* map = assets.Find<lockstep::Map>(context.Config().Map.Id);
+    const int32_t slots =
+        std::max(0, PlayerSystem::HumanSlots(assets.Find<GamePlaySettings>(run.Config.GamePlaySettings.Id))) +
+        PlayerSystem::BOT_SLOTS;
+    const std::string_view agent = ComponentName<Agent>();
+    const BoundedPool bounded[] = {
+        {registry.IdOf<PlayerData>(), Bound::PlayerSlots},
+        {registry.IdOf<Agent>(), Bound::Characters},
+        {registry.IdOf<PlayerMove>(), Bound::Characters},
+        {registry.IdOf<AIUnit>(), Bound::Characters},
+        {registry.IdOf<lockstep::CharacterController3D>(), Bound::Characters},
+        {registry.IdOf<RoomInfo>(), Bound::Map},
+        {registry.IdOf<TeleportRoom>(), Bound::Map},
+        {registry.IdOf<ItemBoxPoint>(), Bound::Map},
+        {registry.IdOf<PlayerSpawnPoint>(), Bound::Map},
+        {registry.IdOf<BallSpawnPoint>(), Bound::Map},
+    };
+    for (const BoundedPool& pool : bounded) {
+        const std::string& name = registry.Info(pool.Id).Name;
+        const bool uncounted = assets.Any<lockstep::EntityPrototype>([&](const lockstep::EntityPrototype& p) {
+            return Carries(p.Components, name) && !(pool.By == Bound::Characters && Carries(p.Components, agent));
+        });
+        if (uncounted) continue;
+        int32_t capacity = 0;
+        if (map != nullptr) {
+            for (const lockstep::MapEntity& entity : map->Entities)
+                capacity += Carries(entity.Components, name) ? 1 : 0;
+        }
+        if (pool.By == Bound::PlayerSlots) capacity += slots;
+        if (pool.By == Bound::Characters) capacity += 2 * slots;
+        registry.SetCapacity(pool.Id, std::max(capacity, 1));
+    }
+}
 
 void SimulationSetup::RegisterComponents(lockstep::ComponentRegistry& registry) {
     registry.SetGlobals(lockstep::GlobalsLayout::Of<Globals>());
@@ -71,6 +135,7 @@ std::unique_ptr<lockstep::FrameContext> SimulationSetup::CreateContext(const Run
     RegisterCommands(context->Commands());
     context->SetSystems(SystemSetup::CreateSystems(runtimeConfig));
     context->SetFrameFactory([](lockstep::FrameContext& c) { return std::make_unique<Frame>(c); });
+    if (session.SizePools) context->SetLayoutHook(&SizePools);
     return context;
 }
 

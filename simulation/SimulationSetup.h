@@ -21,6 +21,10 @@ struct SessionConfig {
     int32_t UpdateRate = 60;
     int32_t EntityCapacity = 1024;
     size_t HeapBytes = size_t{1} << 20;
+    // Pools that the match bounds get only the slots it needs (SizePools). A test world that adds
+    // rooms, doors or player slots by code, beyond what its map and settings give, keeps one slot per
+    // entity in every pool instead.
+    bool SizePools = true;
 };
 
 struct SimulationSetup {
@@ -47,6 +51,10 @@ struct SimulationSetup {
         context.Assets().Add<T>(id, std::move(asset), checksum);
         NoteAssetId(context, id);
     }
+
+    // Sizes the pools that the match bounds (the player slots, the characters, the map's rooms and
+    // points) from the run's settings, map and prototypes; runs before the first frame is made.
+    static void SizePools(lockstep::FrameContext& context);
 
 private:
     static void NoteAssetId(lockstep::FrameContext& context, int64_t id);

@@ -38,6 +38,14 @@ public:
         return static_cast<const T*>(it->second.Asset.get());
     }
     [[nodiscard]] size_t Count() const noexcept { return m_assets.size(); }
+    /// Whether some asset of type T satisfies `test` (asked in no particular order).
+    template <class T, class Test>
+    [[nodiscard]] bool Any(Test&& test) const {
+        for (const auto& [id, entry] : m_assets) {
+            if (entry.Key == TypeKey<T>() && test(*static_cast<const T*>(entry.Asset.get()))) return true;
+        }
+        return false;
+    }
 
 private:
     struct Entry {

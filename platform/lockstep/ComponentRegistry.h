@@ -27,6 +27,8 @@ class FrameSerializer;
 
 /// Number of player slots in the frame's input array.
 inline constexpr int kMaxPlayers = 48;
+/// Slots of one component pool at most (the entity map holds slot numbers in 16 bits).
+inline constexpr int32_t kMaxPoolSlots = 65535;
 
 using ComponentHook = void (*)(Frame& frame, EntityRef entity, void* component);
 using ValueSerializer = void (*)(void* value, FrameSerializer& s);
@@ -51,7 +53,8 @@ struct CountedTail {
 struct ComponentOptions {
     /// At most one per frame, reached through the singleton accessors.
     bool Singleton = false;
-    /// Slots of the pool; 0 means one per entity (singletons default to 1).
+    /// Slots of the pool, at most the entity capacity and kMaxPoolSlots; 0 means one per entity
+    /// (singletons default to 1). The pool's memory is sized by it; a copy moves only the used slots.
     int32_t Capacity = 0;
     /// Runs after the component was added (after the added signal).
     ComponentHook OnAdded = nullptr;
@@ -82,12 +85,21 @@ struct ComponentTypeInfo {
 
     // Pool layout inside the frame block (set when the registry is sealed).
     int32_t Capacity = 0;
-    bool Direct = false;  // slot = entity index
-    size_t CountOffset = 0;
-    size_t SlotBitsOffset = 0;
-    size_t SlotEntityOffset = 0;
+    /// The pool's column of the entity map, or -1 for a pool of one slot (its owner is in the header).
+    int32_t MapColumn = -1;
+    size_t HeaderOffset = 0;      // PoolHeader
+    size_t EntityBitsOffset = 0;  // a bit per entity that holds the component
+    size_t SlotBitsOffset = 0;    // a bit per live slot
     size_t DataOffset = 0;
     int32_t SlotWords = 0;
+};
+
+/// The counts of a pool, at the start of its part of the frame block.
+struct PoolHeader {
+    int32_t Count;
+    int32_t Used;   // one past the highest live slot
+    int32_t Owner;  // a pool of one slot: the entity holding it
+    int32_t Unused;
 };
 
 /// Where the framework's fields sit in the game's globals block.
@@ -151,6 +163,9 @@ public:
     [[nodiscard]] int Count() const noexcept { return static_cast<int>(m_types.size()); }
     [[nodiscard]] const ComponentTypeInfo& Info(int id) const { return m_types[static_cast<size_t>(id)]; }
 
+    /// Sets the slots of the pool of type `id` (ComponentOptions::Capacity); refused once sealed.
+    bool SetCapacity(int id, int32_t capacity);
+
     /// Fixes the frame layout for `entityCapacity` entities; no type can be added afterwards.
     void Seal(int32_t entityCapacity);
     [[nodiscard]] bool IsSealed() const noexcept { return m_sealed; }
@@ -162,6 +177,9 @@ public:
     [[nodiscard]] size_t EntityAliveBitsOffset() const noexcept { return m_entityAliveOffset; }
     [[nodiscard]] size_t EntityHeadersOffset() const noexcept { return m_entityHeadersOffset; }
     [[nodiscard]] int32_t EntityWords() const noexcept { return m_entityWords; }
+    /// The entity map: per entity a row of MapColumns() slot numbers plus one (0: no component).
+    [[nodiscard]] size_t EntityMapOffset() const noexcept { return m_entityMapOffset; }
+    [[nodiscard]] int32_t MapColumns() const noexcept { return m_mapColumns; }
 
 private:
     int AddType(ComponentTypeInfo info);
@@ -176,6 +194,8 @@ private:
     size_t m_entityMetaOffset = 0;
     size_t m_entityAliveOffset = 0;
     size_t m_entityHeadersOffset = 0;
+    size_t m_entityMapOffset = 0;
+    int32_t m_mapColumns = 0;
 };
 
 }  // namespace lockstep

@@ -26,7 +26,7 @@ Frame::Frame(FrameContext& context)
       m_registry(&context.Components()),
       m_blockSize(0),
       m_heap(context.Config().HeapBytes) {
-    if (!context.Components().IsSealed()) context.Components().Seal(context.Config().EntityCapacity);
+    context.SealLayout();
     m_blockSize = m_registry->BlockSize();
     m_block.reset(static_cast<uint8_t*>(::operator new[](m_blockSize, kBlockAlignment)));
     m_base = m_block.get();
@@ -34,6 +34,8 @@ Frame::Frame(FrameContext& context)
     m_headers = reinterpret_cast<EntityHeader*>(m_base + m_registry->EntityHeadersOffset());
     m_alive = reinterpret_cast<uint64_t*>(m_base + m_registry->EntityAliveBitsOffset());
     m_meta = reinterpret_cast<EntityMeta*>(m_base + m_registry->EntityMetaOffset());
+    m_map = reinterpret_cast<uint16_t*>(m_base + m_registry->EntityMapOffset());
+    m_mapColumns = m_registry->MapColumns();
     m_entityCapacity = m_registry->EntityCapacity();
     m_touchedBits.assign(static_cast<size_t>(m_entityCapacity) / 64 + 1, 0);
     NewStateSerial();
@@ -61,17 +63,55 @@ void Frame::ClearTouched() noexcept {
 
 // ---- Layout access ----
 
-int32_t Frame::FindSharedSlot(const ComponentTypeInfo& t, int32_t entityIndex) const noexcept {
+int32_t Frame::FreeSlot(const ComponentTypeInfo& t) const noexcept {
     const uint64_t* bits = SlotBits(t);
-    const int32_t* owners = SlotEntity(t);
-    for (int32_t s = 0; s < t.Capacity; ++s) {
-        if (owners[s] == entityIndex && ((bits[s / 64] >> (s % 64)) & 1)) return s;
+    for (int32_t w = 0; w < t.SlotWords; ++w) {
+        if (bits[w] == ~uint64_t{0}) continue;
+        const int32_t slot = w * 64 + __builtin_ctzll(~bits[w]);
+        return slot < t.Capacity ? slot : -1;
     }
     return -1;
 }
-EntityRef Frame::EntityOfSlot(const ComponentTypeInfo& t, int32_t slot) const noexcept {
-    int32_t index = t.Direct ? slot : SlotEntity(t)[slot];
-    return EntityRef{index, Headers()[index].Version};
+
+void Frame::TakeSlot(const ComponentTypeInfo& t, int32_t entityIndex, int32_t slot) noexcept {
+    PoolHeader& pool = Pool(t);
+    SlotBits(t)[slot / 64] |= uint64_t{1} << (slot % 64);
+    EntityBits(t)[entityIndex / 64] |= uint64_t{1} << (entityIndex % 64);
+    if (t.MapColumn >= 0) {
+        MapEntry(t, entityIndex) = static_cast<uint16_t>(slot + 1);
+    } else {
+        pool.Owner = entityIndex;
+    }
+    pool.Count += 1;
+    pool.Used = std::max(pool.Used, slot + 1);
+}
+
+// A slot that is not live holds zeros in every table, which is what lets a copy move only the used
+// part of each and still leave the source's block byte for byte.
+void Frame::ReleaseSlot(const ComponentTypeInfo& t, int32_t entityIndex, int32_t slot) noexcept {
+    PoolHeader& pool = Pool(t);
+    uint64_t* slots = SlotBits(t);
+    slots[slot / 64] &= ~(uint64_t{1} << (slot % 64));
+    EntityBits(t)[entityIndex / 64] &= ~(uint64_t{1} << (entityIndex % 64));
+    if (t.MapColumn >= 0) {
+        MapEntry(t, entityIndex) = 0;
+    } else {
+        pool.Owner = 0;
+    }
+    std::memset(SlotData(t, slot), 0, t.Size);
+    pool.Count -= 1;
+    // The used part ends after the highest live slot.
+    int32_t used = pool.Used;
+    while (used > 0) {
+        const int32_t w = (used - 1) / 64;
+        const uint64_t below = slots[w] & (~uint64_t{0} >> (63 - (used - 1) % 64));
+        if (below != 0) {
+            used = w * 64 + 64 - __builtin_clzll(below);
+            break;
+        }
+        used = w * 64;
+    }
+    pool.Used = used;
 }
 
 // ---- Entities ----
@@ -135,9 +175,7 @@ void Frame::CommitDestroys() {
             if (slot < 0) continue;
             Log::Error("Component '{0}' added to an entity being destroyed; cleared", t.Name);
             NoteTouched(t, e.Index);
-            SlotBits(t)[slot / 64] &= ~(uint64_t{1} << (slot % 64));
-            std::memset(SlotData(t, slot), 0, t.Size);
-            PoolCount(t) -= 1;
+            ReleaseSlot(t, e.Index, slot);
         }
         EntityHeader& h = Headers()[e.Index];
         h.Flags = 0;
@@ -157,25 +195,14 @@ bool Frame::Add(EntityRef e, int typeId, const void* value) {
     }
     if (!Exists(e)) return false;
     if (FindSlot(*t, e.Index) >= 0) return false;
-    if (t->Options.Singleton && PoolCount(*t) > 0) {
+    if (t->Options.Singleton && Pool(*t).Count > 0) {
         Log::Error("Singleton '{0}' already exists", t->Name);
         return false;
     }
-    int32_t slot = -1;
-    uint64_t* bits = SlotBits(*t);
-    if (t->Direct) {
-        slot = e.Index;
-    } else {
-        for (int32_t w = 0; w < t->SlotWords && slot < 0; ++w) {
-            if (bits[w] == ~uint64_t{0}) continue;
-            int32_t s = w * 64 + __builtin_ctzll(~bits[w]);
-            if (s < t->Capacity) slot = s;
-        }
-        if (slot < 0) {
-            Log::Error("Component pool '{0}' is full ({1})", t->Name, t->Capacity);
-            return false;
-        }
-        SlotEntity(*t)[slot] = e.Index;
+    const int32_t slot = FreeSlot(*t);
+    if (slot < 0) {
+        Log::Error("Component pool '{0}' is full ({1})", t->Name, t->Capacity);
+        return false;
     }
     NoteTouched(*t, e.Index);
     uint8_t* data = SlotData(*t, slot);
@@ -184,8 +211,7 @@ bool Frame::Add(EntityRef e, int typeId, const void* value) {
     } else {
         std::memset(data, 0, t->Size);
     }
-    bits[slot / 64] |= uint64_t{1} << (slot % 64);
-    PoolCount(*t) += 1;
+    TakeSlot(*t, e.Index, slot);
     t->DispatchAdded(*this, e, data);
     if (t->Options.OnAdded) t->Options.OnAdded(*this, e, data);
     return true;
@@ -202,25 +228,30 @@ bool Frame::Remove(EntityRef e, int typeId) {
     if (t->Options.OnRemoved) t->Options.OnRemoved(*this, e, data);
     // A removed handler may have removed it already.
     if (FindSlot(*t, e.Index) != slot) return true;
-    SlotBits(*t)[slot / 64] &= ~(uint64_t{1} << (slot % 64));
-    std::memset(data, 0, t->Size);
-    PoolCount(*t) -= 1;
+    ReleaseSlot(*t, e.Index, slot);
     return true;
 }
 
 int32_t Frame::ComponentCount(int typeId) const noexcept {
     const ComponentTypeInfo* t = TypeInfo(typeId);
-    return t ? PoolCount(*t) : 0;
+    return t ? Pool(*t).Count : 0;
 }
 
 EntityRef Frame::GetSingletonEntityRef(int typeId) const noexcept {
     const ComponentTypeInfo* t = TypeInfo(typeId);
-    if (t == nullptr || PoolCount(*t) == 0) return EntityRef::None;
-    const uint64_t* bits = SlotBits(*t);
-    for (int32_t w = 0; w < t->SlotWords; ++w) {
-        if (bits[w] != 0) return EntityOfSlot(*t, w * 64 + __builtin_ctzll(bits[w]));
+    if (t == nullptr || Pool(*t).Count == 0) return EntityRef::None;
+    int32_t index = Pool(*t).Owner;
+    if (t->MapColumn >= 0) {
+        // A pool of several slots: its first entity.
+        const uint64_t* bits = EntityBits(*t);
+        for (int32_t w = 0; w < m_registry->EntityWords(); ++w) {
+            if (bits[w] != 0) {
+                index = w * 64 + __builtin_ctzll(bits[w]);
+                break;
+            }
+        }
     }
-    return EntityRef::None;
+    return EntityRef{index, Headers()[index].Version};
 }
 
 // ---- Globals and systems ----
@@ -393,18 +424,24 @@ void Frame::SerializeEntities(FrameSerializer& s) {
             }
         }
     }
+    // Each pool: its count, then its components in entity order, each after its owner. The slots are
+    // not written: which slot a component sits in changes nothing a peer sees. A pool of one slot
+    // writes the slot (0) before the owner, the form such records have always had.
     for (int id = 0; id < reg.Count() && !st.Error(); ++id) {
         const ComponentTypeInfo& t = reg.Info(id);
-        int32_t count = PoolCount(t);
+        const bool single = t.MapColumn < 0;
+        int32_t count = Pool(t).Count;
         st.Serialize(count);
         if (s.IsWriting()) {
-            const uint64_t* bits = SlotBits(t);
-            for (int32_t slot = 0; slot < t.Capacity; ++slot) {
-                if (((bits[slot / 64] >> (slot % 64)) & 1) == 0) continue;
-                int32_t owner = t.Direct ? slot : SlotEntity(t)[slot];
-                if (!t.Direct) st.Serialize(slot);
-                st.Serialize(owner);
-                t.Serialize(SlotData(t, slot), s);
+            const uint64_t* bits = EntityBits(t);
+            for (int32_t w = 0; w < (used + 63) / 64; ++w) {
+                for (uint64_t live = bits[w]; live != 0; live &= live - 1) {
+                    int32_t owner = w * 64 + __builtin_ctzll(live);
+                    int32_t slot = FindSlot(t, owner);
+                    if (single) st.Serialize(slot);
+                    st.Serialize(owner);
+                    t.Serialize(SlotData(t, slot), s);
+                }
             }
             continue;
         }
@@ -412,20 +449,20 @@ void Frame::SerializeEntities(FrameSerializer& s) {
             st.SetError();
             return;
         }
-        for (int32_t k = 0; k < count && !st.Error(); ++k) {
-            int32_t slot = 0, owner = 0;
-            if (!t.Direct) st.Serialize(slot);
+        // Read into a frame made for it: the components take the slots from 0 in entity order, and
+        // every owner must be a live entity after the previous one.
+        int32_t previous = -1;
+        for (int32_t slot = 0; slot < count && !st.Error(); ++slot) {
+            int32_t written = 0, owner = 0;
+            if (single) st.Serialize(written);
             st.Serialize(owner);
-            if (t.Direct) slot = owner;
-            bool ownerAlive = owner >= 0 && owner < used && (Headers()[owner].Flags & kAlive) != 0;
-            if (st.Error() || slot < 0 || slot >= t.Capacity || !ownerAlive ||
-                ((SlotBits(t)[slot / 64] >> (slot % 64)) & 1) != 0) {
+            const bool ownerAlive = owner > previous && owner < used && (Headers()[owner].Flags & kAlive) != 0;
+            if (st.Error() || written != 0 || !ownerAlive) {
                 st.SetError();
                 return;
             }
-            SlotBits(t)[slot / 64] |= uint64_t{1} << (slot % 64);
-            if (!t.Direct) SlotEntity(t)[slot] = owner;
-            PoolCount(t) += 1;
+            previous = owner;
+            TakeSlot(t, owner, slot);
             t.Serialize(SlotData(t, slot), s);
         }
     }
@@ -475,108 +512,65 @@ void Frame::CopyFrom(const Frame& source) {
     m_pendingDestroy = source.m_pendingDestroy;
 }
 
-namespace {
-
-// Below this many bytes, the not-live slots between two runs of live ones are copied with them: they
-// hold zeros, and moving a few zeros costs less than one more call.
-constexpr size_t kMergedGapBytes = 128;
-
-// Calls copy(first slot, slot count) for the runs of live slots in `bits` (the first `words` words),
-// each run taking in the short gaps after it.
-template <class Copy>
-void ForEachCopiedRun(const uint64_t* bits, int32_t words, size_t size, Copy&& copy) {
-    int32_t runStart = -1, runEnd = -1;
-    for (int32_t w = 0; w < words; ++w) {
-        uint64_t live = bits[w];
-        while (live != 0) {
-            const int first = __builtin_ctzll(live);
-            const uint64_t rest = ~(live >> first);
-            const int length = rest == 0 ? 64 - first : __builtin_ctzll(rest);
-            const int32_t start = w * 64 + first, end = start + length;
-            if (runStart >= 0 && static_cast<size_t>(start - runEnd) * size <= kMergedGapBytes) {
-                runEnd = end;
-            } else {
-                if (runStart >= 0) copy(runStart, runEnd - runStart);
-                runStart = start;
-                runEnd = end;
-            }
-            live = first + length >= 64 ? 0 : live & (~uint64_t{0} << (first + length));
-        }
-    }
-    if (runStart >= 0) copy(runStart, runEnd - runStart);
-}
-
-}  // namespace
-
-// Copies the frame block as a whole memcpy would, but moves only the live slots of each pool whose
-// slots are the entity indices. A slot that is not live holds zeros in every frame (removal clears it),
-// so the slots live here but not in the source are cleared, short gaps between live slots may be
-// copied with them, and the result is the source's block byte for byte. Of a component type with a
-// counted tail, a copy over a live component moves only the used part, since the unused elements are
-// the same in both. Everything else (globals, entity table, slot bits, the other pools) is copied
-// whole.
+// Copies the frame block as a whole memcpy would, but moves only the used part of each table: the
+// rows of the entities ever used and the slots up to the highest live one of each pool. What lies
+// past them is zero in every frame (a freed slot or row is cleared), so taking the larger of the two
+// frames' used parts from the source clears what only this frame used, and the result is the source's
+// block byte for byte. Of a component type with a counted tail, a copy over a live component moves
+// only the used part, since the unused elements are the same in both.
 void Frame::CopyBlockFrom(const Frame& source) {
-    const auto& reg = m_context->Components();
-    const int32_t words =
-        (std::max(source.Meta().UsedRange, Meta().UsedRange) + 63) / 64;
-    size_t cursor = 0;
+    const ComponentRegistry& reg = *m_registry;
+    // The slots first, while this frame's own tables still say which of its slots are live.
     for (int id = 0; id < reg.Count(); ++id) {
         const ComponentTypeInfo& t = reg.Info(id);
-        if (!t.Direct) continue;
-        // The slot data first, while this frame's slot bits still say which of its slots are live.
-        const uint64_t* from = source.SlotBits(t);
-        const uint64_t* own = SlotBits(t);
+        const int32_t slots = std::max(source.Pool(t).Used, Pool(t).Used);
         const size_t size = t.Size;
         const CountedTail& tail = t.Options.Tail;
-        for (int32_t w = 0; w < words; ++w) {
-            uint64_t stale = own[w] & ~from[w];
-            while (stale != 0) {
-                const int bit = __builtin_ctzll(stale);
-                stale &= stale - 1;
-                std::memset(SlotData(t, w * 64 + bit), 0, size);
-            }
-            if (tail.ElementBytes != 0) {
-                // Over a live component only the used part differs; the rest is the same in both.
-                for (uint64_t live = from[w]; live != 0; live &= live - 1) {
-                    const int bit = __builtin_ctzll(live);
-                    uint8_t* to = SlotData(t, w * 64 + bit);
-                    const uint8_t* in = source.SlotData(t, w * 64 + bit);
+        if (tail.ElementBytes == 0) {
+            std::memcpy(SlotData(t, 0), source.SlotData(t, 0), size * static_cast<size_t>(slots));
+            continue;
+        }
+        const uint64_t* from = source.SlotBits(t);
+        const uint64_t* own = SlotBits(t);
+        for (int32_t w = 0; w < (slots + 63) / 64; ++w) {
+            for (uint64_t any = from[w] | own[w]; any != 0; any &= any - 1) {
+                const int bit = __builtin_ctzll(any);
+                uint8_t* to = SlotData(t, w * 64 + bit);
+                const uint8_t* in = source.SlotData(t, w * 64 + bit);
+                if (((from[w] >> bit) & 1) == 0) {
+                    std::memset(to, 0, size);
+                } else {
                     const size_t moved =
                         ((own[w] >> bit) & 1) != 0 ? std::max(tail.UsedBytes(in), tail.UsedBytes(to)) : size;
                     std::memcpy(to, in, moved);
                 }
             }
         }
-        if (tail.ElementBytes == 0) {
-            ForEachCopiedRun(from, words, size, [&](int32_t first, int32_t count) {
-                std::memcpy(SlotData(t, first), source.SlotData(t, first), size * static_cast<size_t>(count));
-            });
-        }
-        std::memcpy(m_base + cursor, source.m_base + cursor, t.DataOffset - cursor);
-        cursor = t.DataOffset + size * static_cast<size_t>(t.Capacity);
     }
-    std::memcpy(m_base + cursor, source.m_base + cursor, m_blockSize - cursor);
+    const size_t rows = static_cast<size_t>(std::max(source.Meta().UsedRange, Meta().UsedRange));
+    const size_t headers = reg.EntityHeadersOffset();
+    const size_t map = reg.EntityMapOffset();
+    std::memcpy(m_base, source.m_base, headers);
+    std::memcpy(m_base + headers, source.m_base + headers, sizeof(EntityHeader) * rows);
+    std::memcpy(m_base + map, source.m_base + map, sizeof(uint16_t) * static_cast<size_t>(m_mapColumns) * rows);
 }
 
 size_t Frame::CopiedBytes() const noexcept {
-    const auto& reg = m_context->Components();
-    const int32_t words = (Meta().UsedRange + 63) / 64;
-    size_t bytes = m_blockSize;
+    const ComponentRegistry& reg = *m_registry;
+    const auto rows = static_cast<size_t>(Meta().UsedRange);
+    size_t bytes = reg.EntityHeadersOffset() + sizeof(EntityHeader) * rows +
+                   sizeof(uint16_t) * static_cast<size_t>(m_mapColumns) * rows;
     for (int id = 0; id < reg.Count(); ++id) {
         const ComponentTypeInfo& t = reg.Info(id);
-        if (!t.Direct) continue;
-        bytes -= static_cast<size_t>(t.Size) * static_cast<size_t>(t.Capacity);
-        const uint64_t* bits = SlotBits(t);
-        if (t.Options.Tail.ElementBytes == 0) {
-            ForEachCopiedRun(bits, words, t.Size, [&](int32_t, int32_t count) {
-                bytes += static_cast<size_t>(t.Size) * static_cast<size_t>(count);
-            });
+        const CountedTail& tail = t.Options.Tail;
+        if (tail.ElementBytes == 0) {
+            bytes += static_cast<size_t>(t.Size) * static_cast<size_t>(Pool(t).Used);
             continue;
         }
-        bytes += static_cast<size_t>(t.Size) * static_cast<size_t>(PoolCount(t));
-        for (int32_t w = 0; w < words; ++w) {
+        const uint64_t* bits = SlotBits(t);
+        for (int32_t w = 0; w < t.SlotWords; ++w) {
             for (uint64_t live = bits[w]; live != 0; live &= live - 1)
-                bytes -= t.Size - t.Options.Tail.UsedBytes(SlotData(t, w * 64 + __builtin_ctzll(live)));
+                bytes += tail.UsedBytes(SlotData(t, w * 64 + __builtin_ctzll(live)));
         }
     }
     return bytes + m_heap.UsedBytes();

@@ -1,12 +1,15 @@
 #pragma once
 // One tick of simulation state: the game's globals block, the entities and their component pools, and
-// the frame heap. Pools have fixed slots that never move, so a pointer to a component stays valid for
-// the whole tick while other entities and components come and go; a frame copy is a copy of one block
-// of memory (of the live slots only, in the pools indexed by entity) plus the used part of the heap.
+// the frame heap. Each pool has slots of its own that never move, so a pointer to a component stays
+// valid for the whole tick while other entities and components come and go; an entity map in the frame
+// gives each entity's slot in each pool. Free slots are reused lowest first, so the live components of
+// a pool stay packed at its start, and a frame copy is a copy of one block of memory (the used rows of
+// the entity tables and the used slots of each pool) plus the used part of the heap.
 //
 // Rules that keep every peer identical:
-// - Iteration is in slot order. A filter visits the entities that had its components when it began and
-//   still have them; components added during the iteration are not visited by it.
+// - Iteration is in entity order, whatever slots the components sit in. A filter visits the entities
+//   that had its components when it began and still have them; components added during the iteration
+//   are not visited by it.
 // - Destroy is deferred: the entity stays readable (IsDestroyPending is true) until the end of the tick,
 //   when its components are removed in type-id order with their removed signals, then its slot is freed.
 // - Free entity slots and pool slots are reused lowest first.
@@ -211,11 +214,10 @@ public:
     }
 
     // ---- Iteration ----
-    /// Entities having all of Ts (and all of `with`, none of `without`), in the slot order of the first
-    /// type. Use: `auto f = frame.Filter<A, B>(); EntityRef e; A* a; B* b; while (f.Next(&e, &a, &b)) ...`
+    /// Entities having all of Ts (and all of `with`, none of `without`), in entity order. Use: `auto f = frame.Filter<A, B>(); EntityRef e; A* a; B* b; while (f.Next(&e, &a, &b)) ...`
     template <class... Ts>
     [[nodiscard]] lockstep::Filter<Ts...> Filter(ComponentSet without = {}, ComponentSet with = {});
-    /// Calls fn(EntityRef, T&) for every component of type T, in slot order.
+    /// Calls fn(EntityRef, T&) for every component of type T, in entity order.
     template <class T, class Fn>
     void ForEach(Fn&& fn);
 
@@ -327,9 +329,9 @@ public:
     /// Makes this frame an exact copy of `source` (which must share the context).
     virtual void CopyFrom(const Frame& source);
     /// The bytes a copy of this frame moves onto a frame of the same entities (a rollback's restore):
-    /// the frame block less the slots that are not live in the pools indexed by entity and the unused
-    /// part of components that declare one (ComponentOptions::Tail), and the used part of the
-    /// heap.
+    /// the frame block up to the used rows of the entity tables and the used slots of each pool (less
+    /// the unused part of components that declare one, ComponentOptions::Tail), and the used part of
+    /// the heap.
     [[nodiscard]] size_t CopiedBytes() const noexcept;
     /// The whole frame block, every pool at its full size.
     [[nodiscard]] size_t BlockBytes() const noexcept { return m_blockSize; }
@@ -376,25 +378,32 @@ private:
     const ComponentTypeInfo* TypeInfo(int typeId) const noexcept {
         return typeId >= 0 && typeId < m_registry->Count() ? &m_registry->Info(typeId) : nullptr;
     }
+    PoolHeader& Pool(const ComponentTypeInfo& t) const noexcept {
+        return *reinterpret_cast<PoolHeader*>(m_base + t.HeaderOffset);
+    }
+    uint64_t* EntityBits(const ComponentTypeInfo& t) const noexcept {
+        return reinterpret_cast<uint64_t*>(m_base + t.EntityBitsOffset);
+    }
     uint64_t* SlotBits(const ComponentTypeInfo& t) const noexcept {
         return reinterpret_cast<uint64_t*>(m_base + t.SlotBitsOffset);
-    }
-    int32_t* SlotEntity(const ComponentTypeInfo& t) const noexcept {
-        return reinterpret_cast<int32_t*>(m_base + t.SlotEntityOffset);
-    }
-    int32_t& PoolCount(const ComponentTypeInfo& t) const noexcept {
-        return *reinterpret_cast<int32_t*>(m_base + t.CountOffset);
     }
     uint8_t* SlotData(const ComponentTypeInfo& t, int32_t slot) const noexcept {
         return m_base + t.DataOffset + static_cast<size_t>(t.Size) * static_cast<size_t>(slot);
     }
-    int32_t FindSlot(const ComponentTypeInfo& t, int32_t entityIndex) const noexcept {
-        if (t.Direct) return (SlotBits(t)[entityIndex / 64] >> (entityIndex % 64)) & 1 ? entityIndex : -1;
-        return FindSharedSlot(t, entityIndex);
+    uint16_t& MapEntry(const ComponentTypeInfo& t, int32_t entityIndex) const noexcept {
+        return m_map[static_cast<size_t>(entityIndex) * static_cast<size_t>(m_mapColumns) +
+                     static_cast<size_t>(t.MapColumn)];
     }
-    // The slot of the entity's component in a pool whose slots are not the entity indices.
-    int32_t FindSharedSlot(const ComponentTypeInfo& t, int32_t entityIndex) const noexcept;
-    EntityRef EntityOfSlot(const ComponentTypeInfo& t, int32_t slot) const noexcept;
+    // The slot of the entity's component, or -1.
+    int32_t FindSlot(const ComponentTypeInfo& t, int32_t entityIndex) const noexcept {
+        if (t.MapColumn >= 0) return static_cast<int32_t>(MapEntry(t, entityIndex)) - 1;
+        return (EntityBits(t)[entityIndex / 64] >> (entityIndex % 64)) & 1 ? 0 : -1;
+    }
+    // The lowest free slot of the pool, or -1 when it is full.
+    int32_t FreeSlot(const ComponentTypeInfo& t) const noexcept;
+    // Takes the slot for the entity, or frees it (clearing its bytes), in every table that says so.
+    void TakeSlot(const ComponentTypeInfo& t, int32_t entityIndex, int32_t slot) noexcept;
+    void ReleaseSlot(const ComponentTypeInfo& t, int32_t entityIndex, int32_t slot) noexcept;
     bool SystemBitSet(const SystemBase* system) const noexcept;
     void NoteTouched(const ComponentTypeInfo& t, int32_t entityIndex) noexcept {
         if (!t.Options.TrackWrites) return;
@@ -405,7 +414,7 @@ private:
         m_touched.push_back(entityIndex);
     }
     void NewStateSerial() noexcept;
-    // The frame block of `source` copied into this one, live slots of the entity-indexed pools only.
+    // The frame block of `source` copied into this one, used rows and slots only.
     void CopyBlockFrom(const Frame& source);
     void SerializeEntities(FrameSerializer& s);
     void SerializeGlobals(FrameSerializer& s);
@@ -423,6 +432,8 @@ private:
     EntityHeader* m_headers = nullptr;
     uint64_t* m_alive = nullptr;
     EntityMeta* m_meta = nullptr;
+    uint16_t* m_map = nullptr;
+    int32_t m_mapColumns = 0;
     int32_t m_entityCapacity = 0;
     size_t m_blockSize;
     FrameHeap m_heap;
@@ -451,8 +462,9 @@ public:
             if (frame.TypeInfo(id) == nullptr) return;  // an unregistered type matches nothing
         }
         m_primary = frame.TypeInfo(m_ids[0]);
-        m_words = m_primary->SlotWords;
-        const uint64_t* bits = frame.SlotBits(*m_primary);
+        // Entities made after the filter began are not visited, so the used range bounds it.
+        m_words = (frame.Meta().UsedRange + 63) / 64;
+        const uint64_t* bits = frame.EntityBits(*m_primary);
         if (m_words <= static_cast<int32_t>(m_inline.size())) {
             std::memcpy(m_inline.data(), bits, sizeof(uint64_t) * static_cast<size_t>(m_words));
             m_snapshot = m_inline.data();
@@ -465,7 +477,7 @@ public:
     /// The next matching entity and its components; false at the end.
     bool Next(EntityRef* entity, Ts**... components) {
         if (m_primary == nullptr) return false;
-        const uint64_t* live = m_frame->SlotBits(*m_primary);
+        const uint64_t* live = m_frame->EntityBits(*m_primary);
         while (m_word < m_words) {
             uint64_t pending = m_snapshot[m_word] & live[m_word];
             pending &= m_bit >= 64 ? 0 : (~uint64_t{0} << m_bit);
@@ -476,8 +488,8 @@ public:
             }
             int bit = __builtin_ctzll(pending);
             m_bit = bit + 1;
-            int32_t slot = m_word * 64 + bit;
-            EntityRef e = m_frame->EntityOfSlot(*m_primary, slot);
+            const int32_t index = m_word * 64 + bit;
+            EntityRef e{index, m_frame->m_headers[index].Version};
             if (!Matches(e)) continue;
             if (entity) *entity = e;
             size_t i = 0;

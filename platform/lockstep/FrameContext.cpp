@@ -13,8 +13,14 @@ FrameContext::FrameContext(FrameConfig config) : m_config(config) {
 
 FrameContext::~FrameContext() = default;
 
+void FrameContext::SealLayout() {
+    if (m_components.IsSealed()) return;
+    if (m_layoutHook) m_layoutHook(*this);
+    m_components.Seal(m_config.EntityCapacity);
+}
+
 std::unique_ptr<Frame> FrameContext::CreateFrame() {
-    if (!m_components.IsSealed()) m_components.Seal(m_config.EntityCapacity);
+    SealLayout();
     if (m_factory) return m_factory(*this);
     return std::make_unique<Frame>(*this);
 }

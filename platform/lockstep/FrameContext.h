@@ -58,6 +58,12 @@ public:
     /// A new empty frame; the first call fixes the frame layout.
     [[nodiscard]] std::unique_ptr<Frame> CreateFrame();
 
+    /// Runs once, just before the frame layout is fixed: where a game sizes its pools from the run's
+    /// assets (ComponentRegistry::SetCapacity).
+    void SetLayoutHook(std::function<void(FrameContext&)> hook) { m_layoutHook = std::move(hook); }
+    /// Fixes the frame layout, after the layout hook, unless it is fixed already.
+    void SealLayout();
+
     /// The run's instance of T, made on first use.
     template <class T>
     T& RunState() {
@@ -77,6 +83,7 @@ private:
     AssetDatabase m_assets;
     SystemPipeline m_systems;
     std::function<std::unique_ptr<Frame>(FrameContext&)> m_factory;
+    std::function<void(FrameContext&)> m_layoutHook;
     std::unordered_map<uint32_t, std::shared_ptr<void>> m_runState;
     BitStream m_scratch;
 };

@@ -49,7 +49,10 @@ inline std::shared_ptr<sim::GamePlaySettings> Settings(uint8_t roundPlayerCount)
 // caller adds the other assets of the run before the first frame is made.
 inline std::unique_ptr<lockstep::FrameContext> MatchContext(const sim::RuntimeConfig& config, int32_t players,
                                                             std::shared_ptr<sim::GamePlaySettings> settings) {
-    auto context = sim::SimulationSetup::CreateContext(config, sim::SessionConfig{players, 60});
+    // The tests add rooms, doors and slots by code beyond the map and settings: no pool is sized to them.
+    sim::SessionConfig session{players, 60};
+    session.SizePools = false;
+    auto context = sim::SimulationSetup::CreateContext(config, session);
     sim::SimulationSetup::AddAsset<sim::GamePlaySettings>(*context, kSettingsId, std::move(settings));
     return context;
 }

@@ -94,7 +94,11 @@ public:
 
     // A run context as every peer makes it, with the sample map and the current settings.
     std::unique_ptr<lockstep::FrameContext> MakeContext() const {
-        auto context = sim::SimulationSetup::CreateContext(Config(), sim::SessionConfig{kPlayers, 60});
+        // The tests add rooms, doors and slots by code beyond the map and settings: no pool is sized
+        // to them.
+        sim::SessionConfig session{kPlayers, 60};
+        session.SizePools = false;
+        auto context = sim::SimulationSetup::CreateContext(Config(), session);
         AddFiles(*context);
         if (WithSettings)
             sim::SimulationSetup::AddAsset<sim::GamePlaySettings>(*context, Settings.Id,

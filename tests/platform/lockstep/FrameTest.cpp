@@ -95,23 +95,26 @@ TEST_F(FrameTest, AddAnswersNewlyAddedAndKeepsAnExistingValue) {
     EXPECT_FALSE(f->Remove<Position>(e));
 }
 
-TEST_F(FrameTest, LimitedPoolRefusesBeyondCapacityAndReusesLowestSlot) {
+TEST_F(FrameTest, LimitedPoolRefusesBeyondCapacityReusesTheLowestSlotAndIteratesInEntityOrder) {
     std::vector<EntityRef> es;
     for (int i = 0; i < 9; ++i)
         es.push_back(f->Create());
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE(f->Add<Marker>(es[static_cast<size_t>(i)], {i}));
     EXPECT_FALSE(f->Add<Marker>(es[8], {8}));
+    const Marker* second = f->GetPointer<Marker>(es[2]);
     f->Remove<Marker>(es[5]);
     f->Remove<Marker>(es[2]);
     EXPECT_TRUE(f->Add<Marker>(es[8], {8}));
-    // Storage order: es[8] took slot 2.
+    EXPECT_EQ(f->GetPointer<Marker>(es[8]), second) << "the lowest free slot";
+    // Iteration follows the entities, not the slots they took.
     std::vector<int32_t> kinds;
     f->ForEach<Marker>([&](EntityRef, Marker& m) { kinds.push_back(m.Kind); });
-    EXPECT_EQ(kinds, (std::vector<int32_t>{0, 1, 8, 3, 4, 6, 7}));
+    EXPECT_EQ(kinds, (std::vector<int32_t>{0, 1, 3, 4, 6, 7, 8}));
+    EXPECT_EQ(f->GetSingletonEntityRef<Marker>(), es[0]);
 }
 
-TEST_F(FrameTest, FilterVisitsInSlotOrderAndIgnoresComponentsAddedDuringIt) {
+TEST_F(FrameTest, FilterVisitsInEntityOrderAndIgnoresComponentsAddedDuringIt) {
     std::vector<EntityRef> es;
     for (int i = 0; i < 10; ++i) {
         EntityRef e = f->Create();
@@ -256,24 +259,56 @@ TEST_F(FrameTest, MalformedSnapshotIsRefusedAndLeavesTheFrameUnchanged) {
         EXPECT_FALSE(target->Deserialize(in)) << cut;
         EXPECT_EQ(target->CalculateChecksum(), before) << cut;
     }
-    // A component count beyond the pool's capacity, and an owner that is not alive.
-    for (int32_t count : {500, 1}) {
-        BitStream crafted;
-        int32_t number = 1, used = 1, version = 1, positions = count, owner = 3;
-        uint8_t alive = 1;
-        crafted.Serialize(number);
-        crafted.Serialize(used);
-        crafted.Serialize(version);
-        crafted.Serialize(alive);
-        crafted.Serialize(positions);
-        crafted.Serialize(owner);
-        for (int i = 0; i < 64; ++i)
-            crafted.WriteBits(0, 32);
-        auto craftedBytes = crafted.ToArray();
+    // A real snapshot of two entities with a Position each, its Position pool rewritten to hold
+    // `count` records of these owners.
+    auto pair = ctx->CreateFrame();
+    for (int i = 0; i < 2; ++i)
+        pair->Add<Position>(pair->Create(), {P(i + 1)});
+    BitStream whole;
+    pair->Serialize(whole);
+    const std::vector<uint8_t> real = whole.ToArray();
+    const size_t head = 4 + 4 + 2 * (4 + 1);  // number, used range, two entity headers
+    auto records = [&](int32_t count, const std::vector<int32_t>& owners) {
+        BitStream stream;
+        stream.Serialize(count);
+        for (int32_t owner : owners) {
+            stream.Serialize(owner);
+            Position p{P(owner + 1)};
+            FrameSerializer s(stream, pair->Heap());
+            Position::Serialize(&p, s);
+        }
+        return stream.ToArray();
+    };
+    const size_t rest = head + records(2, {0, 1}).size();
+    auto craft = [&](int32_t count, const std::vector<int32_t>& owners) {
+        std::vector<uint8_t> out(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(head));
+        const std::vector<uint8_t> pool = records(count, owners);
+        out.insert(out.end(), pool.begin(), pool.end());
+        out.insert(out.end(), real.begin() + static_cast<std::ptrdiff_t>(rest), real.end());
+        return out;
+    };
+    ASSERT_EQ(craft(2, {0, 1}), real);
+    struct Crafted {
+        const char* name;
+        int32_t count;
+        std::vector<int32_t> owners;
+    };
+    const Crafted refused[] = {
+        {"count beyond the capacity", 500, {0, 1}},
+        {"owner not alive", 2, {0, 3}},
+        {"owner twice", 2, {1, 1}},
+        {"owners out of entity order", 2, {1, 0}},
+    };
+    for (const Crafted& c : refused) {
+        auto craftedBytes = craft(c.count, c.owners);
         BitStream in(craftedBytes);
-        EXPECT_FALSE(target->Deserialize(in)) << count;
-        EXPECT_EQ(target->CalculateChecksum(), before) << count;
+        EXPECT_FALSE(target->Deserialize(in)) << c.name;
+        EXPECT_EQ(target->CalculateChecksum(), before) << c.name;
     }
+    auto reader = ctx->CreateFrame();
+    BitStream pairIn(real);
+    ASSERT_TRUE(reader->Deserialize(pairIn)) << "the records in entity order";
+    EXPECT_EQ(reader->CalculateChecksum(), pair->CalculateChecksum());
     BitStream good(bytes);
     EXPECT_TRUE(target->Deserialize(good));
     EXPECT_EQ(target->CalculateChecksum(), f->CalculateChecksum());
@@ -312,6 +347,7 @@ TEST_F(FrameTest, RunningOutOfRoomIsAnErrorNamingThePoolAndChangesNothing) {
         std::function<bool(Frame&, const std::vector<EntityRef>&, int)> step;
         const char* error;
         int entities;  // made before filling
+        std::function<void(FrameContext&)> layout = {};  // sizes pools before the layout is fixed
     };
     const std::vector<Case> cases = {
         {"shared pool",
@@ -324,10 +360,16 @@ TEST_F(FrameTest, RunningOutOfRoomIsAnErrorNamingThePoolAndChangesNothing) {
          "Entity capacity of 200 reached", 0},
         {"heap", [](Frame& fr, const std::vector<EntityRef>&, int) { return fr.Heap().Allocate(4096) != 0; },
          "Frame heap full", 0},
+        {"pool sized to the run",
+         [](Frame& fr, const std::vector<EntityRef>& es, int i) { return fr.Add<Position>(es[size_t(i)], {P(i)}); },
+         "Component pool 'Position' is full (5)", 20,
+         [](FrameContext& c) { c.Components().SetCapacity(c.Components().IdOf<Position>(), 5); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<Frame> fr = ctx->CreateFrame();
+        std::unique_ptr<FrameContext> run = test::MakeContext();
+        run->SetLayoutHook(c.layout);
+        std::unique_ptr<Frame> fr = run->CreateFrame();
         // Live neighbours whose bytes must survive the refusal.
         EntityRef keep = fr->Create();
         fr->Add<Position>(keep, {P(11)});
@@ -390,47 +432,99 @@ TEST_F(FrameTest, ACopyOverAFrameThatUsedMoreEntitiesIsTheSourceExactly) {
     EXPECT_EQ(wide->CalculateChecksum(), f->CalculateChecksum());
 }
 
-TEST_F(FrameTest, ACopyMovesTheLiveSlotsAndLeavesTheSourcesBlockByteForByte) {
-    // Sources with holes and runs across word boundaries, copied over destinations whose live
-    // components sit where the source has none: the copy must equal a copy of the whole block.
+TEST_F(FrameTest, ACopyMovesTheUsedSlotsAndLeavesTheSourcesBlockByteForByte) {
+    // Sources with holes, recycled entities whose components sit in slots out of entity order, and
+    // limited pools, copied over destinations that used more or other slots: the copy must equal a
+    // copy of the whole block.
     struct Case {
         const char* Name;
-        int SourceEntities, SourceEvery, SourceDestroyEvery;
+        int SourceEntities, SourceEvery, SourceDestroyEvery, SourceRefill;
         int TargetEntities, TargetEvery;
     };
     const Case cases[] = {
-        {"dense over sparse", 150, 1, 0, 60, 7},
-        {"sparse over dense", 150, 5, 3, 190, 1},
-        {"runs across words", 130, 1, 9, 130, 2},
-        {"empty over full", 0, 1, 0, 200, 1},
+        {"dense over sparse", 150, 1, 0, 0, 60, 7},
+        {"sparse over dense", 150, 5, 3, 0, 190, 1},
+        {"runs across words", 130, 1, 9, 0, 130, 2},
+        {"empty over full", 0, 1, 0, 0, 200, 1},
+        {"recycled over fresh", 120, 1, 4, 20, 100, 1},
+        {"fresh over recycled", 40, 1, 0, 0, 160, 3},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
         auto source = ctx->CreateFrame();
         auto target = ctx->CreateFrame();
         for (int i = 0; i < c.SourceEntities; ++i) {
             EntityRef e = source->Create();
             if (i % c.SourceEvery == 0) source->Add<Position>(e, {P(i + 1)});
+            if (i % 16 == 0) source->Add<Marker>(e, {i});
             if (c.SourceDestroyEvery > 0 && i % c.SourceDestroyEvery == 0) source->Destroy(e);
         }
         source->CommitDestroys();
+        // New entities take the freed entity slots from the lowest, and the freed pool slots too.
+        for (int i = 0; i < c.SourceRefill; ++i) {
+            EntityRef e = source->Create();
+            source->Add<Marker>(e, {-i});
+            source->Add<Position>(e, {P(-i)});
+        }
         for (int i = 0; i < c.TargetEntities; ++i) {
             EntityRef e = target->Create();
             if (i % c.TargetEvery == 0) target->Add<Position>(e, {P(1000 + i)});
+            if (i % 30 == 0) target->Add<Marker>(e, {i});
             target->Add<Health>(e);
         }
         target->CopyFrom(*source);
         ASSERT_EQ(target->StateBlockSize(), source->StateBlockSize());
-        EXPECT_EQ(std::memcmp(target->StateBlock(), source->StateBlock(), source->StateBlockSize()), 0) << c.Name;
-        EXPECT_EQ(target->CalculateChecksum(), source->CalculateChecksum()) << c.Name;
-        // The bytes counted as moved: the block without the pools' slots that are not live (short
-        // gaps between live slots may be moved with them).
-        EXPECT_LT(source->CopiedBytes(), source->BlockBytes() + source->Heap().UsedBytes()) << c.Name;
-        auto withOneMore = ctx->CreateFrame();
-        withOneMore->CopyFrom(*source);
-        withOneMore->Add<Position>(withOneMore->Create(), {P(1)});
-        EXPECT_GE(withOneMore->CopiedBytes(), source->CopiedBytes() + sizeof(Position)) << c.Name;
-        EXPECT_LT(withOneMore->CopiedBytes(), source->CopiedBytes() + 16 * sizeof(Position)) << c.Name;
+        EXPECT_EQ(std::memcmp(target->StateBlock(), source->StateBlock(), source->StateBlockSize()), 0);
+        EXPECT_EQ(target->CalculateChecksum(), source->CalculateChecksum());
+        EXPECT_EQ(target->DumpFrame(), source->DumpFrame());
+        EXPECT_LT(source->CopiedBytes(), source->BlockBytes() + source->Heap().UsedBytes());
     }
+}
+
+TEST_F(FrameTest, APoolsCopiedPartEndsAfterItsHighestLiveSlot) {
+    // The bytes one more entity adds to a copy (its rows in the entity tables).
+    auto probe = ctx->CreateFrame();
+    const size_t empty = probe->CopiedBytes();
+    probe->Create();
+    const size_t row = probe->CopiedBytes() - empty;
+    // 130 entities with a Position each: the pool's used part spans three words of slots.
+    std::vector<EntityRef> es;
+    for (int i = 0; i < 130; ++i) {
+        es.push_back(f->Create());
+        f->Add<Position>(es.back(), {P(i)});
+    }
+    const size_t full = f->CopiedBytes();
+    const size_t slot = sizeof(Position);
+    f->Remove<Position>(es[10]);
+    EXPECT_EQ(f->CopiedBytes(), full) << "a hole below the highest live slot is still copied";
+    f->Remove<Position>(es[129]);
+    f->Remove<Position>(es[128]);
+    EXPECT_EQ(f->CopiedBytes(), full - 2 * slot);
+    // Down across a whole word of freed slots, to the live slot 60.
+    for (int i = 127; i >= 61; --i)
+        f->Remove<Position>(es[static_cast<size_t>(i)]);
+    EXPECT_EQ(f->CopiedBytes(), full - 69 * slot);
+    f->Remove<Position>(es[60]);
+    EXPECT_EQ(f->CopiedBytes(), full - 70 * slot);
+    // A new component takes the lowest free slot (10), which was counted already.
+    EntityRef late = f->Create();
+    f->Add<Position>(late, {P(500)});
+    EXPECT_EQ(f->CopiedBytes(), full - 70 * slot + row);
+    f->Add<Position>(es[129], {P(129)});
+    EXPECT_EQ(f->CopiedBytes(), full - 69 * slot + row);
+    for (EntityRef e : es)
+        f->Remove<Position>(e);
+    f->Remove<Position>(late);
+    EXPECT_EQ(f->CopiedBytes(), full - 130 * slot + row);
+    // What is left of an empty pool is what a frame that never held one has.
+    auto fresh = ctx->CreateFrame();
+    for (int i = 0; i < 131; ++i)
+        fresh->Create();
+    EXPECT_EQ(fresh->CopiedBytes(), f->CopiedBytes());
+    auto copy = ctx->CreateFrame();
+    copy->CopyFrom(*fresh);
+    EXPECT_EQ(std::memcmp(copy->StateBlock(), f->StateBlock(), f->StateBlockSize()), 0)
+        << "no trace of the freed slots";
 }
 
 }  // namespace

@@ -45,6 +45,26 @@ TEST(ComponentRegistryTest, IdsFollowRegistrationOrderAndTheLayoutIsFixedByTheFi
     EXPECT_FALSE(filter.Next(nullptr, nullptr));
     EXPECT_EQ(reg.Info(2).Capacity, 8);
     EXPECT_EQ(reg.Info(3).Capacity, 1);
+    EXPECT_FALSE(ctx->Components().SetCapacity(0, 4)) << "sizing is refused once sealed";
+    EXPECT_EQ(reg.Info(0).Capacity, ctx->Config().EntityCapacity);
+}
+
+TEST(ComponentRegistryTest, TheLayoutHookSizesPoolsOnceBeforeTheFirstFrame) {
+    auto ctx = test::MakeContext();
+    int calls = 0;
+    ctx->SetLayoutHook([&](FrameContext& c) {
+        ++calls;
+        EXPECT_FALSE(c.Components().IsSealed());
+        EXPECT_TRUE(c.Components().SetCapacity(c.Components().IdOf<test::Position>(), 3));
+        EXPECT_TRUE(c.Components().SetCapacity(c.Components().IdOf<test::Marker>(), 100000));
+    });
+    auto a = ctx->CreateFrame();
+    auto b = ctx->CreateFrame();
+    EXPECT_EQ(calls, 1);
+    const auto& reg = ctx->Components();
+    EXPECT_EQ(reg.Info(reg.IdOf<test::Position>()).Capacity, 3);
+    EXPECT_EQ(reg.Info(reg.IdOf<test::Marker>()).Capacity, ctx->Config().EntityCapacity) << "at most one per entity";
+    EXPECT_LT(a->BlockBytes(), test::MakeContext()->CreateFrame()->BlockBytes());
 }
 
 TEST(ComponentRegistryTest, TwoRunsInOneProcessKeepTheirOwnRegistrationsAndState) {

@@ -330,29 +330,39 @@ PhysicsCollider3D ColliderWithParts(int parts, int seed) {
 
 TEST(PhysicsFrame, ACopyOverCollidersOfOtherPartCountsIsTheSourceByteForByte) {
     // A copy moves only the used parts of a live collider; over colliders with more or fewer parts,
-    // over slots without a collider and onto a wider frame, the result must be the source's block.
+    // over slots without a collider, from freed slots over live ones and onto a wider frame, the
+    // result must be the source's block.
     struct Case {
         const char* Name;
         std::vector<int> Source, Target;  // part counts by entity; -1: no collider
+        std::vector<int> SourceRemoved = {}, TargetRemoved = {};  // entities whose collider goes again
+        std::vector<int> SourceAdded = {};  // then get one of 4 parts, in the lowest freed slots
     };
     const Case cases[] = {
         {"fewer over more", {1, 0, 2, 5}, {8, 5, 7, 6}},
         {"more over fewer", {8, 6, 5, 7}, {0, 1, -1, 2}},
         {"into empty slots", {3, -1, 8, 0}, {-1, 4, -1, -1, 2, 8}},
         {"none over some", {-1, -1}, {5, 8, 1}},
+        {"freed slots over live ones", {2, 5, 1, 8}, {3, 3, 3, 3}, {1, 2}, {}},
+        {"live slots over freed ones", {2, 5, 1, 8}, {8, 8, 8, 8, 8}, {}, {0, 3}},
+        {"recycled slots out of entity order", {2, -1, 6, 1}, {7, 7}, {0, 2}, {1}, {1}},
     };
     PhysicsWorld world;
     for (const Case& c : cases) {
         auto source = world.Context->CreateFrame();
         auto target = world.Context->CreateFrame();
-        auto fill = [](Frame& f, const std::vector<int>& parts, int seed) {
+        auto fill = [](Frame& f, const std::vector<int>& parts, const std::vector<int>& removed, int seed) {
             for (size_t i = 0; i < parts.size(); ++i) {
                 const EntityRef e = f.Create();
                 if (parts[i] >= 0) f.Add(e, ColliderWithParts(parts[i], seed + static_cast<int>(i)));
             }
+            for (int i : removed)
+                f.Remove<PhysicsCollider3D>(f.EntityAt(i));
         };
-        fill(*source, c.Source, 1);
-        fill(*target, c.Target, 40);
+        fill(*source, c.Source, c.SourceRemoved, 1);
+        fill(*target, c.Target, c.TargetRemoved, 40);
+        for (int i : c.SourceAdded)
+            source->Add(source->EntityAt(i), ColliderWithParts(4, 9));
         target->CopyFrom(*source);
         ASSERT_EQ(target->StateBlockSize(), source->StateBlockSize());
         EXPECT_EQ(std::memcmp(target->StateBlock(), source->StateBlock(), source->StateBlockSize()), 0) << c.Name;
