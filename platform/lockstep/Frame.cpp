@@ -35,7 +35,7 @@ Frame::Frame(FrameContext& context)
     m_alive = reinterpret_cast<uint64_t*>(m_base + m_registry->EntityAliveBitsOffset());
     m_meta = reinterpret_cast<EntityMeta*>(m_base + m_registry->EntityMetaOffset());
     m_entityCapacity = m_registry->EntityCapacity();
-    m_touchedBits.assign(static_cast<size_t>(m_entityCapacity) / 64 + 1, 0);
+    m_touchedTypes.assign(static_cast<size_t>(m_entityCapacity), 0);
     NewStateSerial();
 }
 
@@ -55,7 +55,7 @@ void Frame::NewStateSerial() noexcept {
 
 void Frame::ClearTouched() noexcept {
     for (int32_t index : m_touched)
-        m_touchedBits[static_cast<size_t>(index) / 64] = 0;
+        m_touchedTypes[static_cast<size_t>(index)] = 0;
     m_touched.clear();
 }
 
@@ -134,7 +134,7 @@ void Frame::CommitDestroys() {
             int32_t slot = FindSlot(t, e.Index);
             if (slot < 0) continue;
             Log::Error("Component '{0}' added to an entity being destroyed; cleared", t.Name);
-            NoteTouched(t, e.Index);
+            NoteTouched(t, id, e.Index);
             SlotBits(t)[slot / 64] &= ~(uint64_t{1} << (slot % 64));
             std::memset(SlotData(t, slot), 0, t.Size);
             PoolCount(t) -= 1;
@@ -177,7 +177,7 @@ bool Frame::Add(EntityRef e, int typeId, const void* value) {
         }
         SlotEntity(*t)[slot] = e.Index;
     }
-    NoteTouched(*t, e.Index);
+    NoteTouched(*t, typeId, e.Index);
     uint8_t* data = SlotData(*t, slot);
     if (value) {
         std::memcpy(data, value, t->Size);
@@ -196,7 +196,7 @@ bool Frame::Remove(EntityRef e, int typeId) {
     if (t == nullptr || !Exists(e)) return false;
     int32_t slot = FindSlot(*t, e.Index);
     if (slot < 0) return false;
-    NoteTouched(*t, e.Index);
+    NoteTouched(*t, typeId, e.Index);
     uint8_t* data = SlotData(*t, slot);
     t->DispatchRemoved(*this, e, data);
     if (t->Options.OnRemoved) t->Options.OnRemoved(*this, e, data);

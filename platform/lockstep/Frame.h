@@ -344,6 +344,16 @@ public:
     /// out for writing since the last ClearTouched, each once. A pointer handed out stays writable
     /// for the rest of the tick, so a cache must look at these entities again until the tick ends.
     [[nodiscard]] std::span<const int32_t> TouchedEntities() const noexcept { return m_touched; }
+    /// Which tracked types of the entity were touched since the last ClearTouched, as TypeBit bits;
+    /// 0 for an entity not in TouchedEntities.
+    [[nodiscard]] uint64_t TouchedTypes(int32_t index) const noexcept {
+        return index >= 0 && static_cast<size_t>(index) < m_touchedTypes.size()
+                   ? m_touchedTypes[static_cast<size_t>(index)]
+                   : 0;
+    }
+    /// The bit of a type in TouchedTypes: ids share bits modulo 64, which can only make a cache look
+    /// at a type that was not touched, never miss one that was.
+    [[nodiscard]] static constexpr uint64_t TypeBit(int typeId) noexcept { return uint64_t{1} << (typeId & 63); }
     void ClearTouched() noexcept;
 
     /// Bytes of the fixed state block (what a copy moves besides the heap).
@@ -396,13 +406,11 @@ private:
     int32_t FindSharedSlot(const ComponentTypeInfo& t, int32_t entityIndex) const noexcept;
     EntityRef EntityOfSlot(const ComponentTypeInfo& t, int32_t slot) const noexcept;
     bool SystemBitSet(const SystemBase* system) const noexcept;
-    void NoteTouched(const ComponentTypeInfo& t, int32_t entityIndex) noexcept {
+    void NoteTouched(const ComponentTypeInfo& t, int typeId, int32_t entityIndex) noexcept {
         if (!t.Options.TrackWrites) return;
-        uint64_t& word = m_touchedBits[static_cast<size_t>(entityIndex) / 64];
-        const uint64_t bit = uint64_t{1} << (entityIndex % 64);
-        if (word & bit) return;
-        word |= bit;
-        m_touched.push_back(entityIndex);
+        uint64_t& types = m_touchedTypes[static_cast<size_t>(entityIndex)];
+        if (types == 0) m_touched.push_back(entityIndex);
+        types |= TypeBit(typeId);
     }
     void NewStateSerial() noexcept;
     // The frame block of `source` copied into this one, live slots of the entity-indexed pools only.
@@ -435,7 +443,7 @@ private:
     uint64_t m_commandsDecoded = 0;
     uint64_t m_stateSerial = 0;
     std::vector<int32_t> m_touched;
-    std::vector<uint64_t> m_touchedBits;
+    std::vector<uint64_t> m_touchedTypes;  // by entity index
 };
 
 /// Iterates the entities that have every component of Ts (see Frame::Filter).
@@ -535,7 +543,7 @@ inline void* Frame::GetPointer(EntityRef e, int typeId) noexcept {
     if (t == nullptr || !Exists(e)) return nullptr;
     const int32_t slot = FindSlot(*t, e.Index);
     if (slot < 0) return nullptr;
-    NoteTouched(*t, e.Index);
+    NoteTouched(*t, typeId, e.Index);
     return SlotData(*t, slot);
 }
 

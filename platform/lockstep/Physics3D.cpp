@@ -30,24 +30,33 @@ struct SceneSlot {
     bool StaticsPlaced = false;
 };
 
-// What an entity collider was placed from, to tell whether it must be placed again.
+// What an entity collider was placed from, to tell whether it must be placed again. The collider
+// itself is kept apart (CachedScene::PlacedColliders), as it is compared only after a collider write.
 struct PlacedFrom {
     uint32_t Build = 0;  // the CachedScene build that recorded it; any other means unknown
     bool Present = false;
+    bool HasBody = false;
+    bool IsKinematic = false;
+    PhysicsBodyStatus Status = PhysicsBodyStatus::None;
     EntityRef Entity{};
     Transform3D Transform{};
-    PhysicsCollider3D Collider{};
-    bool HasBody = false;
-    PhysicsBodyStatus Status = PhysicsBodyStatus::None;
-    bool IsKinematic = false;
+};
+
+// The Frame::TypeBit of each tracked type of the physics.
+struct TrackedTypes {
+    uint64_t Transform = 0;
+    uint64_t Collider = 0;
+    uint64_t Body = 0;
 };
 
 // An entity that may be written until the tick ends, with its components as last looked up. Pool
 // slots never move, and adding or removing a tracked component notes the entity as touched, which
-// looks them up again; so between those the pointers stay right.
+// looks them up again; so between those the pointers stay right. Only the types touched in this tick
+// can differ from what the entity was placed from, so only those are compared.
 struct Suspect {
     int32_t Index = 0;
     bool LookUp = true;
+    uint64_t Types = 0;  // Frame::TypeBit of the tracked types touched in this tick
     EntityRef Entity{};
     const PhysicsCollider3D* Collider = nullptr;
     const Transform3D* Transform = nullptr;
@@ -66,7 +75,8 @@ struct CachedScene {
     uint32_t Build = 0;
     std::vector<Suspect> Suspects;
     std::vector<int32_t> SuspectAt;  // by entity index: 1 + position in Suspects, 0 for none
-    std::vector<PlacedFrom> Placed;
+    std::vector<PlacedFrom> Placed;  // by entity index
+    std::vector<PhysicsCollider3D> PlacedColliders;  // by entity index, valid where Placed is Present
 };
 
 struct PhysicsWorld3D {
@@ -74,6 +84,8 @@ struct PhysicsWorld3D {
     static constexpr size_t kCachedFrames = 4;
     std::array<CachedScene, kCachedFrames> Cached;
     uint64_t Uses = 0;
+    bool TrackedKnown = false;
+    TrackedTypes Tracked;
     // Scenes of queries made while a scene is held (a character move's callbacks): gathered afresh.
     std::vector<std::unique_ptr<SceneSlot>> Nested;
     size_t Held = 0;
@@ -146,68 +158,104 @@ bool SameCollider(const PhysicsCollider3D& placed, const PhysicsCollider3D& now)
     return used == tail.UsedBytes(a) && std::memcmp(a, b, used) == 0;
 }
 
-// Places the entity in the slot `index` again if what it is placed from changed.
-void Resync(const Frame& frame, CachedScene& cache, Suspect& suspect) {
+// The parts of a body that placing reads.
+bool SameBody(const PlacedFrom& placed, const PhysicsBody3D* body) noexcept {
+    if (body == nullptr) return !placed.HasBody;
+    return placed.HasBody && placed.Status == body->Status && placed.IsKinematic == body->IsKinematic;
+}
+
+// Whether the suspect still stands as placed, looking only at the types touched in this tick: the
+// others are as they were when placed.
+bool StillPlaced(const CachedScene& cache, const Suspect& suspect, const PlacedFrom& placed,
+                 const TrackedTypes& tracked) noexcept {
+    if (placed.Build != cache.Build) return false;
+    if (suspect.Collider == nullptr || suspect.Transform == nullptr) return !placed.Present;
+    if (!placed.Present || placed.Entity != suspect.Entity) return false;
+    const uint64_t types = suspect.Types;
+    if ((types & tracked.Transform) != 0 && !SameTransform(placed.Transform, *suspect.Transform)) return false;
+    if ((types & tracked.Body) != 0 && !SameBody(placed, suspect.Body)) return false;
+    return (types & tracked.Collider) == 0 ||
+           SameCollider(cache.PlacedColliders[static_cast<size_t>(suspect.Index)], *suspect.Collider);
+}
+
+void LookUp(const Frame& frame, Suspect& suspect) {
+    suspect.LookUp = false;
+    suspect.Entity = frame.EntityAt(suspect.Index);
+    const bool alive = suspect.Entity.IsValid();
+    suspect.Collider = alive ? frame.GetPointer<PhysicsCollider3D>(suspect.Entity) : nullptr;
+    suspect.Transform = alive ? frame.GetPointer<Transform3D>(suspect.Entity) : nullptr;
+    suspect.Body = alive ? frame.GetPointer<PhysicsBody3D>(suspect.Entity) : nullptr;
+}
+
+// Places the suspect again, from its components as they are now.
+void Replace(CachedScene& cache, const Suspect& suspect) {
     PhysicsScene3D& scene = cache.Slot.Scene;
-    const int32_t index = suspect.Index;
-    if (suspect.LookUp) {
-        suspect.LookUp = false;
-        suspect.Entity = frame.EntityAt(index);
-        const bool alive = suspect.Entity.IsValid();
-        suspect.Collider = alive ? frame.GetPointer<PhysicsCollider3D>(suspect.Entity) : nullptr;
-        suspect.Transform = alive ? frame.GetPointer<Transform3D>(suspect.Entity) : nullptr;
-        suspect.Body = alive ? frame.GetPointer<PhysicsBody3D>(suspect.Entity) : nullptr;
-    }
-    if (cache.Placed.size() <= static_cast<size_t>(index))
-        cache.Placed.resize(static_cast<size_t>(index) + 1);
-    PlacedFrom& placed = cache.Placed[static_cast<size_t>(index)];
+    const auto index = static_cast<size_t>(suspect.Index);
+    PlacedFrom& placed = cache.Placed[index];
     const bool known = placed.Build == cache.Build;
+    placed.Build = cache.Build;
     const PhysicsCollider3D* collider = suspect.Collider;
     const Transform3D* transform = suspect.Transform;
     if (collider == nullptr || transform == nullptr) {
-        if (!known || placed.Present) scene.RemoveEntityCollider(index);
-        placed.Build = cache.Build;
+        if (!known || placed.Present) scene.RemoveEntityCollider(suspect.Index);
         placed.Present = false;
         return;
     }
     const PhysicsBody3D* body = suspect.Body;
-    const EntityRef entity = suspect.Entity;
-    if (known && placed.Present && placed.Entity == entity && SameTransform(placed.Transform, *transform) &&
-        placed.HasBody == (body != nullptr) &&
-        (body == nullptr || (placed.Status == body->Status && placed.IsKinematic == body->IsKinematic)) &&
-        SameCollider(placed.Collider, *collider)) {
-        return;
-    }
-    scene.SetEntityCollider(entity, *collider, transform->Position, transform->Rotation, body);
-    placed.Build = cache.Build;
+    scene.SetEntityCollider(suspect.Entity, *collider, transform->Position, transform->Rotation, body);
     placed.Present = true;
-    placed.Entity = entity;
+    placed.Entity = suspect.Entity;
     std::memcpy(&placed.Transform, transform, sizeof(Transform3D));
-    std::memcpy(&placed.Collider, collider, sizeof(PhysicsCollider3D));
+    std::memcpy(&cache.PlacedColliders[index], collider, sizeof(PhysicsCollider3D));
     placed.HasBody = body != nullptr;
     placed.Status = body != nullptr ? body->Status : PhysicsBodyStatus::None;
     placed.IsKinematic = body != nullptr && body->IsKinematic;
 }
 
-// Makes the entity a suspect, or has its components looked up again when it is one.
-void AddSuspect(CachedScene& cache, int32_t index) {
-    if (cache.SuspectAt.size() <= static_cast<size_t>(index))
-        cache.SuspectAt.resize(static_cast<size_t>(index) + 1, 0);
-    int32_t& at = cache.SuspectAt[static_cast<size_t>(index)];
-    if (at != 0) {
-        cache.Suspects[static_cast<size_t>(at - 1)].LookUp = true;
+// Places the entity again if what it is placed from changed.
+void Resync(const Frame& frame, CachedScene& cache, Suspect& suspect, const TrackedTypes& tracked) {
+    if (suspect.LookUp) LookUp(frame, suspect);
+    if (!StillPlaced(cache, suspect, cache.Placed[static_cast<size_t>(suspect.Index)], tracked))
+        Replace(cache, suspect);
+}
+
+// Makes the entity a suspect for the types given, or has its components looked up again when it is
+// one.
+void AddSuspect(CachedScene& cache, int32_t index, uint64_t types) {
+    const auto at = static_cast<size_t>(index);
+    if (cache.SuspectAt.size() <= at) cache.SuspectAt.resize(at + 1, 0);
+    if (cache.Placed.size() <= at) {
+        cache.Placed.resize(at + 1);
+        cache.PlacedColliders.resize(at + 1);
+    }
+    int32_t& position = cache.SuspectAt[at];
+    if (position != 0) {
+        Suspect& suspect = cache.Suspects[static_cast<size_t>(position - 1)];
+        suspect.LookUp = true;
+        suspect.Types |= types;
         return;
     }
     Suspect suspect;
     suspect.Index = index;
+    suspect.Types = types;
     cache.Suspects.push_back(suspect);
-    at = static_cast<int32_t>(cache.Suspects.size());
+    position = static_cast<int32_t>(cache.Suspects.size());
 }
 
 void ClearSuspects(CachedScene& cache) {
     for (const Suspect& suspect : cache.Suspects)
         cache.SuspectAt[static_cast<size_t>(suspect.Index)] = 0;
     cache.Suspects.clear();
+}
+
+const TrackedTypes& Tracked(const Frame& frame, PhysicsWorld3D& world) {
+    if (!world.TrackedKnown) {
+        world.Tracked.Transform = Frame::TypeBit(frame.IdOf<Transform3D>());
+        world.Tracked.Collider = Frame::TypeBit(frame.IdOf<PhysicsCollider3D>());
+        world.Tracked.Body = Frame::TypeBit(frame.IdOf<PhysicsBody3D>());
+        world.TrackedKnown = true;
+    }
+    return world.Tracked;
 }
 
 // The cached scene of the frame, brought up to date.
@@ -225,6 +273,7 @@ PhysicsScene3D& CachedSceneOf(Frame& frame, PhysicsWorld3D& world) {
         cache->Serial = 0;
     }
     cache->LastUse = ++world.Uses;
+    const TrackedTypes& tracked = Tracked(frame, world);
     const bool newMap = PlaceStatics(frame, cache->Slot);
     PhysicsScene3D& scene = cache->Slot.Scene;
     if (cache->Serial != serial || newMap) {
@@ -238,15 +287,15 @@ PhysicsScene3D& CachedSceneOf(Frame& frame, PhysicsWorld3D& world) {
         // A new tick: what was written after the last query of the previous one is caught here, then
         // the pointers of that tick are gone.
         for (Suspect& suspect : cache->Suspects)
-            Resync(frame, *cache, suspect);
+            Resync(frame, *cache, suspect, tracked);
         ClearSuspects(*cache);
         cache->Number = frame.Number();
     }
     for (int32_t index : frame.TouchedEntities())
-        AddSuspect(*cache, index);
+        AddSuspect(*cache, index, frame.TouchedTypes(index));
     frame.ClearTouched();
     for (Suspect& suspect : cache->Suspects)
-        Resync(frame, *cache, suspect);
+        Resync(frame, *cache, suspect, tracked);
     return scene;
 }
 
