@@ -505,9 +505,16 @@ private:
             if (!m_frame->Has(e, m_ids[i])) return false;
         }
         if (!m_hasSets) return true;
-        for (int id = 0; id < m_frame->m_context->Components().Count(); ++id) {
-            if (m_with.IsSet(id) && !m_frame->Has(e, id)) return false;
-            if (m_without.IsSet(id) && m_frame->Has(e, id)) return false;
+        // Only the ids in the sets, word by word; ids past the registered types are ignored.
+        const int count = m_frame->m_context->Components().Count();
+        for (int w = 0; w < ComponentSet::Words && w * 64 < count; ++w) {
+            for (uint64_t bits = m_with.Bits[w]; bits != 0; bits &= bits - 1) {
+                const int id = w * 64 + __builtin_ctzll(bits);
+                if (id < count && !m_frame->Has(e, id)) return false;
+            }
+            for (uint64_t bits = m_without.Bits[w]; bits != 0; bits &= bits - 1) {
+                if (m_frame->Has(e, w * 64 + __builtin_ctzll(bits))) return false;
+            }
         }
         return true;
     }
