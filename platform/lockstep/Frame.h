@@ -353,7 +353,9 @@ public:
     }
     /// The bit of a type in TouchedTypes: ids share bits modulo 64, which can only make a cache look
     /// at a type that was not touched, never miss one that was.
-    [[nodiscard]] static constexpr uint64_t TypeBit(int typeId) noexcept { return uint64_t{1} << (typeId & 63); }
+    [[nodiscard]] static constexpr uint64_t TypeBit(int typeId) noexcept {
+        return uint64_t{1} << (typeId & 63);
+    }
     void ClearTouched() noexcept;
 
     /// Bytes of the fixed state block (what a copy moves besides the heap).

@@ -88,8 +88,8 @@ struct CachedScene {
     uint32_t Build = 0;
     bool Complete = false;  // Placed records every collider the scene holds (see PlacedFrom)
     std::vector<Suspect> Suspects;
-    std::vector<int32_t> SuspectAt;  // by entity index: 1 + position in Suspects, 0 for none
-    std::vector<PlacedFrom> Placed;  // by entity index
+    std::vector<int32_t> SuspectAt;                  // by entity index: 1 + position in Suspects, 0 for none
+    std::vector<PlacedFrom> Placed;                  // by entity index
     std::vector<PhysicsCollider3D> PlacedColliders;  // by entity index, the used bytes where Present
 };
 
@@ -131,18 +131,22 @@ bool PlaceStatics(const Frame& frame, SceneSlot& slot) {
 // it); body may be null. Reads only: nothing is noted as touched.
 template <class Visit>
 void ForEachEntityCollider(const Frame& frame, Visit&& visit) {
+    const int colliderId = frame.IdOf<PhysicsCollider3D>();
+    const int transformId = frame.IdOf<Transform3D>();
+    const int bodyId = frame.IdOf<PhysicsBody3D>();
     // Up to the last collider: the pool's count says how many there are.
-    int32_t remaining = frame.ComponentCount<PhysicsCollider3D>();
+    int32_t remaining = frame.ComponentCount(colliderId);
     const int32_t capacity = frame.EntityCapacity();
     for (int32_t index = 0; index < capacity && remaining > 0; ++index) {
         const EntityRef entity = frame.EntityAt(index);
         if (!entity.IsValid()) continue;
-        const auto* collider = frame.GetPointer<PhysicsCollider3D>(entity);
+        const auto* collider = static_cast<const PhysicsCollider3D*>(frame.GetPointer(entity, colliderId));
         if (collider == nullptr) continue;
         --remaining;
-        const auto* transform = frame.GetPointer<Transform3D>(entity);
+        const auto* transform = static_cast<const Transform3D*>(frame.GetPointer(entity, transformId));
         if (transform == nullptr) continue;
-        visit(index, entity, *collider, *transform, frame.GetPointer<PhysicsBody3D>(entity));
+        visit(index, entity, *collider, *transform,
+              static_cast<const PhysicsBody3D*>(frame.GetPointer(entity, bodyId)));
     }
 }
 
@@ -239,6 +243,13 @@ void Place(CachedScene& cache, int32_t index, EntityRef entity, const PhysicsCol
     Record(cache, index, entity, *collider, *transform, body);
 }
 
+// The entity has no collider with a transform: the scene holds nothing for it.
+void Drop(CachedScene& cache, int32_t index) {
+    PlacedFrom& placed = cache.Placed[static_cast<size_t>(index)];
+    if (placed.Build == cache.Build && !placed.Present) return;
+    Place(cache, index, EntityRef{}, nullptr, nullptr, nullptr);
+}
+
 // Places the suspect again if what it is placed from changed, and settles it.
 void Resync(const Frame& frame, CachedScene& cache, Suspect& suspect, const TrackedTypes& tracked) {
     if (suspect.LookUp) {
@@ -251,10 +262,11 @@ void Resync(const Frame& frame, CachedScene& cache, Suspect& suspect, const Trac
     }
     const PlacedFrom& placed = cache.Placed[static_cast<size_t>(suspect.Index)];
     const bool present = suspect.Collider != nullptr && suspect.Transform != nullptr;
-    const bool stands = present ? StandsAsPlaced(cache, suspect.Index, placed, suspect.Entity, *suspect.Collider,
-                                                 *suspect.Transform, suspect.Body)
+    const bool stands = present ? StandsAsPlaced(cache, suspect.Index, placed, suspect.Entity,
+                                                 *suspect.Collider, *suspect.Transform, suspect.Body)
                                 : placed.Build == cache.Build && !placed.Present;
-    if (!stands) Place(cache, suspect.Index, suspect.Entity, suspect.Collider, suspect.Transform, suspect.Body);
+    if (!stands)
+        Place(cache, suspect.Index, suspect.Entity, suspect.Collider, suspect.Transform, suspect.Body);
     suspect.Settled = present && (suspect.Types & tracked.Collider) == 0;
     suspect.At = placed.Transform;
     suspect.CheckBody = (suspect.Types & tracked.Body) != 0 && suspect.Body != nullptr;
@@ -323,14 +335,14 @@ void TakeOver(const Frame& frame, CachedScene& cache) {
                                      const Transform3D& transform, const PhysicsBody3D* body) {
         Reserve(cache, index);
         for (; next < index; ++next)
-            Place(cache, next, EntityRef{}, nullptr, nullptr, nullptr);
+            Drop(cache, next);
         next = index + 1;
-        if (!StandsAsPlaced(cache, index, cache.Placed[static_cast<size_t>(index)], entity, collider, transform,
-                            body))
+        if (!StandsAsPlaced(cache, index, cache.Placed[static_cast<size_t>(index)], entity, collider,
+                            transform, body))
             Place(cache, index, entity, &collider, &transform, body);
     });
     for (auto end = static_cast<int32_t>(cache.Placed.size()); next < end; ++next)
-        Place(cache, next, EntityRef{}, nullptr, nullptr, nullptr);
+        Drop(cache, next);
 }
 
 const TrackedTypes& Tracked(const Frame& frame, PhysicsWorld3D& world) {

@@ -125,7 +125,8 @@ TEST(FPTest, QuotientsAndRemaindersAreThoseOfTheWideIntegersOnEitherSideOfTheNar
             // Wraps for kMin / -1.
             ASSERT_EQ((FP::FromRaw(a) / b).RawValue, static_cast<int64_t>(static_cast<Int128>(a) / b))
                 << a << " / int " << b;
-            ASSERT_EQ((FP::FromRaw(a) % FP::FromRaw(b)).RawValue, static_cast<int64_t>(static_cast<Int128>(a) % b))
+            ASSERT_EQ((FP::FromRaw(a) % FP::FromRaw(b)).RawValue,
+                      static_cast<int64_t>(static_cast<Int128>(a) % b))
                 << a << " % " << b;
         }
     }

@@ -450,37 +450,44 @@ TEST(PhysicsCache, AWriteThroughAHeldPointerOfAnyTrackedTypeIsSeenByTheNextQuery
         void (*Write)(Frame& f, EntityRef e, Rng& rng);
     };
     const Case cases[] = {
-        {"transform", [](Frame& f, EntityRef e, Rng& rng) {
+        {"transform",
+         [](Frame& f, EntityRef e, Rng& rng) {
              Transform3D* t = f.GetPointer<Transform3D>(e);
              ExpectLikeAFreshGather(f, "held transform");
              t->Position = V(rng.Next(-8, 8), 0, rng.Next(-8, 8));
          }},
-        {"rotation", [](Frame& f, EntityRef e, Rng& rng) {
+        {"rotation",
+         [](Frame& f, EntityRef e, Rng& rng) {
              Transform3D* t = f.GetPointer<Transform3D>(e);
              ExpectLikeAFreshGather(f, "held rotation");
              t->Rotation = YawDegrees(rng.Next(1, 89));
          }},
-        {"collider shape", [](Frame& f, EntityRef e, Rng& rng) {
+        {"collider shape",
+         [](Frame& f, EntityRef e, Rng& rng) {
              PhysicsCollider3D* c = f.GetPointer<PhysicsCollider3D>(e);
              ExpectLikeAFreshGather(f, "held collider");
              c->Shape = Shape3D::CreateBox(V(rng.Next(1, 4), 1, rng.Next(1, 4)));
          }},
-        {"collider disabled", [](Frame& f, EntityRef e, Rng&) {
+        {"collider disabled",
+         [](Frame& f, EntityRef e, Rng&) {
              PhysicsCollider3D* c = f.GetPointer<PhysicsCollider3D>(e);
              ExpectLikeAFreshGather(f, "held collider");
              c->SetEnabled(!c->Enabled());
          }},
-        {"collider layer", [](Frame& f, EntityRef e, Rng&) {
+        {"collider layer",
+         [](Frame& f, EntityRef e, Rng&) {
              PhysicsCollider3D* c = f.GetPointer<PhysicsCollider3D>(e);
              ExpectLikeAFreshGather(f, "held collider");
              c->Layer = (c->Layer + 1) % 5;
          }},
-        {"body status", [](Frame& f, EntityRef e, Rng&) {
+        {"body status",
+         [](Frame& f, EntityRef e, Rng&) {
              PhysicsBody3D* b = f.GetPointer<PhysicsBody3D>(e);
              ExpectLikeAFreshGather(f, "held body");
              b->Status = b->TakesPart() ? PhysicsBodyStatus::None : PhysicsBodyStatus::Active;
          }},
-        {"body kinematic", [](Frame& f, EntityRef e, Rng&) {
+        {"body kinematic",
+         [](Frame& f, EntityRef e, Rng&) {
              PhysicsBody3D* b = f.GetPointer<PhysicsBody3D>(e);
              ExpectLikeAFreshGather(f, "held body");
              b->IsKinematic = !b->IsKinematic;
