@@ -6,6 +6,7 @@
 // bytes the copy moves.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -108,24 +109,6 @@ BusyMatch& LargeMatch() {
     return match;
 }
 
-// The tick's mean time, measured once for the rollback's ratio.
-double TickSeconds() {
-    static const double seconds = [] {
-        BusyMatch& m = Match();
-        double total = 0;
-        for (int round = 0; round < 20; ++round) {
-            m.DrainEvents();
-            m.work->CopyFrom(*m.snapshot);
-            const auto start = std::chrono::steady_clock::now();
-            for (const lockstep::TickInput& tick : m.inputs)
-                m.work->Simulate(tick);
-            total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        }
-        return total / (20.0 * kRunTicks);
-    }();
-    return seconds;
-}
-
 // The frame state of the 16-player match on the 5 x 5 map in its busiest phase, and a copy of it
 // against a memcpy of as many bytes.
 void FrameStateOfSixteenPlayers(benchmark::State& state) {
@@ -168,25 +151,51 @@ void SixteenAgentTick(benchmark::State& state) {
     state.counters["tick_x_frame"] = seconds / static_cast<double>(ticks) / kDisplayFrameSeconds;
 }
 
+// The rollback's time and its ratio to one tick, the tick (the mean of a run of ticks from the same
+// snapshot, as SixteenAgentTick measures it) timed side by side in alternating turns: on a shared
+// machine two figures taken one after the other see different loads.
 void EightTickRollback(benchmark::State& state) {
     BusyMatch& m = Match();
-    double seconds = 0;
-    int64_t rollbacks = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    using Clock = std::chrono::steady_clock;
+    auto rollback = [&m] {
         m.DrainEvents();
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         m.work->CopyFrom(*m.snapshot);
         for (int i = 0; i < kRollbackTicks; ++i)
             m.work->Simulate(m.inputs[static_cast<size_t>(i)]);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++rollbacks;
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    auto tick = [&m] {
+        m.DrainEvents();
+        m.work->CopyFrom(*m.snapshot);
+        const auto start = Clock::now();
+        for (const lockstep::TickInput& input : m.inputs)
+            m.work->Simulate(input);
+        return std::chrono::duration<double>(Clock::now() - start).count() / kRunTicks;
+    };
+    std::vector<double> rollbacks, ticks;
+    bool rollbackFirst = true;
+    for (auto _ : state) {
+        if (rollbackFirst) {
+            rollbacks.push_back(rollback());
+            ticks.push_back(tick());
+        } else {
+            ticks.push_back(tick());
+            rollbacks.push_back(rollback());
+        }
+        rollbackFirst = !rollbackFirst;
     }
-    if (rollbacks == 0) return;
-    state.counters["rollback_us"] = seconds / static_cast<double>(rollbacks) * 1e6;
-    state.counters["x_frame"] = seconds / static_cast<double>(rollbacks) / kDisplayFrameSeconds;
-    state.counters["x_tick"] = seconds / static_cast<double>(rollbacks) / TickSeconds();
+    if (rollbacks.empty()) return;
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double seconds = median(rollbacks);
+    const double tickSeconds = median(ticks);
+    state.counters["rollback_us"] = seconds * 1e6;
+    state.counters["tick_us"] = tickSeconds * 1e6;
+    state.counters["x_frame"] = seconds / kDisplayFrameSeconds;
+    state.counters["x_tick"] = tickSeconds > 0 ? seconds / tickSeconds : 0;
 }
 
 }  // namespace

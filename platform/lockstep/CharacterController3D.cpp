@@ -1,6 +1,7 @@
 #include "platform/lockstep/CharacterController3D.h"
 
 #include <array>
+#include <vector>
 
 #include "platform/lockstep/Frame.h"
 #include "platform/lockstep/Physics3D.h"
@@ -46,6 +47,50 @@ void MoveTowards(FP& x, FP& z, FP targetX, FP targetZ, FP maxDelta) noexcept {
 bool IsSelf(const SceneCollider3D& c, EntityRef self) noexcept {
     return c.StaticIndex < 0 && c.Entity == self;
 }
+
+bool Contains(const Aabb3D& outer, const Aabb3D& inner) noexcept {
+    return outer.Min.X <= inner.Min.X && outer.Min.Y <= inner.Min.Y && outer.Min.Z <= inner.Min.Z &&
+           inner.Max.X <= outer.Max.X && inner.Max.Y <= outer.Max.Y && inner.Max.Z <= outer.Max.Z;
+}
+
+// The colliders near a whole move, looked up once. A pass whose box lies inside the move's box visits
+// those of them that its box meets: the colliders a look at the scene would visit, in the same order
+// (statics by index, then entities in scene order), since any collider meeting the pass's box meets
+// the move's. A pass outside it (pushed far) looks at the scene itself. Moves nest when a contact
+// callback moves another character, so each depth has its own list.
+class NearColliders {
+public:
+    NearColliders(const PhysicsScene3D& scene, const Aabb3D& bounds) : m_scene(scene), m_bounds(bounds) {
+        thread_local std::vector<std::vector<const SceneCollider3D*>> lists;
+        thread_local size_t depth = 0;
+        if (lists.size() <= depth) lists.emplace_back();
+        m_list = &lists[depth];
+        m_depth = &depth;
+        ++depth;
+        m_list->clear();
+        scene.ForEachNear(bounds, [this](const SceneCollider3D& c) { m_list->push_back(&c); });
+    }
+    ~NearColliders() { --*m_depth; }
+    NearColliders(const NearColliders&) = delete;
+    NearColliders& operator=(const NearColliders&) = delete;
+
+    template <class F>
+    void ForEachNear(const Aabb3D& bounds, F&& visit) const {
+        if (!Contains(m_bounds, bounds)) {
+            m_scene.ForEachNear(bounds, visit);
+            return;
+        }
+        for (const SceneCollider3D* c : *m_list) {
+            if (c->Bounds.Overlaps(bounds)) visit(*c);
+        }
+    }
+
+private:
+    const PhysicsScene3D& m_scene;
+    Aabb3D m_bounds;
+    std::vector<const SceneCollider3D*>* m_list = nullptr;
+    size_t* m_depth = nullptr;
+};
 
 // Hands the contacts of a move on a frame to the frame's callback object.
 class FrameContacts final : public ICharacterContacts3D {
@@ -110,13 +155,18 @@ void CharacterController3D::Move(const PhysicsScene3D& scene, EntityRef self,
     IgnoreList ignored;
     IgnoreList reported;
     const FP reach = radius + FromRaw(1);
+    // The sweep of the sphere with a radius to spare for the push-outs.
+    const FP margin = reach + radius;
+    const FPVector3 end = Add(centre, Scale(step, FromInt(steps)));
+    const NearColliders near(scene, Aabb3D{Sub(MinV(centre, end), Vec(margin, margin, margin)),
+                                           Add(MaxV(centre, end), Vec(margin, margin, margin))});
     const int iterations = config.Iterations < 1 ? 1 : (config.Iterations > 16 ? 16 : config.Iterations);
     for (int s = 0; s < steps; ++s) {
         centre = Add(centre, step);
         for (int pass = 0; pass < iterations; ++pass) {
             bool pushed = false;
             const Aabb3D bounds{Sub(centre, Vec(reach, reach, reach)), Add(centre, Vec(reach, reach, reach))};
-            scene.ForEachNear(bounds, [&](const SceneCollider3D& c) {
+            near.ForEachNear(bounds, [&](const SceneCollider3D& c) {
                 if (c.IsTrigger || IsSelf(c, self) || (config.LayerMask & LayerBit(c.Layer)) == 0) return;
                 if (ignored.Contains(&c)) return;
                 for (const WorldPrimitive3D& p : scene.Primitives(c)) {
@@ -149,7 +199,7 @@ void CharacterController3D::Move(const PhysicsScene3D& scene, EntityRef self,
 
     if (contacts != nullptr) {
         const Aabb3D bounds{Sub(centre, Vec(reach, reach, reach)), Add(centre, Vec(reach, reach, reach))};
-        scene.ForEachNear(bounds, [&](const SceneCollider3D& c) {
+        near.ForEachNear(bounds, [&](const SceneCollider3D& c) {
             if (!c.IsTrigger || IsSelf(c, self) || (config.LayerMask & LayerBit(c.Layer)) == 0) return;
             for (const WorldPrimitive3D& p : scene.Primitives(c)) {
                 FPVector3 normal;

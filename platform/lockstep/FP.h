@@ -1,11 +1,15 @@
 #pragma once
 // Fixed-point scalar of the simulation: 16.16 held in a signed 64-bit raw value (value = raw / 65536).
-// Every operation is total and deterministic on every platform: products and quotients go through
-// 128-bit integers, signed overflow wraps explicitly, division by zero gives 0, and no float is used
-// except in the explicit FromFloat/AsFloat conversions.
+// Every operation is total and deterministic on every platform: products and quotients are those of
+// 128-bit integers (a quotient whose operands fit takes the 64-bit division, which truncates the same
+// way), signed overflow wraps explicitly, and division by zero gives 0. No result depends on a float:
+// floats appear only in the explicit FromFloat/AsFloat conversions and as the first guess of the
+// integer square root, which is then corrected to the exact floor.
 
+#include <cmath>
 #include <compare>
 #include <cstdint>
+#include <type_traits>
 
 namespace lockstep {
 
@@ -76,18 +80,22 @@ struct FP {
     /// (a << 16) / b truncated towards zero in 128 bits; b = 0 gives 0.
     friend constexpr FP operator/(FP a, FP b) noexcept {
         if (b.RawValue == 0) return FP{};
+        // Below 2^47 in magnitude the shifted dividend fits in 64 bits, and so does the quotient.
+        constexpr int64_t kNarrow = int64_t{1} << 47;
+        if (a.RawValue > -kNarrow && a.RawValue < kNarrow) return FromRaw(a.RawValue * One / b.RawValue);
         Int128 n = static_cast<Int128>(a.RawValue) * One;
         return FromRaw(static_cast<int64_t>(n / b.RawValue));
     }
-    /// raw / n truncated towards zero; n = 0 gives 0.
+    /// raw / n truncated towards zero; n = 0 gives 0, and MinValue / -1 wraps to MinValue.
     friend constexpr FP operator/(FP a, int64_t n) noexcept {
         if (n == 0) return FP{};
-        return FromRaw(static_cast<int64_t>(static_cast<Int128>(a.RawValue) / n));
+        if (n == -1) return -a;  // the one quotient that 64 bits cannot hold
+        return FromRaw(a.RawValue / n);
     }
     /// Remainder of the raw values (sign of the dividend); b = 0 gives 0.
     friend constexpr FP operator%(FP a, FP b) noexcept {
-        if (b.RawValue == 0) return FP{};
-        return FromRaw(static_cast<int64_t>(static_cast<Int128>(a.RawValue) % b.RawValue));
+        if (b.RawValue == 0 || b.RawValue == -1) return FP{};
+        return FromRaw(a.RawValue % b.RawValue);
     }
 
     FP& operator+=(FP b) noexcept { return *this = *this + b; }
@@ -167,7 +175,18 @@ template <typename U>
 /// Floor of the square root of an unsigned 64-bit value (exact).
 [[nodiscard]] constexpr uint64_t ISqrt64(uint64_t n) noexcept {
     if (n == 0) return 0;
-    return detail::FloorRootDigits<uint64_t>(n, uint64_t{1} << ((63 - __builtin_clzll(n)) & ~1));
+    if (std::is_constant_evaluated())
+        return detail::FloorRootDigits<uint64_t>(n, uint64_t{1} << ((63 - __builtin_clzll(n)) & ~1));
+    // The double root is within a unit or two of the answer; the steps below make it the exact floor
+    // whatever the estimate was, so the result depends on n alone.
+    constexpr uint64_t kMaxRoot = 0xFFFFFFFFu;
+    uint64_t x = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
+    if (x > kMaxRoot) x = kMaxRoot;
+    while (x * x > n)
+        --x;
+    while (x < kMaxRoot && (x + 1) * (x + 1) <= n)
+        ++x;
+    return x;
 }
 
 /// Floor of the square root of an unsigned 128-bit value (exact); values that fit in 64 bits take the

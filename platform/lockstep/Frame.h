@@ -346,6 +346,18 @@ public:
     /// out for writing since the last ClearTouched, each once. A pointer handed out stays writable
     /// for the rest of the tick, so a cache must look at these entities again until the tick ends.
     [[nodiscard]] std::span<const int32_t> TouchedEntities() const noexcept { return m_touched; }
+    /// Which tracked types of the entity were touched since the last ClearTouched, as TypeBit bits;
+    /// 0 for an entity not in TouchedEntities.
+    [[nodiscard]] uint64_t TouchedTypes(int32_t index) const noexcept {
+        return index >= 0 && static_cast<size_t>(index) < m_touchedTypes.size()
+                   ? m_touchedTypes[static_cast<size_t>(index)]
+                   : 0;
+    }
+    /// The bit of a type in TouchedTypes: ids share bits modulo 64, which can only make a cache look
+    /// at a type that was not touched, never miss one that was.
+    [[nodiscard]] static constexpr uint64_t TypeBit(int typeId) noexcept {
+        return uint64_t{1} << (typeId & 63);
+    }
     void ClearTouched() noexcept;
 
     /// Bytes of the fixed state block (what a copy moves besides the heap).
@@ -405,13 +417,11 @@ private:
     void TakeSlot(const ComponentTypeInfo& t, int32_t entityIndex, int32_t slot) noexcept;
     void ReleaseSlot(const ComponentTypeInfo& t, int32_t entityIndex, int32_t slot) noexcept;
     bool SystemBitSet(const SystemBase* system) const noexcept;
-    void NoteTouched(const ComponentTypeInfo& t, int32_t entityIndex) noexcept {
+    void NoteTouched(const ComponentTypeInfo& t, int typeId, int32_t entityIndex) noexcept {
         if (!t.Options.TrackWrites) return;
-        uint64_t& word = m_touchedBits[static_cast<size_t>(entityIndex) / 64];
-        const uint64_t bit = uint64_t{1} << (entityIndex % 64);
-        if (word & bit) return;
-        word |= bit;
-        m_touched.push_back(entityIndex);
+        uint64_t& types = m_touchedTypes[static_cast<size_t>(entityIndex)];
+        if (types == 0) m_touched.push_back(entityIndex);
+        types |= TypeBit(typeId);
     }
     void NewStateSerial() noexcept;
     // The frame block of `source` copied into this one, used rows and slots only.
@@ -446,7 +456,7 @@ private:
     uint64_t m_commandsDecoded = 0;
     uint64_t m_stateSerial = 0;
     std::vector<int32_t> m_touched;
-    std::vector<uint64_t> m_touchedBits;
+    std::vector<uint64_t> m_touchedTypes;  // by entity index
 };
 
 /// Iterates the entities that have every component of Ts (see Frame::Filter).
@@ -509,9 +519,16 @@ private:
             if (!m_frame->Has(e, m_ids[i])) return false;
         }
         if (!m_hasSets) return true;
-        for (int id = 0; id < m_frame->m_context->Components().Count(); ++id) {
-            if (m_with.IsSet(id) && !m_frame->Has(e, id)) return false;
-            if (m_without.IsSet(id) && m_frame->Has(e, id)) return false;
+        // Only the ids in the sets, word by word; ids past the registered types are ignored.
+        const int count = m_frame->m_context->Components().Count();
+        for (int w = 0; w < ComponentSet::Words && w * 64 < count; ++w) {
+            for (uint64_t bits = m_with.Bits[w]; bits != 0; bits &= bits - 1) {
+                const int id = w * 64 + __builtin_ctzll(bits);
+                if (id < count && !m_frame->Has(e, id)) return false;
+            }
+            for (uint64_t bits = m_without.Bits[w]; bits != 0; bits &= bits - 1) {
+                if (m_frame->Has(e, w * 64 + __builtin_ctzll(bits))) return false;
+            }
         }
         return true;
     }
@@ -547,7 +564,7 @@ inline void* Frame::GetPointer(EntityRef e, int typeId) noexcept {
     if (t == nullptr || !Exists(e)) return nullptr;
     const int32_t slot = FindSlot(*t, e.Index);
     if (slot < 0) return nullptr;
-    NoteTouched(*t, e.Index);
+    NoteTouched(*t, typeId, e.Index);
     return SlotData(*t, slot);
 }
 

@@ -30,43 +30,67 @@ struct SceneSlot {
     bool StaticsPlaced = false;
 };
 
-// What an entity collider was placed from, to tell whether it must be placed again.
+// What an entity's collider was placed from, to tell whether it must be placed again. A record of
+// the cache's current build describes exactly what the scene holds for the entity; with any other
+// build, or not Present, the scene holds nothing for it. The collider's used bytes are kept apart
+// (CachedScene::PlacedColliders), as they are compared only after a collider write.
 struct PlacedFrom {
-    uint32_t Build = 0;  // the CachedScene build that recorded it; any other means unknown
+    uint32_t Build = 0;
     bool Present = false;
+    bool HasBody = false;
+    bool IsKinematic = false;
+    PhysicsBodyStatus Status = PhysicsBodyStatus::None;
     EntityRef Entity{};
     Transform3D Transform{};
-    PhysicsCollider3D Collider{};
-    bool HasBody = false;
-    PhysicsBodyStatus Status = PhysicsBodyStatus::None;
-    bool IsKinematic = false;
+};
+
+// The Frame::TypeBit of each tracked type of the physics.
+struct TrackedTypes {
+    uint64_t Transform = 0;
+    uint64_t Collider = 0;
+    uint64_t Body = 0;
 };
 
 // An entity that may be written until the tick ends, with its components as last looked up. Pool
 // slots never move, and adding or removing a tracked component notes the entity as touched, which
-// looks them up again; so between those the pointers stay right.
+// looks them up again; so between those the pointers stay right. Only the types touched in this tick
+// can differ from what the entity was placed from, so only those are compared.
 struct Suspect {
-    int32_t Index = 0;
+    // Settled: at its last check it stood as placed, its collider untouched in this tick, and At and
+    // the body fields below are what it was placed from; until it is touched again only the
+    // transform and the body can have moved.
+    bool Settled = false;
     bool LookUp = true;
-    EntityRef Entity{};
-    const PhysicsCollider3D* Collider = nullptr;
+    bool CheckBody = false;
+    bool IsKinematic = false;
+    PhysicsBodyStatus Status = PhysicsBodyStatus::None;
+    int32_t Index = 0;
     const Transform3D* Transform = nullptr;
     const PhysicsBody3D* Body = nullptr;
+    Transform3D At{};
+    uint64_t Types = 0;  // Frame::TypeBit of the tracked types touched in this tick
+    EntityRef Entity{};
+    const PhysicsCollider3D* Collider = nullptr;
 };
 
 // A scene kept in step with one frame state (keyed by the frame's state serial, so a copy, a
 // rollback or a loaded snapshot never finds it). Within a tick it places again only the entities the
 // frame noted as touched; as a pointer handed out may be written until the tick ends, those stay
 // suspect, and are compared with what they were placed from before every use, until the tick ends.
+// A frame the cache does not hold takes over the least recently used scene, compared entity by
+// entity with the frame (the states of one run are mostly alike: a rollback restores a frame a few
+// ticks away from the last one).
 struct CachedScene {
     SceneSlot Slot;
     uint64_t Serial = 0;  // 0: holds no frame
     int32_t Number = 0;
     uint64_t LastUse = 0;
     uint32_t Build = 0;
+    bool Complete = false;  // Placed records every collider the scene holds (see PlacedFrom)
     std::vector<Suspect> Suspects;
-    std::vector<int32_t> SuspectAt;  // by entity index: 1 + position in Suspects, 0 for none
-    std::vector<PlacedFrom> Placed;
+    std::vector<int32_t> SuspectAt;                  // by entity index: 1 + position in Suspects, 0 for none
+    std::vector<PlacedFrom> Placed;                  // by entity index
+    std::vector<PhysicsCollider3D> PlacedColliders;  // by entity index, the used bytes where Present
 };
 
 struct PhysicsWorld3D {
@@ -74,6 +98,8 @@ struct PhysicsWorld3D {
     static constexpr size_t kCachedFrames = 4;
     std::array<CachedScene, kCachedFrames> Cached;
     uint64_t Uses = 0;
+    bool TrackedKnown = false;
+    TrackedTypes Tracked;
     // Scenes of queries made while a scene is held (a character move's callbacks): gathered afresh.
     std::vector<std::unique_ptr<SceneSlot>> Nested;
     size_t Held = 0;
@@ -100,31 +126,44 @@ bool PlaceStatics(const Frame& frame, SceneSlot& slot) {
     return true;
 }
 
-// Every enabled entity collider with a transform, in entity order (the collider pool is indexed by
-// entity, so this is the order of a filter over it). Reads only: nothing is noted as touched.
-void GatherEntities(const Frame& frame, PhysicsScene3D& scene) {
-    scene.ClearEntities();
+// Calls visit(index, entity, collider, transform, body) for every entity collider with a transform,
+// in entity order (the collider pool is indexed by entity, so this is the order of a filter over
+// it); body may be null. Reads only: nothing is noted as touched.
+template <class Visit>
+void ForEachEntityCollider(const Frame& frame, Visit&& visit) {
+    const int colliderId = frame.IdOf<PhysicsCollider3D>();
+    const int transformId = frame.IdOf<Transform3D>();
+    const int bodyId = frame.IdOf<PhysicsBody3D>();
     // Up to the last collider: the pool's count says how many there are.
-    int32_t remaining = frame.ComponentCount<PhysicsCollider3D>();
+    int32_t remaining = frame.ComponentCount(colliderId);
     const int32_t capacity = frame.EntityCapacity();
     for (int32_t index = 0; index < capacity && remaining > 0; ++index) {
         const EntityRef entity = frame.EntityAt(index);
         if (!entity.IsValid()) continue;
-        const auto* collider = frame.GetPointer<PhysicsCollider3D>(entity);
+        const auto* collider = static_cast<const PhysicsCollider3D*>(frame.GetPointer(entity, colliderId));
         if (collider == nullptr) continue;
         --remaining;
-        const auto* transform = frame.GetPointer<Transform3D>(entity);
+        const auto* transform = static_cast<const Transform3D*>(frame.GetPointer(entity, transformId));
         if (transform == nullptr) continue;
-        scene.AddEntityCollider(entity, *collider, transform->Position, transform->Rotation,
-                                frame.GetPointer<PhysicsBody3D>(entity));
+        visit(index, entity, *collider, *transform,
+              static_cast<const PhysicsBody3D*>(frame.GetPointer(entity, bodyId)));
     }
+}
+
+// Every enabled entity collider with a transform, in entity order.
+void GatherEntities(const Frame& frame, PhysicsScene3D& scene) {
+    scene.ClearEntities();
+    ForEachEntityCollider(frame, [&](int32_t, EntityRef entity, const PhysicsCollider3D& collider,
+                                     const Transform3D& transform, const PhysicsBody3D* body) {
+        scene.AddEntityCollider(entity, collider, transform.Position, transform.Rotation, body);
+    });
 }
 
 static_assert(std::is_standard_layout_v<PhysicsCollider3D> &&
               std::is_trivially_copyable_v<PhysicsCollider3D>);
 
 // All seven raw values alike, without a branch per value (this runs for every suspect on every query).
-bool SameTransform(const Transform3D& a, const Transform3D& b) noexcept {
+[[gnu::always_inline]] inline bool SameTransform(const Transform3D& a, const Transform3D& b) noexcept {
     const uint64_t differ = static_cast<uint64_t>(a.Position.X.RawValue ^ b.Position.X.RawValue) |
                             static_cast<uint64_t>(a.Position.Y.RawValue ^ b.Position.Y.RawValue) |
                             static_cast<uint64_t>(a.Position.Z.RawValue ^ b.Position.Z.RawValue) |
@@ -135,79 +174,185 @@ bool SameTransform(const Transform3D& a, const Transform3D& b) noexcept {
     return differ == 0;
 }
 
+const CountedTail kColliderTail = PhysicsCollider3D::Tail();
+
+const CountedTail& ColliderTail() noexcept {
+    return kColliderTail;
+}
+
 // Whether a collider holds the same bytes as the copy it was placed from, in every field that
 // placing reads (a compound's unused parts are left out). Equal bytes mean equal fields; bytes that
 // differ only in padding merely place the collider once more.
 bool SameCollider(const PhysicsCollider3D& placed, const PhysicsCollider3D& now) noexcept {
-    static const CountedTail tail = PhysicsCollider3D::Tail();
+    const CountedTail& tail = ColliderTail();
     const auto* a = reinterpret_cast<const uint8_t*>(&placed);
     const auto* b = reinterpret_cast<const uint8_t*>(&now);
     const size_t used = tail.UsedBytes(b);
     return used == tail.UsedBytes(a) && std::memcmp(a, b, used) == 0;
 }
 
-// Places the entity in the slot `index` again if what it is placed from changed.
-void Resync(const Frame& frame, CachedScene& cache, Suspect& suspect) {
-    PhysicsScene3D& scene = cache.Slot.Scene;
-    const int32_t index = suspect.Index;
-    if (suspect.LookUp) {
-        suspect.LookUp = false;
-        suspect.Entity = frame.EntityAt(index);
-        const bool alive = suspect.Entity.IsValid();
-        suspect.Collider = alive ? frame.GetPointer<PhysicsCollider3D>(suspect.Entity) : nullptr;
-        suspect.Transform = alive ? frame.GetPointer<Transform3D>(suspect.Entity) : nullptr;
-        suspect.Body = alive ? frame.GetPointer<PhysicsBody3D>(suspect.Entity) : nullptr;
-    }
-    if (cache.Placed.size() <= static_cast<size_t>(index))
-        cache.Placed.resize(static_cast<size_t>(index) + 1);
+// The parts of a body that placing reads.
+bool SameBody(const PlacedFrom& placed, const PhysicsBody3D* body) noexcept {
+    if (body == nullptr) return !placed.HasBody;
+    return placed.HasBody && placed.Status == body->Status && placed.IsKinematic == body->IsKinematic;
+}
+
+// Whether the scene holds the entity's collider as placed from exactly these components.
+bool StandsAsPlaced(const CachedScene& cache, int32_t index, const PlacedFrom& placed, EntityRef entity,
+                    const PhysicsCollider3D& collider, const Transform3D& transform,
+                    const PhysicsBody3D* body) noexcept {
+    return placed.Build == cache.Build && placed.Present && placed.Entity == entity &&
+           SameTransform(placed.Transform, transform) && SameBody(placed, body) &&
+           SameCollider(cache.PlacedColliders[static_cast<size_t>(index)], collider);
+}
+
+void Reserve(CachedScene& cache, int32_t index) {
+    const auto at = static_cast<size_t>(index);
+    if (cache.Placed.size() > at) return;
+    cache.Placed.resize(at + 1);
+    cache.PlacedColliders.resize(at + 1);
+}
+
+// Records what the entity's collider is placed from.
+void Record(CachedScene& cache, int32_t index, EntityRef entity, const PhysicsCollider3D& collider,
+            const Transform3D& transform, const PhysicsBody3D* body) {
     PlacedFrom& placed = cache.Placed[static_cast<size_t>(index)];
-    const bool known = placed.Build == cache.Build;
-    const PhysicsCollider3D* collider = suspect.Collider;
-    const Transform3D* transform = suspect.Transform;
-    if (collider == nullptr || transform == nullptr) {
-        if (!known || placed.Present) scene.RemoveEntityCollider(index);
-        placed.Build = cache.Build;
-        placed.Present = false;
-        return;
-    }
-    const PhysicsBody3D* body = suspect.Body;
-    const EntityRef entity = suspect.Entity;
-    if (known && placed.Present && placed.Entity == entity && SameTransform(placed.Transform, *transform) &&
-        placed.HasBody == (body != nullptr) &&
-        (body == nullptr || (placed.Status == body->Status && placed.IsKinematic == body->IsKinematic)) &&
-        SameCollider(placed.Collider, *collider)) {
-        return;
-    }
-    scene.SetEntityCollider(entity, *collider, transform->Position, transform->Rotation, body);
     placed.Build = cache.Build;
     placed.Present = true;
     placed.Entity = entity;
-    std::memcpy(&placed.Transform, transform, sizeof(Transform3D));
-    std::memcpy(&placed.Collider, collider, sizeof(PhysicsCollider3D));
+    std::memcpy(&placed.Transform, &transform, sizeof(Transform3D));
+    std::memcpy(&cache.PlacedColliders[static_cast<size_t>(index)], &collider,
+                ColliderTail().UsedBytes(reinterpret_cast<const uint8_t*>(&collider)));
     placed.HasBody = body != nullptr;
     placed.Status = body != nullptr ? body->Status : PhysicsBodyStatus::None;
     placed.IsKinematic = body != nullptr && body->IsKinematic;
 }
 
-// Makes the entity a suspect, or has its components looked up again when it is one.
-void AddSuspect(CachedScene& cache, int32_t index) {
-    if (cache.SuspectAt.size() <= static_cast<size_t>(index))
-        cache.SuspectAt.resize(static_cast<size_t>(index) + 1, 0);
-    int32_t& at = cache.SuspectAt[static_cast<size_t>(index)];
-    if (at != 0) {
-        cache.Suspects[static_cast<size_t>(at - 1)].LookUp = true;
+// Places the entity's collider again from its components as they are now (none when a pointer is
+// null).
+void Place(CachedScene& cache, int32_t index, EntityRef entity, const PhysicsCollider3D* collider,
+           const Transform3D* transform, const PhysicsBody3D* body) {
+    PlacedFrom& placed = cache.Placed[static_cast<size_t>(index)];
+    if (collider == nullptr || transform == nullptr) {
+        if (placed.Build == cache.Build && placed.Present) cache.Slot.Scene.RemoveEntityCollider(index);
+        placed.Build = cache.Build;
+        placed.Present = false;
+        return;
+    }
+    cache.Slot.Scene.SetEntityCollider(entity, *collider, transform->Position, transform->Rotation, body);
+    Record(cache, index, entity, *collider, *transform, body);
+}
+
+// The entity has no collider with a transform: the scene holds nothing for it.
+void Drop(CachedScene& cache, int32_t index) {
+    PlacedFrom& placed = cache.Placed[static_cast<size_t>(index)];
+    if (placed.Build == cache.Build && !placed.Present) return;
+    Place(cache, index, EntityRef{}, nullptr, nullptr, nullptr);
+}
+
+// Places the suspect again if what it is placed from changed, and settles it.
+void Resync(const Frame& frame, CachedScene& cache, Suspect& suspect, const TrackedTypes& tracked) {
+    if (suspect.LookUp) {
+        suspect.LookUp = false;
+        suspect.Entity = frame.EntityAt(suspect.Index);
+        const bool alive = suspect.Entity.IsValid();
+        suspect.Collider = alive ? frame.GetPointer<PhysicsCollider3D>(suspect.Entity) : nullptr;
+        suspect.Transform = alive ? frame.GetPointer<Transform3D>(suspect.Entity) : nullptr;
+        suspect.Body = alive ? frame.GetPointer<PhysicsBody3D>(suspect.Entity) : nullptr;
+    }
+    const PlacedFrom& placed = cache.Placed[static_cast<size_t>(suspect.Index)];
+    const bool present = suspect.Collider != nullptr && suspect.Transform != nullptr;
+    const bool stands = present ? StandsAsPlaced(cache, suspect.Index, placed, suspect.Entity,
+                                                 *suspect.Collider, *suspect.Transform, suspect.Body)
+                                : placed.Build == cache.Build && !placed.Present;
+    if (!stands)
+        Place(cache, suspect.Index, suspect.Entity, suspect.Collider, suspect.Transform, suspect.Body);
+    suspect.Settled = present && (suspect.Types & tracked.Collider) == 0;
+    suspect.At = placed.Transform;
+    suspect.CheckBody = (suspect.Types & tracked.Body) != 0 && suspect.Body != nullptr;
+    suspect.Status = placed.Status;
+    suspect.IsKinematic = placed.IsKinematic;
+}
+
+// Whether a settled suspect still stands as placed: its transform and, when it was touched, its body.
+[[gnu::always_inline]] inline bool StillSettled(const Suspect& s) noexcept {
+    return SameTransform(s.At, *s.Transform) &&
+           (!s.CheckBody || (s.Body->Status == s.Status && s.Body->IsKinematic == s.IsKinematic));
+}
+
+void ResyncAll(const Frame& frame, CachedScene& cache, const TrackedTypes& tracked) {
+    for (Suspect& suspect : cache.Suspects) {
+        if (suspect.Settled && StillSettled(suspect)) continue;
+        Resync(frame, cache, suspect, tracked);
+    }
+}
+
+// Makes the entity a suspect for the types given, or has its components looked up again when it is
+// one.
+void AddSuspect(CachedScene& cache, int32_t index, uint64_t types) {
+    const auto at = static_cast<size_t>(index);
+    if (cache.SuspectAt.size() <= at) cache.SuspectAt.resize(at + 1, 0);
+    Reserve(cache, index);
+    int32_t& position = cache.SuspectAt[at];
+    if (position != 0) {
+        Suspect& suspect = cache.Suspects[static_cast<size_t>(position - 1)];
+        suspect.LookUp = true;
+        suspect.Settled = false;
+        suspect.Types |= types;
         return;
     }
     Suspect suspect;
     suspect.Index = index;
+    suspect.Types = types;
     cache.Suspects.push_back(suspect);
-    at = static_cast<int32_t>(cache.Suspects.size());
+    position = static_cast<int32_t>(cache.Suspects.size());
 }
 
 void ClearSuspects(CachedScene& cache) {
     for (const Suspect& suspect : cache.Suspects)
         cache.SuspectAt[static_cast<size_t>(suspect.Index)] = 0;
     cache.Suspects.clear();
+}
+
+// Places every entity collider of the frame afresh, recording each.
+void Rebuild(const Frame& frame, CachedScene& cache) {
+    PhysicsScene3D& scene = cache.Slot.Scene;
+    scene.ClearEntities();
+    ++cache.Build;
+    ForEachEntityCollider(frame, [&](int32_t index, EntityRef entity, const PhysicsCollider3D& collider,
+                                     const Transform3D& transform, const PhysicsBody3D* body) {
+        scene.AddEntityCollider(entity, collider, transform.Position, transform.Rotation, body);
+        Reserve(cache, index);
+        Record(cache, index, entity, collider, transform, body);
+    });
+    cache.Complete = scene.EntitiesInIndexOrder();
+}
+
+// Brings a complete scene of another state of the run in step with the frame, entity by entity.
+void TakeOver(const Frame& frame, CachedScene& cache) {
+    int32_t next = 0;  // entities below it are done
+    ForEachEntityCollider(frame, [&](int32_t index, EntityRef entity, const PhysicsCollider3D& collider,
+                                     const Transform3D& transform, const PhysicsBody3D* body) {
+        Reserve(cache, index);
+        for (; next < index; ++next)
+            Drop(cache, next);
+        next = index + 1;
+        if (!StandsAsPlaced(cache, index, cache.Placed[static_cast<size_t>(index)], entity, collider,
+                            transform, body))
+            Place(cache, index, entity, &collider, &transform, body);
+    });
+    for (auto end = static_cast<int32_t>(cache.Placed.size()); next < end; ++next)
+        Drop(cache, next);
+}
+
+const TrackedTypes& Tracked(const Frame& frame, PhysicsWorld3D& world) {
+    if (!world.TrackedKnown) {
+        world.Tracked.Transform = Frame::TypeBit(frame.IdOf<Transform3D>());
+        world.Tracked.Collider = Frame::TypeBit(frame.IdOf<PhysicsCollider3D>());
+        world.Tracked.Body = Frame::TypeBit(frame.IdOf<PhysicsBody3D>());
+        world.TrackedKnown = true;
+    }
+    return world.Tracked;
 }
 
 // The cached scene of the frame, brought up to date.
@@ -225,28 +370,30 @@ PhysicsScene3D& CachedSceneOf(Frame& frame, PhysicsWorld3D& world) {
         cache->Serial = 0;
     }
     cache->LastUse = ++world.Uses;
+    const TrackedTypes& tracked = Tracked(frame, world);
     const bool newMap = PlaceStatics(frame, cache->Slot);
     PhysicsScene3D& scene = cache->Slot.Scene;
     if (cache->Serial != serial || newMap) {
-        GatherEntities(frame, scene);
-        ++cache->Build;
         ClearSuspects(*cache);
+        if (newMap || !cache->Complete) {
+            Rebuild(frame, *cache);
+        } else {
+            TakeOver(frame, *cache);
+        }
         cache->Number = frame.Number();
         // Only a scene in entity order can be kept in step; otherwise gather again next time.
-        cache->Serial = scene.EntitiesInIndexOrder() ? serial : 0;
+        cache->Serial = cache->Complete ? serial : 0;
     } else if (cache->Number != frame.Number()) {
         // A new tick: what was written after the last query of the previous one is caught here, then
         // the pointers of that tick are gone.
-        for (Suspect& suspect : cache->Suspects)
-            Resync(frame, *cache, suspect);
+        ResyncAll(frame, *cache, tracked);
         ClearSuspects(*cache);
         cache->Number = frame.Number();
     }
     for (int32_t index : frame.TouchedEntities())
-        AddSuspect(*cache, index);
+        AddSuspect(*cache, index, frame.TouchedTypes(index));
     frame.ClearTouched();
-    for (Suspect& suspect : cache->Suspects)
-        Resync(frame, *cache, suspect);
+    ResyncAll(frame, *cache, tracked);
     return scene;
 }
 

@@ -2,7 +2,8 @@
 // The physics of a frame: registration of its components, the queries game code asks, and the
 // contact step with its signals. A query always sees the colliders as the frame holds them at that
 // moment: the run keeps the placed colliders of its recent frames and places again only what the
-// frame noted as touched (Frame::TouchedEntities), which gives exactly what a fresh gather gives.
+// frame noted as touched (Frame::TouchedEntities) and, for a frame it does not hold, what differs from
+// the scene it takes over, which gives exactly what a fresh gather gives.
 
 #include <vector>
 

@@ -29,13 +29,9 @@ __extension__ using UInt128 = unsigned __int128;
 [[nodiscard]] constexpr FP Mul(FP a, FP b) noexcept {
     return FromRaw(static_cast<int64_t>((static_cast<Int128>(Raw(a)) * Raw(b)) >> 16));
 }
-// Truncating division; a zero divisor gives 0, like FP's own. A dividend that stays within 64 bits
-// after the shift takes the 64-bit division, which truncates the same way.
+// Truncating division; a zero divisor gives 0 (FP's own).
 [[nodiscard]] constexpr FP Div(FP a, FP b) noexcept {
-    if (Raw(b) == 0) return FromRaw(0);
-    constexpr int64_t kNarrow = int64_t{1} << 46;
-    if (Raw(a) > -kNarrow && Raw(a) < kNarrow) return FromRaw(Raw(a) * kOneRaw / Raw(b));
-    return FromRaw(static_cast<int64_t>((static_cast<Int128>(Raw(a)) * kOneRaw) / Raw(b)));
+    return a / b;
 }
 [[nodiscard]] constexpr FP Abs(FP a) noexcept {
     return Raw(a) < 0 ? FromRaw(-Raw(a)) : a;

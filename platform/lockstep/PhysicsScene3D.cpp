@@ -194,6 +194,21 @@ int64_t Cell(FP v, int shift) noexcept {
 
 constexpr int64_t kMaxGridCells = 1 << 14;
 
+// Candidate lists are short: an insertion sort below a handful, the library's sort above.
+void SortCandidates(std::vector<uint32_t>& items) {
+    if (items.size() > 16) {
+        std::sort(items.begin(), items.end());
+        return;
+    }
+    for (size_t i = 1; i < items.size(); ++i) {
+        const uint32_t item = items[i];
+        size_t j = i;
+        for (; j > 0 && items[j - 1] > item; --j)
+            items[j] = items[j - 1];
+        items[j] = item;
+    }
+}
+
 }  // namespace
 
 void PhysicsScene3D::BuildStaticGrid() {
@@ -251,6 +266,15 @@ void PhysicsScene3D::CollectStatics(const Aabb3D& bounds) const {
         }
         return;
     }
+    if (x0 == x1 && z0 == z1) {
+        // One cell: its statics are listed once each, in index order.
+        const auto cell = static_cast<size_t>((z0 - m_gridMinZ) * m_gridCountX + (x0 - m_gridMinX));
+        for (uint32_t k = m_cellStart[cell]; k < m_cellStart[cell + 1]; ++k) {
+            const uint32_t i = m_cellItems[k];
+            if (m_colliders[i].Bounds.Overlaps(bounds)) m_candidates.push_back(i);
+        }
+        return;
+    }
     if (++m_stamp == 0) {
         std::fill(m_stamps.begin(), m_stamps.end(), 0);
         m_stamp = 1;
@@ -266,7 +290,7 @@ void PhysicsScene3D::CollectStatics(const Aabb3D& bounds) const {
             }
         }
     }
-    std::sort(m_candidates.begin(), m_candidates.end());
+    SortCandidates(m_candidates);
 }
 
 namespace {
@@ -391,7 +415,7 @@ void PhysicsScene3D::CollectEntities(const Aabb3D& bounds) const {
                 consider(i);
         }
     }
-    std::sort(m_entityCandidates.begin(), m_entityCandidates.end());
+    SortCandidates(m_entityCandidates);
 }
 
 bool PhysicsScene3D::Accepts(const SceneCollider3D& c, int32_t layerMask, uint32_t options) noexcept {

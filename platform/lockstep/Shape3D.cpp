@@ -239,11 +239,6 @@ bool Shape3D::AddSphere(FP radius, FPVector3 position) {
     return true;
 }
 
-bool Aabb3D::Overlaps(const Aabb3D& o) const noexcept {
-    return Min.X <= o.Max.X && o.Min.X <= Max.X && Min.Y <= o.Max.Y && o.Min.Y <= Max.Y && Min.Z <= o.Max.Z &&
-           o.Min.Z <= Max.Z;
-}
-
 Aabb3D Aabb3D::Union(const Aabb3D& a, const Aabb3D& b) noexcept {
     return {MinV(a.Min, b.Min), MaxV(a.Max, b.Max)};
 }

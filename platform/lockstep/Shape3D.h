@@ -61,7 +61,11 @@ struct WorldPrimitive3D {
 struct Aabb3D {
     FPVector3 Min = physics::Zero3();
     FPVector3 Max = physics::Zero3();
-    [[nodiscard]] bool Overlaps(const Aabb3D& o) const noexcept;
+    // Inline: every query and contact test starts here.
+    [[nodiscard]] bool Overlaps(const Aabb3D& o) const noexcept {
+        return Min.X <= o.Max.X && o.Min.X <= Max.X && Min.Y <= o.Max.Y && o.Min.Y <= Max.Y &&
+               Min.Z <= o.Max.Z && o.Min.Z <= Max.Z;
+    }
     [[nodiscard]] static Aabb3D Union(const Aabb3D& a, const Aabb3D& b) noexcept;
 };
 

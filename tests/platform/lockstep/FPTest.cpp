@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace lockstep {
 namespace {
@@ -92,6 +93,43 @@ TEST(FPTest, QuotientTruncatesAndDivisionByZeroGivesZero) {
     EXPECT_EQ((FP::FromInt(7) / 0).RawValue, 0);
     EXPECT_EQ((FP::FromRaw(-7) / 2).RawValue, -3);
     EXPECT_EQ((FP::_1 % FP::Zero).RawValue, 0);
+}
+
+// The quotient and remainder against 128-bit references written out here, for dividends on both sides
+// of the narrow path's bound and divisors that include -1 and the extremes.
+TEST(FPTest, QuotientsAndRemaindersAreThoseOfTheWideIntegersOnEitherSideOfTheNarrowBound) {
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    std::vector<int64_t> dividends = {0, 1, -1, 65536, -65536, kMin, kMax, kMin + 1};
+    for (int64_t edge : {int64_t{1} << 46, int64_t{1} << 47, int64_t{1} << 48}) {
+        for (int64_t d = -2; d <= 2; ++d)
+            dividends.insert(dividends.end(), {edge + d, -edge + d});
+    }
+    std::vector<int64_t> divisors = {1, -1, 2, -2, 3, -7, 65536, -65536, 65537, kMax, kMin, kMin + 1};
+    uint64_t state = 5;
+    for (int i = 0; i < 600; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const auto v = static_cast<int64_t>(state ^ (state >> 31));
+        dividends.push_back(v >> (state % 64));
+        divisors.push_back(v >> ((state >> 8) % 64));
+    }
+    for (int64_t a : dividends) {
+        for (int64_t b : divisors) {
+            if (b == 0) continue;
+            const Int128 wide = (static_cast<Int128>(a) * 65536) / b;
+            // Only quotients that fit are defined as exact; the others wrap.
+            if (wide >= static_cast<Int128>(kMin) && wide <= static_cast<Int128>(kMax)) {
+                ASSERT_EQ((FP::FromRaw(a) / FP::FromRaw(b)).RawValue, static_cast<int64_t>(wide))
+                    << a << " / " << b;
+            }
+            // Wraps for kMin / -1.
+            ASSERT_EQ((FP::FromRaw(a) / b).RawValue, static_cast<int64_t>(static_cast<Int128>(a) / b))
+                << a << " / int " << b;
+            ASSERT_EQ((FP::FromRaw(a) % FP::FromRaw(b)).RawValue,
+                      static_cast<int64_t>(static_cast<Int128>(a) % b))
+                << a << " % " << b;
+        }
+    }
 }
 
 TEST(FPTest, IntegerProductHasNoShift) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -284,11 +285,23 @@ void ExpectLikeAFreshGather(Frame& f, const std::string& where) {
         if (q == 0) FilterGather(f, plain);
         plain.OverlapShape(probe, at, physics::IdentityQ(), -1, HitAll, expected);
         ASSERT_EQ(Texts(cached), Texts(expected)) << where << " overlap " << q;
+        // Without the dynamic bodies, which tells them from kinematic ones and bodiless colliders.
+        const uint32_t noDynamics = HitAll & ~HitDynamics;
+        Physics3D::OverlapShape(f, probe, at, physics::IdentityQ(), -1, noDynamics, cached);
+        plain.OverlapShape(probe, at, physics::IdentityQ(), -1, noDynamics, expected);
+        ASSERT_EQ(Texts(cached), Texts(expected)) << where << " overlap without dynamics " << q;
         const FPVector3 dir = V(rng.Next(-5, 5), rng.Next(-5, 0), rng.Next(-5, 5));
         Physics3D::RaycastAll(f, at, dir, F(50), -1, HitAll, cached);
         plain.RaycastAll(at, dir, F(50), -1, HitAll, expected);
         ASSERT_EQ(Texts(cached), Texts(expected)) << where << " ray " << q;
     }
+    // The contact pairs, which only colliders whose body takes part raise.
+    const PhysicsLayers layers = PhysicsLayers::CreateDefault();
+    std::vector<ContactPair3D> cachedPairs;
+    std::vector<ContactPair3D> plainPairs;
+    FindContactPairs(Physics3D::Scene(f), layers, cachedPairs);
+    FindContactPairs(plain, layers, plainPairs);
+    ASSERT_EQ(PairTexts(cachedPairs), PairTexts(plainPairs)) << where << " contacts";
 }
 
 TEST(PhysicsCache, FrameQueriesMatchAFreshGatherThroughWritesCopiesRollbacksAndSnapshots) {
@@ -428,6 +441,151 @@ TEST(PhysicsCache, ControllerMovesMatchMovesInAFreshGather) {
     }
 }
 
+// A write through a pointer held since before a query, for each tracked type, seen by the next query
+// of the tick and by the first of the next, whatever the entity was touched for before: the cache
+// compares only the types touched in the tick, so each type's write must reach it.
+TEST(PhysicsCache, AWriteThroughAHeldPointerOfAnyTrackedTypeIsSeenByTheNextQuery) {
+    struct Case {
+        const char* Name;
+        void (*Write)(Frame& f, EntityRef e, Rng& rng);
+    };
+    const Case cases[] = {
+        {"transform",
+         [](Frame& f, EntityRef e, Rng& rng) {
+             Transform3D* t = f.GetPointer<Transform3D>(e);
+             ExpectLikeAFreshGather(f, "held transform");
+             t->Position = V(rng.Next(-8, 8), 0, rng.Next(-8, 8));
+         }},
+        {"rotation",
+         [](Frame& f, EntityRef e, Rng& rng) {
+             Transform3D* t = f.GetPointer<Transform3D>(e);
+             ExpectLikeAFreshGather(f, "held rotation");
+             t->Rotation = YawDegrees(rng.Next(1, 89));
+         }},
+        {"collider shape",
+         [](Frame& f, EntityRef e, Rng& rng) {
+             PhysicsCollider3D* c = f.GetPointer<PhysicsCollider3D>(e);
+             ExpectLikeAFreshGather(f, "held collider");
+             c->Shape = Shape3D::CreateBox(V(rng.Next(1, 4), 1, rng.Next(1, 4)));
+         }},
+        {"collider disabled",
+         [](Frame& f, EntityRef e, Rng&) {
+             PhysicsCollider3D* c = f.GetPointer<PhysicsCollider3D>(e);
+             ExpectLikeAFreshGather(f, "held collider");
+             c->SetEnabled(!c->Enabled());
+         }},
+        {"collider layer",
+         [](Frame& f, EntityRef e, Rng&) {
+             PhysicsCollider3D* c = f.GetPointer<PhysicsCollider3D>(e);
+             ExpectLikeAFreshGather(f, "held collider");
+             c->Layer = (c->Layer + 1) % 5;
+         }},
+        {"body status",
+         [](Frame& f, EntityRef e, Rng&) {
+             PhysicsBody3D* b = f.GetPointer<PhysicsBody3D>(e);
+             ExpectLikeAFreshGather(f, "held body");
+             b->Status = b->TakesPart() ? PhysicsBodyStatus::None : PhysicsBodyStatus::Active;
+         }},
+        {"body kinematic",
+         [](Frame& f, EntityRef e, Rng&) {
+             PhysicsBody3D* b = f.GetPointer<PhysicsBody3D>(e);
+             ExpectLikeAFreshGather(f, "held body");
+             b->IsKinematic = !b->IsKinematic;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PhysicsWorld world;
+        auto f = world.Start();
+        Rng rng{7};
+        std::vector<EntityRef> props;
+        for (int i = 0; i < 6; ++i) {
+            const EntityRef e = f->Create();
+            f->Add(e, Transform3D{V(i * 3 - 8, 0, i % 3 - 1), physics::IdentityQ()});
+            PhysicsCollider3D collider;
+            collider.Shape = Shape3D::CreateSphere(F(1));
+            f->Add(e, collider);
+            PhysicsBody3D body;
+            body.Status = PhysicsBodyStatus::Active;
+            f->Add(e, body);
+            props.push_back(e);
+        }
+        for (int tick = 1; tick <= 6; ++tick) {
+            f->SetNumber(tick);
+            // Every prop is handed out for its transform first, as a filter over them would; then
+            // one is written through a pointer of the case's type held across a query.
+            for (EntityRef e : props)
+                (void)f->GetPointer<Transform3D>(e);
+            ExpectLikeAFreshGather(*f, "transforms handed out");
+            const EntityRef e = props[static_cast<size_t>(tick % static_cast<int>(props.size()))];
+            c.Write(*f, e, rng);
+            ExpectLikeAFreshGather(*f, "written");
+            // Written again after the tick's last query: the next tick's first query sees it.
+            c.Write(*f, e, rng);
+        }
+    }
+}
+
+// Frames of one run that the cache does not hold take over a scene of another state, which must end
+// as a fresh gather of the frame: states copied back and forth, more of them than the cache keeps,
+// with colliders come, gone, moved, reshaped, disabled and given bodies in between.
+TEST(PhysicsCache, AFrameTakingOverTheSceneOfAnotherStateAnswersLikeAFreshGather) {
+    PhysicsWorld world;
+    std::vector<std::unique_ptr<Frame>> states;
+    states.push_back(world.Start());
+    Frame& first = *states[0];
+    for (int p = 0; p < 2; ++p)
+        PhysicsWorld::Spawn(first, p, V(p * 3 - 3, 0, -3));
+    Rng rng{41};
+    for (int i = 0; i < 30; ++i) {
+        const EntityRef e = first.Create();
+        first.Add(e, Transform3D{V(rng.Next(-8, 8), 0, rng.Next(-8, 8)), physics::IdentityQ()});
+        first.Add(e, RandomCollider(rng));
+    }
+    ExpectLikeAFreshGather(first, "first");
+    // Six states, each the one before changed a little.
+    for (int s = 1; s < 6; ++s) {
+        states.push_back(world.Context->CreateFrame());
+        Frame& f = *states.back();
+        f.CopyFrom(*states[static_cast<size_t>(s - 1)]);
+        f.SetNumber(s);
+        for (int change = 0; change < 6; ++change) {
+            const EntityRef e = f.EntityAt(rng.Next(0, 40));
+            if (!f.Exists(e)) continue;
+            switch (rng.Next(0, 4)) {
+                case 0:
+                    if (Transform3D* t = f.GetPointer<Transform3D>(e)) t->Position = V(rng.Next(-8, 8), 0, 2);
+                    break;
+                case 1:
+                    f.Remove<PhysicsCollider3D>(e);
+                    break;
+                case 2:
+                    f.Set(e, RandomCollider(rng));
+                    break;
+                case 3: {
+                    PhysicsBody3D body;
+                    body.Status = PhysicsBodyStatus::Active;
+                    f.Set(e, body);
+                    break;
+                }
+                default:
+                    f.Destroy(e);
+                    f.CommitDestroys();
+                    break;
+            }
+        }
+        ExpectLikeAFreshGather(f, "state " + std::to_string(s));
+    }
+    auto work = world.Context->CreateFrame();
+    for (int round = 0; round < 24; ++round) {
+        const auto from = static_cast<size_t>(rng.Next(0, static_cast<int>(states.size()) - 1));
+        work->CopyFrom(*states[from]);
+        ExpectLikeAFreshGather(*work, "round " + std::to_string(round) + " from " + std::to_string(from));
+        // And a state queried again after others took the cache's scenes.
+        ExpectLikeAFreshGather(*states[(from + 3) % states.size()], "round " + std::to_string(round));
+    }
+}
+
 // The frame notes writes of tracked components only, each entity once, and forgets them on a copy.
 TEST(PhysicsCache, TheFrameNotesWritesOfTrackedComponents) {
     PhysicsWorld world;
@@ -443,12 +601,24 @@ TEST(PhysicsCache, TheFrameNotesWritesOfTrackedComponents) {
     f->Add(a, PhysicsCollider3D{});
     EXPECT_EQ(std::vector<int32_t>(f->TouchedEntities().begin(), f->TouchedEntities().end()),
               (std::vector<int32_t>{b.Index, a.Index}));
+    // With the types touched: b's transform (added, then handed out), a's collider; a's untracked
+    // component is not among them.
+    EXPECT_EQ(f->TouchedTypes(b.Index), Frame::TypeBit(f->IdOf<Transform3D>()));
+    EXPECT_EQ(f->TouchedTypes(a.Index), Frame::TypeBit(f->IdOf<PhysicsCollider3D>()));
+    (void)f->GetPointer<PhysicsBody3D>(a);  // none to hand out
+    (void)f->GetPointer<Transform3D>(a);    // none either
+    EXPECT_EQ(f->TouchedTypes(a.Index), Frame::TypeBit(f->IdOf<PhysicsCollider3D>()));
+    f->Add(a, PhysicsBody3D{});
+    EXPECT_EQ(f->TouchedTypes(a.Index),
+              Frame::TypeBit(f->IdOf<PhysicsCollider3D>()) | Frame::TypeBit(f->IdOf<PhysicsBody3D>()));
+    EXPECT_EQ(f->TouchedEntities().size(), 2u);
     const uint64_t serial = f->StateSerial();
     auto copy = world.Context->CreateFrame();
     EXPECT_NE(copy->StateSerial(), serial);
     f->CopyFrom(*copy);
     EXPECT_NE(f->StateSerial(), serial);
     EXPECT_TRUE(f->TouchedEntities().empty());
+    EXPECT_EQ(f->TouchedTypes(a.Index), 0u);
     EXPECT_EQ(f->EntityAt(b.Index), EntityRef{});
 }
 

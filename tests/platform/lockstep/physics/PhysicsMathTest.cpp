@@ -43,6 +43,18 @@ TEST(PhysicsMath, SquareRootsAreExactFloorsAcrossTheRange) {
         const UInt128 square = static_cast<UInt128>(r) * r;
         values.insert(values.end(), {square - 1, square, square + 1});
     }
+    // Where a double no longer holds the value exactly (from 2^53) its root may round up or down to a
+    // whole number: every square and its neighbours near there and at the top of the range.
+    for (uint64_t base : {uint64_t{94906265}, (uint64_t{1} << 32) - 40}) {
+        for (uint64_t r = base; r < base + 40; ++r) {
+            const UInt128 square = static_cast<UInt128>(r) * r;
+            values.insert(values.end(), {square - 2, square - 1, square, square + 1, square + 2 * r});
+        }
+    }
+    for (int shift = 50; shift < 64; ++shift) {
+        const UInt128 power = static_cast<UInt128>(1) << shift;
+        values.insert(values.end(), {power - 1, power, power + 1});
+    }
     uint64_t state = 7;
     for (int i = 0; i < 20000; ++i) {
         const uint64_t v = Next(state);
