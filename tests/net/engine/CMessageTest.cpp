@@ -473,7 +473,7 @@ TEST_F(CMessageTest, FramesMadeOverTheMemoryOfEarlierFramesCarryOnlyTheirOwnByte
             frame.FromProtocolData(&message, kKey);
         };
     };
-    auto secret = [](std::string text) {
+    auto secret = [](const std::string& text) {
         return [text](CMessage& frame) {
             SecretMessage message;
             message.Text = text;
