@@ -80,14 +80,16 @@ public:
     ~FrameBuffers() { t_FrameBuffersGone = true; }
 
     // A buffer of `length` bytes whose contents are unspecified: a kept one that fits without holding
-    // much more memory than the frame needs, or a new one.
+    // much more memory than the frame needs (the one let go last when it does, as its bytes are the
+    // likeliest to be in the cache, else the smallest), or a new one.
     std::vector<std::uint8_t> Take(std::size_t length) {
         std::size_t best = m_Count;
-        for (std::size_t i = 0; i < m_Count; ++i) {
-            const std::size_t capacity = m_Kept[i].capacity();
-            if (capacity >= length && capacity <= 2 * length + 64 &&
-                (best == m_Count || capacity < m_Kept[best].capacity()))
-                best = i;
+        if (m_Count != 0 && Fits(m_Kept[m_Count - 1], length)) {
+            best = m_Count - 1;
+        } else {
+            for (std::size_t i = 0; i < m_Count; ++i)
+                if (Fits(m_Kept[i], length) && (best == m_Count || m_Kept[i].capacity() < m_Kept[best].capacity()))
+                    best = i;
         }
         std::vector<std::uint8_t> buffer;
         if (best != m_Count) {
@@ -105,6 +107,10 @@ public:
     }
 
 private:
+    static bool Fits(const std::vector<std::uint8_t>& buffer, std::size_t length) {
+        return buffer.capacity() >= length && buffer.capacity() <= 2 * length + 64;
+    }
+
     std::array<std::vector<std::uint8_t>, kKeptFrames> m_Kept;
     std::size_t m_Count = 0;
 };
