@@ -1,6 +1,7 @@
 #include "net/engine/CMessage.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
@@ -58,6 +59,78 @@ ThreadBuffers& Buffers() {
     return buffers;
 }
 
+// Frame buffers let go on a thread, kept for the next frames made on it. The main thread lets a sent
+// frame go once the server has acknowledged it and a received one once it has been handled, and a
+// message of about 1 KiB gives a frame just above the allocator's per-thread cache, so without this
+// every frame would cost a malloc and a free through the heap's locks. A kept buffer keeps its
+// length too, so that a frame written over it clears nothing first. At most kKeptFrames buffers of
+// at most kKeptFrameBytes each are kept; a buffer let go while they are all in use is freed.
+constexpr std::size_t kKeptFrames = 8;
+constexpr std::size_t kKeptFrameBytes = std::size_t{16} << 10;
+
+// Set when the thread's kept frame buffers are destroyed at its exit; frames destroyed after that
+// free their buffers as usual.
+thread_local bool t_FrameBuffersGone = false;
+
+class FrameBuffers {
+public:
+    FrameBuffers() = default;
+    FrameBuffers(const FrameBuffers&) = delete;
+    FrameBuffers& operator=(const FrameBuffers&) = delete;
+    ~FrameBuffers() { t_FrameBuffersGone = true; }
+
+    // A buffer of `length` bytes whose contents are unspecified: a kept one that fits without holding
+    // much more memory than the frame needs (the one let go last when it does, as its bytes are the
+    // likeliest to be in the cache, else the smallest), or a new one.
+    std::vector<std::uint8_t> Take(std::size_t length) {
+        std::size_t best = m_Count;
+        if (m_Count != 0 && Fits(m_Kept[m_Count - 1], length)) {
+            best = m_Count - 1;
+        } else {
+            for (std::size_t i = 0; i < m_Count; ++i)
+                if (Fits(m_Kept[i], length) && (best == m_Count || m_Kept[i].capacity() < m_Kept[best].capacity()))
+                    best = i;
+        }
+        std::vector<std::uint8_t> buffer;
+        if (best != m_Count) {
+            buffer.swap(m_Kept[best]);
+            m_Kept[best].swap(m_Kept[--m_Count]);
+        }
+        buffer.resize(length);
+        return buffer;
+    }
+
+    void Give(std::vector<std::uint8_t>& buffer) noexcept {
+        const std::size_t capacity = buffer.capacity();
+        if (m_Count == kKeptFrames || capacity < CMessage::FrameOverhead || capacity > kKeptFrameBytes) return;
+        m_Kept[m_Count++].swap(buffer);
+    }
+
+private:
+    static bool Fits(const std::vector<std::uint8_t>& buffer, std::size_t length) {
+        return buffer.capacity() >= length && buffer.capacity() <= 2 * length + 64;
+    }
+
+    std::array<std::vector<std::uint8_t>, kKeptFrames> m_Kept;
+    std::size_t m_Count = 0;
+};
+
+FrameBuffers& KeptFrames() {
+    thread_local FrameBuffers frames;
+    return frames;
+}
+
+std::vector<std::uint8_t> TakeFrameBuffer(std::size_t length) {
+    if (t_FrameBuffersGone) return std::vector<std::uint8_t>(length);
+    return KeptFrames().Take(length);
+}
+
+// Keeps the memory of `buffer` for a later frame of this thread when there is room; `buffer` is left
+// empty or as it was.
+void KeepFrameBuffer(std::vector<std::uint8_t>& buffer) noexcept {
+    if (!t_FrameBuffersGone && buffer.capacity() != 0) KeptFrames().Give(buffer);
+}
+
 // System ids are unresendable too, so this one registry question covers both.
 bool IsUnsequencedId(EProtocolID id) {
     return CProtocolMethodManager::IsUnReSendableProtocol(id);
@@ -78,8 +151,17 @@ std::size_t KeptLength(std::span<const std::uint8_t> data) {
 
 }  // namespace
 
-CMessage::CMessage(std::span<const std::uint8_t> data)
-    : CMessage(std::vector<std::uint8_t>(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(KeptLength(data)))) {}
+namespace {
+
+std::vector<std::uint8_t> KeptCopy(std::span<const std::uint8_t> data) {
+    std::vector<std::uint8_t> kept = TakeFrameBuffer(KeptLength(data));
+    if (!kept.empty()) std::memcpy(kept.data(), data.data(), kept.size());
+    return kept;
+}
+
+}  // namespace
+
+CMessage::CMessage(std::span<const std::uint8_t> data) : CMessage(KeptCopy(data)) {}
 
 CMessage::CMessage(std::vector<std::uint8_t>&& data) : m_Data(std::move(data)) {
     if (m_Data.empty()) throw std::invalid_argument("data is null or empty");
@@ -99,6 +181,10 @@ CMessage::CMessage(EProtocolID protocolID) {
     m_Header.Option = EOption::NoData;
     m_Header.SequenceNum = IsUnsequencedId(protocolID) ? UnsequencedNum : 0;
     WriteHeader();
+}
+
+CMessage::~CMessage() {
+    KeepFrameBuffer(m_Data);
 }
 
 void CMessage::SetSequenceNum(std::int64_t sequenceNum) {
@@ -147,20 +233,22 @@ void CMessage::FromProtocolData(const IProtocolData* protocolData, std::span<con
     const std::size_t dataLength = encrypt ? CEncryptor::EncryptedSize(data.size()) : data.size();
     if (dataLength > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - FrameOverhead))
         throw std::length_error("Failed ProtocolData to Message - data is too large for a frame");
-    std::vector<std::uint8_t> frame;
+    // Every byte of the frame is written below: the header by WriteHeader, the data here.
+    std::vector<std::uint8_t> frame = TakeFrameBuffer(FrameOverhead + dataLength);
+    const std::span<std::uint8_t> room = std::span(frame).subspan(FrameOverhead);
     if (encrypt) {
-        frame.resize(FrameOverhead + dataLength);
-        CEncryptor::Encrypt(sharedKey, data, std::span(frame).subspan(FrameOverhead));
-    } else {
-        frame.reserve(FrameOverhead + dataLength);
-        frame.resize(FrameOverhead);
-        frame.insert(frame.end(), data.begin(), data.end());
+        // A kept buffer holds an earlier frame's bytes: the cipher text must cover the whole room.
+        if (CEncryptor::Encrypt(sharedKey, data, room) != dataLength)
+            throw std::logic_error("Failed ProtocolData to Message - cipher text of an unexpected length");
+    } else if (!data.empty()) {
+        std::memcpy(room.data(), data.data(), data.size());
     }
     if (encoded.size() > kKeptBufferBytes) writer = CBinaryWriter();
     LetGoIfLarge(buffers.Compressed);
 
     m_Header = header;
-    m_Data = std::move(frame);
+    m_Data.swap(frame);
+    KeepFrameBuffer(frame);
     WriteHeader();
 }
 

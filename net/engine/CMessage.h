@@ -68,6 +68,13 @@ public:
     explicit CMessage(std::vector<std::uint8_t>&& data);
     // A frame without data for `protocolID` (option NoData), unsequenced when the id is not resendable.
     explicit CMessage(EProtocolID protocolID);
+    CMessage(const CMessage&) = default;
+    CMessage(CMessage&&) noexcept = default;
+    CMessage& operator=(const CMessage&) = default;
+    CMessage& operator=(CMessage&&) noexcept = default;
+    // Hands the frame's buffer to the thread's few kept frame buffers, from which the next frames
+    // built on this thread take their memory.
+    ~CMessage() override;
 
     [[nodiscard]] std::int64_t SequenceNum() const override { return m_Header.SequenceNum; }
     [[nodiscard]] EProtocolID ProtocolID() const override { return m_Header.ProtocolID; }

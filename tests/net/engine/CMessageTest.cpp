@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <thread>
+
 #include "net/engine/CCompressor.h"
 #include "net/engine/CEncryptor.h"
 #include "tests/net/engine/FrameTestProtocol.h"
@@ -435,4 +441,95 @@ TEST_F(CMessageTest, TheKeptWireFormIsTheFrameImageAfterEveryChange) {
     withoutData.SetSequenceNum(3);
     same(withoutData, "no data");
     EXPECT_EQ(withoutData.ToArray(), HexBytes("03 00 00 00 00 00 00 00 18 27 00 00 04 00 00 00 00"));
+}
+
+namespace {
+
+// The wire form of a frame made by `make` on a thread of its own, which has no frame buffers kept
+// from earlier frames.
+std::vector<std::uint8_t> WireOnAFreshThread(const std::function<void(CMessage&)>& make) {
+    std::vector<std::uint8_t> wire;
+    std::thread([&] {
+        CMessage frame;
+        make(frame);
+        wire = frame.ToArray();
+    }).join();
+    return wire;
+}
+
+}  // namespace
+
+TEST_F(CMessageTest, FramesMadeOverTheMemoryOfEarlierFramesCarryOnlyTheirOwnBytes) {
+    // A frame let go leaves its memory, bytes and all, to the next frames of its thread; each must be
+    // byte for byte the frame a thread without kept memory makes.
+    struct Step {
+        const char* Name;
+        std::function<void(CMessage&)> Make;
+    };
+    auto blob = [](std::size_t encodedSize, std::uint8_t fill) {
+        return [encodedSize, fill](CMessage& frame) {
+            BlobMessage message = BlobOfEncodedSize(encodedSize);
+            std::fill(message.Bytes.begin(), message.Bytes.end(), fill);
+            frame.FromProtocolData(&message, kKey);
+        };
+    };
+    auto secret = [](const std::string& text) {
+        return [text](CMessage& frame) {
+            SecretMessage message;
+            message.Text = text;
+            message.Number = 42;
+            frame.FromProtocolData(&message, kKey);
+        };
+    };
+    // A received frame of 1057 bytes of 0xCC: its memory, full of other bytes, is let go first.
+    std::vector<std::uint8_t> junk(1057, 0xCC);
+    const std::int32_t junkLength = 1040;
+    std::memcpy(junk.data() + 13, &junkLength, sizeof junkLength);
+    { const CMessage received(std::move(junk)); }
+    const Step steps[] = {
+        {"encrypted over the received frame", secret(std::string(1000, 's'))},
+        {"plain over the received frame", blob(1030, 0x11)},
+        {"shorter plain over a longer one", blob(700, 0x22)},
+        {"longer plain over a shorter one", blob(1100, 0x33)},
+        {"compressed over plain ones", blob(12000, 0x44)},
+        {"short encrypted over a compressed one", secret("x")},
+        {"the smallest plain frame", blob(6, 0x55)},
+        {"a frame beyond what is kept", blob(70000, 0x66)},
+        {"plain after it", blob(1000, 0x77)},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Step& step : steps) {
+            CMessage frame;
+            step.Make(frame);
+            EXPECT_EQ(frame.ToArray(), WireOnAFreshThread(step.Make)) << step.Name << ", round " << round;
+            const CMessage received(frame.ToArray());
+            EXPECT_EQ(received.PlainData(kKey), frame.PlainData(kKey)) << step.Name;
+        }
+    }
+}
+
+TEST_F(CMessageTest, AFrameStillHeldKeepsItsMemoryWhileLaterFramesReuseTheirs) {
+    // As the socket holds a sent frame until its bytes are written: frames made and let go meanwhile
+    // take memory from each other, never from the frame that is held.
+    std::thread([] {
+        BlobMessage message = BlobOfEncodedSize(1100);
+        auto held = std::make_shared<CMessage>();
+        held->FromProtocolData(&message, kKey);
+        const std::vector<std::uint8_t> heldBytes = held->ToArray();
+        const std::uint8_t* heldMemory = held->Wire().data();
+
+        const std::uint8_t* previous = nullptr;
+        for (std::uint8_t fill = 1; fill <= 20; ++fill) {
+            std::fill(message.Bytes.begin(), message.Bytes.end(), fill);
+            CMessage later;
+            later.FromProtocolData(&message, kKey);
+            EXPECT_NE(later.Wire().data(), heldMemory);
+            if (previous != nullptr) {
+                EXPECT_EQ(later.Wire().data(), previous) << "a let-go frame's memory is reused";
+            }
+            previous = later.Wire().data();
+        }
+        EXPECT_EQ(held->ToArray(), heldBytes);
+        EXPECT_EQ(held->Wire().data(), heldMemory);
+    }).join();
 }
