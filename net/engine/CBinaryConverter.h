@@ -112,13 +112,11 @@ inline void WriteCount(CBinaryWriter& writer, std::size_t count) {
 // The decoder walks the data with a plain cursor, returned advanced by every read, so that the position
 // stays in a register; the rest of one decode's state lives in DecodeState.
 
-/// One decode: where the data ends, whether a read ran short, the memory that its collections take and
-/// the depth of the record being read (the message itself is depth 1).
+/// One decode: where the data ends, whether a read ran short and the memory that its collections take.
 struct DecodeState {
     explicit DecodeState(const uint8_t* end) noexcept : End(end) {}
     const uint8_t* End;
     std::size_t CollectionBytes = 0;
-    int Depth = 0;
     bool IsDataMissing = false;
 
     [[nodiscard]] std::size_t Remaining(const uint8_t* at) const noexcept {
@@ -131,6 +129,61 @@ struct DecodeState {
         return End;
     }
 };
+
+/// The state of a decode whose records may nest deeper than the limit: a type that holds itself. The
+/// message itself is depth 1.
+struct DepthCountingState : DecodeState {
+    using DecodeState::DecodeState;
+    int Depth = 0;
+    void EnterRecord() {
+        if (++Depth > MaxNestingDepth) ThrowNestingTooDeep();
+    }
+    void LeaveRecord() noexcept { --Depth; }
+};
+
+/// The state of a decode whose records cannot nest deeper than the limit, whatever the data.
+struct FlatState : DecodeState {
+    using DecodeState::DecodeState;
+    static void EnterRecord() noexcept {}
+    static void LeaveRecord() noexcept {}
+};
+
+/// How deep records nest in a T at most, counted up to `Limit + 1` (a type that holds itself nests
+/// without bound).
+template <class T, int Limit>
+constexpr int NestingOf();
+
+template <WireClass T, int Limit, std::size_t... I>
+constexpr int FieldsNestingOf(std::index_sequence<I...>) {
+    int deepest = 0;
+    ((deepest = std::max(deepest, NestingOf<std::remove_reference_t<decltype(std::declval<T&>().*
+                                                                            (std::get<I>(T::Fields()).Member))>,
+                                            Limit>())),
+     ...);
+    return deepest;
+}
+
+template <class T, int Limit>
+constexpr int NestingOf() {
+    if constexpr (WireClass<T>) {
+        if constexpr (Limit <= 0)
+            return 1;
+        else
+            return 1 + FieldsNestingOf<T, Limit - 1>(std::make_index_sequence<std::tuple_size_v<decltype(T::Fields())>>{});
+    } else if constexpr (IsOptional<T>::value || IsList<T>::value || IsArray<T>::value) {
+        return NestingOf<typename T::value_type, Limit>();
+    } else if constexpr (IsDictionary<T>::value) {
+        return std::max(NestingOf<typename T::value_type::first_type, Limit>(),
+                        NestingOf<typename T::value_type::second_type, Limit>());
+    } else {
+        return 0;
+    }
+}
+
+/// The state that a decode of a T needs.
+template <class T>
+using DecodeStateFor = std::conditional_t<(NestingOf<T, MaxNestingDepth>() <= MaxNestingDepth), FlatState,
+                                          DepthCountingState>;
 
 template <class T>
 [[nodiscard]] inline T Load(const uint8_t* at) noexcept {
@@ -230,12 +283,35 @@ struct FieldPlan {
     }
 };
 
-template <WireType T>
-[[nodiscard]] const uint8_t* ReadValueAt(const uint8_t* at, DecodeState& state, T& value);
+/// Reads a text: int32 byte count, then UTF-8; a count of 0 or less is the empty text.
+[[nodiscard]] const uint8_t* ReadTextAt(const uint8_t* at, DecodeState& state, std::string& value);
+
+/// The longest text that the inline copy takes: one that fits the string's own buffer.
+inline constexpr std::size_t ShortTextBytes = 15;
+
+/// Reads a text as ReadTextAt does; a short ASCII text, the commonest kind (names), is copied inline. When
+/// the data holds the count and ShortTextBytes more, the copy has that fixed length and is then cut to the
+/// text's own, which the compiler turns into two word moves.
+[[nodiscard]] inline const uint8_t* ReadAnyTextAt(const uint8_t* at, DecodeState& state, std::string& value) {
+    if (state.Remaining(at) >= 4 + ShortTextBytes) {
+        const int32_t count = Load<int32_t>(at);
+        const auto length = static_cast<std::size_t>(count);
+        if (count > 0 && length <= ShortTextBytes && ::bytes::Utf8::IsShortAscii(at + 4, length)) {
+            value.clear();
+            value.append(reinterpret_cast<const char*>(at + 4), ShortTextBytes);
+            value.resize(length);
+            return at + 4 + length;
+        }
+    }
+    return ReadTextAt(at, state, value);
+}
+
+template <WireType T, class State>
+[[nodiscard]] const uint8_t* ReadValueAt(const uint8_t* at, State& state, T& value);
 
 /// Reads the fields of `obj` from field `I` on; each field is stored, so a short field becomes zero.
-template <WireClass T, std::size_t I = 0>
-[[nodiscard]] inline const uint8_t* ReadFieldsFrom(const uint8_t* at, DecodeState& state, T& obj) {
+template <WireClass T, std::size_t I = 0, class State>
+[[nodiscard]] inline const uint8_t* ReadFieldsFrom(const uint8_t* at, State& state, T& obj) {
     using Plan = FieldPlan<T>;
     if constexpr (I == Plan::Count) {
         return at;
@@ -250,40 +326,20 @@ template <WireClass T, std::size_t I = 0>
                 ((at = ReadFixedOrEnd(at, state, obj.*(std::get<I + K>(T::Fields()).Member))), ...);
             }(std::make_index_sequence<end - I>{});
         }
-        return ReadFieldsFrom<T, end>(at, state, obj);
+        return ReadFieldsFrom<T, end, State>(at, state, obj);
     } else {
         at = ReadValueAt(at, state, obj.*(std::get<I>(T::Fields()).Member));
-        return ReadFieldsFrom<T, I + 1>(at, state, obj);
+        return ReadFieldsFrom<T, I + 1, State>(at, state, obj);
     }
 }
 
 /// Reads every field of a present record, one level deeper.
-template <WireClass T>
-[[nodiscard]] inline const uint8_t* ReadRecordAt(const uint8_t* at, DecodeState& state, T& obj) {
-    if (++state.Depth > MaxNestingDepth) ThrowNestingTooDeep();
+template <WireClass T, class State>
+[[nodiscard]] inline const uint8_t* ReadRecordAt(const uint8_t* at, State& state, T& obj) {
+    state.EnterRecord();
     at = ReadFieldsFrom(at, state, obj);
-    --state.Depth;
+    state.LeaveRecord();
     return at;
-}
-
-[[nodiscard]] inline const uint8_t* ReadTextAt(const uint8_t* at, DecodeState& state, std::string& value) {
-    if (state.Remaining(at) < 4) [[unlikely]] {
-        value.clear();
-        return state.DataEnded();
-    }
-    const int32_t count = Load<int32_t>(at);
-    at += 4;
-    if (count <= 0) {
-        value.clear();
-        return at;
-    }
-    const auto length = static_cast<std::size_t>(count);
-    if (state.Remaining(at) < length) [[unlikely]] {
-        value.clear();
-        return state.DataEnded();
-    }
-    ::bytes::Utf8::DecodeInto({at, length}, value);
-    return at + length;
 }
 
 /// The element count of a collection; none when the count is cut off, which ends the data.
@@ -297,8 +353,8 @@ template <WireClass T>
     return count;
 }
 
-template <WireType T>
-const uint8_t* ReadValueAt(const uint8_t* at, DecodeState& state, T& value) {
+template <WireType T, class State>
+const uint8_t* ReadValueAt(const uint8_t* at, State& state, T& value) {
     if constexpr (FixedWireSize<T> != 0) {
         return ReadFixedOrEnd(at, state, value);
     } else if constexpr (std::is_same_v<T, char16_t>) {
@@ -306,7 +362,7 @@ const uint8_t* ReadValueAt(const uint8_t* at, DecodeState& state, T& value) {
         if (!CExtensionMethod::Read(reader, value)) return state.DataEnded();
         return at + reader.Position();
     } else if constexpr (std::is_same_v<T, std::string>) {
-        return ReadTextAt(at, state, value);
+        return ReadAnyTextAt(at, state, value);
     } else if constexpr (IsOptional<T>::value) {
         using U = typename T::value_type;
         if (at == state.End) [[unlikely]] {
@@ -420,7 +476,7 @@ bool ReadObject(CBinaryReader& reader, T& obj, bool& isDataMissing) {
     }
     reader.Skip(1);
     if (rest[0] != 0) return false;
-    detail::DecodeState state(rest.data() + rest.size());
+    detail::DecodeStateFor<T> state(rest.data() + rest.size());
     const uint8_t* end = detail::ReadRecordAt(rest.data() + 1, state, obj);
     reader.Skip(static_cast<std::size_t>(end - rest.data() - 1));
     isDataMissing = isDataMissing || state.IsDataMissing;
@@ -485,7 +541,7 @@ void WriteValue(CBinaryWriter& writer, const T& value) {
 template <WireType T>
 void ReadValue(CBinaryReader& reader, T& value, bool& isDataMissing) {
     const std::span<const uint8_t> rest = reader.Rest();
-    detail::DecodeState state(rest.data() + rest.size());
+    detail::DecodeStateFor<T> state(rest.data() + rest.size());
     const uint8_t* end = detail::ReadValueAt(rest.data(), state, value);
     reader.Skip(static_cast<std::size_t>(end - rest.data()));
     isDataMissing = isDataMissing || state.IsDataMissing;

@@ -159,7 +159,8 @@ size_t WellFormedPrefix(std::span<const uint8_t> bytes) noexcept {
 void DecodeInto(std::span<const uint8_t> bytes, std::string& out) {
     // Find the first flaw before building anything.
     size_t i = WellFormedPrefix(bytes);
-    out.assign(reinterpret_cast<const char*>(bytes.data()), i);
+    out.clear();
+    out.append(reinterpret_cast<const char*>(bytes.data()), i);
     while (i < bytes.size()) {
         size_t subpart = 0;
         const size_t length = SequenceLength(bytes.subspan(i), subpart);
