@@ -156,10 +156,7 @@ constexpr int NestingOf();
 template <WireClass T, int Limit, std::size_t... I>
 constexpr int FieldsNestingOf(std::index_sequence<I...>) {
     int deepest = 0;
-    ((deepest = std::max(deepest, NestingOf<std::remove_reference_t<decltype(std::declval<T&>().*
-                                                                            (std::get<I>(T::Fields()).Member))>,
-                                            Limit>())),
-     ...);
+    ((deepest = std::max(deepest, NestingOf<FieldTypeOf<T, I>, Limit>())), ...);
     return deepest;
 }
 
@@ -169,7 +166,8 @@ constexpr int NestingOf() {
         if constexpr (Limit <= 0)
             return 1;
         else
-            return 1 + FieldsNestingOf<T, Limit - 1>(std::make_index_sequence<std::tuple_size_v<decltype(T::Fields())>>{});
+            return 1 + FieldsNestingOf<T, Limit - 1>(
+                           std::make_index_sequence<std::tuple_size_v<decltype(T::Fields())>>{});
     } else if constexpr (IsOptional<T>::value || IsList<T>::value || IsArray<T>::value) {
         return NestingOf<typename T::value_type, Limit>();
     } else if constexpr (IsDictionary<T>::value) {
@@ -182,8 +180,8 @@ constexpr int NestingOf() {
 
 /// The state that a decode of a T needs.
 template <class T>
-using DecodeStateFor = std::conditional_t<(NestingOf<T, MaxNestingDepth>() <= MaxNestingDepth), FlatState,
-                                          DepthCountingState>;
+using DecodeStateFor =
+    std::conditional_t<(NestingOf<T, MaxNestingDepth>() <= MaxNestingDepth), FlatState, DepthCountingState>;
 
 template <class T>
 [[nodiscard]] inline T Load(const uint8_t* at) noexcept {
@@ -197,8 +195,8 @@ template <class T>
 template <class T>
 inline constexpr std::size_t FixedWireSize = 0;
 template <class T>
-requires(std::is_arithmetic_v<T> && !std::is_same_v<T, char16_t>)
-inline constexpr std::size_t FixedWireSize<T> = sizeof(T);
+requires(std::is_arithmetic_v<T> &&
+         !std::is_same_v<T, char16_t>) inline constexpr std::size_t FixedWireSize<T> = sizeof(T);
 template <class T>
 requires std::is_enum_v<T>
 inline constexpr std::size_t FixedWireSize<T> = sizeof(T);
@@ -217,7 +215,8 @@ template <class T>
     } else if constexpr (std::is_enum_v<T>) {
         value = static_cast<T>(Load<std::underlying_type_t<T>>(at));
     } else if constexpr (std::is_same_v<T, Decimal>) {
-        value = Decimal{Load<int32_t>(at), Load<int32_t>(at + 4), Load<int32_t>(at + 8), Load<int32_t>(at + 12)};
+        value =
+            Decimal{Load<int32_t>(at), Load<int32_t>(at + 4), Load<int32_t>(at + 8), Load<int32_t>(at + 12)};
         if (!value.HasValidFlags()) ThrowInvalidDecimal();
     } else {
         static_assert(std::is_same_v<T, DateTime>);
@@ -247,7 +246,8 @@ template <class Element, std::size_t MinWireSize>
         wanted = possible;
         state.IsDataMissing = true;
     }
-    if (wanted > (MaxCollectionBytes - state.CollectionBytes) / sizeof(Element)) ThrowCollectionTooLarge(count);
+    if (wanted > (MaxCollectionBytes - state.CollectionBytes) / sizeof(Element))
+        ThrowCollectionTooLarge(count);
     state.CollectionBytes += wanted * sizeof(Element);
     return wanted;
 }
@@ -257,12 +257,10 @@ template <class Element, std::size_t MinWireSize>
 template <WireClass T>
 struct FieldPlan {
     static constexpr std::size_t Count = std::tuple_size_v<decltype(T::Fields())>;
-    template <std::size_t I>
-    using FieldType = std::remove_reference_t<decltype(std::declval<T&>().*(std::get<I>(T::Fields()).Member))>;
 
     template <std::size_t... I>
     static constexpr std::array<std::size_t, Count + 1> Widths(std::index_sequence<I...>) {
-        return {FixedWireSize<FieldType<I>>..., 0};
+        return {FixedWireSize<FieldTypeOf<T, I>>..., 0};
     }
     /// The fixed width of each field, 0 for one of varying width (and after the last).
     static constexpr std::array<std::size_t, Count + 1> Width = Widths(std::make_index_sequence<Count>{});
@@ -320,11 +318,13 @@ template <WireClass T, std::size_t I = 0, class State>
         if (state.Remaining(at) >= Plan::RunWidth(I)) [[likely]] {
             [&]<std::size_t... K>(std::index_sequence<K...>) {
                 ((at = ReadFixed(at, obj.*(std::get<I + K>(T::Fields()).Member))), ...);
-            }(std::make_index_sequence<end - I>{});
+            }
+            (std::make_index_sequence<end - I>{});
         } else {
             [&]<std::size_t... K>(std::index_sequence<K...>) {
                 ((at = ReadFixedOrEnd(at, state, obj.*(std::get<I + K>(T::Fields()).Member))), ...);
-            }(std::make_index_sequence<end - I>{});
+            }
+            (std::make_index_sequence<end - I>{});
         }
         return ReadFieldsFrom<T, end, State>(at, state, obj);
     } else {

@@ -88,8 +88,8 @@ bool WideBlockHasHighByte(const uint8_t* at) noexcept {
                                      _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
     return _mm_movemask_epi8(any) != 0;
 #elif defined(__ARM_NEON) && defined(__aarch64__)
-    const uint8x16_t any = vorrq_u8(vorrq_u8(vld1q_u8(at), vld1q_u8(at + 16)),
-                                    vorrq_u8(vld1q_u8(at + 32), vld1q_u8(at + 48)));
+    const uint8x16_t any =
+        vorrq_u8(vorrq_u8(vld1q_u8(at), vld1q_u8(at + 16)), vorrq_u8(vld1q_u8(at + 32), vld1q_u8(at + 48)));
     return vmaxvq_u8(any) >= 0x80;
 #else
     uint64_t any = 0;

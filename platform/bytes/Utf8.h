@@ -4,8 +4,8 @@
 // of the platform). Code points are read strictly (no overlong forms, surrogates or values past
 // U+10FFFF) and reported as nothing when ill-formed.
 
-#include <cstddef>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "net/engine/CPreparedType.h"
-#include "tests/support/Hex.h"
 #include "tests/net/engine/TestProtocol.h"
+#include "tests/support/Hex.h"
 
 namespace test_protocol {
 using test_support::Hex;
@@ -132,7 +132,8 @@ TEST_F(BinaryConverter, NullAndEmptyTextBothDecodeAsEmpty) {
     }
 }
 
-TEST_F(BinaryConverter, AllKindsRoundTrip) {
+/// An AllKinds whose fields of fixed width, Flag to When, hold values other than zero.
+AllKinds WithFixedWidthFields() {
     AllKinds m;
     m.Flag = true;
     m.S8 = -5;
@@ -147,6 +148,11 @@ TEST_F(BinaryConverter, AllKindsRoundTrip) {
     m.F64 = -1e300;
     m.Money = Decimal{1, 2, 3, 5 << 16};
     m.When = DateTime{DateTime::MaxTicks};
+    return m;
+}
+
+TEST_F(BinaryConverter, AllKindsRoundTrip) {
+    AllKinds m = WithFixedWidthFields();
     m.Letter = u'\u20AC';
     m.Colour = static_cast<EColour>(77);  // a value without a member survives
     m.Result = EResult::FAIL;
@@ -469,7 +475,8 @@ TEST_F(BinaryConverter, ShortTextsDecodeAlikeWhateverFollowsThem) {
                 std::string value = "stale";
                 bool missing = false;
                 Converter::ReadValue(reader, value, missing);
-                ASSERT_EQ(value, expected) << "length " << length << ", flaw " << flaw << ", behind " << behind;
+                ASSERT_EQ(value, expected)
+                    << "length " << length << ", flaw " << flaw << ", behind " << behind;
                 EXPECT_EQ(reader.Position(), 4 + length);
                 EXPECT_FALSE(missing);
             }
@@ -480,20 +487,7 @@ TEST_F(BinaryConverter, ShortTextsDecodeAlikeWhateverFollowsThem) {
 TEST_F(BinaryConverter, AFixedWidthRunCutAnywhereKeepsTheFieldsBeforeTheCut) {
     // The fields from Flag to When are all of fixed width and are checked as one run of 67 bytes; cut
     // inside it, every field whose bytes all arrived keeps its value and the others are zero.
-    AllKinds m;
-    m.Flag = true;
-    m.S8 = -5;
-    m.U8 = 250;
-    m.S16 = -300;
-    m.U16 = 60000;
-    m.S32 = -70000;
-    m.U32 = 4000000000u;
-    m.S64 = -5000000000LL;
-    m.U64 = 18000000000000000000ull;
-    m.F32 = 0.25f;
-    m.F64 = -1e300;
-    m.Money = Decimal{1, 2, 3, 5 << 16};
-    m.When = DateTime{DateTime::MaxTicks};
+    const AllKinds m = WithFixedWidthFields();
     const std::vector<uint8_t> bytes = Converter::Serialize(m);
     // Each field's width, and whether the decoded field holds the value sent or zero.
     const std::vector<std::pair<std::size_t, std::function<bool(const AllKinds&, bool)>>> fields = {
