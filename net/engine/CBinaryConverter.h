@@ -307,6 +307,17 @@ inline constexpr std::size_t ShortTextBytes = 15;
 template <WireType T, class State>
 [[nodiscard]] const uint8_t* ReadValueAt(const uint8_t* at, State& state, T& value);
 
+/// Makes the record in `slot` present, every field zero. A record that holds a list of its own type may
+/// not count as default-constructible to some compilers (its definition is incomplete where the list's
+/// type is formed), and is then moved in from a temporary.
+template <WireClass U>
+U& MakeRecord(std::optional<U>& slot) {
+    if constexpr (std::is_default_constructible_v<U>)
+        return slot.emplace();
+    else
+        return slot.emplace(U{});
+}
+
 /// Reads the fields of `obj` from field `I` on; each field is stored, so a short field becomes zero.
 template <WireClass T, std::size_t I = 0, class State>
 [[nodiscard]] inline const uint8_t* ReadFieldsFrom(const uint8_t* at, State& state, T& obj) {
@@ -374,11 +385,12 @@ const uint8_t* ReadValueAt(const uint8_t* at, State& state, T& value) {
             value.reset();
             return at;
         }
-        value.emplace();
-        if constexpr (WireClass<U>)
-            return ReadRecordAt(at, state, *value);
-        else
+        if constexpr (WireClass<U>) {
+            return ReadRecordAt(at, state, MakeRecord(value));
+        } else {
+            value.emplace();
             return ReadValueAt(at, state, *value);
+        }
     } else if constexpr (IsList<T>::value || IsArray<T>::value) {
         using U = typename T::value_type;
         value.clear();
@@ -394,16 +406,13 @@ const uint8_t* ReadValueAt(const uint8_t* at, State& state, T& value) {
             if (n != 0) std::memcpy(value.data(), at, n);
             return at + n;
         } else if constexpr (IsOptionalRecord<U>::value) {
-            // Each record is made in its place, present or null, rather than made null and then filled.
             value.reserve(n);
             for (std::size_t i = 0; i < n; ++i) {
+                U& element = value.emplace_back();
                 if (at == state.End) [[unlikely]] {
                     state.IsDataMissing = true;
-                    value.emplace_back();
-                } else if (*at++ != 0) {
-                    value.emplace_back();
-                } else {
-                    at = ReadRecordAt(at, state, *value.emplace_back(std::in_place));
+                } else if (*at++ == 0) {
+                    at = ReadRecordAt(at, state, MakeRecord(element));
                 }
             }
             return at;
