@@ -33,6 +33,26 @@ void ThrowInvalidDecimal() {
 void ThrowNestingTooDeep() {
     throw std::length_error("Records nest deeper than " + std::to_string(MaxNestingDepth) + " levels.");
 }
+
+const uint8_t* ReadTextAt(const uint8_t* at, DecodeState& state, std::string& value) {
+    if (state.Remaining(at) < 4) {
+        value.clear();
+        return state.DataEnded();
+    }
+    const int32_t count = Load<int32_t>(at);
+    at += 4;
+    if (count <= 0) {
+        value.clear();
+        return at;
+    }
+    const auto length = static_cast<std::size_t>(count);
+    if (state.Remaining(at) < length) {
+        value.clear();
+        return state.DataEnded();
+    }
+    ::bytes::Utf8::DecodeInto({at, length}, value);
+    return at + length;
+}
 }  // namespace detail
 
 namespace {

@@ -16,8 +16,11 @@
 // the message.
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -91,62 +94,374 @@ struct IsDictionary : std::false_type {};
 template <class K, class V>
 struct IsDictionary<OrderedDictionary<K, V>> : std::true_type {};
 
+/// A record as a field or an element holds it: std::optional<Record>.
+template <class T>
+struct IsOptionalRecord : std::false_type {};
+template <class U>
+struct IsOptionalRecord<std::optional<U>> : std::bool_constant<WireClass<U>> {};
+
 template <class T>
 inline constexpr bool IsPlainNumber =
     std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char16_t>;
-
-/// A read ran short: the data has ended, so nothing after this point is a field. The rest of the
-/// reader is dropped, and every later field completes as zero, empty or absent.
-inline void DataEnded(CBinaryReader& reader, bool& isDataMissing) noexcept {
-    isDataMissing = true;
-    reader.Skip(reader.Remaining());
-}
 
 inline void WriteCount(CBinaryWriter& writer, std::size_t count) {
     if (count > static_cast<std::size_t>(INT32_MAX)) ThrowTextTooLong();
     writer.Write(static_cast<int32_t>(count));
 }
 
-inline thread_local int t_NestingDepth = 0;
-/// Memory taken by the collections of the message being decoded on this thread.
-inline thread_local std::size_t t_CollectionBytes = 0;
+// The decoder walks the data with a plain cursor, returned advanced by every read, so that the position
+// stays in a register; the rest of one decode's state lives in DecodeState.
+
+/// One decode: where the data ends, whether a read ran short and the memory that its collections take.
+struct DecodeState {
+    explicit DecodeState(const uint8_t* end) noexcept : End(end) {}
+    const uint8_t* End;
+    std::size_t CollectionBytes = 0;
+    bool IsDataMissing = false;
+
+    [[nodiscard]] std::size_t Remaining(const uint8_t* at) const noexcept {
+        return static_cast<std::size_t>(End - at);
+    }
+    /// A read ran short: the data has ended, so nothing after this point is a field. The rest of the
+    /// data is dropped, and every later field completes as zero, empty or absent.
+    [[nodiscard]] const uint8_t* DataEnded() noexcept {
+        IsDataMissing = true;
+        return End;
+    }
+};
+
+/// The state of a decode whose records may nest deeper than the limit: a type that holds itself. The
+/// message itself is depth 1.
+struct DepthCountingState : DecodeState {
+    using DecodeState::DecodeState;
+    int Depth = 0;
+    void EnterRecord() {
+        if (++Depth > MaxNestingDepth) ThrowNestingTooDeep();
+    }
+    void LeaveRecord() noexcept { --Depth; }
+};
+
+/// The state of a decode whose records cannot nest deeper than the limit, whatever the data.
+struct FlatState : DecodeState {
+    using DecodeState::DecodeState;
+    static void EnterRecord() noexcept {}
+    static void LeaveRecord() noexcept {}
+};
+
+/// How deep records nest in a T at most, counted up to `Limit + 1` (a type that holds itself nests
+/// without bound).
+template <class T, int Limit>
+constexpr int NestingOf();
+
+template <WireClass T, int Limit, std::size_t... I>
+constexpr int FieldsNestingOf(std::index_sequence<I...>) {
+    int deepest = 0;
+    ((deepest = std::max(deepest, NestingOf<FieldTypeOf<T, I>, Limit>())), ...);
+    return deepest;
+}
+
+template <class T, int Limit>
+constexpr int NestingOf() {
+    if constexpr (WireClass<T>) {
+        if constexpr (Limit <= 0)
+            return 1;
+        else
+            return 1 + FieldsNestingOf<T, Limit - 1>(
+                           std::make_index_sequence<std::tuple_size_v<decltype(T::Fields())>>{});
+    } else if constexpr (IsOptional<T>::value || IsList<T>::value || IsArray<T>::value) {
+        return NestingOf<typename T::value_type, Limit>();
+    } else if constexpr (IsDictionary<T>::value) {
+        return std::max(NestingOf<typename T::value_type::first_type, Limit>(),
+                        NestingOf<typename T::value_type::second_type, Limit>());
+    } else {
+        return 0;
+    }
+}
+
+/// The state that a decode of a T needs.
+template <class T>
+using DecodeStateFor =
+    std::conditional_t<(NestingOf<T, MaxNestingDepth>() <= MaxNestingDepth), FlatState, DepthCountingState>;
+
+template <class T>
+[[nodiscard]] inline T Load(const uint8_t* at) noexcept {
+    static_assert(std::endian::native == std::endian::little, "the decoder assumes a little-endian host");
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+/// The wire width of a value that always takes the same number of bytes; 0 for any other kind.
+template <class T>
+inline constexpr std::size_t FixedWireSize = 0;
+template <class T>
+requires(std::is_arithmetic_v<T> &&
+         !std::is_same_v<T, char16_t>) inline constexpr std::size_t FixedWireSize<T> = sizeof(T);
+template <class T>
+requires std::is_enum_v<T>
+inline constexpr std::size_t FixedWireSize<T> = sizeof(T);
+template <>
+inline constexpr std::size_t FixedWireSize<Decimal> = 16;
+template <>
+inline constexpr std::size_t FixedWireSize<DateTime> = 8;
+
+/// Reads a value of fixed width that the caller has found room for.
+template <class T>
+[[nodiscard]] inline const uint8_t* ReadFixed(const uint8_t* at, T& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+        value = *at != 0;
+    } else if constexpr (std::is_arithmetic_v<T>) {
+        value = Load<T>(at);
+    } else if constexpr (std::is_enum_v<T>) {
+        value = static_cast<T>(Load<std::underlying_type_t<T>>(at));
+    } else if constexpr (std::is_same_v<T, Decimal>) {
+        value =
+            Decimal{Load<int32_t>(at), Load<int32_t>(at + 4), Load<int32_t>(at + 8), Load<int32_t>(at + 12)};
+        if (!value.HasValidFlags()) ThrowInvalidDecimal();
+    } else {
+        static_assert(std::is_same_v<T, DateTime>);
+        value.Ticks = Load<int64_t>(at);
+        if (!DateTime::IsValidTicks(value.Ticks)) ThrowInvalidTicks();
+    }
+    return at + FixedWireSize<T>;
+}
+
+/// Reads a value of fixed width, or stores its zero and ends the data when too few bytes remain.
+template <class T>
+[[nodiscard]] inline const uint8_t* ReadFixedOrEnd(const uint8_t* at, DecodeState& state, T& value) {
+    if (state.Remaining(at) >= FixedWireSize<T>) [[likely]]
+        return ReadFixed(at, value);
+    value = T{};  // a zero decimal and the zero date-time are valid
+    return state.DataEnded();
+}
 
 /// The number of elements to read for a count from the wire: never more than the remaining bytes can
 /// begin (an element cut off in the middle still counts, and is completed with zeros). A count beyond
 /// that means the data was cut short, which marks the message.
-template <class Element>
-std::size_t BoundedCount(const CBinaryReader& reader, int32_t count, std::size_t minWireSize,
-                         bool& isDataMissing) {
+template <class Element, std::size_t MinWireSize>
+[[nodiscard]] std::size_t BoundedCount(const uint8_t* at, DecodeState& state, int32_t count) {
     std::size_t wanted = static_cast<std::size_t>(count);
-    std::size_t possible = (reader.Remaining() + minWireSize - 1) / minWireSize;
+    const std::size_t possible = (state.Remaining(at) + MinWireSize - 1) / MinWireSize;
     if (wanted > possible) {
         wanted = possible;
-        isDataMissing = true;
+        state.IsDataMissing = true;
     }
-    if (wanted > (MaxCollectionBytes - t_CollectionBytes) / sizeof(Element)) ThrowCollectionTooLarge(count);
-    t_CollectionBytes += wanted * sizeof(Element);
+    if (wanted > (MaxCollectionBytes - state.CollectionBytes) / sizeof(Element))
+        ThrowCollectionTooLarge(count);
+    state.CollectionBytes += wanted * sizeof(Element);
     return wanted;
 }
 
-struct NestingGuard {
-    explicit NestingGuard(int& depth) : m_Depth(depth) {
-        if (++m_Depth > MaxNestingDepth) {
-            --m_Depth;
-            ThrowNestingTooDeep();
+/// A record's field list seen as a plan: consecutive fields of fixed width form a run whose bytes are
+/// checked once, so that a whole run is read without a check per field.
+template <WireClass T>
+struct FieldPlan {
+    static constexpr std::size_t Count = std::tuple_size_v<decltype(T::Fields())>;
+
+    template <std::size_t... I>
+    static constexpr std::array<std::size_t, Count + 1> Widths(std::index_sequence<I...>) {
+        return {FixedWireSize<FieldTypeOf<T, I>>..., 0};
+    }
+    /// The fixed width of each field, 0 for one of varying width (and after the last).
+    static constexpr std::array<std::size_t, Count + 1> Width = Widths(std::make_index_sequence<Count>{});
+
+    /// The index after the run of fixed-width fields that starts at `first`.
+    static constexpr std::size_t RunEnd(std::size_t first) {
+        std::size_t last = first;
+        while (Width[last] != 0)
+            ++last;
+        return last;
+    }
+    /// The bytes of the run that starts at `first`.
+    static constexpr std::size_t RunWidth(std::size_t first) {
+        std::size_t width = 0;
+        for (std::size_t i = first; Width[i] != 0; ++i)
+            width += Width[i];
+        return width;
+    }
+};
+
+/// Reads a text: int32 byte count, then UTF-8; a count of 0 or less is the empty text.
+[[nodiscard]] const uint8_t* ReadTextAt(const uint8_t* at, DecodeState& state, std::string& value);
+
+/// The longest text that the inline copy takes: one that fits the string's own buffer.
+inline constexpr std::size_t ShortTextBytes = 15;
+
+/// Reads a text as ReadTextAt does; a short ASCII text, the commonest kind (names), is copied inline. When
+/// the data holds the count and ShortTextBytes more, the copy has that fixed length and is then cut to the
+/// text's own, which the compiler turns into two word moves.
+[[nodiscard]] inline const uint8_t* ReadAnyTextAt(const uint8_t* at, DecodeState& state, std::string& value) {
+    if (state.Remaining(at) >= 4 + ShortTextBytes) {
+        const int32_t count = Load<int32_t>(at);
+        const auto length = static_cast<std::size_t>(count);
+        if (count > 0 && length <= ShortTextBytes && ::bytes::Utf8::IsShortAscii(at + 4, length)) {
+            value.clear();
+            value.append(reinterpret_cast<const char*>(at + 4), ShortTextBytes);
+            value.resize(length);
+            return at + 4 + length;
         }
     }
-    ~NestingGuard() { --m_Depth; }
-    NestingGuard(const NestingGuard&) = delete;
-    NestingGuard& operator=(const NestingGuard&) = delete;
-    int& m_Depth;
-};
+    return ReadTextAt(at, state, value);
+}
+
+template <WireType T, class State>
+[[nodiscard]] const uint8_t* ReadValueAt(const uint8_t* at, State& state, T& value);
+
+/// Makes the record in `slot` present, every field zero. A record that holds a list of its own type may
+/// not count as default-constructible to some compilers (its definition is incomplete where the list's
+/// type is formed), and is then moved in from a temporary.
+template <WireClass U>
+U& MakeRecord(std::optional<U>& slot) {
+    if constexpr (std::is_default_constructible_v<U>)
+        return slot.emplace();
+    else
+        return slot.emplace(U{});
+}
+
+/// Reads the fields of `obj` from field `I` on; each field is stored, so a short field becomes zero.
+template <WireClass T, std::size_t I = 0, class State>
+[[nodiscard]] inline const uint8_t* ReadFieldsFrom(const uint8_t* at, State& state, T& obj) {
+    using Plan = FieldPlan<T>;
+    if constexpr (I == Plan::Count) {
+        return at;
+    } else if constexpr (Plan::Width[I] != 0) {
+        constexpr std::size_t end = Plan::RunEnd(I);
+        if (state.Remaining(at) >= Plan::RunWidth(I)) [[likely]] {
+            [&]<std::size_t... K>(std::index_sequence<K...>) {
+                ((at = ReadFixed(at, obj.*(std::get<I + K>(T::Fields()).Member))), ...);
+            }
+            (std::make_index_sequence<end - I>{});
+        } else {
+            [&]<std::size_t... K>(std::index_sequence<K...>) {
+                ((at = ReadFixedOrEnd(at, state, obj.*(std::get<I + K>(T::Fields()).Member))), ...);
+            }
+            (std::make_index_sequence<end - I>{});
+        }
+        return ReadFieldsFrom<T, end, State>(at, state, obj);
+    } else {
+        at = ReadValueAt(at, state, obj.*(std::get<I>(T::Fields()).Member));
+        return ReadFieldsFrom<T, I + 1, State>(at, state, obj);
+    }
+}
+
+/// Reads every field of a present record, one level deeper.
+template <WireClass T, class State>
+[[nodiscard]] inline const uint8_t* ReadRecordAt(const uint8_t* at, State& state, T& obj) {
+    state.EnterRecord();
+    at = ReadFieldsFrom(at, state, obj);
+    state.LeaveRecord();
+    return at;
+}
+
+/// The element count of a collection; none when the count is cut off, which ends the data.
+[[nodiscard]] inline std::optional<int32_t> ReadCountAt(const uint8_t*& at, DecodeState& state) noexcept {
+    if (state.Remaining(at) < 4) [[unlikely]] {
+        at = state.DataEnded();  // the count itself is cut off: a short message too
+        return std::nullopt;
+    }
+    const int32_t count = Load<int32_t>(at);
+    at += 4;
+    return count;
+}
+
+template <WireType T, class State>
+const uint8_t* ReadValueAt(const uint8_t* at, State& state, T& value) {
+    if constexpr (FixedWireSize<T> != 0) {
+        return ReadFixedOrEnd(at, state, value);
+    } else if constexpr (std::is_same_v<T, char16_t>) {
+        CBinaryReader reader({at, state.Remaining(at)});
+        if (!CExtensionMethod::Read(reader, value)) return state.DataEnded();
+        return at + reader.Position();
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return ReadAnyTextAt(at, state, value);
+    } else if constexpr (IsOptional<T>::value) {
+        using U = typename T::value_type;
+        if (at == state.End) [[unlikely]] {
+            state.IsDataMissing = true;
+            value.reset();
+            return at;
+        }
+        if (*at++ != 0) {
+            value.reset();
+            return at;
+        }
+        if constexpr (WireClass<U>) {
+            return ReadRecordAt(at, state, MakeRecord(value));
+        } else {
+            value.emplace();
+            return ReadValueAt(at, state, *value);
+        }
+    } else if constexpr (IsList<T>::value || IsArray<T>::value) {
+        using U = typename T::value_type;
+        value.clear();
+        const std::optional<int32_t> count = ReadCountAt(at, state);
+        if (!count) return at;
+        if (*count < 0) {
+            if constexpr (IsArray<T>::value) ThrowNegativeArrayCount();
+            return at;
+        }
+        const std::size_t n = BoundedCount<U, TypeInfo<U>::MinWireSize>(at, state, *count);
+        if constexpr (std::is_same_v<U, uint8_t> || std::is_same_v<U, int8_t>) {
+            value.resize(n);  // n bytes remain
+            if (n != 0) std::memcpy(value.data(), at, n);
+            return at + n;
+        } else if constexpr (IsOptionalRecord<U>::value) {
+            value.reserve(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                U& element = value.emplace_back();
+                if (at == state.End) [[unlikely]] {
+                    state.IsDataMissing = true;
+                } else if (*at++ == 0) {
+                    at = ReadRecordAt(at, state, MakeRecord(element));
+                }
+            }
+            return at;
+        } else {
+            value.resize(n);
+            if constexpr (IsPlainNumber<U>) {
+                if (state.Remaining(at) >= n * sizeof(U)) {  // the whole list at once
+                    if (n != 0) std::memcpy(value.data(), at, n * sizeof(U));
+                    return at + n * sizeof(U);
+                }
+            }
+            for (U& element : value)
+                at = ReadValueAt(at, state, element);
+            return at;
+        }
+    } else if constexpr (IsDictionary<T>::value) {
+        using K = typename T::value_type::first_type;
+        using V = typename T::value_type::second_type;
+        value.clear();
+        const std::optional<int32_t> count = ReadCountAt(at, state);
+        if (!count || *count < 0) return at;
+        const std::size_t n =
+            BoundedCount<typename T::value_type, TypeInfo<K>::MinWireSize + TypeInfo<V>::MinWireSize>(
+                at, state, *count);
+        value.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            // An entry whose key runs past the end of the data is not added: a key made of absent bytes
+            // is no key, and such zero keys would collide with each other.
+            K key{};
+            V item{};
+            const bool missingBefore = state.IsDataMissing;
+            state.IsDataMissing = false;
+            at = ReadValueAt(at, state, key);
+            const bool keyMissing = state.IsDataMissing;
+            state.IsDataMissing = missingBefore || keyMissing;
+            if (keyMissing) return at;
+            at = ReadValueAt(at, state, item);
+            value.Add(std::move(key), std::move(item));
+        }
+        return at;
+    } else {
+        static_assert(!WireClass<T>, "a record field is held as std::optional<Record>");
+    }
+}
 
 }  // namespace detail
 
 template <WireType T>
 void WriteValue(CBinaryWriter& writer, const T& value);
-template <WireType T>
-void ReadValue(CBinaryReader& reader, T& value, bool& isDataMissing);
 
 /// A record or message: the null flag, then every field in order.
 template <WireClass T>
@@ -159,25 +474,21 @@ void WriteObject(CBinaryWriter& writer, const T* obj) {
     std::apply([&](const auto&... field) { (WriteValue(writer, obj->*(field.Member)), ...); }, T::Fields());
 }
 
-/// Reads every field of `obj` in order; each field is stored, so a short field becomes zero.
-template <WireClass T>
-void ReadFields(CBinaryReader& reader, T& obj, bool& isDataMissing) {
-    if (detail::t_NestingDepth == 0) detail::t_CollectionBytes = 0;  // a new message begins
-    detail::NestingGuard guard(detail::t_NestingDepth);
-    std::apply([&](const auto&... field) { (ReadValue(reader, obj.*(field.Member), isDataMissing), ...); },
-               T::Fields());
-}
-
 /// Reads the null flag and, for an object, its fields into `obj`; false for a null or missing object.
+/// The reader is one message: the memory limit of its collections and the nesting depth start afresh.
 template <WireClass T>
 bool ReadObject(CBinaryReader& reader, T& obj, bool& isDataMissing) {
-    uint8_t isNull = 0;
-    if (!reader.TryRead(isNull)) {
+    const std::span<const uint8_t> rest = reader.Rest();
+    if (rest.empty()) {
         isDataMissing = true;
         return false;
     }
-    if (isNull != 0) return false;
-    ReadFields(reader, obj, isDataMissing);
+    reader.Skip(1);
+    if (rest[0] != 0) return false;
+    detail::DecodeStateFor<T> state(rest.data() + rest.size());
+    const uint8_t* end = detail::ReadRecordAt(rest.data() + 1, state, obj);
+    reader.Skip(static_cast<std::size_t>(end - rest.data() - 1));
+    isDataMissing = isDataMissing || state.IsDataMissing;
     return true;
 }
 
@@ -235,88 +546,14 @@ void WriteValue(CBinaryWriter& writer, const T& value) {
     }
 }
 
+/// Reads one value from the reader, as one message (see ReadObject).
 template <WireType T>
 void ReadValue(CBinaryReader& reader, T& value, bool& isDataMissing) {
-    using namespace detail;
-    if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, Decimal>) {
-        if (!CExtensionMethod::Read(reader, value)) DataEnded(reader, isDataMissing);
-        if constexpr (std::is_same_v<T, Decimal>)
-            if (!value.HasValidFlags()) ThrowInvalidDecimal();
-    } else if constexpr (std::is_same_v<T, DateTime>) {
-        if (!CExtensionMethod::Read(reader, value.Ticks)) DataEnded(reader, isDataMissing);
-        if (!DateTime::IsValidTicks(value.Ticks)) ThrowInvalidTicks();
-    } else if constexpr (std::is_enum_v<T>) {
-        std::underlying_type_t<T> raw{};
-        if (!CExtensionMethod::Read(reader, raw)) DataEnded(reader, isDataMissing);
-        value = static_cast<T>(raw);
-    } else if constexpr (std::is_same_v<T, std::string>) {
-        if (!CExtensionMethod::Read(reader, value)) DataEnded(reader, isDataMissing);
-    } else if constexpr (IsOptional<T>::value) {
-        using U = typename T::value_type;
-        uint8_t isNull = 0;
-        if (!reader.TryRead(isNull)) {
-            isDataMissing = true;
-            value.reset();
-        } else if (isNull != 0) {
-            value.reset();
-        } else {
-            value.emplace(U{});  // U{} rather than emplace(): U may hold a list of its own type
-            if constexpr (WireClass<U>)
-                ReadFields(reader, *value, isDataMissing);
-            else
-                ReadValue(reader, *value, isDataMissing);
-        }
-    } else if constexpr (IsList<T>::value || IsArray<T>::value) {
-        using U = typename T::value_type;
-        value.clear();
-        int32_t count = 0;
-        if (!CExtensionMethod::Read(reader, count)) {
-            DataEnded(reader, isDataMissing);  // the count itself is cut off: a short message too
-            return;
-        }
-        if (count < 0) {
-            if constexpr (IsArray<T>::value) ThrowNegativeArrayCount();
-            return;
-        }
-        std::size_t n = BoundedCount<U>(reader, count, TypeInfo<U>::MinWireSize, isDataMissing);
-        if constexpr (std::is_same_v<U, uint8_t> || std::is_same_v<U, int8_t>) {
-            auto bytes = reader.TryReadBytes(n);
-            value.assign(bytes.begin(), bytes.end());
-        } else {
-            value.resize(n);
-            for (U& element : value)
-                ReadValue(reader, element, isDataMissing);
-        }
-    } else if constexpr (IsDictionary<T>::value) {
-        using K = typename T::value_type::first_type;
-        using V = typename T::value_type::second_type;
-        value.clear();
-        int32_t count = 0;
-        if (!CExtensionMethod::Read(reader, count)) {
-            DataEnded(reader, isDataMissing);
-            return;
-        }
-        if (count < 0) return;
-        std::size_t n = BoundedCount<typename T::value_type>(
-            reader, count, TypeInfo<K>::MinWireSize + TypeInfo<V>::MinWireSize, isDataMissing);
-        value.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            // An entry whose key runs past the end of the data is not added: a key made of absent bytes
-            // is no key, and such zero keys would collide with each other.
-            K key{};
-            V item{};
-            bool keyMissing = false;
-            ReadValue(reader, key, keyMissing);
-            if (keyMissing) {
-                isDataMissing = true;
-                return;
-            }
-            ReadValue(reader, item, isDataMissing);
-            value.Add(std::move(key), std::move(item));
-        }
-    } else {
-        static_assert(!WireClass<T>, "a record field is held as std::optional<Record>");
-    }
+    const std::span<const uint8_t> rest = reader.Rest();
+    detail::DecodeStateFor<T> state(rest.data() + rest.size());
+    const uint8_t* end = detail::ReadValueAt(rest.data(), state, value);
+    reader.Skip(static_cast<std::size_t>(end - rest.data()));
+    isDataMissing = isDataMissing || state.IsDataMissing;
 }
 
 /// The encoded form of one value (a record: pass it as std::optional or use WriteObject).

@@ -39,6 +39,9 @@ public:
         return bytes;
     }
 
+    /// The bytes that remain, not consumed.
+    [[nodiscard]] std::span<const uint8_t> Rest() const noexcept { return m_Bytes.subspan(m_Position); }
+
     /// The next byte without consuming it; -1 at the end.
     [[nodiscard]] int Peek(std::size_t offset = 0) const noexcept {
         return Remaining() > offset ? m_Bytes[m_Position + offset] : -1;

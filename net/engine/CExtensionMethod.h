@@ -1,7 +1,8 @@
 #pragma once
-// The tolerant primitive reads of the field decoder and the small helpers on types and protocol ids.
-// A tolerant read sets its value to zero (empty for a text) first and returns false, consuming nothing,
-// when too few bytes remain; only the text read may have consumed its 4 count bytes when it fails.
+// The tolerant primitive reads and the small helpers on types and protocol ids. A tolerant read sets its
+// value to zero (empty for a text) first and returns false, consuming nothing, when too few bytes
+// remain; only the text read may have consumed its 4 count bytes when it fails. The field decoder
+// (CBinaryConverter) follows the same rule with reads of its own over a cursor, and uses the char read.
 
 #include <cstdint>
 #include <string>

@@ -171,13 +171,10 @@ bool CPreparedType::ReadErased(CBinaryReader& reader, void* out, bool& isDataMis
 
 template <class T, std::size_t... I>
 void CPreparedType::PrepareFields(std::index_sequence<I...>) {
-    constexpr auto fields = T::Fields();
+    [[maybe_unused]] constexpr auto fields = T::Fields();  // unused for a class without fields
     (m_PreparedFields.emplace_back(
-         CFieldInfo{
-             std::get<I>(fields).Name,
-             typeid(std::remove_reference_t<decltype(std::declval<T&>().*(std::get<I>(fields).Member))>),
-             &FieldAddress<T, I>},
-         Prepare<std::remove_reference_t<decltype(std::declval<T&>().*(std::get<I>(fields).Member))>>()),
+         CFieldInfo{std::get<I>(fields).Name, typeid(FieldTypeOf<T, I>), &FieldAddress<T, I>},
+         Prepare<FieldTypeOf<T, I>>()),
      ...);
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -80,6 +81,10 @@ concept WireClass = std::is_class_v<T> && requires {
     { T::FullName } -> std::convertible_to<std::string_view>;
     T::Fields();
 };
+
+/// The type of field `I` in the field list of a record.
+template <WireClass T, std::size_t I>
+using FieldTypeOf = std::remove_reference_t<decltype(std::declval<T&>().*(std::get<I>(T::Fields()).Member))>;
 
 /// The enumeration text of a value: the member name, or the decimal number for a value without one.
 template <WireEnum E>

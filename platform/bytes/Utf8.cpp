@@ -1,6 +1,13 @@
 #include "platform/bytes/Utf8.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+#include <arm_neon.h>
+#endif
 
 namespace bytes::Utf8 {
 
@@ -43,32 +50,108 @@ size_t SequenceLength(std::span<const uint8_t> bytes, size_t& subpart) noexcept 
 
 namespace {
 
-// The length of the well-formed start of `bytes`; ASCII, which most texts are, is passed over 32
-// bytes at a time.
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// The index, in memory order, of the first byte with its high bit set in a word loaded from memory
+// (`highBits` holds only the high bits, and one at least).
+template <class Word>
+size_t FirstHighByte(Word highBits) noexcept {
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<size_t>(std::countr_zero(highBits)) / 8;
+    else
+        return static_cast<size_t>(std::countl_zero(highBits)) / 8;
+}
+
+template <class Word>
+Word LoadWord(const uint8_t* at) noexcept {
+    Word word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Whether one of the 16 bytes at `at` is not ASCII.
+bool BlockHasHighByte(const uint8_t* at) noexcept {
+#if defined(__SSE2__)
+    return _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))) != 0;
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+    return vmaxvq_u8(vld1q_u8(at)) >= 0x80;
+#else
+    return ((LoadWord<uint64_t>(at) | LoadWord<uint64_t>(at + 8)) & kHighBits) != 0;
+#endif
+}
+
+// Whether one of the 64 bytes at `at` is not ASCII.
+bool WideBlockHasHighByte(const uint8_t* at) noexcept {
+#if defined(__SSE2__)
+    const auto* v = reinterpret_cast<const __m128i*>(at);
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                                     _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+    return _mm_movemask_epi8(any) != 0;
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+    const uint8x16_t any =
+        vorrq_u8(vorrq_u8(vld1q_u8(at), vld1q_u8(at + 16)), vorrq_u8(vld1q_u8(at + 32), vld1q_u8(at + 48)));
+    return vmaxvq_u8(any) >= 0x80;
+#else
+    uint64_t any = 0;
+    for (size_t k = 0; k < 64; k += 8)
+        any |= LoadWord<uint64_t>(at + k);
+    return (any & kHighBits) != 0;
+#endif
+}
+
+// The index of the first byte of `data[0, size)` that is not ASCII, or `size`. Texts are mostly ASCII,
+// so they are passed over 64 and 16 bytes at a time; a short text is tested with two overlapping words.
+// Every load stays inside the range.
+size_t FirstNonAscii(const uint8_t* data, size_t size) noexcept {
+    if (size < 16) {
+        if (size >= 8) {
+            const uint64_t head = LoadWord<uint64_t>(data) & kHighBits;
+            if (head != 0) return FirstHighByte(head);
+            const uint64_t tail = LoadWord<uint64_t>(data + size - 8) & kHighBits;
+            return tail != 0 ? size - 8 + FirstHighByte(tail) : size;
+        }
+        if (size >= 4) {
+            const uint32_t high = 0x80808080u;
+            const uint32_t head = LoadWord<uint32_t>(data) & high;
+            if (head != 0) return FirstHighByte(head);
+            const uint32_t tail = LoadWord<uint32_t>(data + size - 4) & high;
+            return tail != 0 ? size - 4 + FirstHighByte(tail) : size;
+        }
+        size_t i = 0;
+        while (i < size && data[i] < 0x80)
+            ++i;
+        return i;
+    }
+    size_t i = 0;
+    while (i + 64 <= size && !WideBlockHasHighByte(data + i))
+        i += 64;
+    while (i + 16 <= size && !BlockHasHighByte(data + i))
+        i += 16;
+    // Fewer than 16 bytes are left, or the block at i holds the first high byte: the last 16 bytes of
+    // the range, or that block, cover it in two words.
+    const size_t block = i + 16 <= size ? i : size - 16;
+    const uint64_t head = LoadWord<uint64_t>(data + block) & kHighBits;
+    if (head != 0) return block + FirstHighByte(head);
+    const uint64_t tail = LoadWord<uint64_t>(data + block + 8) & kHighBits;
+    return tail != 0 ? block + 8 + FirstHighByte(tail) : size;
+}
+
+// The length of the well-formed start of `bytes`.
 size_t WellFormedPrefix(std::span<const uint8_t> bytes) noexcept {
     const uint8_t* data = bytes.data();
     const size_t size = bytes.size();
     size_t i = 0;
-    while (i < size) {
-        for (; i + 32 <= size; i += 32) {
-            uint64_t words[4];
-            std::memcpy(words, data + i, sizeof words);
-            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) != 0) break;
+    for (;;) {
+        i += FirstNonAscii(data + i, size - i);
+        // Runs of non-ASCII characters go sequence by sequence until the next ASCII byte.
+        while (i < size && data[i] >= 0x80) {
+            size_t subpart = 0;
+            const size_t length = SequenceLength(bytes.subspan(i), subpart);
+            if (length == 0) return i;
+            i += length;
         }
-        for (; i + 8 <= size; i += 8) {
-            uint64_t word;
-            std::memcpy(&word, data + i, 8);
-            if ((word & 0x8080808080808080ull) != 0) break;
-        }
-        while (i < size && data[i] < 0x80)
-            ++i;
-        if (i >= size) break;
-        size_t subpart = 0;
-        const size_t length = SequenceLength(bytes.subspan(i), subpart);
-        if (length == 0) break;
-        i += length;
+        if (i >= size) return size;
     }
-    return i;
 }
 
 }  // namespace
@@ -76,7 +159,8 @@ size_t WellFormedPrefix(std::span<const uint8_t> bytes) noexcept {
 void DecodeInto(std::span<const uint8_t> bytes, std::string& out) {
     // Find the first flaw before building anything.
     size_t i = WellFormedPrefix(bytes);
-    out.assign(reinterpret_cast<const char*>(bytes.data()), i);
+    out.clear();
+    out.append(reinterpret_cast<const char*>(bytes.data()), i);
     while (i < bytes.size()) {
         size_t subpart = 0;
         const size_t length = SequenceLength(bytes.subspan(i), subpart);

@@ -4,8 +4,10 @@
 // of the platform). Code points are read strictly (no overlong forms, surrogates or values past
 // U+10FFFF) and reported as nothing when ill-formed.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,8 +22,21 @@ namespace bytes::Utf8 {
 
 // The text of `bytes`, with U+FFFD for every ill-formed subpart.
 [[nodiscard]] std::string Decode(std::span<const uint8_t> bytes);
+
 // The same text into `out`, which keeps its memory when it has room.
 void DecodeInto(std::span<const uint8_t> bytes, std::string& out);
+
+// Whether the first `size` bytes at `data` are all ASCII, for a `size` of at most 15 when 15 bytes can
+// be read there: two overlapping words, masked to the text, and no branch on its length.
+[[nodiscard]] inline bool IsShortAscii(const uint8_t* data, size_t size) noexcept {
+    static_assert(std::endian::native == std::endian::little, "the words are read little-endian");
+    uint64_t head, tail;  // bytes 0 to 7, and 7 to 14
+    std::memcpy(&head, data, 8);
+    std::memcpy(&tail, data + 7, 8);
+    const uint64_t headMask = size >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * size)) - 1;
+    const uint64_t tailMask = size >= 8 ? ~uint64_t{0} >> (8 * (15 - size)) : 0;
+    return (((head & headMask) | (tail & tailMask)) & 0x8080808080808080ull) == 0;
+}
 
 // The code point that starts at `text[pos]`, advancing `pos` past it; nothing (and `pos` unchanged)
 // when the sequence there is ill-formed or cut.

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "net/engine/CPreparedType.h"
-#include "tests/support/Hex.h"
 #include "tests/net/engine/TestProtocol.h"
+#include "tests/support/Hex.h"
 
 namespace test_protocol {
 using test_support::Hex;
@@ -132,7 +132,8 @@ TEST_F(BinaryConverter, NullAndEmptyTextBothDecodeAsEmpty) {
     }
 }
 
-TEST_F(BinaryConverter, AllKindsRoundTrip) {
+/// An AllKinds whose fields of fixed width, Flag to When, hold values other than zero.
+AllKinds WithFixedWidthFields() {
     AllKinds m;
     m.Flag = true;
     m.S8 = -5;
@@ -147,6 +148,11 @@ TEST_F(BinaryConverter, AllKindsRoundTrip) {
     m.F64 = -1e300;
     m.Money = Decimal{1, 2, 3, 5 << 16};
     m.When = DateTime{DateTime::MaxTicks};
+    return m;
+}
+
+TEST_F(BinaryConverter, AllKindsRoundTrip) {
+    AllKinds m = WithFixedWidthFields();
     m.Letter = u'\u20AC';
     m.Colour = static_cast<EColour>(77);  // a value without a member survives
     m.Result = EResult::FAIL;
@@ -414,6 +420,101 @@ TEST_F(BinaryConverter, DeepNestingIsRefusedInsteadOfExhaustingTheStack) {
         for (uint8_t b : Hex("00 00 00 00 00 01 00 00 00"))
             bytes.push_back(b);
     EXPECT_THROW((void)Converter::Deserialize(bytes, TestDefiner::Tree, false), std::runtime_error);
+}
+
+TEST_F(BinaryConverter, RecordsNestUpToTheLimitAndEachMessageCountsAfresh) {
+    // The message is depth 1 and its root depth 2, so 63 nested nodes reach depth 64, the last allowed.
+    auto chain = [](int nodes) {
+        std::vector<uint8_t> bytes = {0, 0};  // the message, its root present
+        for (int i = 0; i < nodes; ++i) {
+            for (uint8_t b : Hex("07 00 00 00"))  // Value
+                bytes.push_back(b);
+            for (uint8_t b : Hex(i + 1 < nodes ? "01 00 00 00 00" : "00 00 00 00"))  // one child, or none
+                bytes.push_back(b);
+        }
+        return bytes;
+    };
+    for (int round = 0; round < 2; ++round) {
+        auto deepest = DecodeAs<TreeMessage>(chain(63));
+        ASSERT_TRUE(deepest);
+        EXPECT_FALSE(deepest->IsDataMissing());
+        EXPECT_THROW((void)DecodeAs<TreeMessage>(chain(64)), std::length_error);
+    }
+}
+
+TEST_F(BinaryConverter, EachTopLevelReadHasItsOwnCollectionLimit) {
+    // A million null records take about 48 MB once decoded: one read fits the 64 MiB limit, and so
+    // does the next one, which is another message.
+    std::vector<uint8_t> bytes = Hex("40 42 0F 00");
+    bytes.resize(bytes.size() + 1000000, 0x01);
+    for (int read = 0; read < 2; ++read) {
+        CBinaryReader reader(bytes);
+        std::vector<std::optional<Inner>> records;
+        bool missing = false;
+        Converter::ReadValue(reader, records, missing);
+        EXPECT_EQ(records.size(), 1000000u) << read;
+        EXPECT_FALSE(missing) << read;
+    }
+}
+
+TEST_F(BinaryConverter, ShortTextsDecodeAlikeWhateverFollowsThem) {
+    // Texts of up to 15 bytes are copied inline when 15 bytes follow their count, and by the general
+    // path otherwise: every length, with a flaw at every position or none, and 0 to 16 bytes behind.
+    for (std::size_t length = 0; length <= 17; ++length) {
+        for (std::size_t flaw = 0; flaw <= length; ++flaw) {  // `length`: no flaw
+            std::vector<uint8_t> text(length, 'n');
+            if (flaw < length) text[flaw] = flaw % 2 == 0 ? 0xC3 : 0x80;
+            const std::string expected = ::bytes::Utf8::Decode(text);
+            for (std::size_t behind = 0; behind <= 16; ++behind) {
+                std::vector<uint8_t> bytes(4);
+                const auto count = static_cast<int32_t>(length);
+                std::memcpy(bytes.data(), &count, 4);
+                bytes.insert(bytes.end(), text.begin(), text.end());
+                bytes.resize(bytes.size() + behind, 0xE2);  // not ASCII: must not count as the text's
+                CBinaryReader reader(bytes);
+                std::string value = "stale";
+                bool missing = false;
+                Converter::ReadValue(reader, value, missing);
+                ASSERT_EQ(value, expected)
+                    << "length " << length << ", flaw " << flaw << ", behind " << behind;
+                EXPECT_EQ(reader.Position(), 4 + length);
+                EXPECT_FALSE(missing);
+            }
+        }
+    }
+}
+
+TEST_F(BinaryConverter, AFixedWidthRunCutAnywhereKeepsTheFieldsBeforeTheCut) {
+    // The fields from Flag to When are all of fixed width and are checked as one run of 67 bytes; cut
+    // inside it, every field whose bytes all arrived keeps its value and the others are zero.
+    const AllKinds m = WithFixedWidthFields();
+    const std::vector<uint8_t> bytes = Converter::Serialize(m);
+    // Each field's width, and whether the decoded field holds the value sent or zero.
+    const std::vector<std::pair<std::size_t, std::function<bool(const AllKinds&, bool)>>> fields = {
+        {1, [&](const AllKinds& d, bool sent) { return d.Flag == (sent && m.Flag); }},
+        {1, [&](const AllKinds& d, bool sent) { return d.S8 == (sent ? m.S8 : 0); }},
+        {1, [&](const AllKinds& d, bool sent) { return d.U8 == (sent ? m.U8 : 0); }},
+        {2, [&](const AllKinds& d, bool sent) { return d.S16 == (sent ? m.S16 : 0); }},
+        {2, [&](const AllKinds& d, bool sent) { return d.U16 == (sent ? m.U16 : 0); }},
+        {4, [&](const AllKinds& d, bool sent) { return d.S32 == (sent ? m.S32 : 0); }},
+        {4, [&](const AllKinds& d, bool sent) { return d.U32 == (sent ? m.U32 : 0u); }},
+        {8, [&](const AllKinds& d, bool sent) { return d.S64 == (sent ? m.S64 : 0); }},
+        {8, [&](const AllKinds& d, bool sent) { return d.U64 == (sent ? m.U64 : 0u); }},
+        {4, [&](const AllKinds& d, bool sent) { return d.F32 == (sent ? m.F32 : 0.0f); }},
+        {8, [&](const AllKinds& d, bool sent) { return d.F64 == (sent ? m.F64 : 0.0); }},
+        {16, [&](const AllKinds& d, bool sent) { return d.Money == (sent ? m.Money : Decimal{}); }},
+        {8, [&](const AllKinds& d, bool sent) { return d.When == (sent ? m.When : DateTime{}); }},
+    };
+    for (std::size_t cut = 1; cut <= 1 + 67; ++cut) {
+        auto d = DecodeAs<AllKinds>(std::span<const uint8_t>(bytes.data(), cut));
+        ASSERT_TRUE(d) << cut;
+        EXPECT_TRUE(d->IsDataMissing()) << cut;
+        std::size_t end = 1;  // after the null flag
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            end += fields[i].first;
+            EXPECT_TRUE(fields[i].second(*d, end <= cut)) << "field " << i << ", cut " << cut;
+        }
+    }
 }
 
 TEST_F(BinaryConverter, InvalidTicksAndDecimalFlagsFail) {

@@ -73,6 +73,73 @@ TEST(Utf8, DecodeReplacesEachMaximalSubpartOfAFlawWithOneReplacementCharacter) {
         EXPECT_EQ(bytes::Utf8::Decode(Bytes(c.in)), c.out) << c.in;
 }
 
+// The text of `bytes` as the sequence rule gives it, one sequence or flaw at a time.
+std::string DecodeSequenceBySequence(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size();) {
+        size_t subpart = 0;
+        const size_t length = bytes::Utf8::SequenceLength({bytes.data() + i, bytes.size() - i}, subpart);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            i += subpart;
+        } else {
+            out.append(reinterpret_cast<const char*>(bytes.data() + i), length);
+            i += length;
+        }
+    }
+    return out;
+}
+
+TEST(Utf8, DecodeAgreesWithTheSequenceRuleWhereverANonAsciiSequenceStands) {
+    // ASCII is passed over in blocks of 64 and 16 bytes, and short texts in words: a sequence or a
+    // flaw at every position of texts up to 80 bytes meets each block's first and last byte, and
+    // sequences cut by the end of the text or straddling two blocks.
+    const std::vector<std::vector<uint8_t>> sequences = {
+        {0xC3, 0xA9},              // two bytes
+        {0xE2, 0x82, 0xAC},        // three
+        {0xF0, 0x9F, 0x98, 0x80},  // four
+        {0x80},                    // lone continuation
+        {0xE2, 0x82, 0x41},        // cut sequence, then ASCII
+        {0xC0, 0x80},              // overlong
+        {0xED, 0xA0, 0x80},        // surrogate
+        {0xFF},
+    };
+    for (const auto& sequence : sequences) {
+        for (size_t size = 1; size <= 80; ++size) {
+            for (size_t at = 0; at < size; ++at) {
+                std::vector<uint8_t> text(size, 'a');
+                for (size_t k = 0; k < sequence.size() && at + k < size; ++k)
+                    text[at + k] = sequence[k];
+                ASSERT_EQ(bytes::Utf8::Decode(text), DecodeSequenceBySequence(text))
+                    << "size " << size << ", at " << at << ", lead " << int(sequence[0]);
+            }
+        }
+    }
+    // Two flaws in one text, in different blocks, and a whole text of sequences.
+    std::vector<uint8_t> twice(150, 'b');
+    twice[20] = 0xFF;
+    twice[100] = 0xC3;
+    EXPECT_EQ(bytes::Utf8::Decode(twice), DecodeSequenceBySequence(twice));
+    std::vector<uint8_t> euros;
+    for (int i = 0; i < 40; ++i)
+        euros.insert(euros.end(), {0xE2, 0x82, 0xAC});
+    EXPECT_EQ(bytes::Utf8::Decode(euros), std::string(euros.begin(), euros.end()));
+}
+
+TEST(Utf8, ShortAsciiTestLooksOnlyAtTheTextsOwnBytes) {
+    // A window of 15 readable bytes; a high byte counts only inside the first `size` of them.
+    for (size_t size = 0; size <= 15; ++size) {
+        std::vector<uint8_t> window(15, 'x');
+        EXPECT_TRUE(bytes::Utf8::IsShortAscii(window.data(), size)) << size;
+        for (size_t high = 0; high < 15; ++high) {
+            window.assign(15, 'x');
+            window[high] = 0x80;
+            EXPECT_EQ(bytes::Utf8::IsShortAscii(window.data(), size), high >= size)
+                << "size " << size << ", high byte at " << high;
+        }
+    }
+}
+
 TEST(Utf8, NextCodePointReadsStrictlyAndLeavesThePositionOnAFlaw) {
     const struct {
         std::string in;
