@@ -402,8 +402,9 @@ const uint8_t* ReadValueAt(const uint8_t* at, State& state, T& value) {
         }
         const std::size_t n = BoundedCount<U, TypeInfo<U>::MinWireSize>(at, state, *count);
         if constexpr (std::is_same_v<U, uint8_t> || std::is_same_v<U, int8_t>) {
-            value.resize(n);  // n bytes remain
-            if (n != 0) std::memcpy(value.data(), at, n);
+            // n bytes remain; copied without zero-filling the list first
+            const auto* first = reinterpret_cast<const U*>(at);
+            value.assign(first, first + n);
             return at + n;
         } else if constexpr (IsOptionalRecord<U>::value) {
             value.reserve(n);
