@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/lockstep/PhysicsScene3D.h"
@@ -194,6 +195,44 @@ TEST_F(QueryScene, SphereOverlapReportsTouchingCollidersInIdOrder) {
     EXPECT_TRUE(hits.empty());
 }
 
+// The tagged question answers what looking through the overlap's hits for the tag answers: the
+// layer mask, the kinds asked for and the tag all count, and a collider with another tag that the
+// shape meets never makes the answer true.
+TEST_F(QueryScene, TaggedOverlapAnswersWhetherAnyHitCarriesTheTag) {
+    constexpr uint32_t kNoTriggers = HitAll & ~HitTriggers;
+    struct Case {
+        FPVector3 At;
+        double Radius;
+        int32_t Mask;
+        uint32_t Options;
+        int16_t Tag;
+        bool Expected;
+    };
+    const Case cases[] = {
+        {V(0, 4, 0), 1, -1, HitAll, 4, true},                   // the water trigger
+        {V(0, 4, 0), 1, -1, kNoTriggers, 4, false},             // triggers not asked for
+        {V(0, 4, 0), 1, LayerBit(kPlayer), HitAll, 4, false},   // its layer not asked for
+        {V(0, 0.5, 0), 1, -1, HitAll, 7, true},                 // the player
+        {V(0, 0.5, 0), 1, LayerBit(kDefault), HitAll, 7, false},
+        {V(0, 0.5, 0), 1, -1, HitStatics, 7, false},            // a dynamic body
+        {V(0, 0.5, 0), 1, -1, HitAll, 0, true},                 // the floor
+        {V(0, 0.5, 0), 1, -1, HitAll, 2, false},                // the ball is far above
+        {V(0, 0.5, 0), 1, -1, HitAll, 9, false},                // no collider carries it
+        {V(0, 7, 0), 0.2, -1, HitAll, 2, true},                 // the ball
+        {V(0, 7, 0), 0.2, -1, HitKinematics, 2, false},
+        {V(0, 30, 0), 1, -1, HitAll, 4, false},                 // nothing there
+    };
+    for (const Case& c : cases) {
+        const Shape3D probe = Shape3D::CreateSphere(F(c.Radius));
+        scene.OverlapShape(probe, c.At, physics::IdentityQ(), c.Mask, c.Options, hits);
+        const bool anyHit =
+            std::any_of(hits.begin(), hits.end(), [&](const Hit3D& h) { return h.ShapeUserTag == c.Tag; });
+        const bool tagged = scene.OverlapsTagged(probe, c.At, physics::IdentityQ(), c.Mask, c.Options, c.Tag);
+        EXPECT_EQ(tagged, c.Expected) << "tag " << c.Tag << " at y " << testing::D(c.At.Y);
+        EXPECT_EQ(tagged, anyHit) << "tag " << c.Tag << " at y " << testing::D(c.At.Y);
+    }
+}
+
 TEST(PhysicsQuery, DisabledCollidersAreLeftOutAndEntitiesCanBeRegathered) {
     PhysicsScene3D scene;
     scene.SetStatics(std::vector<StaticCollider3D>{StaticBox(V(0, -1, 0), V(5, 1, 5))});
@@ -262,6 +301,9 @@ TEST(PhysicsQuery, TheStaticGridFindsWhatAFullScanFinds) {
         for (const Hit3D& h : hits)
             found.push_back(h.StaticIndex);
         ASSERT_EQ(found, expected) << "query " << q;
+        // Every static carries tag 0: the tagged question asks whether there is any hit at all.
+        ASSERT_EQ(scene.OverlapsTagged(probe, at, physics::IdentityQ(), -1, HitAll, 0), !expected.empty())
+            << "query " << q;
 
         // Short and long rays alike.
         const FPVector3 dir = V(next(-10, 10), next(-10, 0), next(-10, 10));
