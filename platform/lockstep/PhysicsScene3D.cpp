@@ -397,6 +397,14 @@ void PhysicsScene3D::CollectEntities(const Aabb3D& bounds) const {
         scan();
         return;
     }
+    if (r.X0 == r.X1 && r.Z0 == r.Z1 && m_bigEntities.empty()) {
+        // One cell: each collider that reaches into it is listed there once.
+        for (uint32_t i : m_entityCells[static_cast<size_t>(r.Z0 * m_entityCountX + r.X0)]) {
+            if (m_colliders[i].Bounds.Overlaps(bounds)) m_entityCandidates.push_back(i);
+        }
+        SortCandidates(m_entityCandidates);
+        return;
+    }
     if (++m_entityStamp == 0) {
         std::fill(m_entityStamps.begin(), m_entityStamps.end(), 0);
         m_entityStamp = 1;

@@ -260,6 +260,59 @@ TEST(PhysicsQuery, DisabledCollidersAreLeftOutAndEntitiesCanBeRegathered) {
 namespace lockstep {
 namespace {
 
+// The grid over entity colliders, with none large enough to be listed apart, visits exactly what
+// looking at every collider finds: boxes inside one cell and boxes over many, while colliders move
+// from cell to cell.
+TEST(PhysicsQuery, TheEntityGridFindsWhatAFullScanFindsWithoutLargeColliders) {
+    uint64_t seed = 777;
+    auto next = [&](int lo, int hi) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return lo + static_cast<int>((seed >> 33) % static_cast<uint64_t>(hi - lo + 1));
+    };
+    PhysicsScene3D scene;
+    scene.SetStatics(std::vector<StaticCollider3D>{StaticBox(V(0, -1, 0), V(100, 1, 100))});
+    std::vector<FPVector3> at(60);
+    const PhysicsCollider3D ball = SphereCollider(0.5);
+    for (size_t i = 0; i < at.size(); ++i) {
+        at[i] = V(next(-90, 90), 0, next(-90, 90));
+        scene.AddEntityCollider(Entity(static_cast<int32_t>(i)), ball, at[i], physics::IdentityQ(), nullptr);
+    }
+    auto visits = [&](const Aabb3D& box) {
+        std::vector<int32_t> out;
+        scene.ForEachNear(box, [&](const SceneCollider3D& c) {
+            if (c.StaticIndex < 0) out.push_back(c.Entity.Index);
+        });
+        return out;
+    };
+    auto scan = [&](const Aabb3D& box) {
+        std::vector<int32_t> out;
+        for (const SceneCollider3D& c : scene.Colliders()) {
+            if (c.StaticIndex < 0 && c.Bounds.Overlaps(box)) out.push_back(c.Entity.Index);
+        }
+        return out;
+    };
+    size_t seen = 0;
+    for (int round = 0; round < 40; ++round) {
+        for (int move = 0; move < 10; ++move) {
+            const auto i = static_cast<size_t>(next(0, static_cast<int>(at.size()) - 1));
+            at[i] = next(0, 3) == 0 ? V(next(-90, 90), 0, next(-90, 90))
+                                    : physics::Add(at[i], V(next(-3, 3), 0, next(-3, 3)));
+            scene.SetEntityCollider(Entity(static_cast<int32_t>(i)), ball, at[i], physics::IdentityQ(), nullptr);
+        }
+        for (int q = 0; q < 20; ++q) {
+            // Around a collider, so that small boxes find something.
+            const FPVector3 centre = physics::Add(at[static_cast<size_t>(next(0, static_cast<int>(at.size()) - 1))],
+                                                  V(next(-2, 2), 0, next(-2, 2)));
+            const double half = q % 4 == 0 ? next(5, 40) : next(1, 4) * 0.5;
+            const Aabb3D box{physics::Sub(centre, V(half, 1, half)), physics::Add(centre, V(half, 1, half))};
+            const std::vector<int32_t> expected = scan(box);
+            ASSERT_EQ(visits(box), expected) << "round " << round << " query " << q;
+            seen += expected.size();
+        }
+    }
+    EXPECT_GT(seen, 800u);  // the boxes did find colliders
+}
+
 // The grid over the statics must find exactly what looking at every collider finds.
 TEST(PhysicsQuery, TheStaticGridFindsWhatAFullScanFinds) {
     uint64_t seed = 12345;
