@@ -122,7 +122,7 @@ void PlayerMove::Update(Frame& f, EntityRef entity, Agent* agent) {
     std::vector<Hit3D>& hits = ScratchHits();
 
     // 2. Range check.
-    if (transform && !CheckCharacterCollection(f, *transform, hits)) {
+    if (transform && !CheckCharacterCollection(f, *transform)) {
         if (agent->AgentState == QAgentState::Alive) agent->OutRange(f, entity, false);
         return;
     }
@@ -219,18 +219,16 @@ void PlayerMove::Update(Frame& f, EntityRef entity, Agent* agent) {
     }
 }
 
-bool PlayerMove::CheckCharacterCollection(Frame& f, const Transform3D& transform, std::vector<Hit3D>& hits) {
+bool PlayerMove::CheckCharacterCollection(Frame& f, const Transform3D& transform) {
     const auto& common = f.Run().Common;
     const bool jump2 = ConfigState == QConfigState::Jump2;
     const lockstep::Shape3D& shape = jump2 ? common.PlayerDoubleJumpShape3D : common.PlayerShape3D;
     const lockstep::CharacterController3DConfig* config =
         f.Assets.CharacterController3DConfig(jump2 ? DoubleJumpConfig : DefaultConfig);
     const FPVector3 offset = config ? config->Offset : FPVector3::Zero;
-    lockstep::Physics3D::OverlapShape(f, shape, transform.Position + offset, FPQuaternion::Identity,
-                                      common.GroundLayerMask, lockstep::HitAll, hits);
-    for (const Hit3D& hit : hits)
-        if (hit.ShapeUserTag == static_cast<int32_t>(CommonDefine::EShapeUserTag::OutRange)) return false;
-    return true;
+    return !lockstep::Physics3D::OverlapsTagged(f, shape, transform.Position + offset, FPQuaternion::Identity,
+                                                common.GroundLayerMask, lockstep::HitAll,
+                                                static_cast<int16_t>(CommonDefine::EShapeUserTag::OutRange));
 }
 
 bool PlayerMove::CheckGround(Frame& f, EntityRef entity, const Transform3D* transform,

@@ -155,7 +155,7 @@ struct PlayerMove {
 
     // ---- Steps of the tick, kept callable for tests ----
     // False when the character's body touches an out-of-range shape.
-    bool CheckCharacterCollection(Frame& f, const Transform3D& transform, std::vector<lockstep::Hit3D>& hits);
+    bool CheckCharacterCollection(Frame& f, const Transform3D& transform);
     bool CheckGround(Frame& f, EntityRef entity, const Transform3D* transform,
                      std::vector<lockstep::Hit3D>& hits);
     void SetJump(uint8_t count, bool isThrowPlayer, FP checkTime);

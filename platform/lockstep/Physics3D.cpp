@@ -491,6 +491,11 @@ void Physics3D::OverlapShape(Frame& frame, const Shape3D& shape, FPVector3 posit
     Scene(frame).OverlapShape(shape, position, rotation, layerMask, options, hits);
 }
 
+bool Physics3D::OverlapsTagged(Frame& frame, const Shape3D& shape, FPVector3 position, FPQuaternion rotation,
+                               int32_t layerMask, uint32_t options, int16_t userTag) {
+    return Scene(frame).OverlapsTagged(shape, position, rotation, layerMask, options, userTag);
+}
+
 void Physics3D::Step(Frame& frame) {
     PhysicsWorld3D& world = World(frame.Context());
     FindContactPairs(SceneFor(frame, world), world.Layers, world.Current, world.Candidates);

@@ -53,6 +53,10 @@ public:
                            uint32_t options, std::vector<Hit3D>& hits);
     static void OverlapShape(Frame& frame, const Shape3D& shape, FPVector3 position, FPQuaternion rotation,
                              int32_t layerMask, uint32_t options, std::vector<Hit3D>& hits);
+    // Whether any hit OverlapShape would give carries the user tag.
+    [[nodiscard]] static bool OverlapsTagged(Frame& frame, const Shape3D& shape, FPVector3 position,
+                                             FPQuaternion rotation, int32_t layerMask, uint32_t options,
+                                             int16_t userTag);
 
     // The contact step: finds the touching pairs, stores them in the frame and raises the enter,
     // stay and exit signals against the pairs stored by the previous step.

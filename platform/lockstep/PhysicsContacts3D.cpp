@@ -94,13 +94,22 @@ void FindContactPairs(const PhysicsScene3D& scene, const PhysicsLayers& layers,
             }
         });
     }
-    std::sort(found.begin(), found.end(), [](const ContactCandidate3D& a, const ContactCandidate3D& b) {
+    // Every candidate has a place of its own, so a list already in order is its own sort.
+    auto foundLess = [](const ContactCandidate3D& a, const ContactCandidate3D& b) {
         return a.First != b.First ? a.First < b.First : a.Second < b.Second;
-    });
+    };
+    if (!std::is_sorted(found.begin(), found.end(), foundLess)) std::sort(found.begin(), found.end(), foundLess);
     for (const ContactCandidate3D& f : found)
         pairs.push_back(f.Pair);
+    // Pairs in strictly increasing order (the scene lists its entities in index order) are their own
+    // sort and hold no pair twice. Otherwise: sorted, then one contact per pair of owners, even if an
+    // owner were listed twice.
+    const bool strictlyIncreasing =
+        std::adjacent_find(pairs.begin(), pairs.end(), [](const ContactPair3D& a, const ContactPair3D& b) {
+            return !ContactPairLess(a, b);
+        }) == pairs.end();
+    if (strictlyIncreasing) return;
     std::sort(pairs.begin(), pairs.end(), ContactPairLess);
-    // One contact per pair of owners, even if an owner were listed twice.
     pairs.erase(std::unique(pairs.begin(), pairs.end(), SameContactPair), pairs.end());
 }
 

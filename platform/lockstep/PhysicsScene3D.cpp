@@ -397,6 +397,14 @@ void PhysicsScene3D::CollectEntities(const Aabb3D& bounds) const {
         scan();
         return;
     }
+    if (r.X0 == r.X1 && r.Z0 == r.Z1 && m_bigEntities.empty()) {
+        // One cell: each collider that reaches into it is listed there once.
+        for (uint32_t i : m_entityCells[static_cast<size_t>(r.Z0 * m_entityCountX + r.X0)]) {
+            if (m_colliders[i].Bounds.Overlaps(bounds)) m_entityCandidates.push_back(i);
+        }
+        SortCandidates(m_entityCandidates);
+        return;
+    }
     if (++m_entityStamp == 0) {
         std::fill(m_entityStamps.begin(), m_entityStamps.end(), 0);
         m_entityStamp = 1;
@@ -473,26 +481,57 @@ void PhysicsScene3D::RaycastAll(FPVector3 origin, FPVector3 direction, FP length
     });
 }
 
-void PhysicsScene3D::OverlapShape(const Shape3D& shape, FPVector3 position, FPQuaternion rotation,
-                                  int32_t layerMask, uint32_t options, std::vector<Hit3D>& hits) const {
-    hits.clear();
+namespace {
+
+// Visits the colliders near the shape at the pose that wanted lets through and that the shape
+// overlaps, in the order of ForEachNear, until visit returns false.
+template <class Wanted, class Visit>
+void ForEachOverlap(const PhysicsScene3D& scene, const Shape3D& shape, FPVector3 position, FPQuaternion rotation,
+                    Wanted&& wanted, Visit&& visit) {
     WorldPrimitives3D query;
     const int count = PlaceShape(shape, position, rotation, query);
     if (count == 0) return;
     Aabb3D bounds = PrimitiveBounds(query[0]);
     for (int i = 1; i < count; ++i)
         bounds = Aabb3D::Union(bounds, PrimitiveBounds(query[i]));
-    ForEachNear(bounds, [&](const SceneCollider3D& c) {
-        if (!Accepts(c, layerMask, options)) return;
+    bool more = true;
+    scene.ForEachNear(bounds, [&](const SceneCollider3D& c) {
+        if (!more || !wanted(c)) return;
         bool overlaps = false;
-        for (const WorldPrimitive3D& p : Primitives(c)) {
+        for (const WorldPrimitive3D& p : scene.Primitives(c)) {
             for (int i = 0; i < count && !overlaps; ++i)
                 overlaps = PrimitivesOverlap(query[i], p);
             if (overlaps) break;
         }
-        if (overlaps) hits.push_back(MakeHit(c));
+        if (overlaps) more = visit(c);
     });
+}
+
+}  // namespace
+
+void PhysicsScene3D::OverlapShape(const Shape3D& shape, FPVector3 position, FPQuaternion rotation,
+                                  int32_t layerMask, uint32_t options, std::vector<Hit3D>& hits) const {
+    hits.clear();
+    ForEachOverlap(
+        *this, shape, position, rotation, [&](const SceneCollider3D& c) { return Accepts(c, layerMask, options); },
+        [&](const SceneCollider3D& c) {
+            hits.push_back(MakeHit(c));
+            return true;
+        });
     std::sort(hits.begin(), hits.end(), HitIdLess);
+}
+
+bool PhysicsScene3D::OverlapsTagged(const Shape3D& shape, FPVector3 position, FPQuaternion rotation,
+                                    int32_t layerMask, uint32_t options, int16_t userTag) const {
+    bool found = false;
+    ForEachOverlap(
+        *this, shape, position, rotation,
+        [&](const SceneCollider3D& c) { return c.UserTag == userTag && Accepts(c, layerMask, options); },
+        [&](const SceneCollider3D&) {
+            found = true;
+            return false;
+        });
+    return found;
 }
 
 }  // namespace lockstep

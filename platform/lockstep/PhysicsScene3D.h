@@ -83,6 +83,11 @@ public:
     // Every collider the shape overlaps at the pose, in collider-id order.
     void OverlapShape(const Shape3D& shape, FPVector3 position, FPQuaternion rotation, int32_t layerMask,
                       uint32_t options, std::vector<Hit3D>& hits) const;
+    // Whether the shape overlaps any collider with this user tag that OverlapShape would report: the
+    // answer of looking through its hits, without gathering them. Colliders with another tag are
+    // passed over before their primitives are tested.
+    [[nodiscard]] bool OverlapsTagged(const Shape3D& shape, FPVector3 position, FPQuaternion rotation,
+                                      int32_t layerMask, uint32_t options, int16_t userTag) const;
 
     // Visits the colliders whose bounds meet the box: statics in index order, then entity colliders
     // in the order they were added. The visitor must not change this scene nor visit it again.

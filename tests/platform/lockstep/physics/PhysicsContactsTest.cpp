@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -187,6 +188,42 @@ TEST(PhysicsContacts, PairsNeedAnActiveBodyAndMeetingLayers) {
     EXPECT_EQ(w.Step({marker, other}), (Events{"TriggerEnter 1<-2", "TriggerEnter 2<-1"}));
     w.layers.SetLayersCollide(0, 0, false);
     EXPECT_EQ(w.Step({marker, other}), (Events{"TriggerExit 1<-2", "TriggerExit 2<-1"}));
+}
+
+// The pairs come out in pair order whatever order the scene lists its entities in: a scene in index
+// order hands them over as found, one in any other order has them sorted.
+TEST(PhysicsContacts, PairsComeOutInPairOrderWhateverTheSceneOrder) {
+    const std::vector<Body> bodies = {
+        {1, V(0, 0.5, 0), 1},                                    // on the floor, touching 2
+        {2, V(1, 0.5, 0), 1},                                    // on the floor
+        {3, V(10, 1, 0), 0.5, false, 0, PhysicsBodyStatus::None},  // in the water, without a body
+        {4, V(10.5, 1, 0), 0.5},                                 // in the water, touching 3
+        {6, V(0.5, 1.2, 0), 0.5, true},                          // a trigger over 1 and 2
+    };
+    std::vector<Body> reversed(bodies.rbegin(), bodies.rend());
+    std::vector<Body> shuffled = {bodies[3], bodies[0], bodies[4], bodies[2], bodies[1]};
+    ContactWorld inOrder;
+    inOrder.Step(bodies);
+    ASSERT_GE(inOrder.pairs.size(), 6u);
+    EXPECT_TRUE(std::adjacent_find(inOrder.pairs.begin(), inOrder.pairs.end(),
+                                   [](const ContactPair3D& a, const ContactPair3D& b) {
+                                       return !ContactPairLess(a, b);
+                                   }) == inOrder.pairs.end());
+    for (const std::vector<Body>* order : {&reversed, &shuffled}) {
+        ContactWorld other;
+        other.Step(*order);
+        ASSERT_EQ(other.pairs.size(), inOrder.pairs.size());
+        for (size_t i = 0; i < inOrder.pairs.size(); ++i) {
+            const ContactPair3D& a = inOrder.pairs[i];
+            const ContactPair3D& b = other.pairs[i];
+            EXPECT_TRUE(SameContactPair(a, b)) << "pair " << i;
+            EXPECT_EQ(a.TagA, b.TagA);
+            EXPECT_EQ(a.TagB, b.TagB);
+            EXPECT_EQ(a.LayerA, b.LayerA);
+            EXPECT_EQ(a.LayerB, b.LayerB);
+            EXPECT_EQ(a.IsTrigger, b.IsTrigger);
+        }
+    }
 }
 
 TEST(PhysicsContacts, ACopiedContactSetReplaysTheSameSignals) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/lockstep/PhysicsScene3D.h"
@@ -194,6 +195,44 @@ TEST_F(QueryScene, SphereOverlapReportsTouchingCollidersInIdOrder) {
     EXPECT_TRUE(hits.empty());
 }
 
+// The tagged question answers what looking through the overlap's hits for the tag answers: the
+// layer mask, the kinds asked for and the tag all count, and a collider with another tag that the
+// shape meets never makes the answer true.
+TEST_F(QueryScene, TaggedOverlapAnswersWhetherAnyHitCarriesTheTag) {
+    constexpr uint32_t kNoTriggers = HitAll & ~HitTriggers;
+    struct Case {
+        FPVector3 At;
+        double Radius;
+        int32_t Mask;
+        uint32_t Options;
+        int16_t Tag;
+        bool Expected;
+    };
+    const Case cases[] = {
+        {V(0, 4, 0), 1, -1, HitAll, 4, true},                   // the water trigger
+        {V(0, 4, 0), 1, -1, kNoTriggers, 4, false},             // triggers not asked for
+        {V(0, 4, 0), 1, LayerBit(kPlayer), HitAll, 4, false},   // its layer not asked for
+        {V(0, 0.5, 0), 1, -1, HitAll, 7, true},                 // the player
+        {V(0, 0.5, 0), 1, LayerBit(kDefault), HitAll, 7, false},
+        {V(0, 0.5, 0), 1, -1, HitStatics, 7, false},            // a dynamic body
+        {V(0, 0.5, 0), 1, -1, HitAll, 0, true},                 // the floor
+        {V(0, 0.5, 0), 1, -1, HitAll, 2, false},                // the ball is far above
+        {V(0, 0.5, 0), 1, -1, HitAll, 9, false},                // no collider carries it
+        {V(0, 7, 0), 0.2, -1, HitAll, 2, true},                 // the ball
+        {V(0, 7, 0), 0.2, -1, HitKinematics, 2, false},
+        {V(0, 30, 0), 1, -1, HitAll, 4, false},                 // nothing there
+    };
+    for (const Case& c : cases) {
+        const Shape3D probe = Shape3D::CreateSphere(F(c.Radius));
+        scene.OverlapShape(probe, c.At, physics::IdentityQ(), c.Mask, c.Options, hits);
+        const bool anyHit =
+            std::any_of(hits.begin(), hits.end(), [&](const Hit3D& h) { return h.ShapeUserTag == c.Tag; });
+        const bool tagged = scene.OverlapsTagged(probe, c.At, physics::IdentityQ(), c.Mask, c.Options, c.Tag);
+        EXPECT_EQ(tagged, c.Expected) << "tag " << c.Tag << " at y " << testing::D(c.At.Y);
+        EXPECT_EQ(tagged, anyHit) << "tag " << c.Tag << " at y " << testing::D(c.At.Y);
+    }
+}
+
 TEST(PhysicsQuery, DisabledCollidersAreLeftOutAndEntitiesCanBeRegathered) {
     PhysicsScene3D scene;
     scene.SetStatics(std::vector<StaticCollider3D>{StaticBox(V(0, -1, 0), V(5, 1, 5))});
@@ -220,6 +259,59 @@ TEST(PhysicsQuery, DisabledCollidersAreLeftOutAndEntitiesCanBeRegathered) {
 
 namespace lockstep {
 namespace {
+
+// The grid over entity colliders, with none large enough to be listed apart, visits exactly what
+// looking at every collider finds: boxes inside one cell and boxes over many, while colliders move
+// from cell to cell.
+TEST(PhysicsQuery, TheEntityGridFindsWhatAFullScanFindsWithoutLargeColliders) {
+    uint64_t seed = 777;
+    auto next = [&](int lo, int hi) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return lo + static_cast<int>((seed >> 33) % static_cast<uint64_t>(hi - lo + 1));
+    };
+    PhysicsScene3D scene;
+    scene.SetStatics(std::vector<StaticCollider3D>{StaticBox(V(0, -1, 0), V(100, 1, 100))});
+    std::vector<FPVector3> at(60);
+    const PhysicsCollider3D ball = SphereCollider(0.5);
+    for (size_t i = 0; i < at.size(); ++i) {
+        at[i] = V(next(-90, 90), 0, next(-90, 90));
+        scene.AddEntityCollider(Entity(static_cast<int32_t>(i)), ball, at[i], physics::IdentityQ(), nullptr);
+    }
+    auto visits = [&](const Aabb3D& box) {
+        std::vector<int32_t> out;
+        scene.ForEachNear(box, [&](const SceneCollider3D& c) {
+            if (c.StaticIndex < 0) out.push_back(c.Entity.Index);
+        });
+        return out;
+    };
+    auto scan = [&](const Aabb3D& box) {
+        std::vector<int32_t> out;
+        for (const SceneCollider3D& c : scene.Colliders()) {
+            if (c.StaticIndex < 0 && c.Bounds.Overlaps(box)) out.push_back(c.Entity.Index);
+        }
+        return out;
+    };
+    size_t seen = 0;
+    for (int round = 0; round < 40; ++round) {
+        for (int move = 0; move < 10; ++move) {
+            const auto i = static_cast<size_t>(next(0, static_cast<int>(at.size()) - 1));
+            at[i] = next(0, 3) == 0 ? V(next(-90, 90), 0, next(-90, 90))
+                                    : physics::Add(at[i], V(next(-3, 3), 0, next(-3, 3)));
+            scene.SetEntityCollider(Entity(static_cast<int32_t>(i)), ball, at[i], physics::IdentityQ(), nullptr);
+        }
+        for (int q = 0; q < 20; ++q) {
+            // Around a collider, so that small boxes find something.
+            const FPVector3 centre = physics::Add(at[static_cast<size_t>(next(0, static_cast<int>(at.size()) - 1))],
+                                                  V(next(-2, 2), 0, next(-2, 2)));
+            const double half = q % 4 == 0 ? next(5, 40) : next(1, 4) * 0.5;
+            const Aabb3D box{physics::Sub(centre, V(half, 1, half)), physics::Add(centre, V(half, 1, half))};
+            const std::vector<int32_t> expected = scan(box);
+            ASSERT_EQ(visits(box), expected) << "round " << round << " query " << q;
+            seen += expected.size();
+        }
+    }
+    EXPECT_GT(seen, 800u);  // the boxes did find colliders
+}
 
 // The grid over the statics must find exactly what looking at every collider finds.
 TEST(PhysicsQuery, TheStaticGridFindsWhatAFullScanFinds) {
@@ -262,6 +354,9 @@ TEST(PhysicsQuery, TheStaticGridFindsWhatAFullScanFinds) {
         for (const Hit3D& h : hits)
             found.push_back(h.StaticIndex);
         ASSERT_EQ(found, expected) << "query " << q;
+        // Every static carries tag 0: the tagged question asks whether there is any hit at all.
+        ASSERT_EQ(scene.OverlapsTagged(probe, at, physics::IdentityQ(), -1, HitAll, 0), !expected.empty())
+            << "query " << q;
 
         // Short and long rays alike.
         const FPVector3 dir = V(next(-10, 10), next(-10, 0), next(-10, 10));
