@@ -31,10 +31,9 @@ TEST(MatchProcess, ThreePlayersOfARandomRoomPlayOneMatchToTheResultAndAgreeOnItA
     ASSERT_TRUE(match.CreateAccounts());
     ASSERT_TRUE(match.StartAll(kPlayMatch));
     std::vector<Lines> logs;
-    for (auto& p : match.Players) {
-        const int code = p->Process.Wait(In(180s));
-        logs.push_back(p->Read());
-        ASSERT_EQ(code, 0) << Joined(logs.back());
+    for (auto& [code, log] : match.WaitAll(180s)) {
+        ASSERT_EQ(code, 0) << Joined(log);
+        logs.push_back(std::move(log));
     }
     std::set<std::string> ranks;
     for (const Lines& lines : logs) {
@@ -83,10 +82,9 @@ TEST(MatchProcess, AChestClaimedByTwoPlayersIsApprovedForOneAndBothSimulationsAg
         ASSERT_TRUE(p.Start(match.Server(), script(std::to_string(900001 + i))));
     }
     std::vector<Lines> logs;
-    for (auto& p : match.Players) {
-        const int code = p->Process.Wait(In(180s));
-        logs.push_back(p->Read());
-        ASSERT_EQ(code, 0) << Joined(logs.back());
+    for (auto& [code, log] : match.WaitAll(180s)) {
+        ASSERT_EQ(code, 0) << Joined(log);
+        logs.push_back(std::move(log));
     }
     std::multiset<std::string> verdicts;
     long lastVerdict = 0;

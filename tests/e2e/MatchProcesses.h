@@ -75,6 +75,20 @@ public:
         }
         return true;
     }
+    // How a player's process ended: its exit code and its log.
+    struct Ended {
+        int Code;
+        Lines Log;
+    };
+    // Waits for every player's process to end, each within `within`, and reads its log.
+    std::vector<Ended> WaitAll(std::chrono::seconds within) {
+        std::vector<Ended> ended;
+        for (auto& p : Players) {
+            const int code = p->Process.Wait(In(within));
+            ended.push_back({code, p->Read()});
+        }
+        return ended;
+    }
     Devserver& Server() { return m_Devserver; }
     std::vector<std::unique_ptr<Player>> Players;
 
