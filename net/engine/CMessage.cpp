@@ -149,10 +149,7 @@ std::size_t KeptLength(std::span<const std::uint8_t> data) {
     return offset + std::min(static_cast<std::size_t>(length), data.size() - offset);
 }
 
-}  // namespace
-
-namespace {
-
+// The received bytes a frame keeps, copied into a buffer of the thread's.
 std::vector<std::uint8_t> KeptCopy(std::span<const std::uint8_t> data) {
     std::vector<std::uint8_t> kept = TakeFrameBuffer(KeptLength(data));
     if (!kept.empty()) std::memcpy(kept.data(), data.data(), kept.size());
