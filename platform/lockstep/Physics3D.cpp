@@ -44,9 +44,9 @@ struct PlacedFrom {
     Transform3D Transform{};
 };
 
-// The Frame::TypeBit of each tracked type of the physics.
+// The Frame::TypeBit of the tracked types whose writes a settled suspect must notice beyond its
+// transform (which it compares always).
 struct TrackedTypes {
-    uint64_t Transform = 0;
     uint64_t Collider = 0;
     uint64_t Body = 0;
 };
@@ -127,8 +127,8 @@ bool PlaceStatics(const Frame& frame, SceneSlot& slot) {
 }
 
 // Calls visit(index, entity, collider, transform, body) for every entity collider with a transform,
-// in entity order (the collider pool is indexed by entity, so this is the order of a filter over
-// it); body may be null. Reads only: nothing is noted as touched.
+// in entity order, the order of a filter over the colliders; body may be null. Reads only: nothing
+// is noted as touched.
 template <class Visit>
 void ForEachEntityCollider(const Frame& frame, Visit&& visit) {
     const int colliderId = frame.IdOf<PhysicsCollider3D>();
@@ -176,15 +176,11 @@ static_assert(std::is_standard_layout_v<PhysicsCollider3D> &&
 
 const CountedTail kColliderTail = PhysicsCollider3D::Tail();
 
-const CountedTail& ColliderTail() noexcept {
-    return kColliderTail;
-}
-
 // Whether a collider holds the same bytes as the copy it was placed from, in every field that
 // placing reads (a compound's unused parts are left out). Equal bytes mean equal fields; bytes that
 // differ only in padding merely place the collider once more.
 bool SameCollider(const PhysicsCollider3D& placed, const PhysicsCollider3D& now) noexcept {
-    const CountedTail& tail = ColliderTail();
+    const CountedTail& tail = kColliderTail;
     const auto* a = reinterpret_cast<const uint8_t*>(&placed);
     const auto* b = reinterpret_cast<const uint8_t*>(&now);
     const size_t used = tail.UsedBytes(b);
@@ -222,7 +218,7 @@ void Record(CachedScene& cache, int32_t index, EntityRef entity, const PhysicsCo
     placed.Entity = entity;
     std::memcpy(&placed.Transform, &transform, sizeof(Transform3D));
     std::memcpy(&cache.PlacedColliders[static_cast<size_t>(index)], &collider,
-                ColliderTail().UsedBytes(reinterpret_cast<const uint8_t*>(&collider)));
+                kColliderTail.UsedBytes(reinterpret_cast<const uint8_t*>(&collider)));
     placed.HasBody = body != nullptr;
     placed.Status = body != nullptr ? body->Status : PhysicsBodyStatus::None;
     placed.IsKinematic = body != nullptr && body->IsKinematic;
@@ -347,7 +343,6 @@ void TakeOver(const Frame& frame, CachedScene& cache) {
 
 const TrackedTypes& Tracked(const Frame& frame, PhysicsWorld3D& world) {
     if (!world.TrackedKnown) {
-        world.Tracked.Transform = Frame::TypeBit(frame.IdOf<Transform3D>());
         world.Tracked.Collider = Frame::TypeBit(frame.IdOf<PhysicsCollider3D>());
         world.Tracked.Body = Frame::TypeBit(frame.IdOf<PhysicsBody3D>());
         world.TrackedKnown = true;
