@@ -16,11 +16,19 @@ endfunction()
 
 # game_library(<name> [DEPS <targets...>])
 # A static library of the folder's sources; DEPS are public, since headers include each other.
+# A folder of headers only is an interface library with the same dependencies.
 function(game_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   _game_sources(srcs)
-  add_library(${name} STATIC ${srcs})
-  target_link_libraries(${name} PUBLIC game_flags ${ARG_DEPS})
+  list(FILTER srcs INCLUDE REGEX "\\.cpp$")
+  if(srcs)
+    _game_sources(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_link_libraries(${name} PUBLIC game_flags ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE game_flags ${ARG_DEPS})
+  endif()
 endfunction()
 
 # game_executable(<name> [DEPS <targets...>])
