@@ -75,7 +75,7 @@ public:
     static constexpr auto FIELDS = std::tuple{&EventBallVisible::Entity, &EventBallVisible::IsVisible};
 };
 
-// A visual effect of a kind at a position, following an entity or not, in a room.
+// Shows an effect in a room: its kind, where, and the entity it follows, if any.
 class EventEffectEvent final : public Event<EventEffectEvent, 1, 41> {
 public:
     static constexpr std::string_view NAME = "EventEffectEvent";
@@ -219,7 +219,7 @@ public:
         std::tuple{&EventPlayerClientDanceAnimation::Entity, &EventPlayerClientDanceAnimation::DanceID};
 };
 
-// An agent readies an attack, attacks or uses a skill on the ball, with the hit position.
+// Attack readied, attack made, or a skill used against the ball; carries where it hit.
 class EventPlayerAttack final : public Event<EventPlayerAttack, 12, 89> {
 public:
     static constexpr std::string_view NAME = "EventPlayerAttack";
@@ -234,7 +234,7 @@ public:
                    &EventPlayerAttack::TargetEntity, &EventPlayerAttack::BallHitPos};
 };
 
-// An agent was hit, by a ball sent by the attacker or by the restricted area.
+// Damage taken: from the attacker's ball, or from the restricted area.
 class EventPlayerHitBall final : public Event<EventPlayerHitBall, 13, 97> {
 public:
     static constexpr std::string_view NAME = "EventPlayerHitBall";
@@ -264,7 +264,7 @@ public:
                    &EventPlayerAction::value, &EventPlayerAction::ActionType};
 };
 
-// An interaction with a chest, an item or a door starts, completes or ends.
+// Start, completion or end of using a chest, an item or a door.
 class EventInteractionObject final : public Event<EventInteractionObject, 15, 103> {
 public:
     static constexpr std::string_view NAME = "EventInteractionObject";

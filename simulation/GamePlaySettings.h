@@ -1,7 +1,7 @@
 #pragma once
-// The rule settings of a match: player counts, defence and ball tuning, room sizes and timings,
-// restriction phases, room groups, AI tuning rows, bots and monsters to spawn and the map layout.
-// The game flow fills the per-match fields before every match, identically on every peer.
+// Everything a match's rules are tuned by (players, defence, balls, rooms and their timing, the restricted
+// area's phases, room groups, bot tuning, spawned bots and monsters, the map). The per-match values are
+// filled in by the game flow before each match, the same way on every peer.
 
 #include <cstdint>
 #include <vector>

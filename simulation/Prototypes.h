@@ -1,9 +1,9 @@
 #pragma once
-// The prototypes from which map data and entity-prototype assets create the game's values: one per
-// component (the fields that map data may set), per value type and per enumeration. Materialising an
-// array makes a frame-heap list of the array's length filled in order (an empty array leaves the
-// reference none), a map entity id becomes the entity made for it, a nested struct prototype
-// materialises in place, and an array for a fixed array fills at most the fixed array's capacity.
+// Prototype types that map data and entity-prototype assets are turned into game values through: one
+// per component (with the fields a map can set), per value type and per enumeration. On materialising,
+// arrays become frame-heap lists in the same order (none for an empty array), map entity ids become the
+// entities created for them, nested prototypes fill their struct in place, and fixed arrays take as many
+// elements as they can hold.
 
 #include <cstdint>
 #include <memory>

@@ -203,7 +203,7 @@ uint8_t RoomCheck::GetLeastRiskNodeIndex(Frame& f, uint8_t roomId, FPVector3 pos
     int32_t column = 0, row = 0;
     CellOf(grid, position, column, row);
     const int32_t own = GetNodeIndex(grid, column, row);
-    // A bot does not pick the node it stands on unless it is the only choice.
+    // Staying put is chosen only when no other node is left.
     if (candidates.size() >= 2) std::erase(candidates, own);
 
     auto distance = [&](int32_t n) {

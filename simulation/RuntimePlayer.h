@@ -27,8 +27,8 @@ public:
     AssetId CharacterPrototypes{};
     bool IsTutorialMatch = false;
 
-    // The stream form: 377 bits, 48 bytes once rounded up. The skill's fields go in the order id,
-    // type, cool time, value 1, value 2, which is not the frame order of SkillInfo.
+    // Written as 377 bits (48 bytes when rounded to whole bytes). The skill is streamed as id, type,
+    // cool time, then the two values, an order that differs from SkillInfo's layout in the frame.
     void Serialize(BitStream& stream) { SerializeUserData(stream); }
     void SerializeUserData(BitStream& stream);
 

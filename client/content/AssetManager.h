@@ -9,7 +9,7 @@
 // whose one resource has its name) and "base@res" (the bundle named by the whole text, which
 // depends on the base bundle). Bundle names are lower-cased.
 //
-// Departures from the engine that this was first written for, each to mend a fault:
+// Rules that keep bad input from doing harm:
 // - a list that fails to parse leaves the lists in use untouched and is reported (false);
 // - a list line whose file name would leave the bundle folder is skipped and logged;
 // - a bundle whose download fails is tried kMaxDownloadAttempts times with a growing pause, then

@@ -9,7 +9,7 @@
 // A form drops its opening (1 character; 5 for "RGBA(", 4 for "RGB(") and its last character, splits
 // at "," and reads invariant decimal reals with blanks allowed around them. Text too short for its
 // opening and closing, a wrong number of pieces or a piece that is no number reads as nothing
-// (where the engine this was first written for read past the text).
+// (never a read past the end of the text).
 
 #include <optional>
 #include <string_view>

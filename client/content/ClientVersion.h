@@ -1,6 +1,6 @@
 #pragma once
-// The client's version state: the server group, the table file's name and version, the asset-list
-// version, the localisation version and the build version text sent to the servers. Stored values
+// Which versions the client holds: its server group, the table file with its version, the asset list's
+// and the languages' versions, and the build text it reports to the servers. Stored values
 // live in the settings store: "resfilename" and "builtinrefversion" under per-server keys,
 // "builtinabversion" under a plain key.
 

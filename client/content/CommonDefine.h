@@ -1,7 +1,7 @@
 #pragma once
-// The client's shared constants and values: tag and layer names with the masks derived from them,
-// resource folders, settings keys, the player and nickname limits, grade colours, the small
-// enumerations of the game flow, the views and the screens, and a few conversions. (The simulation
+// Constants the client's parts share: tags, layers and their masks, resource folders, settings keys,
+// player and nickname limits, grade colours, the small enums of the flow, views and screens, and some
+// conversions. (The simulation
 // has its own class of this name with the match rules.)
 
 #include <array>

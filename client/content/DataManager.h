@@ -1,7 +1,7 @@
 #pragma once
-// The one door through which the client reads design data: it loads the reference tables once per
-// title sequence, keeps the per-match data of the current match, and offers the typed lookups, the
-// derived values and the four getters of named configuration values.
+// Where the client reads its design data: the reference tables (loaded once in each title sequence),
+// the current match's own tables, typed lookups and values derived from them, and named configuration
+// values in four types.
 //
 // A table load that fails is reported as a failure and marks nothing loaded, so that the title
 // sequence shows its error notice instead of entering the lobby on partial tables.

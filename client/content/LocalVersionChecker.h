@@ -1,8 +1,8 @@
 #pragma once
-// The localisation update: fetches the localisation archive that the resource server names (a ZIP of
-// UTF-8 CSV files), keeps a copy in the temporary cache so that an unchanged archive is not fetched
-// again, unpacks it into one list of CSV rows and imports them, in replace mode, into the language
-// source. Every check ends in Close, which calls the completion callback exactly once.
+// Keeps the player's languages current. The resource server names a ZIP of UTF-8 CSV files; a copy sits
+// in the temporary cache so an unchanged archive is reused, and its rows are imported into the language
+// source, replacing what was there. Whatever happens, a check finishes in Close, which answers the
+// caller's callback once.
 //
 // The URL rules: "https://" is put in front only of a URL without a scheme, and the random query
 // that defeats caches in between is appended with "&" when the URL already has a query. The cache

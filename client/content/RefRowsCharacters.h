@@ -1,6 +1,6 @@
 #pragma once
-// The row classes of the tables of characters, outfits, skills and gifts. Columns are in declaration order,
-// the order of the cells in a row; the first column is the key. Rows never change after their load.
+// Rows of the characters, outfits, skills and gifts tables. A row's cells map onto the fields in declaration order, the first
+// being the key; loaded rows are never changed.
 
 #include <cstdint>
 #include <optional>

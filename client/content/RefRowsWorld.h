@@ -1,6 +1,6 @@
 #pragma once
-// The row classes of the tables of maps, rooms, items, chests, monsters and bots. Columns are in declaration
-// order, the order of the cells in a row; the first column is the key. Rows never change after their load.
+// Rows of the maps, rooms, items, chests, monsters and bots tables. A row's cells map onto the fields in declaration order, the first
+// being the key; loaded rows are never changed.
 
 #include <cstdint>
 #include <optional>

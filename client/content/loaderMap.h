@@ -1,8 +1,7 @@
 #pragma once
-// Loads the map scene of a round: an additive scene load whose activation is held back until the
-// engine reports 90 %, and an optional AI-data template fetched as a bundle request. Once loaded,
-// the scene's active lights are switched off and handed to the caller's list, and its bundle data
-// component is removed without being applied.
+// Brings in a round's map scene additively, holding back its activation until the load reaches 90 %, and
+// fetches the bot-data template as a bundle when one is named. After the load the scene's lights that are
+// on are turned off and given to the caller, and the scene's bundle data component is dropped unapplied.
 
 #include <memory>
 #include <string>

@@ -1,8 +1,7 @@
 #pragma once
-// The client's window onto the running match simulation: mirrors the game-play state from the
-// newest predicted frame and from the state-change events, reports once that the client is ready
-// in the match, closes the ready popups when the match starts, latches the HUD's buttons into the
-// local input, and is the only sender of commands into the simulation.
+// What the client knows of the running match: the game-play state read off the newest predicted frame
+// and the state events. It tells the server once that this client is ready, closes the ready popups at
+// the start, hands the HUD's presses to the local input, and sends every command the simulation gets.
 
 #include <cstdint>
 #include <functional>

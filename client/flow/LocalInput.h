@@ -1,8 +1,7 @@
 #pragma once
-// The own player's input for the simulation's per-tick poll: movement from the keyboard axes or the
-// on-screen pad, the camera direction, and the jump, attack, skill and interaction buttons, which
-// the HUD latches between polls. A latch set while the match is not active stays set and goes out
-// with the first active poll.
+// Answers the simulation's input poll for the own player: a direction from the keys or the on-screen pad,
+// the camera's facing, and the button presses that the HUD holds until the next poll. A press made
+// before the match is active is held and sent with the first poll of the active match.
 
 #include <cstdint>
 #include <functional>

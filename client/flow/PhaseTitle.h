@@ -1,10 +1,9 @@
 #pragma once
-// The title phase: from a bare start to a logged-in account. It asks the resource server where
-// everything is, updates the localisation and downloads and loads the tables and asset lists, starts
-// the relay's name-server connection and region pings, connects and logs in to the game server,
-// settles the relay region, waits for the notices that follow the login and enters the lobby, or
-// character creation for an account without a character. Each state has an enter step and an
-// optional per-frame step; the title screen is told the index after every step.
+// Takes a fresh start to a logged-in account: the resource-server check, then languages, tables and asset
+// lists, the relay's name server and region pings, the game-server login, the relay region, the notices
+// after the login, and at last the lobby (or character creation, for an account with no character yet).
+// Every state has an enter step and may have a per-frame step; after each step the title screen learns
+// the step's index.
 
 #include <functional>
 #include <memory>

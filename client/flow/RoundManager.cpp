@@ -186,7 +186,7 @@ void RoundManager::OnNotifyLeaveUserAction(const NotifyLeaveUser* packet) {
 
 void RoundManager::SetEndGameResult(const NotifyEndGame& packet, bool isGameLeave) {
     m_EndGamePacket = packet;
-    // The own player is never removed from the shared simulation by its own client.
+    // Removing the own player is left to the other peers' view of the match; this client never does it.
     const ClientManager* client = ClientManager::Instance();
     if (const auto* frame = client ? static_cast<const sim::Frame*>(client->GetFramePredicted()) : nullptr;
         frame && frame->Global->CurrAlivePlayerCount == 1)

@@ -1,11 +1,9 @@
 #pragma once
-// The game flow's one link to the game server. When the engine creates it, it configures the
-// game-server facade, binds the facade's connection handlers and the handlers of the login and the
-// lobby messages, and builds the protocol registry; every frame it pumps the facade; when its scene
-// object is destroyed it closes the connection. It builds the login and the lobby requests, turns the
-// replies and notices into state in the account, equipment, gift and ranking managers, and raises the
-// callbacks that screens attach to. A lost connection, a rejection and a refused login each show
-// their notice; confirming one logs out, a duplicate login quits.
+// The game flow's side of the game-server session. On creation it sets up the facade with its connection,
+// login and lobby handlers and the protocol registry; it pumps the facade each frame and closes the link
+// when its object goes away. It writes the login and lobby requests, applies answers and notices to the
+// account, equipment, gift and ranking state, and raises the callbacks screens listen to. A dropped link,
+// a rejection or a refused login shows a notice: confirming it logs out, and a duplicate login quits.
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,6 @@
-// The room and match traffic of the game-server session: matchmaking and friendly rooms, players
-// joining and leaving, the own leave reported once per room, the rule that leaves after a long pause,
-// the routines from the ready notice to the start command, the end of the match, and the queue that
-// relays the simulation's player actions to the server and brings its verdicts back.
+// Rooms and matches on the game-server session: searches and friendly rooms, who joins and leaves, the
+// own leave (sent once a room), leaving after a long pause, the steps from the ready notice to the start
+// command, the match's end, and the queue carrying player actions to the server and its answers back.
 
 #include <algorithm>
 

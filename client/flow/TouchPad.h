@@ -1,7 +1,7 @@
 #pragma once
-// What the on-screen pads share: a press fixes a drag plane in the UI's 3D space, every drag casts
-// the touch's ray from the UI camera onto it, and the knob's local offset from the pad's centre is
-// clamped to the pad's radius; the axis values are the clamped offset over the radius.
+// The common part of the on-screen pads. Pressing sets a plane in the UI's 3D space; each drag follows
+// the touch's ray from the UI camera to that plane and moves the knob there, kept within the pad's
+// radius. The axes are the knob's offset divided by the radius.
 //
 // The widget kit does not route touches by ray yet, so the current touch's ray and the UI's last
 // ray hit come through `TouchPad::Touch`, which the UI camera (or a test) sets.

@@ -1,6 +1,6 @@
 #pragma once
-// The localisation helpers through which every text shown to the player is looked up, and the
-// per-component registry of language-change callbacks.
+// Looks up every player-facing text, and keeps per component the callbacks to run when the language
+// changes.
 
 #include <span>
 #include <string>
@@ -22,8 +22,8 @@ public:
     // fixing (no line limit, digits kept in order); a known term without a translation in the
     // current language gives "", an unknown term gives the term itself.
     static std::string Localize(std::string_view term);
-    // The translation used as a composite format in the UI culture; "" for an empty term, an empty
-    // translation or a format that does not fit the arguments.
+    // Formats the term's translation with the arguments in the UI culture. Gives "" when the term or its
+    // translation is empty, or when the arguments do not fit its placeholders.
     template <class... A>
     static std::string LocalizeFormat(std::string_view term, const A&... objs) {
         const FormatArg args[] = {FormatArg(objs)..., FormatArg()};

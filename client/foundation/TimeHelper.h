@@ -1,6 +1,6 @@
 #pragma once
-// The engine's clock and time scale as the client uses them, so that fades and UI animation keep
-// running while the game is paused or slowed.
+// Frame times for client code that must not stop with the game: fades and UI animation read these, so
+// they run on at their own pace when the time scale is 0 or small.
 
 namespace client {
 

@@ -398,7 +398,7 @@ public:
     // Whole seconds (truncated) from 1970-01-01 00:00:00 to `time` in universal time.
     static std::int64_t ToUtcTime(engine::DateTime time);
     static std::int64_t CurrentUtcTime();
-    // Whole days from 1970-01-01 to the local now (not converted to universal time).
+    // Days since 1970-01-01 counted on the local clock, with no conversion to UTC.
     static int DayCount();
 
 private:

@@ -1,7 +1,6 @@
 #pragma once
-// The field encoding of the game-server protocol: a message object's public fields in declaration
-// order, little-endian, without names, tags or type markers. Both peers must declare the same fields, of
-// the same types, in the same order.
+// How game-server messages are laid out: the public fields one after another as declared, little-endian,
+// with no names, tags or type markers in between, so both ends must agree on the exact field list.
 //
 //   bool 1 byte (1/0) | (s)byte 1 | (u)short 2 | (u)int 4 | (u)long 8 | float 4, double 8 (IEEE 754)
 //   decimal 16: low, middle, high word, flags | date-time 8: ticks | enumeration: its underlying width
@@ -50,9 +49,9 @@ inline constexpr std::size_t MaxCollectionBytes = std::size_t{64} << 20;
 /// As above, appended to `writer`, whose buffer can be reused from message to message.
 void Serialize(const IProtocolData& protocolData, CBinaryWriter& writer);
 
-/// Decodes the data of a received message into a new object of the type that the handler of
-/// `protocolID` takes; null when the handler takes none or the data is a null object. No data at all
-/// is an argument error naming "bytes" (std::invalid_argument).
+/// Builds the object that `protocolID`'s handler expects from a received message's data: null when that
+/// handler takes no object or the data encodes null; missing data throws std::invalid_argument naming
+/// "bytes".
 [[nodiscard]] std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
                                                          EProtocolID protocolID, bool isProtoBuf);
 

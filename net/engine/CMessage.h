@@ -34,8 +34,8 @@ public:
         All = 255
     };
 
-    // The sequence number of every frame that is never numbered: system messages and the ids the
-    // registry marks as not resendable.
+    // The sequence number given to frames outside the numbering: system messages and ids that the
+    // registry says are never resent.
     static constexpr std::int64_t UnsequencedNum = std::numeric_limits<std::int64_t>::min();
     // Header and data length together.
     static constexpr std::int32_t FrameOverhead = 17;

@@ -1,17 +1,15 @@
 #pragma once
-// The network engine's client: one WebSocket connection to one game server, with the reliability
-// layer of CMessageProcessor, a handshake that agrees a key and a session, automatic reconnection to
-// the same session after a loss, pings with a server-time estimate, and the callbacks through which
-// its owner learns of joins, losses, rejections, failures and received game messages.
+// A WebSocket link to one game server. On top of CMessageProcessor's reliability it runs the key and
+// session handshake, reconnects into the same session after a drop, pings to estimate the server's
+// clock, and tells its owner through callbacks about joins, drops, rejections, failures and messages.
 //
-// Threads: the socket thread runs the socket callbacks (they only request state changes, queue
-// received frames and handle pongs); two timer threads send pings and receipt confirmations; the
-// main thread runs Update once a frame, which applies state changes, sends, delivers received
-// messages and watches the deadlines. Every handler but ExceptionHandler runs on the main thread,
-// inside Update and outside every lock. Writes to the socket from all three go through the socket's
-// one write queue.
+// Threads: socket callbacks run on the socket thread and do no more than ask for state changes, queue
+// what arrived and answer pongs; two timer threads send the pings and the receipt confirmations; the
+// main thread's Update, once a frame, applies the state changes, sends, delivers and checks deadlines.
+// All handlers except ExceptionHandler run there, inside Update, holding no lock. Every write reaches
+// the socket through its single write queue.
 //
-// Beyond the plain reading of the connection rules, this client
+// Where the connection rules leave room for harm, this client
 // - keeps a requested Rejected, Closing or Closed from being overwritten by a later loss, so a
 //   rejection that the server follows with a close is still reported as a rejection;
 // - disposes every old socket and ignores the callbacks of sockets it has replaced;

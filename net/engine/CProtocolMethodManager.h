@@ -1,7 +1,7 @@
 #pragma once
-// The protocol registry: built once at start-up from the declarations of the game's protocol module and
-// of the network engine, it answers which handler takes an id, what an id is called and whether an id
-// may be resent, and holds the descriptor cache of every wire type.
+// Which handler serves each protocol id, the id's name, and whether it may be resent; filled at start-up
+// from what the game's protocol module and the network engine declare. It also caches every wire type's
+// descriptor.
 //
 // Initialize runs on the main thread before any connection exists; afterwards the tables are only read
 // (from the main, socket and timer threads) and take no lock. The descriptor cache is never cleared and

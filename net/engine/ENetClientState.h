@@ -8,8 +8,8 @@
 
 namespace VRAX::Engine::NetClient {
 
-/// The states of the client's connection. FirstConnect is the state in which the socket is open and
-/// the handshake runs, both for a first connection and for a reconnection.
+/// Where the client's connection stands. FirstConnect covers the handshake on an open socket, whether
+/// the connection is new or a reconnection.
 enum class ENetClientState : std::int32_t {
     None = 0,
     FirstConnecting = 1,

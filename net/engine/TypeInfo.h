@@ -1,8 +1,8 @@
 #pragma once
 // What the field encoding knows of a C++ type: its kind, its value code, its full name (the key of the
 // descriptor cache) and the fewest bytes one value takes on the wire. This stands in for the runtime
-// type information of the managed original: every wire type is one of the kinds below, and a record
-// lists its fields with `Fields()` (see CPreparedField.h).
+// type information a reflecting runtime would give: every wire type is one of the kinds below, and a
+// record lists its fields with `Fields()` (see CPreparedField.h).
 
 #include <array>
 #include <concepts>

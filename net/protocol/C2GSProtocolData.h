@@ -26,7 +26,7 @@ using VRAX::Engine::NetworkCommon::ProtocolDataAttribute;
 struct LoginReq : CProtocolDataOf<LoginReq> {
     static constexpr std::string_view FullName = "Osvek.NetworkCommon.C2GSProtocolData+LoginReq";
     static constexpr ProtocolDataAttribute ProtocolData{C2GSProtocol::LoginReq, false, 0};
-    /// The account identity stored on the device: 0 and empty when it has none yet.
+    /// Which account this device holds; 0 and an empty key on a device that has none.
     int64_t PID = 0;
     std::string AccessKey;
     /// The client build in its detailed text form ("1.02.03.000004").

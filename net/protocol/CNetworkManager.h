@@ -1,18 +1,17 @@
 #pragma once
-// The game-server facade: the client's one link to the game server. It owns the network engine's
-// client, lets the game flow connect, pump, send and close through it, decodes every received game
-// message and raises one event per message, and takes care itself of three pieces of room logic that
-// must happen before the game flow sees the answer:
-// - a successful room search or creation on the server connected to sends JoinRoomReq at once;
-// - one that names another server closes this connection, connects there, and sends JoinRoomReq after
-//   the game flow's new login succeeds;
-// - the end of a match forgets the room, so a later login joins nothing.
-// It also runs the resource-server check.
+// The client side of the game-server link. The game flow connects, pumps, sends and closes through this
+// facade, which owns the network engine's client and turns each decoded game message into one event.
+// Three room rules are settled here, before the game flow hears of the answer:
+// - when a room search or creation succeeds on this server, JoinRoomReq goes out straight away;
+// - when the answer points at another server, this connection is closed, the other server is dialled,
+//   and JoinRoomReq follows once the flow's login there has succeeded;
+// - when a match ends the room is dropped, so that the next login joins nothing.
+// The resource-server check lives here too.
 //
 // Threads: everything runs on the main thread inside Update (every event and every handler but
 // ExceptionHandler, which the engine client also calls from its socket and timer threads).
 //
-// Beyond the plain reading of the facade's rules:
+// Guards of the facade:
 // - a failure inside an event handler is always reported, also when it carries no message of its own;
 // - an address to connect to, the resource server's or a room answer's, must be wss:// unless it names
 //   this machine: the login carries the account's access key, which must not cross a network in clear.

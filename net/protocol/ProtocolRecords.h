@@ -1,10 +1,9 @@
 #pragma once
-// The records that game messages carry: plain classes encoded field by field in the order below. A
-// record or list field may be absent; a new record has zero numbers, false flags and absent texts,
-// lists, maps and records.
+// Plain record classes nested in game messages, each written out in its declared field order. Nested
+// records and lists may be missing; a fresh record is all zeros and false, with nothing else present.
 //
-// CRankingSeasonRecordInfo and CRankingPrevSeasonRecordInfo put Score and Rank in opposite orders;
-// both orders are part of the wire format. CReplaceItemInfo travels in no message.
+// Score comes before Rank in one of the two season records and after it in the other: the wire holds
+// them that way, so keep the declarations as they are. No message carries CReplaceItemInfo.
 
 #include <cstdint>
 #include <optional>

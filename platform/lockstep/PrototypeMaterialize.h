@@ -1,8 +1,7 @@
 #pragma once
-// Helpers for component prototypes that follow the materialising rules of map data: an array
-// becomes a frame-heap list of its length filled in order (an empty array leaves the reference
-// none), a list of map entity ids becomes a list of the entities made for them, and an array for a
-// fixed array fills at most the fixed array's capacity, in order.
+// Shared steps for turning prototype fields into frame values the way map data does: arrays turn into
+// frame-heap lists in order (an empty one gives no list), map entity ids into the entities created for
+// them, and fixed arrays are filled from the front up to their capacity.
 
 #include <cstddef>
 #include <span>

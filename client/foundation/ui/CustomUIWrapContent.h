@@ -1,9 +1,8 @@
 #pragma once
-// The recycling list: a long list shown through a fixed pool of child objects (those with a
-// collider) under one scroll view. Whenever the view's clipping moves, each child farther from the
-// view's centre than half the pool's length jumps by the pool's length to the other end, takes the
-// real index of the entry that belongs there (its object name) and is refilled by the screen.
-// No item object is ever made or destroyed by the list.
+// Shows a long list through a fixed pool of children (the ones with a collider) under a scroll view.
+// When the clipping moves, a child that has drifted more than half the pool's length from the centre
+// wraps around to the far end, is renamed to the index of the entry now under it, and the screen fills
+// it again. The pool never grows or shrinks.
 
 #include <functional>
 #include <vector>

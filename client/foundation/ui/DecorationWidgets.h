@@ -1,8 +1,7 @@
 #pragma once
-// Small components that UI templates and effect objects carry: an on/off button, a button that
-// fires particle effects, widgets that let other renderers take a place in the UI's draw order,
-// shader and render-queue fixers, value animators that copy an animated field into a widget each
-// frame, a texture scroller, an animation starter and a world-position pin.
+// Helpers that templates and effects attach: toggle and particle buttons, widgets giving other renderers
+// a slot in the UI draw order, shader and render-queue fixes, animators that copy an animated value into
+// a widget every frame, a scrolling texture, an animation starter, and a pin to a world position.
 
 #include <functional>
 #include <memory>

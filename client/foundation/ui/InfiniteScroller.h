@@ -1,8 +1,8 @@
 #pragma once
-// A second recycling list (the ranking rows): it makes its own pool of items, enough to cover the
-// view plus two rows, lays them out in rows of `groupSize` and, as the view moves, takes the row
-// that left the view on one side and puts it at the other end, renumbered, for the screen to refill.
-// It draws its own scroll bar by cutting the visible part of a sprite.
+// The recycling list the ranking rows use. It builds its own pool (the view's rows plus two), arranges
+// it in rows of `groupSize`, and as the view scrolls moves a row that went out of sight to the other end
+// with its new number, for the screen to fill.
+// Its scroll bar is a sprite cut down to the share of the list in view.
 
 #include <functional>
 #include <vector>

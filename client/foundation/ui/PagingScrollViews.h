@@ -1,9 +1,7 @@
 #pragma once
-// Two scroll views that step between the children centred by the kit's centre-on-child component,
-// one child per step: UIScrollViewSmooth turns each drag gesture into one step; the other keeps the
-// kit's free dragging. Both give the screens' buttons moves to the next or previous child, by an
-// index relative to the centred child, and to an absolute index. A move through a hook clears the
-// scroll-enabled flag; the end of the centring sets it again.
+// Paging over centred children, one child a page. UIScrollViewSmooth makes every drag a single page
+// turn; the other view drags freely as the kit does. Buttons can page forward or back, by an offset from
+// the centred child, or to a given index; such a move switches scrolling off until the centring ends.
 
 #include <vector>
 

@@ -48,8 +48,8 @@ public:
 
     void SetNoticePopup(NoticeType type, NoticeButtonType btnType, Callback okCallback, Callback cancelCallback,
                         const std::string& msg);
-    // With a message, a non-empty `title` replaces the type's title and a non-empty `button` the
-    // OK text (the cancel text is then the default).
+    // A message may bring its own title and OK text; empty ones keep the type's defaults, and the cancel
+    // button keeps its default text either way.
     void SetNoticePopup(NoticeType type, NoticeButtonType btnType, Callback okCallback, Callback cancelCallback,
                         const std::string& msg, const std::string& title, const std::string& button);
     NoticeType NotiType() const { return m_NoticeType; }

@@ -1,7 +1,7 @@
 #pragma once
-// The panel registry: every screen and popup is fetched through it by type. The first fetch builds
-// the panel from its template "UI/Prefabs/<name>" under the 2D UI camera, inactive, and keeps it;
-// later fetches return the same instance. It also holds the 2D UI camera and the notch offset.
+// Screens and popups by type. A panel is built on its first request, from "UI/Prefabs/<name>", inactive
+// under the 2D UI camera, and the same instance is handed out from then on. Also keeps the 2D UI camera
+// and the notch offset.
 
 #include <map>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
-// Tab-like toggles: each shows one set of objects when selected, another when not and a third when
-// locked; the controller keeps one of its toggles selected and reports the selection.
+// Tabs: a toggle switches between object sets for its selected, unselected and locked looks, and its
+// controller keeps exactly one toggle selected and announces which.
 
 #include <any>
 #include <functional>

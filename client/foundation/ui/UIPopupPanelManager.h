@@ -1,11 +1,9 @@
 #pragma once
-// The one owner of what is on screen. Screens and popups are shown through it, either as a
-// full-screen panel or as a popup at one of four levels. It keeps the popup stack (by drawing
-// depth, the highest being the current popup) and the full-screen panels (the last being the
-// current screen); gives each panel its depth from its level and its place there; moves the focus
-// when the current popup closes; hands the back key to the current popup or screen; owns the
-// input-blocking overlay with its loading icon; opens the common notices; and forwards a few calls
-// to the in-match HUD and the lobby while they are shown.
+// Decides what is on screen. Every screen and popup opens through it: full-screen panels in a list whose
+// last entry is the current screen, popups in four levels ordered by depth, the deepest being current.
+// It assigns depths, passes focus on when the current popup closes, routes the back key, owns the
+// touch-blocking overlay and its loading icon, opens the common notices, and relays a few calls to the
+// match HUD and the lobby while those are up.
 //
 // Depth of a panel = index x 1000 + level x 100000, where the index counts the popups and the
 // full-screen panels shown at that level; the index is kept below 100 so that a panel never leaves

@@ -57,7 +57,7 @@ public:
     // The world position in the main camera's viewport; true when it is inside the view and in
     // front of the camera.
     static bool GetPosViewportPoint(engine::Vector3 worldPos, engine::Vector3& screenPos);
-    // The world position mapped through the main camera's viewport onto the 2D UI camera (z 0).
+    // Where a world point appears on the 2D UI camera (z 0), going through the main camera's viewport.
     static engine::Vector3 Get3DPostoWorldPoint(engine::Vector3 worldPos);
     static bool Get3DPostoWorldPoint(engine::Vector3 worldPos, engine::Vector3& uiPos, engine::Vector3& screenPos);
 
