@@ -1,5 +1,6 @@
 # The project's entry points. Each one installs what is missing, configures and builds first.
-JOBS ?= $(shell nproc)
+# One job a core, but no more than one for every 2 GB of memory: a heavy unit takes about that much.
+JOBS ?= $(shell awk -v c=$$(nproc) '/^MemAvailable:/ { m = int($$2 / 2097152); if (m < 1) m = 1; print (m < c ? m : c) }' /proc/meminfo)
 FUZZ_SECONDS ?= 30
 RUN_TARGET ?= client
 # One new player against the local peers inside the client: the lobby, one match with bots to its
