@@ -11,12 +11,18 @@ RUN_SCRIPT ?= wait-phase Create; request create-character 1001 1002; wait-phase 
 ARGS ?= --data $(shell mktemp -d) --step-timeout 60 --script "$(RUN_SCRIPT)"
 RUN_CLANG_TIDY ?= $(shell command -v run-clang-tidy-14 || command -v run-clang-tidy)
 
-.PHONY: all deps test test-soak test-cross test-tsan bench run fuzz lint format clean
+.PHONY: all deps build test test-soak test-cross test-tsan bench run fuzz lint format clean
 
 all: test
 
 deps:
 	@bash scripts/install-deps
+
+# Every program the README names, optimised.
+PROGRAMS := client simulate devserver relayd relay_match lockstep_demo engine_demo
+build: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target $(PROGRAMS)
 
 build/dev/build.ninja: | deps
 	cmake --preset dev
