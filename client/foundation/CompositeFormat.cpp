@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/bytes/Utf8.h"
+
 namespace client {
 
 namespace {
@@ -564,9 +566,7 @@ std::optional<std::string> CompositeFormat::Format(const Culture& culture, std::
         if (!text) return std::nullopt;
         const std::size_t width = static_cast<std::size_t>(std::abs(alignment));
         // Alignment counts UTF-8 code points, as a reader of the text would count characters.
-        std::size_t chars = 0;
-        for (char b : *text)
-            if ((static_cast<unsigned char>(b) & 0xC0) != 0x80) ++chars;
+        const std::size_t chars = bytes::Utf8::CountCharacters(*text);
         if (chars < width) {
             const std::string pad(width - chars, ' ');
             *text = alignment > 0 ? pad + *text : *text + pad;

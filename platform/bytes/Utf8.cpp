@@ -194,6 +194,44 @@ std::optional<char32_t> NextCodePoint(std::string_view text, size_t& pos) noexce
     return codePoint;
 }
 
+size_t CharacterLength(std::string_view text, size_t pos) noexcept {
+    if (pos >= text.size()) return 0;
+    if (static_cast<uint8_t>(text[pos]) < 0x80) return 1;
+    size_t subpart = 0;
+    const size_t length =
+        SequenceLength({reinterpret_cast<const uint8_t*>(text.data()) + pos, text.size() - pos}, subpart);
+    return length != 0 ? length : subpart;
+}
+
+size_t CountCharacters(std::string_view text) noexcept {
+    size_t count = 0;
+    for (size_t pos = 0; pos < text.size(); pos += CharacterLength(text, pos))
+        ++count;
+    return count;
+}
+
+size_t PrefixLength(std::string_view text, size_t count) noexcept {
+    size_t pos = 0;
+    for (; pos < text.size() && count > 0; --count)
+        pos += CharacterLength(text, pos);
+    return pos;
+}
+
+bool IsWellFormed(std::string_view text) noexcept {
+    for (size_t pos = 0; pos < text.size();) {
+        if (static_cast<uint8_t>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        size_t subpart = 0;
+        const size_t length =
+            SequenceLength({reinterpret_cast<const uint8_t*>(text.data()) + pos, text.size() - pos}, subpart);
+        if (length == 0) return false;
+        pos += length;
+    }
+    return true;
+}
+
 void Append(std::string& out, char32_t cp) {
     if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
     if (cp < 0x80) {

@@ -42,6 +42,19 @@ void DecodeInto(std::span<const uint8_t> bytes, std::string& out);
 // when the sequence there is ill-formed or cut.
 [[nodiscard]] std::optional<char32_t> NextCodePoint(std::string_view text, size_t& pos) noexcept;
 
+// The characters of a text as it is shown: a code point, or an ill-formed subpart (drawn as one
+// U+FFFD), counts as one. Every widget, filter and server check that counts or cuts characters uses
+// these, so that they agree on bad input too.
+//
+// The bytes of the character that starts at `text[pos]` (at least 1 while `pos` is inside the text).
+[[nodiscard]] size_t CharacterLength(std::string_view text, size_t pos) noexcept;
+// How many characters `text` holds.
+[[nodiscard]] size_t CountCharacters(std::string_view text) noexcept;
+// The byte length of the first `count` characters of `text` (all of it when it holds fewer).
+[[nodiscard]] size_t PrefixLength(std::string_view text, size_t count) noexcept;
+// Whether `text` holds no ill-formed sequence.
+[[nodiscard]] bool IsWellFormed(std::string_view text) noexcept;
+
 // Appends the UTF-8 form of a code point; a surrogate or a value past U+10FFFF appends U+FFFD.
 void Append(std::string& out, char32_t codePoint);
 

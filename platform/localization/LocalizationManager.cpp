@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/bytes/Utf8.h"
 #include "platform/localization/CsvReader.h"
 
 namespace localization {
@@ -37,9 +38,7 @@ void Select(int index) {
 std::vector<std::string_view> CodePoints(std::string_view text) {
     std::vector<std::string_view> out;
     for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-        n = std::min(n, text.size() - i);
+        const std::size_t n = bytes::Utf8::CharacterLength(text, i);
         out.push_back(text.substr(i, n));
         i += n;
     }

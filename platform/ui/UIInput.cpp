@@ -2,29 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/bytes/Utf8.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/UIPanel.h"
 
 namespace ui {
 
-int UIInput::CodePoints(std::string_view text) {
-    int n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
+int UIInput::CodePoints(std::string_view text) { return static_cast<int>(bytes::Utf8::CountCharacters(text)); }
 
 std::string UIInput::Utf8Prefix(std::string_view text, int points) {
-    std::size_t i = 0;
-    int seen = 0;
-    for (; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (seen == points) break;
-            ++seen;
-        }
-    }
-    return std::string(text.substr(0, i));
+    return std::string(text.substr(0, bytes::Utf8::PrefixLength(text, static_cast<std::size_t>(std::max(points, 0)))));
 }
 
 void UIInput::Init() {

@@ -1,11 +1,11 @@
 #include "platform/ui/UILabel.h"
 
+#include "platform/bytes/Utf8.h"
+
 namespace ui {
 
 int UILabel::CalculateOffsetToFit(std::string_view text) const {
-    int points = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++points;
+    const int points = static_cast<int>(bytes::Utf8::CountCharacters(text));
     const float glyph = static_cast<float>(fontSize > 0 ? fontSize : 1) * 0.5f;
     const int capacity = static_cast<int>(static_cast<float>(width) / glyph);
     return points > capacity ? points - capacity : 0;

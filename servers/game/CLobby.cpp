@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/bytes/Utf8.h"
+
 namespace servers::game {
 
 using namespace Osvek::NetworkCommon;
@@ -30,20 +32,7 @@ std::shared_ptr<Notice> ListNotice(std::vector<std::optional<Record>> Notice::*f
 
 /// The number of characters of a UTF-8 text; -1 when it is not well-formed UTF-8.
 int CountCharacters(const std::string& text) {
-    int count = 0;
-    for (std::size_t i = 0; i < text.size(); ++count) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80         ? 1
-                                   : (lead >> 5) == 6  ? 2
-                                   : (lead >> 4) == 14 ? 3
-                                   : (lead >> 3) == 30 ? 4
-                                                       : 0;
-        if (length == 0 || i + length > text.size()) return -1;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return -1;
-        i += length;
-    }
-    return count;
+    return bytes::Utf8::IsWellFormed(text) ? static_cast<int>(bytes::Utf8::CountCharacters(text)) : -1;
 }
 
 }  // namespace

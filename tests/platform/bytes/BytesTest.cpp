@@ -175,6 +175,37 @@ TEST(Utf8, AppendAndEncodeCharWriteTheShortestFormAndRefuseSurrogates) {
     EXPECT_EQ(bytes::Utf8::EncodeChar(char16_t{0xDC00}, buffer), 0u);
 }
 
+TEST(Utf8, CharactersCountEachFlawAsOneAsItIsDrawn) {
+    // The count equals the number of code points that Decode gives: what the font draws.
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t characters;
+        bool wellFormed;
+        size_t prefixOfTwo;  // bytes of the first two characters
+    };
+    const Case cases[] = {
+        {"empty", "", 0, true, 0},
+        {"ascii", "abc", 3, true, 2},
+        {"hangul", "\xEB\x8B\x89\xEB\x84\xA4", 2, true, 6},
+        {"four-byte", "\xF0\x9F\x98\x80x", 2, true, 5},
+        {"lone continuation", "a\x80" "b", 3, false, 2},
+        {"cut three-byte at the end", "ab\xEB\x8B", 3, false, 2},
+        {"cut three-byte in the middle", "\xEB\x8Bz", 2, false, 3},
+        {"overlong", "\xC0\xAFx", 3, false, 2},
+        {"surrogate", "\xED\xA0\x80", 3, false, 2},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", 4, false, 2},
+        {"invalid lead", "\xFFz", 2, false, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bytes::Utf8::CountCharacters(c.text), c.characters) << c.name;
+        EXPECT_EQ(bytes::Utf8::CountCharacters(bytes::Utf8::Decode(Bytes(c.text))), c.characters) << c.name;
+        EXPECT_EQ(bytes::Utf8::IsWellFormed(c.text), c.wellFormed) << c.name;
+        EXPECT_EQ(bytes::Utf8::PrefixLength(c.text, 2), c.prefixOfTwo) << c.name;
+        EXPECT_EQ(bytes::Utf8::PrefixLength(c.text, 100), c.text.size()) << c.name;
+    }
+}
+
 TEST(Hex, UpperCasePairsWithAnOptionalSeparator) {
     const std::vector<uint8_t> data{0x0A, 0xFF, 0x10};
     EXPECT_EQ(bytes::ToHex(data), "0AFF10");

@@ -8,6 +8,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UICamera.h"
 #include "platform/ui/UIEventListener.h"
+#include "platform/ui/UIInput.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIProgressBar.h"
 #include "platform/ui/UISlider.h"
@@ -26,6 +27,25 @@ protected:
     GameObject* go = GameObject::Create("Button");
     std::vector<std::string> log;
 };
+
+TEST_F(WidgetTest, TheInputsLimitCountsAFlawAsOneCharacterAsTheLabelDrawsIt) {
+    UIInput* input = go->AddComponent<UIInput>();
+    input->characterLimit = 3;
+    struct Case {
+        std::string given, kept;
+    };
+    const Case cases[] = {
+        {"abcd", "abc"},
+        {"ab\x80" "cd", "ab\x80"},                      // a lone continuation byte is one character
+        {"\xEB\x8B\x89\xEB\x84\xA4\xEB\x8B\x89z", "\xEB\x8B\x89\xEB\x84\xA4\xEB\x8B\x89"},
+        {"a\xEB\x8B" "bc", "a\xEB\x8B" "b"},          // a cut sequence is one character
+    };
+    for (const Case& c : cases) {
+        input->value(c.given);
+        EXPECT_EQ(input->value(), c.kept);
+        input->value("");
+    }
+}
 
 TEST_F(WidgetTest, TheListenerIsAddedOnceAndOnlyToALiveObject) {
     UIEventListener* l = UIEventListener::Get(go);
