@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "net/engine/Base64.h"
+#include "platform/bytes/Base64.h"
 #include "platform/bytes/Hex.h"
 #include "platform/bytes/Utf8.h"
 
@@ -186,7 +186,7 @@ std::vector<std::uint8_t> CEncryptor::TextKey(std::string_view passPhrase) {
 
 std::string CEncryptor::Encrypt(std::string_view dataString, std::string_view passPhrase) {
     if (dataString.empty()) return std::string(dataString);
-    return Base64::Encode(Encrypt(TextKey(passPhrase), AsBytes(dataString)));
+    return bytes::Base64::Encode(Encrypt(TextKey(passPhrase), AsBytes(dataString)));
 }
 
 std::string CEncryptor::Decrypt(std::string_view encrytString, std::string_view passPhrase) {
@@ -194,7 +194,7 @@ std::string CEncryptor::Decrypt(std::string_view encrytString, std::string_view 
     std::string text(encrytString);
     for (char& c : text)
         if (c == ' ') c = '+';
-    const std::vector<std::uint8_t> plain = Decrypt(TextKey(passPhrase), Base64::Decode(text));
+    const std::vector<std::uint8_t> plain = Decrypt(TextKey(passPhrase), bytes::Base64::Decode(text));
     return {plain.begin(), plain.end()};
 }
 

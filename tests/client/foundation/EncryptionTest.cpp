@@ -62,6 +62,9 @@ TEST(Encryption, Base64FormGivesUtf16Text) {
     EXPECT_EQ(Encryption::UnzipDataOneFile(std::string_view(text)), "hi\xED\x95\x9C");
     EXPECT_THROW(Encryption::UnzipDataOneFile(std::string_view("not*base64")), std::invalid_argument);
     EXPECT_EQ(Encryption::FromBase64("TWE="), (std::vector<std::uint8_t>{'M', 'a'}));
+    EXPECT_EQ(Encryption::FromBase64("T W\r\nE="), (std::vector<std::uint8_t>{'M', 'a'}));
+    EXPECT_THROW((void)Encryption::FromBase64("TW*="), std::invalid_argument);
+    EXPECT_THROW((void)Encryption::FromBase64("TWE"), std::invalid_argument);
     const std::uint8_t lone[] = {0x00, 0xD8, 0x41};
     EXPECT_EQ(Encryption::Utf16LeToUtf8(lone), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }

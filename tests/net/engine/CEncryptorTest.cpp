@@ -4,39 +4,15 @@
 
 #include <algorithm>
 
-#include "net/engine/Base64.h"
+#include "platform/bytes/Base64.h"
 #include "tests/net/engine/TestBytes.h"
 
-using VRAX::Engine::NetworkCommon::Base64;
+using bytes::Base64;
 using VRAX::Engine::NetworkCommon::CDecryptionError;
 using VRAX::Engine::NetworkCommon::CEncryptor;
 
 namespace {
 constexpr std::string_view kPassPhrase = "0123456789abcdef";
-}
-
-TEST(Base64, EncodesTheRfc4648Vectors) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"", ""},
-        {"f", "Zg=="},
-        {"fo", "Zm8="},
-        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="},
-        {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"},
-    };
-    for (const auto& [plain, encoded] : cases) {
-        EXPECT_EQ(Base64::Encode(Utf8Bytes(plain)), encoded);
-        EXPECT_EQ(Base64::Decode(encoded), Utf8Bytes(plain));
-    }
-    EXPECT_EQ(Base64::Encode(HexBytes("fbff fe")), "+//+");
-}
-
-TEST(Base64, RefusesMalformedText) {
-    for (const char* bad :
-         {"Zg=", "Zg", "Z===", "Zm9v YmFy", "Zm9v\nYmFy", "Zm=v", "Zm9*", "=Zm9", "Zg==Zg=="}) {
-        EXPECT_THROW((void)Base64::Decode(bad), std::invalid_argument) << bad;
-    }
 }
 
 TEST(CEncryptor, MatchesTheAesCbcZeroIvKnownAnswer) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/bytes/Base64.h"
 #include "platform/bytes/Gzip.h"
 #include "platform/bytes/Hex.h"
 #include "platform/bytes/Utf8.h"
@@ -203,6 +204,30 @@ TEST(Utf8, CharactersCountEachFlawAsOneAsItIsDrawn) {
         EXPECT_EQ(bytes::Utf8::IsWellFormed(c.text), c.wellFormed) << c.name;
         EXPECT_EQ(bytes::Utf8::PrefixLength(c.text, 2), c.prefixOfTwo) << c.name;
         EXPECT_EQ(bytes::Utf8::PrefixLength(c.text, 100), c.text.size()) << c.name;
+    }
+}
+
+TEST(Base64, EncodesTheRfc4648Vectors) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+    };
+    for (const auto& [plain, encoded] : cases) {
+        EXPECT_EQ(bytes::Base64::Encode(Bytes(plain)), encoded);
+        EXPECT_EQ(bytes::Base64::Decode(encoded), Bytes(plain));
+    }
+    EXPECT_EQ(bytes::Base64::Encode(std::vector<uint8_t>{0xFB, 0xFF, 0xFE}), "+//+");
+}
+
+TEST(Base64, RefusesMalformedText) {
+    for (const char* bad :
+         {"Zg=", "Zg", "Z===", "Zm9v YmFy", "Zm9v\nYmFy", "Zm=v", "Zm9*", "=Zm9", "Zg==Zg=="}) {
+        EXPECT_THROW((void)bytes::Base64::Decode(bad), std::invalid_argument) << bad;
     }
 }
 

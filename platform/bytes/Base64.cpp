@@ -1,9 +1,9 @@
-#include "net/engine/Base64.h"
+#include "platform/bytes/Base64.h"
 
 #include <array>
 #include <stdexcept>
 
-namespace VRAX::Engine::NetworkCommon {
+namespace bytes {
 
 namespace {
 
@@ -75,4 +75,4 @@ std::vector<std::uint8_t> Base64::Decode(std::string_view text) {
     return bytes;
 }
 
-}  // namespace VRAX::Engine::NetworkCommon
+}  // namespace bytes
