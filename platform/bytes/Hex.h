@@ -1,6 +1,6 @@
 #pragma once
-// Bytes as upper-case hexadecimal text, the form of the logs, the frame dump and the engine's error
-// texts.
+// Bytes as hexadecimal text: upper case for the logs, the frame dump, the engine's error texts and
+// percent forms; lower case where a stored key or a hash's text form was written that way.
 
 #include <cstdint>
 #include <span>
@@ -8,9 +8,13 @@
 
 namespace bytes {
 
-// Appends two digits a byte ("0AFF10"), or with `separator` between the pairs ("0A-FF-10").
-void AppendHex(std::string& out, std::span<const uint8_t> data, char separator = '\0');
+enum class HexCase { Upper, Lower };
 
-[[nodiscard]] std::string ToHex(std::span<const uint8_t> data, char separator = '\0');
+// Appends two digits a byte ("0AFF10"), or with `separator` between the pairs ("0A-FF-10").
+void AppendHex(std::string& out, std::span<const uint8_t> data, char separator = '\0',
+               HexCase digits = HexCase::Upper);
+
+[[nodiscard]] std::string ToHex(std::span<const uint8_t> data, char separator = '\0',
+                                HexCase digits = HexCase::Upper);
 
 }  // namespace bytes

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/bytes/Hex.h"
 #include "platform/content/BuiltinResources.h"
 
 namespace engine {
@@ -61,7 +62,6 @@ std::string BundleCache::KeyOf(std::string_view url) {
     if (cut != std::string_view::npos) url = url.substr(0, cut);
     const std::size_t slash = url.find_last_of('/');
     const std::string_view segment = slash == std::string_view::npos ? url : url.substr(slash + 1);
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string key;
     for (std::size_t i = 0; i < segment.size(); ++i) {
         const char c = segment[i];
@@ -70,10 +70,9 @@ std::string BundleCache::KeyOf(std::string_view url) {
         if (plain) {
             key.push_back(c);
         } else {
-            const auto u = static_cast<unsigned char>(c);
+            const auto u = static_cast<uint8_t>(c);
             key.push_back('%');
-            key.push_back(kHex[u >> 4]);
-            key.push_back(kHex[u & 15]);
+            bytes::AppendHex(key, std::span(&u, 1));
         }
     }
     return key;

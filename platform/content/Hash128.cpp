@@ -5,6 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/bytes/Hex.h"
+
 namespace engine {
 
 Hash128 Hash128::Compute(std::span<const std::uint8_t> bytes) {
@@ -45,14 +47,7 @@ bool Hash128::IsValid() const noexcept {
 }
 
 std::string Hash128::ToString() const {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(32);
-    for (std::uint8_t b : m_bytes) {
-        text.push_back(kDigits[b >> 4]);
-        text.push_back(kDigits[b & 15]);
-    }
-    return text;
+    return bytes::ToHex(m_bytes, '\0', bytes::HexCase::Lower);
 }
 
 }  // namespace engine

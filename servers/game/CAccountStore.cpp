@@ -9,6 +9,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "platform/bytes/Hex.h"
+
 namespace servers::game {
 
 using namespace Osvek::NetworkCommon;
@@ -71,15 +73,8 @@ std::string RandomBytes(std::size_t count) {
     return bytes;
 }
 
-std::string Hex(const std::string& bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
+std::string Hex(const std::string& raw) {
+    return bytes::ToHex({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()}, '\0', bytes::HexCase::Lower);
 }
 
 }  // namespace

@@ -239,6 +239,9 @@ TEST(Hex, UpperCasePairsWithAnOptionalSeparator) {
     std::string text = "key ";
     bytes::AppendHex(text, std::vector<uint8_t>{0x01});
     EXPECT_EQ(text, "key 01");
+    // Stored keys and hash texts were written in lower case and must stay readable.
+    EXPECT_EQ(bytes::ToHex(data, '\0', bytes::HexCase::Lower), "0aff10");
+    EXPECT_EQ(bytes::ToHex(data, ':', bytes::HexCase::Lower), "0a:ff:10");
 }
 
 }  // namespace
