@@ -182,8 +182,8 @@ public:
     [[nodiscard]] int RunLevel() const { return runLv; }
 
     void Awake() override;
-    // A level outside the table starts nothing; while a shake runs a lower level is ignored and an
-    // equal or higher one replaces it.
+    // Starts the shake of that level. Levels the table lacks are refused; a running shake gives way
+    // only to one of its own level or stronger.
     void TriggerShake(int shakeLevel);
     void StopShake(bool reset);
 

@@ -1,8 +1,8 @@
 #pragma once
-// Tilting the phone steers the match camera: while enabled, the controller reads the gyroscope every
-// frame through a GyroRotator, smooths the result, turns its own object (below the camera rig) and
-// hands the camera manager a yaw change and a distance factor. The option and its sensitivity live
-// in the settings store.
+// Camera control by the phone's tilt. Each frame the controller (on an object under the camera rig)
+// turns the device attitude into a view direction through a GyroRotator, eases towards it, turns
+// its own object, and gives the camera manager a yaw step and a distance factor. Whether it is on,
+// and how sensitive, is kept in the settings store.
 
 #include <memory>
 
