@@ -670,6 +670,12 @@ void AnimationEventAudio::PlayAudio() {
         manager->PlayAudioClip(eventAudioClip, false, AudioType::Effect, 1, 1);
 }
 
+bool AnimationEventAudio::OnMessage(std::string_view name, const std::any& /*argument*/) {
+    if (name != "PlayAudio") return false;
+    PlayAudio();
+    return true;
+}
+
 void CollisionAudio::OnCollisionEnter(const engine::Collider* collider) {
     if (!collider || !collider->GetGameObject()->CompareTag(checktag)) return;
     if (AudioManager* manager = AudioManager::Instance()) manager->PlayAudioClip(audioClip, AudioType::Effect);

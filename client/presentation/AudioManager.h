@@ -228,6 +228,8 @@ class AnimationEventAudio : public engine::Behaviour {
 public:
     AudioClipPtr eventAudioClip;
     void PlayAudio();
+    // Clip events reach the object as messages by name.
+    bool OnMessage(std::string_view name, const std::any& argument) override;
 };
 
 // Plays its clip when its object is hit by a collider whose object carries `checktag`.

@@ -425,6 +425,15 @@ TEST(AudioManagerTest, CollisionAudioPlaysOnlyForItsTag) {
     EXPECT_TRUE(f.audio->IsPlaying(target->audioClip, AudioType::Effect));
 }
 
+TEST(AudioManagerTest, AnAnimationEventPlaysTheEventClip) {
+    AudioFixture f;
+    auto* events = engine::GameObject::Create("Model")->AddComponent<AnimationEventAudio>();
+    events->eventAudioClip = Sound("step");
+    EXPECT_TRUE(events->GetGameObject()->SendMessage("PlayAudio"));
+    EXPECT_TRUE(f.audio->IsPlaying(events->eventAudioClip, AudioType::Effect));
+    EXPECT_FALSE(events->GetGameObject()->SendMessage("Other", {}, engine::SendMessageOptions::DontRequireReceiver));
+}
+
 TEST(AudioManagerTest, MusicPlaysOnTheSdlBackendWithTheDummyDriver) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string error;
