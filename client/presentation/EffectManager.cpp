@@ -16,8 +16,6 @@ constexpr int kSkillTypeCount = 14;   // None to Teleport
 engine::Vector3 ToVector3(const lockstep::FPVector3& v) { return {v.X.AsFloat(), v.Y.AsFloat(), v.Z.AsFloat()}; }
 }  // namespace
 
-void EffectManager::OnAwake() {}
-
 void EffectManager::OnDestroy() {
     if (m_events) m_events->Unsubscribe(this);
     m_events = nullptr;

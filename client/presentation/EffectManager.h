@@ -52,7 +52,6 @@ public:
     // resources of the content.
     std::function<engine::GameObject*(const std::string& name)> instantiateSkillEffect;
 
-    void OnAwake() override;
     void OnDestroy() override;
     // Handles the simulation's effect events from now on (until destroyed).
     void Subscribe(lockstep::EventDispatcher& events);

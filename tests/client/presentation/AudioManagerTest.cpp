@@ -404,6 +404,8 @@ TEST(AudioManagerTest, FlowCallsReachTheMusicChannel) {
     EXPECT_EQ(f.PlayingIn(f.audio->EffectSources()), 0);
     ClientSeams::Audio().PlayAudioClip(Sound("popup"), AudioType::Effect);
     EXPECT_EQ(f.PlayingIn(f.audio->EffectSources()), 1) << "the screen framework's plays go through the manager";
+    engine::Object::DestroyImmediate(f.audio->GetGameObject());
+    EXPECT_EQ(ClientSeams::Audio().EffectVolume(), std::nullopt) << "a destroyed manager is no longer reached";
 }
 
 TEST(AudioManagerTest, RoomBoundPlaysAskWhetherTheRoomIsDrawn) {
