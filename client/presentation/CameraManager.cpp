@@ -36,12 +36,7 @@ void CameraManager::OnAwake() {
     m_ShakeControler = GetGameObject()->GetComponent<CameraShakeController>();
 }
 
-ICameraMatchSource& CameraManager::Match() const {
-    if (matchSource) return *matchSource;
-    auto& self = const_cast<CameraManager&>(*this);
-    if (!self.m_flowSource) self.m_flowSource = std::make_shared<FlowCameraMatchSource>();
-    return *self.m_flowSource;
-}
+ICameraMatchSource& CameraManager::Match() const { return matchSource ? *matchSource : m_flowSource; }
 
 ICameraTarget* CameraManager::Target() const { return dynamic_cast<ICameraTarget*>(m_TargetPlayer.Get()); }
 

@@ -163,7 +163,7 @@ private:
     engine::Vector3 m_ShakeNoise;
     // The camera's local pose of this frame before the shake offset, so that shakes never add up.
     engine::Vector3 m_BaseLocalPosition;
-    std::shared_ptr<ICameraMatchSource> m_flowSource;
+    mutable FlowCameraMatchSource m_flowSource;
 };
 
 // Shake levels of the rig: how long a shake lasts and how far it moves the camera at its start.
