@@ -388,3 +388,25 @@ TEST(CameraManagerTest, TheStartYawComesFromTheModelElseFromTheViewsForward) {
 
 }  // namespace
 }  // namespace client::testing
+
+namespace client::testing {
+namespace {
+
+TEST(CameraFlowSourceTest, WithoutTheFlowsManagersTheCameraRunsOnItsDefaults) {
+    CameraFixture f;
+    f.camera->matchSource = nullptr;
+    FlowCameraMatchSource flow;
+    EXPECT_FALSE(flow.IsInGamePhase());
+    EXPECT_FALSE(flow.IsTopView());
+    EXPECT_EQ(flow.RoundCamAni(), nullptr);
+    EXPECT_EQ(flow.PredictedGamePlayState(), std::nullopt);
+    flow.SetVisibleCameraAni(true);
+    EXPECT_FALSE(f.camera->SetInGame()) << "no round, so no intro clip";
+    EXPECT_FLOAT_EQ(f.camera->MaxDistance(), 25) << "a round that is not a top-view round";
+    f.camera->SetTarget(f.MakePlayer(1, {2, 0, 2}));
+    f.Step();
+    ExpectNear(f.Rig()->Position(), {2, 3, 2});
+}
+
+}  // namespace
+}  // namespace client::testing
