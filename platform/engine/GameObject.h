@@ -122,7 +122,8 @@ T* GameObject::AddComponent(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = owned.get();
     Attach(std::move(owned));
-    return raw->IsAlive() ? raw : nullptr;
+    // Asked of the object: a component may have an IsAlive of its own (a particle system's).
+    return static_cast<const Object*>(raw)->IsAlive() ? raw : nullptr;
 }
 
 template <class T>

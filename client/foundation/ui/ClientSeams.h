@@ -23,7 +23,8 @@ inline constexpr float kUIErrorPopupZValue = -500.0f;
 enum class EActionType : std::uint8_t { None = 0, Died = 1, GainItem = 2, MoveRoom = 3, EndGame = 4 };
 
 // The audio manager's channels (the match presentation's AudioType); the framework plays effects.
-enum class AudioType : int { Effect = 1 };
+// BGM is music, AMB ambience.
+enum class AudioType : int { None = 0, Effect = 1, Voice = 2, BGM = 3, AMB = 4 };
 
 // CNetworkManager.ServerTime: the game server's current time. Default: the engine's UTC clock.
 class IServerTimeSource {

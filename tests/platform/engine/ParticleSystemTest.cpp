@@ -104,5 +104,15 @@ TEST_F(ParticleSystemTest, PausedSystemsHoldAndPlayResumesInScaledOrRealTime) {
     EXPECT_GT(ps->particleCount(), count);
 }
 
+TEST_F(ParticleSystemTest, AddingOneToAnInactiveObjectGivesTheSystem) {
+    // A system that has never emitted is not "alive" in the particle sense, but it exists.
+    GameObject* parked = GameObject::Create("parked");
+    parked->SetActive(false);
+    auto* ps = parked->AddComponent<ParticleSystem>();
+    ASSERT_NE(ps, nullptr);
+    EXPECT_FALSE(ps->IsAlive());
+    EXPECT_EQ(parked->GetComponent<ParticleSystem>(), ps);
+}
+
 }  // namespace
 }  // namespace engine
