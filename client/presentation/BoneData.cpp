@@ -47,7 +47,12 @@ void BoneData::Clear() {
                        &transRForeArm, &transLUpperArm, &transRUpperArm})
         *bone = nullptr;
     transBones.clear();
-    if (objBone) engine::Object::Destroy(objBone.Get());
+    if (objBone) {
+        // Leaves the model at once; it is freed at the end of the frame.
+        objBone->SetActive(false);
+        objBone->GetTransform()->SetParent(nullptr, false);
+        engine::Object::Destroy(objBone.Get());
+    }
     objBone = nullptr;
 }
 

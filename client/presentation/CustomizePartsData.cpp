@@ -6,6 +6,13 @@ namespace client {
 
 namespace {
 
+// Leaves the model at once, so that nothing finds it there before it is freed at the end of the frame.
+void Discard(engine::GameObject* go) {
+    go->SetActive(false);
+    go->GetTransform()->SetParent(nullptr, false);
+    engine::Object::Destroy(go);
+}
+
 engine::Transform* FirstNamed(const std::vector<engine::Ref<engine::Transform>>& bones, const std::string& name) {
     for (const auto& t : bones)
         if (t && t->GetGameObject()->Name() == name) return t.Get();
@@ -35,7 +42,7 @@ void ShapePartsData::Clear() {
     renderer = nullptr;
     bones.reset();
     rootbone.reset();
-    if (objShape) engine::Object::Destroy(objShape.Get());
+    if (objShape) Discard(objShape.Get());
     objShape = nullptr;
 }
 
@@ -59,7 +66,7 @@ void LinkPartsData::ChangeParent(engine::Transform* target) {
 void LinkPartsData::Clear() {
     if (!objShape) return;
     transShape = nullptr;
-    engine::Object::Destroy(objShape.Get());
+    Discard(objShape.Get());
     objShape = nullptr;
 }
 

@@ -252,7 +252,7 @@ protected:
         assets.templates["Mask"] = PrimitiveTemplate("Mask", engine::PrimitiveType::Box, {0.3f, 0.2f, 0.1f}, kPadColor);
         for (const char* name : {"Pad_L", "Pad_R", "Bracelet_L", "Bracelet_R"})
             assets.templates[name] = PrimitiveTemplate(name, engine::PrimitiveType::Box, {0.25f, 0.15f, 0.25f}, kPadColor);
-        for (const char* name : {"Sword", "Shield", "Helmet", "Helmet_Horned"})
+        for (const char* name : {"Sword", "Shield", "Helmet", "Helmet_Horned", "Odd"})
             assets.templates[name] = PrimitiveTemplate(name, engine::PrimitiveType::Box, {0.1f, 0.6f, 0.1f}, kItemColor);
         assets.materials["Mat_Body"] = ColorMaterial("Mat_Body", kBodyColor);
         assets.materials["Mat_Hair"] = ColorMaterial("Mat_Hair", kHairColor);
