@@ -46,8 +46,9 @@ std::shared_ptr<const AnimationClip> Clip(std::string name, float length, bool l
     clip->pose = [pose = std::move(pose)](engine::GameObject& target, float time) {
         float swing = 0, raise = 0, bow = 0;
         pose(time, swing, raise, bow);
-        SetEuler(target, BoneData::LUPPERARM_BONENAME, {swing, 0, -raise});
-        SetEuler(target, BoneData::RUPPERARM_BONENAME, {-swing, 0, raise});
+        // The left arm hangs on the +x side: a positive turn about z raises it outwards.
+        SetEuler(target, BoneData::LUPPERARM_BONENAME, {swing, 0, raise});
+        SetEuler(target, BoneData::RUPPERARM_BONENAME, {-swing, 0, -raise});
         SetEuler(target, BoneData::HEAD_BONENAME, {bow, 0, 0});
     };
     return clip;

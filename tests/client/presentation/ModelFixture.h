@@ -33,10 +33,11 @@ namespace client::model_test {
 
 namespace ref = VRAX::ReferenceTable;
 
-inline const engine::Color kBodyColor{0.9f, 0.75f, 0.6f, 1};
+inline const engine::Color kBodyColor{0.95f, 0.55f, 0.15f, 1};
 inline const engine::Color kHairColor{0.1f, 0.8f, 0.1f, 1};
 inline const engine::Color kPadColor{0.1f, 0.2f, 0.95f, 1};
 inline const engine::Color kItemColor{0.95f, 0.9f, 0.1f, 1};
+inline const engine::Color kBraceletColor{0.95f, 0.1f, 0.85f, 1};
 
 // A template of one object (and optionally one child) with a renderer.
 inline ModelTemplatePtr PrimitiveTemplate(std::string name, engine::PrimitiveType type, engine::Vector3 size,
@@ -218,7 +219,7 @@ inline void RegisterRows() {
         part(1006, 6, "Mask", "0"),
         part(1008, 8, "Pad_L", "Mat_Pad", "Pad_R", "Mat_Pad"),
         part(1009, 8, "Pad_L", "Mat_Pad", "Pad_L", "Mat_Pad"),  // right copy names the left one
-        part(1010, 9, "Bracelet_L", "Mat_Pad", "Bracelet_R", "Mat_Pad"),
+        part(1010, 9, "Bracelet_L", "Mat_Bracelet", "Bracelet_R", "Mat_Bracelet"),
         part(1012, 12, "Weapon", "Mat_Pad"),
     }));
     const auto item = [](std::int32_t id, std::uint8_t type, std::string asset) {
@@ -237,9 +238,10 @@ inline void RegisterRows() {
     ASSERT_TRUE(tables.RegisterRefMonster({Make(slime)}));
 }
 
-class ModelFixture : public ::testing::Test {
+// The parts, rows and neighbours of a model test, installed in the current world.
+class ModelKit {
 protected:
-    void SetUp() override {
+    void SetUpKit() {
         CharacterTemplates::Register();
         RegisterRows();
         const std::vector<std::string> bodyBones{"Bip001 Pelvis", "Bip001 Spine1", "Bip001 Head"};
@@ -257,14 +259,25 @@ protected:
         assets.materials["Mat_Body"] = ColorMaterial("Mat_Body", kBodyColor);
         assets.materials["Mat_Hair"] = ColorMaterial("Mat_Hair", kHairColor);
         assets.materials["Mat_Pad"] = ColorMaterial("Mat_Pad", kPadColor);
+        assets.materials["Mat_Bracelet"] = ColorMaterial("Mat_Bracelet", kBraceletColor);
         ModelAssets::Set(&assets);
         CharacterNeighbours::Set(&neighbours);
         manager = engine::GameObject::Create("PlayerManager")->AddComponent<PlayerManager>();
     }
-    void TearDown() override {
+    void TearDownKit() {
         ModelAssets::Set(nullptr);
         CharacterNeighbours::Set(nullptr);
     }
+
+    FakeModelAssets assets;
+    RecordingNeighbours neighbours;
+    PlayerManager* manager = nullptr;
+};
+
+class ModelFixture : public ::testing::Test, protected ModelKit {
+protected:
+    void SetUp() override { SetUpKit(); }
+    void TearDown() override { TearDownKit(); }
 
     // A hidden model made as the roster makes one, without items and with the given parts.
     RunPlayerModel* Dressed(std::vector<std::int32_t> parts, std::int64_t pid = 42) {
@@ -282,9 +295,6 @@ protected:
     }
 
     engine::HeadlessDriver driver;
-    FakeModelAssets assets;
-    RecordingNeighbours neighbours;
-    PlayerManager* manager = nullptr;
 };
 
 }  // namespace client::model_test
