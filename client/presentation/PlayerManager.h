@@ -1,8 +1,7 @@
 #pragma once
-// The register of who takes part in the current match and of what stands for them on screen: the
-// roster (one ClientPlayerInfo per user, bot and monster of the ready notice), the character models
-// by PID, the agent views that register themselves as their entities come alive, and the local
-// player. It also holds the two lobby models. It serves the round state as its roster.
+// The match's participants and their presentation: one ClientPlayerInfo per user, bot and monster of
+// the ready notice, a character model per PID, the agent views once bound to their agents, which
+// view plays locally, and the two lobby models. The round state reads it as its roster.
 
 #include <cstdint>
 #include <memory>

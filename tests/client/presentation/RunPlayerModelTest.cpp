@@ -7,7 +7,10 @@
 #include <set>
 
 #include "client/flow/AccountManager.h"
+#include "client/presentation/LobbyPlayerSMB.h"
 #include "platform/engine/Collider.h"
+#include "platform/engine/Layers.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "tests/client/presentation/ModelFixture.h"
 
@@ -332,6 +335,111 @@ TEST_F(RunPlayerModelTest, LobbyReadyAndResultPosesUnbindAndPlace) {
     EXPECT_TRUE(model->GetAnimator()->IsTriggerSet("Run"));
     model->SetGameEndResult(anchor->GetTransform(), true, true);
     EXPECT_TRUE(model->_activeSelf());
+}
+
+TEST_F(RunPlayerModelTest, LobbyIdlePicksThePlainIdleHalfTheTime) {
+    RunPlayerModel* model = Shown();
+    engine::Animator& animator = *model->GetAnimator();
+    const engine::AnimatorStateInfo state = animator.GetCurrentAnimatorStateInfo(0);
+    for (const auto& [count, highest] : std::vector<std::pair<int, int>>{{4, 3}, {2, 1}, {1, 0}, {0, 0}}) {
+        SCOPED_TRACE(count);
+        engine::Random::InitState(1234);
+        LobbyPlayerSMB behaviour(count);
+        int plain = 0;
+        int top = 0;
+        for (int i = 0; i < 400; ++i) {
+            behaviour.OnStateEnter(animator, state, 0);
+            const int next = animator.GetInteger(LobbyPlayerSMB::LobbyNextAnimation);
+            EXPECT_GE(next, 0);
+            top = std::max(top, next);
+            plain += next == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(top, highest);
+        if (count > 1) {
+            EXPECT_GT(plain, 150);
+            EXPECT_LT(plain, 250);
+        }
+    }
+}
+
+TEST_F(RunPlayerModelTest, OverrideClipsByMotionType) {
+    using Motion = CommonDefine::OverrideMotionType;
+    const auto clip = [](std::string name) {
+        auto c = std::make_shared<engine::AnimationClip>();
+        c->name = std::move(name);
+        c->length = 1;
+        return std::shared_ptr<const engine::AnimationClip>(c);
+    };
+    struct Case {
+        Motion motion;
+        std::string first;
+        std::string second;  // replaced by a second clip, when named
+    };
+    for (const Case& c : std::vector<Case>{{Motion::Run, "Run01", ""},
+                                           {Motion::Splint, "Splint01", ""},
+                                           {Motion::Jump, "Jump_Stand_Up01", "Jump_Front_Up"},
+                                           {Motion::JumpAir, "Jump_2nD", ""},
+                                           {Motion::Landing, "Jump_Stand_Fall", "Jump_Front_Fall"},
+                                           {Motion::Idle, "idle01", ""},
+                                           {Motion::Reaction, "Reaction", ""},
+                                           {Motion::Swim, "Swim", ""},
+                                           {Motion::WinPose, "Result_victory", ""}}) {
+        SCOPED_TRACE(c.first);
+        RunPlayerModel* model = Shown();
+        const auto a = clip("A");
+        const auto b = clip("B");
+        model->OverrideAnimation(c.motion, {a, b});
+        const auto* controller = dynamic_cast<const engine::AnimatorOverrideController*>(
+            model->GetAnimator()->runtimeAnimatorController().get());
+        ASSERT_NE(controller, nullptr);
+        EXPECT_EQ(controller->Get(c.first), a);
+        if (!c.second.empty()) {
+            EXPECT_EQ(controller->Get(c.second), b);
+        }
+        model->SetDestroy();
+    }
+    RunPlayerModel* model = Shown();
+    model->OverrideAnimation(Motion::None, {clip("A")});
+    model->OverrideAnimation(Motion::Run, {});
+    const auto* controller =
+        dynamic_cast<const engine::AnimatorOverrideController*>(model->GetAnimator()->runtimeAnimatorController().get());
+    for (const auto& [base, over] : controller->GetOverrides())
+        EXPECT_EQ(over, nullptr) << base->name;
+}
+
+TEST_F(RunPlayerModelTest, CostumeTakesTheTargetLayerOnlyForTheCameraTarget) {
+    const int player = engine::Layers::NameToLayer("Player");
+    const int target = engine::Layers::NameToLayer("TargetPlayer");
+    RunPlayerModel* model = Shown();
+    FakeView* view = View(42, {6, 1});
+    model->SetPlayerInfo(42, view->_transform(), view->entity);
+    EXPECT_EQ(model->ListAppliedLinkedParts().front().objShape->Layer(), player);
+    neighbours.cameraTarget = view->entity;
+    const std::vector<std::int32_t> parts{1002};
+    model->LoadShape(&parts);
+    EXPECT_EQ(model->GetGameObject()->Layer(), target);
+    EXPECT_EQ(model->ListAppliedLinkedParts().front().objShape->Layer(), target);
+    model->LoadItem(102);  // arrives on the model's layer
+    EXPECT_EQ(model->ListAppliedIngameItem().front().objShape->Layer(), target);
+}
+
+TEST_F(RunPlayerModelTest, RigSwapInRealTimeKeepsTheAnimation) {
+    RunPlayerModel* model = Shown();
+    model->SetSpeed(1.0f);
+    model->SetAniTrigger(S::Run);
+    driver.Step();
+    ASSERT_TRUE(model->IsAnimationPlaying("Run"));
+    engine::Transform* oldHead = model->Bone_Data().transHead.Get();
+    const auto controller = model->GetAnimator()->runtimeAnimatorController();
+    model->StartCoroutine(model->ChangeBonesInRealTime(0));
+    EXPECT_EQ(model->GetAnimator()->runtimeAnimatorController(), nullptr);
+    driver.Step();
+    driver.Step();
+    EXPECT_EQ(model->GetAnimator()->runtimeAnimatorController(), controller);
+    EXPECT_TRUE(model->IsAnimationPlaying("Run"));
+    EXPECT_FLOAT_EQ(model->GetAnimator()->GetFloat("Speed"), 1.0f);
+    EXPECT_NE(model->Bone_Data().transHead.Get(), oldHead);
+    EXPECT_EQ(model->ListAppliedLinkedParts().front().transShape->Parent(), model->Bone_Data().transHead.Get());
 }
 
 }  // namespace
