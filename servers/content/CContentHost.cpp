@@ -44,6 +44,10 @@ void CContentHost::Start() {
             }
             hooks = held;
         }
+        if (hooks.held) {
+            std::unique_lock lock(m_Mutex);
+            m_Released.wait_for(lock, std::chrono::seconds(60), [this, &path] { return m_Stopping || !m_Hooks[path].held; });
+        }
         if (hooks.notFound) {
             response.status = 404;
             return;
@@ -147,6 +151,14 @@ void CContentHost::SetNotFound(const std::string& path, bool notFound) {
 void CContentHost::SetStalled(const std::string& path, bool stalled) {
     std::lock_guard lock(m_Mutex);
     m_Hooks[path].stalled = stalled;
+}
+
+void CContentHost::SetHeld(const std::string& path, bool held) {
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Hooks[path].held = held;
+    }
+    m_Released.notify_all();
 }
 
 void CContentHost::SetTruncated(const std::string& path, std::size_t bytes) {

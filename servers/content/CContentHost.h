@@ -51,6 +51,8 @@ public:
     void SetNotFound(const std::string& path, bool notFound = true);
     // `path` sends its headers and half of its body, then nothing until released or stopped.
     void SetStalled(const std::string& path, bool stalled = true);
+    // `path` answers only once the hold is lifted (or the host stops), so a test decides when it arrives.
+    void SetHeld(const std::string& path, bool held = true);
     // `path` declares its whole length but sends only `bytes` of it and closes.
     void SetTruncated(const std::string& path, std::size_t bytes);
     // `path` is served with one byte changed, so its content hash no longer matches.
@@ -67,6 +69,7 @@ private:
         int failStatus = 500;
         bool notFound = false;
         bool stalled = false;
+        bool held = false;
         bool corrupted = false;
         std::size_t truncateAt = SIZE_MAX;
         std::shared_ptr<const std::vector<std::uint8_t>> bytes;
