@@ -49,18 +49,19 @@ void VoiceChatManager::HandOver::Run(std::function<void(VoiceChatManager&)> acti
     Post(m_mailbox, std::move(action));
 }
 
-void VoiceChatManager::RunHandOvers() {
+void VoiceChatManager::RunHandOvers(bool evenIfRanThisFrame) {
     if (!m_hasFocus || !m_mailbox) return;
-    for (;;) {
-        std::function<void(VoiceChatManager&)> next;
-        {
-            std::lock_guard lock(m_mailbox->lock);
-            if (m_mailbox->actions.empty()) return;
-            next = std::move(m_mailbox->actions.front());
-            m_mailbox->actions.erase(m_mailbox->actions.begin());
-        }
-        next(*this);
+    // Once a frame: what a hand-over posts while it runs waits for the next frame.
+    const std::int64_t frame = engine::Time::FrameCount();
+    if (!evenIfRanThisFrame && m_handOverFrame == frame) return;
+    m_handOverFrame = frame;
+    std::vector<std::function<void(VoiceChatManager&)>> due;
+    {
+        std::lock_guard lock(m_mailbox->lock);
+        due.swap(m_mailbox->actions);
     }
+    for (auto& action : due)
+        action(*this);
 }
 
 void VoiceChatManager::DispatchMainThreadSync() { MakeHandOver().Sync(); }
@@ -305,7 +306,7 @@ void VoiceChatManager::OnApplicationFocus(bool hasFocus) {
     if (!stateSharedData || !currentState || !m_service || !IsServiceReady()) return;
     if (hasFocus) {
         // Steps that completed in the background move the machine first.
-        RunHandOvers();
+        RunHandOvers(true);
         OnFocusRegained();
         return;
     }

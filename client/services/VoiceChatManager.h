@@ -126,8 +126,8 @@ public:
     };
     [[nodiscard]] HandOver MakeHandOver() const { return HandOver(m_mailbox); }
     [[nodiscard]] const std::shared_ptr<voice::IVoiceService>& ServicePtr() const noexcept { return m_service; }
-    /// Runs the hand-overs waiting, unless the game has no focus.
-    void RunHandOvers();
+    /// Runs the hand-overs waiting, once a frame unless asked again, and never without focus.
+    void RunHandOvers(bool evenIfRanThisFrame = false);
 
     /// Whether the service's start-up step has finished.
     [[nodiscard]] bool IsServiceReady() const noexcept;
@@ -156,6 +156,7 @@ private:
     IVoiceChatVolumeDuck* m_duck = nullptr;
     std::shared_ptr<Mailbox> m_mailbox = std::make_shared<Mailbox>();
     bool m_hasFocus = true;
+    std::int64_t m_handOverFrame = -1;
 
     VoiceChatConnectingState connectState = VoiceChatConnectingState::Disconnected;
     std::unique_ptr<VoiceChatSessionStateSharedData> stateSharedData;

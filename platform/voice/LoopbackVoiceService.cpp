@@ -137,6 +137,11 @@ void LoopbackVoiceService::Script(VoiceOp op, VoiceScript script) {
     m_scripts[op] = std::move(script);
 }
 
+void LoopbackVoiceService::SetDefaultScript(VoiceScript script) {
+    std::lock_guard lock(m_lock);
+    m_default = std::move(script);
+}
+
 void LoopbackVoiceService::SetLoginLeavesLoggedOut(bool value) {
     std::lock_guard lock(m_lock);
     m_loginLeavesLoggedOut = value;
@@ -216,6 +221,7 @@ void LoopbackVoiceService::Complete(VoiceOp op, std::string call, std::function<
         std::lock_guard lock(m_lock);
         m_calls.push_back(std::move(call));
         script = TakeScript(op);
+        if (!script) script = m_default;
     }
     if (script && script->kind == VoiceScript::Kind::Fail) {
         if (done) done(VoiceResult::Fail(script->error));

@@ -75,6 +75,9 @@ public:
     ~LoopbackVoiceService() override;
 
     void Script(VoiceOp op, VoiceScript script);
+    /// How the operations with a completion end when nothing is scripted for them (at once unless
+    /// set); Deferred makes the service complete only when pumped, as a remote one would, later.
+    void SetDefaultScript(VoiceScript script);
     /// A login that completes while the service still reports not logged in.
     void SetLoginLeavesLoggedOut(bool value);
     /// Runs the deferred completions, oldest first (also those that deferred work queues meanwhile).
@@ -124,6 +127,7 @@ private:
     LoopbackVoiceHub& m_hub;
     mutable std::recursive_mutex m_lock;
     std::map<VoiceOp, VoiceScript> m_scripts;
+    VoiceScript m_default;
     std::deque<std::function<void()>> m_deferred;
     std::vector<std::string> m_calls;
     bool m_loginLeavesLoggedOut = false;
