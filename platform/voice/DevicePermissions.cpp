@@ -25,7 +25,7 @@ bool RecordingPermissions::RequestUserPermission(const std::string& permission, 
     const auto it = answers.find(permission);
     if (it != answers.end() && it->second == Answer::RequestFails) return false;
     if (holdAnswers) m_held.emplace_back(permission, std::move(callbacks));
-    else Answer(permission, callbacks);
+    else Reply(permission, callbacks);
     return true;
 }
 
@@ -33,13 +33,13 @@ int RecordingPermissions::Release() {
     auto held = std::move(m_held);
     m_held.clear();
     for (const auto& [permission, callbacks] : held)
-        Answer(permission, callbacks);
+        Reply(permission, callbacks);
     return static_cast<int>(held.size());
 }
 
-void RecordingPermissions::Answer(const std::string& permission, const PermissionCallbacks& callbacks) {
+void RecordingPermissions::Reply(const std::string& permission, const PermissionCallbacks& callbacks) {
     const auto it = answers.find(permission);
-    const enum Answer answer = it == answers.end() ? Answer::Deny : it->second;
+    const Answer answer = it == answers.end() ? Answer::Deny : it->second;
     if (answer == Answer::Grant) authorized[permission] = true;
     const auto& callback = answer == Answer::Grant ? callbacks.granted
                            : answer == Answer::Deny ? callbacks.denied

@@ -56,7 +56,7 @@ public:
     int Release();
 
 private:
-    void Answer(const std::string& permission, const PermissionCallbacks& callbacks);
+    void Reply(const std::string& permission, const PermissionCallbacks& callbacks);
     std::vector<std::pair<std::string, PermissionCallbacks>> m_held;
 };
 

@@ -88,6 +88,7 @@ public:
         if (trace.empty() || trace.back() != now) trace.push_back(now);
     }
     SessionState State() const { return manager->CurrentSessionState(); }
+    VoiceChatSessionStateSharedData& SharedData() const { return *manager->SharedData(); }
     int CallCount(const std::string& prefix) const {
         int n = 0;
         for (const std::string& call : service->Calls())
