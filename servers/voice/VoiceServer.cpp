@@ -413,7 +413,7 @@ std::uint16_t VoiceServer::AudioPort() const noexcept { return m_impl->AudioPort
 VoiceServerStats VoiceServer::Stats() const noexcept { return m_impl->Stats(); }
 std::string VoiceServer::ListeningLine() const {
     const std::string& host = m_impl->Settings().Host;
-    return "voice listening on tcp " + host + ":" + std::to_string(ControlPort()) + " udp " + host + ":" +
+    return "voice listening on " + host + ":" + std::to_string(ControlPort()) + " audio udp " + host + ":" +
            std::to_string(AudioPort());
 }
 

@@ -44,7 +44,7 @@ public:
     [[nodiscard]] std::uint16_t ControlPort() const noexcept;
     [[nodiscard]] std::uint16_t AudioPort() const noexcept;
     [[nodiscard]] VoiceServerStats Stats() const noexcept;
-    /// "voice listening on tcp <host>:<port> udp <host>:<port>".
+    /// "voice listening on <host>:<control port> audio udp <host>:<audio port>".
     [[nodiscard]] std::string ListeningLine() const;
 
 private:
