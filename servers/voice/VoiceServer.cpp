@@ -26,6 +26,7 @@ using nlohmann::json;
 namespace {
 
 constexpr std::size_t kMaxDisplayName = 64;
+constexpr std::size_t kMaxChannelsPerClient = 8;
 
 bool IsValidDisplayName(const std::string& name) {
     if (name.empty() || name.size() > kMaxDisplayName) return false;
@@ -226,12 +227,12 @@ private:
     }
 
     // Members of a channel as the given member sees it: an echo channel holds only that member.
-    std::vector<Session*> Members(const Session& of, const std::string& channel) {
+    std::vector<Session*> Members(Session& of, const std::string& channel) {
         std::vector<Session*> out;
         const auto own = of.Channels.find(channel);
         if (own == of.Channels.end()) return out;
         if (own->second) {
-            out.push_back(const_cast<Session*>(&of));
+            out.push_back(&of);
             return out;
         }
         const auto group = m_groups.find(channel);
@@ -241,7 +242,7 @@ private:
         return out;
     }
 
-    void Broadcast(const Session& about, const std::string& channel, json event, bool includeSelf) {
+    void Broadcast(Session& about, const std::string& channel, json event, bool includeSelf) {
         for (Session* member : Members(about, channel))
             if (includeSelf || member != &about) Send(*member, event);
     }
@@ -254,6 +255,7 @@ private:
             return Send(session, Reply(request, false, "invalid channel name"));
         const std::string name = channel;
         if (session.Channels.contains(name)) return Send(session, Reply(request, false, "already in channel"));
+        if (session.Channels.size() >= kMaxChannelsPerClient) return Send(session, Reply(request, false, "too many channels"));
         session.Channels[name] = echo.get<bool>();
         if (!echo.get<bool>()) m_groups[name].insert(session.Id);
         json participants = json::array();
@@ -269,6 +271,7 @@ private:
     }
 
     void LeaveChannel(Session& session, std::string name) {
+        if (session.Transmit == name) StopSpeaking(session);
         json removed = Describe(session);
         removed["ev"] = "removed";
         removed["channel"] = name;
@@ -307,35 +310,38 @@ private:
     void HandleTransmit(Session& session, const json& request) {
         const json channel = request.value("channel", json());
         if (channel.is_null()) {
+            StopSpeaking(session);
             session.Transmit.reset();
         } else if (channel.is_string() && session.Channels.contains(channel.get<std::string>())) {
+            StopSpeaking(session);
             session.Transmit = channel.get<std::string>();
         } else {
             return Send(session, Reply(request, false, "not in channel"));
         }
-        SetSpeaking(session, false);
         Send(session, Reply(request, true));
     }
 
     void HandleMute(Session& session, const json& request) {
         const json muted = request.value("muted", json());
         if (!muted.is_boolean()) return Send(session, Reply(request, false, "malformed request"));
+        if (muted.get<bool>()) StopSpeaking(session);
         session.InputMuted = muted;
-        if (session.InputMuted) SetSpeaking(session, false);
         for (const auto& [name, echo] : session.Channels)
             Broadcast(session, name, json{{"ev", "muted"}, {"channel", name}, {"name", session.Name}, {"muted", session.InputMuted}}, true);
         Send(session, Reply(request, true));
     }
 
-    void SetSpeaking(Session& session, bool speaking) {
-        if (session.Speech.Speaking() == speaking) return;
+    // Speech ends with the transmission or the microphone.
+    void StopSpeaking(Session& session) {
+        if (!session.Speech.Speaking()) return;
+        AnnounceSpeechEnd(session);
         session.Speech = {};
-        if (speaking) {
-            std::array<std::int16_t, wire::kFrameSamples> loud;
-            loud.fill(8000);
-            session.Speech.Feed(loud);
-        }
-        AnnounceSpeech(session);
+    }
+
+    void AnnounceSpeechEnd(Session& session) {
+        if (!session.Transmit) return;
+        Broadcast(session, *session.Transmit,
+                  json{{"ev", "speech"}, {"channel", *session.Transmit}, {"name", session.Name}, {"speaking", false}}, true);
     }
 
     void AnnounceSpeech(Session& session) {
