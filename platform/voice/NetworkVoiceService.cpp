@@ -26,6 +26,7 @@ namespace {
 
 constexpr auto kFramePeriod = std::chrono::milliseconds(20);
 constexpr std::size_t kPrebufferFrames = 2;
+constexpr std::uint64_t kHelloEveryTicks = 50;
 
 float Gain(int dB) { return std::pow(10.0f, static_cast<float>(ClampVolume(dB)) / 20.0f); }
 
@@ -355,6 +356,8 @@ private:
             m_next += kFramePeriod;
             // After a stall the clock starts again from now instead of catching up in a burst.
             if (now - m_next > 10 * kFramePeriod) m_next = now + kFramePeriod;
+            // A listener that sends nothing still tells the server now and then where it listens.
+            if (++m_ticks % kHelloEveryTicks == 0) SendHello();
             CaptureAndSend();
             MixAndPlay();
             Tick();
@@ -429,6 +432,7 @@ private:
     udp::endpoint m_from;
     OpusFrameEncoder m_encoder;
     std::uint32_t m_sequence = 0;
+    std::uint64_t m_ticks = 0;
 
     // Read from other threads, under the lock.
     mutable std::mutex m_lock;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/voice/AudioMeasure.h"
 #include "platform/voice/OpusCodec.h"
 #include "tests/servers/voice/VoiceTestPeer.h"
@@ -117,8 +119,14 @@ TEST_F(VoiceServerTest, AMutedSpeakerSendsNothingUntilUnmuted) {
     const auto frames = Tone(5);
     ASSERT_TRUE(a->Request({{"op", "mute"}, {"muted", true}})["ok"].get<bool>());
     EXPECT_EQ(b->NextEvent("muted")["muted"], true);
+    const std::uint64_t droppedBefore = server.Stats().Dropped;
     for (std::uint32_t i = 0; i < 4; ++i)
         a->SendFrame(i + 1, frames[i]);
+    // The audio and the control socket are read in no set order: the unmute waits for the drops.
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (server.Stats().Dropped < droppedBefore + 4 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(server.Stats().Dropped, droppedBefore + 4);
     ASSERT_TRUE(a->Request({{"op", "mute"}, {"muted", false}})["ok"].get<bool>());
     a->SendFrame(100, frames[4]);
     const auto datagram = b->ReceiveDatagram();
