@@ -182,12 +182,15 @@ struct ClientApp::Scene {
     std::unique_ptr<servers::local::CLocalPeers> Peers;
     FlowSource Flow;
     std::unique_ptr<MatchHost> Match;
+    std::unique_ptr<ClientVoice> Voice;
     int64_t ReportedRoom = 0;
+    std::string RoomCode;
     std::size_t ScriptAt = 0;
     bool StepStarted = false;
 
     ~Scene() {
         Match.reset();
+        Voice.reset();
         ClientSeams::Reset();
         engine::CredentialStore::SetCurrent(nullptr);
         engine::SettingsStore::SetCurrent(nullptr);
@@ -256,6 +259,8 @@ bool ClientApp::SetUp() {
             Write("local " + line);
         check.Url = scene.Peers->ResourceCheckUrl();
         check.CaPem = scene.Peers->CertificateAuthorityPem();
+        if (m_Options.Voice.Server.empty())
+            m_Options.Voice.Server = peers.Host + ":" + std::to_string(scene.Peers->VoiceControlPort());
         ClientManager::Settings.AppSettings.Server = peers.Host;
         ClientManager::Settings.AppSettings.Port = scene.Peers->RelayNameServerPort();
     } else {
@@ -287,6 +292,14 @@ bool ClientApp::SetUp() {
         return false;
     }
     scene.Match->Install();
+
+    if (!m_Options.Voice.Server.empty()) {
+        scene.Voice = std::make_unique<ClientVoice>(m_Options.Voice, [this](const std::string& line) { Write(line); });
+        if (std::string voiceError; !scene.Voice->Install(voiceError)) {
+            std::fprintf(stderr, "client: voice: %s\n", voiceError.c_str());
+            return false;
+        }
+    }
 
     g_titleIndex = [this](int index) { Write("title " + std::to_string(index)); };
     g_phaseEntered = [this](Phase phase) {
@@ -359,10 +372,12 @@ void ClientApp::Observe() {
                 const auto code = Osvek::NetworkCommon::ExtensionMethod::GetAddOption<std::string>(
                     *options, Osvek::NetworkCommon::ERoomAddOptionKey::RoomCode, std::string());
                 if (!code.empty()) line += " code " + code;
+                m_Scene->RoomCode = code;
             }
             Write(line);
         }
     }
+    if (m_Scene->Voice) m_Scene->Voice->Observe(m_Scene->RoomCode);
     const std::string notice = OneLine(NoticeText(ShownNotice()));
     if (notice != m_LastNotice) {
         m_LastNotice = notice;
@@ -644,6 +659,7 @@ ExitCode ClientApp::Run() {
         else
             nextFrame = now;
     }
+    if (scene.Voice) Write(scene.Voice->Summary());
     return code;
 }
 

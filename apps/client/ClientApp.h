@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "apps/client/ClientScript.h"
+#include "apps/client/ClientVoice.h"
 #include "net/protocol/CResourceServerCheck.h"
 #include "platform/relay/RelayClient.h"
 
@@ -38,6 +39,9 @@ struct ClientOptions {
     int ChecksumEvery = 10;
     /// The content set the local peers inside the client rule matches by; empty: the sample set.
     std::filesystem::path MatchData;
+    /// Voice chat; without a voice server address it uses the local peers', and with a game server
+    /// of its own but no voice server it has none.
+    ClientVoiceOptions Voice;
 };
 
 /// The exit codes of the client.

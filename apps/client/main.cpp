@@ -16,7 +16,8 @@ namespace {
 constexpr const char* Usage =
     "usage: client --data DIR [--server URL --trust CA.pem [--relay HOST:PORT]] [--script FILE|STEPS]\n"
     "              [--log FILE] [--step-timeout SECONDS] [--run-seconds SECONDS] [--checksum-every N]\n"
-    "              [--match-data DIR]\n"
+    "              [--match-data DIR] [--voice HOST:PORT] [--voice-capture SPEC] [--voice-playback SPEC]\n"
+    "              [--voice-mute]\n"
     "\n"
     "The game client without a window. It runs the title sequence (resource-server check, content\n"
     "downloads, table load, relay region, game-server login), then the lobby, and logs each phase,\n"
@@ -35,6 +36,12 @@ constexpr const char* Usage =
     "  --checksum-every N      logs every Nth verified checksum of a match (default 10, one a second)\n"
     "  --match-data DIR        the content set the local peers inside the client play matches by\n"
     "                          (default: the sample set)\n"
+    "  --voice HOST:PORT       the voice service's control address (default: the local peers'; with\n"
+    "                          --server and without it, no voice chat)\n"
+    "  --voice-capture SPEC    the microphone: device, silence (default), tone:HZ or file:PATH (raw\n"
+    "                          16-bit mono 48 kHz)\n"
+    "  --voice-playback SPEC   the speaker: device, none (default) or file:PATH, several joined by ','\n"
+    "  --voice-mute            starts with the microphone muted\n"
     "  --help                  this text\n"
     "\n"
     "Script steps (see apps/client/README.md):\n"
@@ -108,6 +115,21 @@ int main(int argc, char** argv) {
             options.ChecksumEvery = static_cast<int>(every);
         } else if (arg == "--match-data" && hasValue) {
             options.MatchData = argv[++i];
+        } else if (arg == "--voice" && hasValue) {
+            options.Voice.Server = argv[++i];
+            const auto colon = options.Voice.Server.rfind(':');
+            char* end = nullptr;
+            const long port = colon == std::string::npos ? 0 : std::strtol(options.Voice.Server.c_str() + colon + 1, &end, 10);
+            if (colon == std::string::npos || colon == 0 || *end != '\0' || port < 1 || port > 65535) {
+                std::fprintf(stderr, "client: --voice takes HOST:PORT\n");
+                return static_cast<int>(ExitCode::BadArguments);
+            }
+        } else if (arg == "--voice-capture" && hasValue) {
+            options.Voice.Capture = argv[++i];
+        } else if (arg == "--voice-playback" && hasValue) {
+            options.Voice.Playback = argv[++i];
+        } else if (arg == "--voice-mute") {
+            options.Voice.MuteMicrophone = true;
         } else {
             std::fprintf(stderr, "client: unknown or incomplete option %s (see --help)\n", argv[i]);
             return static_cast<int>(ExitCode::BadArguments);

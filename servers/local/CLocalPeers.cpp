@@ -9,6 +9,7 @@
 #include "servers/relay/RelayServer.h"
 #include "servers/resource/CResourceServer.h"
 #include "servers/resource/CTestCertificateAuthority.h"
+#include "servers/voice/VoiceServer.h"
 
 namespace servers::local {
 
@@ -22,6 +23,7 @@ struct CLocalPeers::Running {
     std::unique_ptr<content::CContentHost> ContentHost;
     resource::CTestCertificateAuthority Authority;
     std::unique_ptr<resource::CResourceServer> Resource;
+    std::unique_ptr<voice::server::VoiceServer> Voice;
 
     void StopGames() noexcept {
         if (!GamesRunning) return;
@@ -36,6 +38,7 @@ struct CLocalPeers::Running {
         if (ContentHost) ContentHost->Stop();
         StopGames();
         if (Relay) Relay->Stop();
+        if (Voice) Voice->Stop();
     }
 };
 
@@ -96,6 +99,11 @@ void CLocalPeers::Start() {
     resourceSettings.Answer.BaseAssetURL = base + "/bundles";
     running->Resource = std::make_unique<resource::CResourceServer>(resourceSettings);
     running->Resource->Start();
+
+    voice::server::VoiceServerSettings voiceSettings;
+    voiceSettings.Host = host;
+    running->Voice = std::make_unique<voice::server::VoiceServer>(voiceSettings);
+    if (!running->Voice->Start(error)) throw std::runtime_error(error);
     m_Running = std::move(running);
 }
 
@@ -137,6 +145,11 @@ std::uint16_t CLocalPeers::RelayNameServerPort() const {
     return m_Running->Relay->NameServerPort();
 }
 
+std::uint16_t CLocalPeers::VoiceControlPort() const {
+    if (!m_Running) NotRunning();
+    return m_Running->Voice->ControlPort();
+}
+
 const relay::server::RelayConfig& CLocalPeers::RelayConfig() const {
     if (!m_Running) NotRunning();
     return m_Running->Relay->Config();
@@ -154,6 +167,7 @@ std::vector<std::string> CLocalPeers::ListeningLines() const {
     for (const auto& region : RelayConfig().Regions)
         lines.push_back("relay region " + region.Code + " listening on " + host + ":" + std::to_string(region.Port) +
                         " ping " + std::to_string(region.PingPort));
+    lines.push_back(m_Running->Voice->ListeningLine());
     return lines;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The local peers as one set on loopback ports: two game-server instances sharing one account store
 // (random rooms found through the first are played on the second), the resource server over HTTPS
-// with a throw-away certificate authority, the content host and the relay service. The devserver
+// with a throw-away certificate authority, the content host, the relay service and the voice service. The devserver
 // hosts them in a process of their own; the client can host them in its own process.
 //
 // The protocol registry is the caller's: the servers only ask it which ids are numbered, which the
@@ -60,6 +60,8 @@ public:
     [[nodiscard]] std::string ContentBaseUrl() const;
     [[nodiscard]] const std::string& CertificateAuthorityPem() const;
     [[nodiscard]] std::uint16_t RelayNameServerPort() const;
+    /// The voice service's control port (its audio port is in its listening line).
+    [[nodiscard]] std::uint16_t VoiceControlPort() const;
     [[nodiscard]] const relay::server::RelayConfig& RelayConfig() const;
     [[nodiscard]] const CLocalPeersSettings& Settings() const noexcept { return m_Settings; }
     /// One "<peer> listening on <address>" line per peer, in a fixed order.

@@ -1,0 +1,61 @@
+#pragma once
+// Voice chat in the client: the session machine on the voice service of the local peers or of a
+// devserver, serving the flow's voice calls, with capture and playback from the options (a tone or a
+// file in place of the microphone, a file beside or in place of the speaker). The friendly room's
+// code names the channel as soon as the room is known.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "client/flow/FlowNeighbours.h"
+
+namespace voice {
+class NetworkVoiceService;
+}
+
+namespace client::app {
+
+struct ClientVoiceOptions {
+    /// The voice service's control address, HOST:PORT.
+    std::string Server;
+    /// "device", "silence", "tone:HZ" or "file:PATH"; the client has no window, so no device by default.
+    std::string Capture = "silence";
+    /// "device", "none" or "file:PATH", several joined with ",".
+    std::string Playback = "none";
+    /// Starts with the microphone option muted.
+    bool MuteMicrophone = false;
+};
+
+class ClientVoice final : public FlowNeighbours {
+public:
+    using Log = std::function<void(const std::string&)>;
+    ClientVoice(ClientVoiceOptions options, Log log);
+    ~ClientVoice() override;
+    ClientVoice(const ClientVoice&) = delete;
+    ClientVoice& operator=(const ClientVoice&) = delete;
+
+    /// Makes the voice manager with its service and puts this object in as the flow's neighbours;
+    /// false with `error` set when the audio options cannot be used.
+    bool Install(std::string& error);
+    /// Logs the machine's state and names the channel after a friendly room's code; once a frame.
+    void Observe(const std::string& roomCode);
+    /// "voice frames sent N received M".
+    [[nodiscard]] std::string Summary() const;
+
+    void VoiceInit() override;
+    bool IsOptionAutoEanbleVoiceChat() const override;
+    void StartVoiceChating(bool echoChannel) override;
+    void EndVoiceChatting() override;
+    int CurrentRoomType() const override;
+
+private:
+    ClientVoiceOptions m_options;
+    Log m_log;
+    std::shared_ptr<voice::NetworkVoiceService> m_service;
+    std::string m_channel;
+    int m_lastState = -1;
+};
+
+}  // namespace client::app

@@ -1,0 +1,488 @@
+#include "platform/voice/NetworkVoiceService.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <boost/asio.hpp>
+#include <nlohmann/json.hpp>
+
+#include "platform/voice/OpusCodec.h"
+#include "platform/voice/VoiceWire.h"
+
+namespace voice {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using asio::ip::udp;
+using nlohmann::json;
+
+namespace {
+
+constexpr auto kFramePeriod = std::chrono::milliseconds(20);
+constexpr std::size_t kPrebufferFrames = 2;
+constexpr std::uint64_t kHelloEveryTicks = 50;
+
+float Gain(int dB) { return std::pow(10.0f, static_cast<float>(ClampVolume(dB)) / 20.0f); }
+
+// One speaker's frames on their way to the mixer.
+struct Stream {
+    std::deque<std::vector<std::uint8_t>> frames;
+    bool primed = false;
+    OpusFrameDecoder decoder;
+};
+
+}  // namespace
+
+class NetworkVoiceService::Impl {
+public:
+    Impl(NetworkVoiceService& owner, NetworkVoiceSettings settings)
+        : m_owner(owner), m_settings(std::move(settings)), m_control(m_io), m_audio(m_io), m_clock(m_io),
+          m_work(asio::make_work_guard(m_io)) {
+        if (!m_settings.input) m_settings.input = std::make_unique<SilenceInput>();
+        if (!m_settings.output) m_settings.output = std::make_unique<NullOutput>();
+        m_thread = std::thread([this] { m_io.run(); });
+    }
+
+    ~Impl() {
+        asio::post(m_io, [this] {
+            boost::system::error_code ignored;
+            m_clock.cancel();
+            m_control.close(ignored);
+            m_audio.close(ignored);
+            m_work.reset();
+            m_io.stop();
+        });
+        m_thread.join();
+    }
+
+    // --- session ---------------------------------------------------------------------------------
+
+    void Connect(VoiceCompletion done) {
+        asio::post(m_io, [this, done = std::move(done)] {
+            if (m_connected) return done(VoiceResult::Ok());
+            boost::system::error_code ec;
+            const auto address = asio::ip::make_address(m_settings.host, ec);
+            if (ec) return done(VoiceResult::Fail("bad voice host " + m_settings.host));
+            m_serverAddress = address;
+            m_control.async_connect(tcp::endpoint(address, m_settings.controlPort), [this, done](boost::system::error_code error) {
+                if (error) return done(VoiceResult::Fail("voice server unreachable: " + error.message()));
+                boost::system::error_code ignored;
+                m_audio.open(udp::v4(), ignored);
+                m_audio.bind(udp::endpoint(m_serverAddress, 0), ignored);
+                m_connected = true;
+                ReadLine();
+                Receive();
+                m_next = std::chrono::steady_clock::now() + kFramePeriod;
+                Tick();
+                done(VoiceResult::Ok());
+            });
+        });
+    }
+
+    bool IsLoggedIn() const {
+        std::lock_guard lock(m_lock);
+        return m_loggedIn;
+    }
+
+    void Login(const std::string& name, VoiceCompletion done) {
+        Request({{"op", "login"}, {"name", name}}, [this, done = std::move(done)](const json& reply) {
+            if (!reply.value("ok", false)) return done(VoiceResult::Fail(reply.value("error", "login refused")));
+            {
+                std::lock_guard lock(m_lock);
+                m_token = reply.value("token", 0u);
+                m_audioServer = udp::endpoint(m_serverAddress, reply.value("udp", std::uint16_t{0}));
+                m_loggedIn = true;
+            }
+            SendHello();
+            done(VoiceResult::Ok());
+        });
+    }
+
+    void Logout(VoiceCompletion done) {
+        Request({{"op", "logout"}}, [this, done = std::move(done)](const json& reply) {
+            if (!reply.value("ok", false)) return done(VoiceResult::Fail(reply.value("error", "logout refused")));
+            DropSession();
+            done(VoiceResult::Ok());
+        });
+    }
+
+    ActiveChannels Channels() const {
+        std::lock_guard lock(m_lock);
+        return m_channels;
+    }
+
+    void Join(std::string name, bool echo, VoiceCompletion done) {
+        if (!wire::IsValidChannelName(name, echo)) return done(VoiceResult::Fail("invalid channel name"));
+        Request({{"op", "join"}, {"channel", name}, {"echo", echo}}, [this, name, done = std::move(done)](const json& reply) {
+            if (!reply.value("ok", false)) return done(VoiceResult::Fail(reply.value("error", "join refused")));
+            std::vector<ParticipantPtr> joined;
+            if (reply.contains("participants") && reply["participants"].is_array())
+                for (const json& p : reply["participants"])
+                    if (auto participant = MakeParticipant(p)) joined.push_back(participant);
+            {
+                std::lock_guard lock(m_lock);
+                m_channels[name] = joined;
+            }
+            for (const auto& p : joined)
+                m_owner.ParticipantAddedToChannel(name, p);
+            done(VoiceResult::Ok());
+        });
+    }
+
+    void Leave(std::string name, VoiceCompletion done) {
+        Request({{"op", "leave"}, {"channel", name}}, [this, name, done = std::move(done)](const json& reply) {
+            if (!reply.value("ok", false)) return done(VoiceResult::Fail(reply.value("error", "leave refused")));
+            std::lock_guard lock(m_lock);
+            m_channels.erase(name);
+            if (m_transmission == name) m_transmission.reset();
+            done(VoiceResult::Ok());
+        });
+    }
+
+    void LeaveAll(VoiceCompletion done) {
+        Request({{"op", "leaveAll"}}, [this, done = std::move(done)](const json& reply) {
+            if (!reply.value("ok", false)) return done(VoiceResult::Fail(reply.value("error", "leave refused")));
+            std::lock_guard lock(m_lock);
+            m_channels.clear();
+            m_transmission.reset();
+            done(VoiceResult::Ok());
+        });
+    }
+
+    VoiceResult Transmit(std::optional<std::string> channel) {
+        {
+            std::lock_guard lock(m_lock);
+            if (!m_loggedIn) return VoiceResult::Fail("not logged in");
+            if (channel && !m_channels.contains(*channel)) return VoiceResult::Fail("not in channel");
+            m_transmission = channel;
+        }
+        Request({{"op", "transmit"}, {"channel", channel ? json(*channel) : json()}}, [](const json&) {});
+        return VoiceResult::Ok();
+    }
+
+    VoiceResult MuteInput(bool muted) {
+        bool tell = false;
+        {
+            std::lock_guard lock(m_lock);
+            m_inputMuted = muted;
+            tell = m_loggedIn;
+        }
+        if (tell) Request({{"op", "mute"}, {"muted", muted}}, [](const json&) {});
+        return VoiceResult::Ok();
+    }
+
+    std::atomic<int> m_inputVolume{0}, m_outputVolume{0};
+    std::atomic<bool> m_outputMuted{false};
+    std::atomic<std::uint64_t> m_sent{0}, m_received{0};
+
+private:
+    using ReplyHandler = std::function<void(const json&)>;
+
+    // Sends a request on the service's thread; the handler gets the reply, or a refusal when the
+    // connection is not there or breaks first.
+    void Request(json request, ReplyHandler onReply) {
+        asio::post(m_io, [this, request = std::move(request), onReply = std::move(onReply)]() mutable {
+            if (!m_connected) return onReply(json{{"ok", false}, {"error", "not connected"}});
+            const int id = ++m_nextId;
+            request["id"] = id;
+            m_pending[id] = std::move(onReply);
+            m_outgoing.push_back(request.dump() + "\n");
+            if (m_outgoing.size() == 1) WriteNext();
+        });
+    }
+
+    void WriteNext() {
+        asio::async_write(m_control, asio::buffer(m_outgoing.front()), [this](boost::system::error_code ec, std::size_t) {
+            if (ec) return Disconnected();
+            m_outgoing.pop_front();
+            if (!m_outgoing.empty()) WriteNext();
+        });
+    }
+
+    void ReadLine() {
+        asio::async_read_until(m_control, m_input, '\n', [this](boost::system::error_code ec, std::size_t n) {
+            if (ec) return Disconnected();
+            const std::string line(asio::buffers_begin(m_input.data()),
+                                   asio::buffers_begin(m_input.data()) + static_cast<std::ptrdiff_t>(n - 1));
+            m_input.consume(n);
+            const json message = json::parse(line, nullptr, false);
+            if (message.is_object()) OnMessage(message);
+            ReadLine();
+        });
+    }
+
+    void Disconnected() {
+        if (!m_connected) return;
+        m_connected = false;
+        boost::system::error_code ignored;
+        m_control.close(ignored);
+        DropSession();
+        auto pending = std::move(m_pending);
+        m_pending.clear();
+        m_outgoing.clear();
+        for (auto& [id, handler] : pending)
+            handler(json{{"ok", false}, {"error", "connection lost"}});
+    }
+
+    void DropSession() {
+        std::lock_guard lock(m_lock);
+        m_loggedIn = false;
+        m_token = 0;
+        m_channels.clear();
+        m_transmission.reset();
+    }
+
+    void OnMessage(const json& message) {
+        if (message.contains("re")) {
+            const json re = message["re"];
+            if (!re.is_number_integer()) return;
+            auto it = m_pending.find(re.get<int>());
+            if (it == m_pending.end()) return;
+            ReplyHandler handler = std::move(it->second);
+            m_pending.erase(it);
+            return handler(message);
+        }
+        const std::string ev = message.value("ev", "");
+        const json channelValue = message.value("channel", json());
+        if (!channelValue.is_string()) return;
+        const std::string channel = channelValue;
+        if (ev == "added") {
+            ParticipantPtr p = MakeParticipant(message);
+            if (!p) return;
+            {
+                std::lock_guard lock(m_lock);
+                auto it = m_channels.find(channel);
+                if (it == m_channels.end()) return;
+                it->second.push_back(p);
+            }
+            m_owner.ParticipantAddedToChannel(channel, p);
+        } else if (ev == "removed") {
+            ParticipantPtr gone;
+            {
+                std::lock_guard lock(m_lock);
+                auto it = m_channels.find(channel);
+                if (it == m_channels.end()) return;
+                const std::uint32_t source = message.value("source", 0u);
+                for (auto p = it->second.begin(); p != it->second.end(); ++p)
+                    if ((*p)->Source() == source) {
+                        gone = *p;
+                        it->second.erase(p);
+                        break;
+                    }
+                m_streams.erase(source);
+            }
+            if (gone) m_owner.ParticipantRemovedFromChannel(channel, gone);
+        } else if (ev == "speech" || ev == "muted") {
+            const ParticipantPtr p = Find(channel, message.value("name", ""));
+            if (!p) return;
+            if (ev == "speech") p->ReportSpeech(message.value("speaking", false));
+            else p->ReportMuted(message.value("muted", false));
+        }
+    }
+
+    ParticipantPtr Find(const std::string& channel, const std::string& name) {
+        std::lock_guard lock(m_lock);
+        auto it = m_channels.find(channel);
+        if (it == m_channels.end()) return nullptr;
+        for (const auto& p : it->second)
+            if (p->DisplayName() == name) return p;
+        return nullptr;
+    }
+
+    static ParticipantPtr MakeParticipant(const json& p) {
+        if (!p.is_object() || !p.value("name", json()).is_string() || !p.value("source", json()).is_number_unsigned()) return nullptr;
+        auto participant = std::make_shared<VoiceParticipant>(p["name"].get<std::string>(), p["source"].get<std::uint32_t>());
+        participant->ReportMuted(p.value("muted", false));
+        if (p.value("speaking", false)) participant->ReportSpeech(true);
+        return participant;
+    }
+
+    // --- audio -----------------------------------------------------------------------------------
+
+    void SendHello() {
+        asio::post(m_io, [this] {
+            std::lock_guard lock(m_lock);
+            if (!m_loggedIn) return;
+            const auto hello = wire::EncodeAudio(m_token, 0, {});
+            boost::system::error_code ignored;
+            m_audio.send_to(asio::buffer(hello), m_audioServer, 0, ignored);
+        });
+    }
+
+    void Receive() {
+        m_audio.async_receive_from(asio::buffer(m_datagram), m_from, [this](boost::system::error_code ec, std::size_t n) {
+            if (ec == asio::error::operation_aborted || !m_audio.is_open()) return;
+            if (!ec && m_from == m_audioServer) {
+                if (auto packet = wire::DecodeAudio(std::span<const std::uint8_t>(m_datagram.data(), n)); packet && !packet->frame.empty()) {
+                    std::lock_guard lock(m_lock);
+                    if (SourceKnown(packet->id)) {
+                        Stream& stream = m_streams[packet->id];
+                        stream.frames.emplace_back(packet->frame.begin(), packet->frame.end());
+                        while (stream.frames.size() > m_settings.maxBufferedFrames)
+                            stream.frames.pop_front();
+                        ++m_received;
+                    }
+                }
+            }
+            Receive();
+        });
+    }
+
+    bool SourceKnown(std::uint32_t source) const {
+        for (const auto& [name, list] : m_channels)
+            for (const auto& p : list)
+                if (p->Source() == source) return true;
+        return false;
+    }
+
+    ParticipantPtr BySource(std::uint32_t source) const {
+        for (const auto& [name, list] : m_channels)
+            for (const auto& p : list)
+                if (p->Source() == source) return p;
+        return nullptr;
+    }
+
+    void Tick() {
+        m_clock.expires_at(m_next);
+        m_clock.async_wait([this](boost::system::error_code ec) {
+            if (ec) return;
+            const auto now = std::chrono::steady_clock::now();
+            m_next += kFramePeriod;
+            // After a stall the clock starts again from now instead of catching up in a burst.
+            if (now - m_next > 10 * kFramePeriod) m_next = now + kFramePeriod;
+            // A listener that sends nothing still tells the server now and then where it listens.
+            if (++m_ticks % kHelloEveryTicks == 0) SendHello();
+            CaptureAndSend();
+            MixAndPlay();
+            Tick();
+        });
+    }
+
+    void CaptureAndSend() {
+        std::array<std::int16_t, wire::kFrameSamples> pcm{};
+        m_settings.input->Read(pcm);
+        std::lock_guard lock(m_lock);
+        if (!m_loggedIn || !m_transmission || m_inputMuted) return;
+        const float gain = Gain(m_inputVolume);
+        for (auto& s : pcm)
+            s = static_cast<std::int16_t>(std::clamp(std::lround(s * gain), -32768L, 32767L));
+        const std::vector<std::uint8_t> frame = m_encoder.Encode(pcm);
+        if (frame.empty()) return;
+        const auto datagram = wire::EncodeAudio(m_token, ++m_sequence, frame);
+        boost::system::error_code error;
+        m_audio.send_to(asio::buffer(datagram), m_audioServer, 0, error);
+        if (!error) ++m_sent;
+    }
+
+    void MixAndPlay() {
+        std::array<std::int32_t, wire::kFrameSamples> mix{};
+        {
+            std::lock_guard lock(m_lock);
+            std::array<std::int16_t, wire::kFrameSamples> pcm{};
+            for (auto& [source, stream] : m_streams) {
+                if (!stream.primed && stream.frames.size() < kPrebufferFrames) continue;
+                stream.primed = true;
+                if (stream.frames.empty()) {
+                    stream.primed = false;
+                    continue;
+                }
+                const std::vector<std::uint8_t> frame = std::move(stream.frames.front());
+                stream.frames.pop_front();
+                if (!stream.decoder.Decode(frame, pcm)) continue;
+                const ParticipantPtr p = BySource(source);
+                if (!p || p->IsLocallyMuted()) continue;
+                const float gain = Gain(p->LocalVolume());
+                for (std::size_t i = 0; i < pcm.size(); ++i)
+                    mix[i] += static_cast<std::int32_t>(std::lround(pcm[i] * gain));
+            }
+        }
+        std::array<std::int16_t, wire::kFrameSamples> out{};
+        if (!m_outputMuted) {
+            const float gain = Gain(m_outputVolume);
+            for (std::size_t i = 0; i < out.size(); ++i)
+                out[i] = static_cast<std::int16_t>(std::clamp(std::lround(static_cast<float>(mix[i]) * gain), -32768L, 32767L));
+        }
+        m_settings.output->Write(out);
+    }
+
+    NetworkVoiceService& m_owner;
+    NetworkVoiceSettings m_settings;
+    asio::io_context m_io;
+    tcp::socket m_control;
+    udp::socket m_audio;
+    asio::steady_timer m_clock;
+    asio::executor_work_guard<asio::io_context::executor_type> m_work;
+    std::thread m_thread;
+
+    // The service's thread only.
+    bool m_connected = false;
+    asio::ip::address m_serverAddress;
+    asio::streambuf m_input{wire::kMaxControlLine + 1};
+    std::deque<std::string> m_outgoing;
+    std::map<int, ReplyHandler> m_pending;
+    int m_nextId = 0;
+    std::chrono::steady_clock::time_point m_next;
+    std::array<std::uint8_t, 2048> m_datagram{};
+    udp::endpoint m_from;
+    OpusFrameEncoder m_encoder;
+    std::uint32_t m_sequence = 0;
+    std::uint64_t m_ticks = 0;
+
+    // Read from other threads, under the lock.
+    mutable std::mutex m_lock;
+    bool m_loggedIn = false;
+    std::uint32_t m_token = 0;
+    udp::endpoint m_audioServer;
+    ActiveChannels m_channels;
+    std::optional<std::string> m_transmission;
+    bool m_inputMuted = false;
+    std::map<std::uint32_t, Stream> m_streams;
+};
+
+NetworkVoiceService::NetworkVoiceService(NetworkVoiceSettings settings)
+    : m_impl(std::make_unique<Impl>(*this, std::move(settings))) {}
+NetworkVoiceService::~NetworkVoiceService() = default;
+
+std::uint64_t NetworkVoiceService::FramesSent() const noexcept { return m_impl->m_sent; }
+std::uint64_t NetworkVoiceService::FramesReceived() const noexcept { return m_impl->m_received; }
+
+// The hosting platform and its anonymous sign-in are ours to stand in for: nothing to reach.
+void NetworkVoiceService::InitializePlatform(VoiceCompletion done) { done(VoiceResult::Ok()); }
+void NetworkVoiceService::SignInAnonymously(VoiceCompletion done) { done(VoiceResult::Ok()); }
+void NetworkVoiceService::InitializeVoice(VoiceCompletion done) { m_impl->Connect(std::move(done)); }
+bool NetworkVoiceService::IsLoggedIn() const { return m_impl->IsLoggedIn(); }
+void NetworkVoiceService::Login(LoginOptions options, VoiceCompletion done) { m_impl->Login(options.displayName, std::move(done)); }
+void NetworkVoiceService::Logout(VoiceCompletion done) { m_impl->Logout(std::move(done)); }
+ActiveChannels NetworkVoiceService::GetActiveChannels() const { return m_impl->Channels(); }
+void NetworkVoiceService::JoinGroupChannel(std::string name, ChatCapability, VoiceCompletion done) {
+    m_impl->Join(std::move(name), false, std::move(done));
+}
+void NetworkVoiceService::JoinEchoChannel(std::string name, ChatCapability, VoiceCompletion done) {
+    m_impl->Join(std::move(name), true, std::move(done));
+}
+void NetworkVoiceService::LeaveChannel(std::string name, VoiceCompletion done) { m_impl->Leave(std::move(name), std::move(done)); }
+void NetworkVoiceService::LeaveAllChannels(VoiceCompletion done) { m_impl->LeaveAll(std::move(done)); }
+VoiceResult NetworkVoiceService::SetTransmission(std::optional<std::string> channel) { return m_impl->Transmit(std::move(channel)); }
+VoiceResult NetworkVoiceService::SetInputDeviceVolume(int dB) {
+    m_impl->m_inputVolume = ClampVolume(dB);
+    return VoiceResult::Ok();
+}
+VoiceResult NetworkVoiceService::SetOutputDeviceVolume(int dB) {
+    m_impl->m_outputVolume = ClampVolume(dB);
+    return VoiceResult::Ok();
+}
+VoiceResult NetworkVoiceService::MuteInputDevice(bool muted) { return m_impl->MuteInput(muted); }
+VoiceResult NetworkVoiceService::MuteOutputDevice(bool muted) {
+    m_impl->m_outputMuted = muted;
+    return VoiceResult::Ok();
+}
+// Both ends of our loopback service are headsets or files, so there is no echo to take out.
+VoiceResult NetworkVoiceService::EnableAcousticEchoCancellation() { return VoiceResult::Ok(); }
+
+}  // namespace voice
