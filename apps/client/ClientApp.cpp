@@ -6,6 +6,7 @@
 #include "apps/client/MatchHost.h"
 
 #include "client/content/ClientVersion.h"
+#include "client/content/ContentRun.h"
 #include "client/flow/AccountManager.h"
 #include "client/flow/ClientManager.h"
 #include "client/flow/ClientPhases.h"
@@ -323,7 +324,13 @@ void ClientApp::BuildScene() {
         engine::GameObject::Create("RunNetworkManager")->AddComponent<RunNetworkManager>();
         m_Scene->Match->SceneLoaded();
         engine::GameObject::Create("Initialize")->AddComponent<LoggedPhase<PhaseInitialize, Phase::Initialize>>();
-        engine::GameObject::Create("Title")->AddComponent<LoggedPhase<PhaseTitle, Phase::Title>>();
+        auto* title = engine::GameObject::Create("Title")->AddComponent<LoggedPhase<PhaseTitle, Phase::Title>>();
+        title->OnContentRunDone = [this](const ContentRunResult& run) {
+            const auto ms = [](Clock::duration d) {
+                return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+            };
+            Write("content downloads " + ms(run.Downloads) + " ms, table load " + ms(run.TableLoad) + " ms");
+        };
         engine::GameObject::Create("Create")->AddComponent<LoggedPhase<PhaseCreate, Phase::Create>>();
         engine::GameObject::Create("Main")->AddComponent<LoggedPhase<PhaseMain, Phase::Main>>();
         engine::GameObject::Create("InGameReady")->AddComponent<LoggedPhase<PhaseInGameReady, Phase::InGameReady>>();
