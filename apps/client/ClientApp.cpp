@@ -327,7 +327,9 @@ void ClientApp::BuildScene() {
         auto* title = engine::GameObject::Create("Title")->AddComponent<LoggedPhase<PhaseTitle, Phase::Title>>();
         title->OnContentRunDone = [this](const ContentRunResult& run) {
             const auto ms = [](Clock::duration d) {
-                return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+                char text[32];
+                std::snprintf(text, sizeof text, "%.1f", std::chrono::duration<double, std::milli>(d).count());
+                return std::string(text);
             };
             Write("content downloads " + ms(run.Downloads) + " ms, table load " + ms(run.TableLoad) + " ms");
         };

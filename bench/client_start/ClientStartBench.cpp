@@ -42,10 +42,10 @@ bool RunClient(const char* script, ContentSteps* steps = nullptr) {
     if (client.Wait(std::chrono::steady_clock::now() + 120s) != 0) return false;
     if (steps == nullptr) return true;
     for (const std::string& line : client.Lines()) {
-        long downloads = 0, tables = 0;
-        if (std::sscanf(line.c_str(), "client: content downloads %ld ms, table load %ld ms", &downloads, &tables) == 2) {
-            steps->DownloadsMs += static_cast<double>(downloads);
-            steps->TableLoadMs += static_cast<double>(tables);
+        double downloads = 0, tables = 0;
+        if (std::sscanf(line.c_str(), "client: content downloads %lf ms, table load %lf ms", &downloads, &tables) == 2) {
+            steps->DownloadsMs += downloads;
+            steps->TableLoadMs += tables;
             ++steps->Starts;
             return true;
         }
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& [what, steps] : {std::pair{"cold", &g_cold}, std::pair{"warm", &g_warm}}) {
         if (steps->Starts == 0) continue;
-        std::printf("%s start: content downloads %8.0f ms, table load %8.0f ms (means of %d)\n", what,
+        std::printf("%s start: content downloads %8.1f ms, table load %8.1f ms (means of %d)\n", what,
                     steps->DownloadsMs / steps->Starts, steps->TableLoadMs / steps->Starts, steps->Starts);
     }
     benchmark::Shutdown();

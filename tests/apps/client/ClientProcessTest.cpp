@@ -44,7 +44,7 @@ TEST(ClientProcess, ANewAccountCreatesItsCharacterAndTheNextStartEntersTheLobbyW
     // The content steps of the title report their times once, between the resource check and the login.
     ASSERT_EQ(Starting(first, "content ").size(), 1u) << Joined(first);
     EXPECT_TRUE(std::regex_match(Starting(first, "content ")[0],
-                                 std::regex("content downloads [0-9]+ ms, table load [0-9]+ ms")))
+                                 std::regex("content downloads [0-9]+\\.[0-9] ms, table load [0-9]+\\.[0-9] ms")))
         << Joined(first);
     EXPECT_TRUE(InOrder(first, {"title 2", "content downloads", "title 3"})) << Joined(first);
     EXPECT_TRUE(InOrder(first, {"recv LoginAck", "recv NotifySkillInfo", "recv NotifyProfileInfo", "phase Create",
