@@ -11,7 +11,7 @@ RUN_SCRIPT ?= wait-phase Create; request create-character 1001 1002; wait-phase 
 ARGS ?= --data $(shell mktemp -d) --step-timeout 60 --script "$(RUN_SCRIPT)"
 RUN_CLANG_TIDY ?= $(shell command -v run-clang-tidy-14 || command -v run-clang-tidy)
 
-.PHONY: all deps build test test-soak test-cross test-tsan bench run fuzz lint format clean
+.PHONY: all deps build test test-soak test-cross test-clang test-tsan bench run fuzz lint format clean
 
 all: test
 
@@ -38,9 +38,14 @@ test-soak: deps
 	cmake --build --preset dev -j $(JOBS)
 	ctest --preset soak
 
-# The golden matches on 64-bit ARM: cross-built, run under qemu, compared with the table.
+# The match on 64-bit ARM under qemu: the golden matches compared with the table, and one relay
+# match of an aarch64 peer against two native peers, every checksum compared.
 test-cross: deps
 	JOBS=$(JOBS) bash scripts/test-cross
+
+# The golden matches from a clang -O3 build, compared with the table.
+test-clang: deps
+	JOBS=$(JOBS) bash scripts/test-clang
 
 test-tsan: deps
 	cmake --preset tsan >/dev/null

@@ -6,6 +6,7 @@
 #include "apps/client/MatchHost.h"
 
 #include "client/content/ClientVersion.h"
+#include "client/content/ContentRun.h"
 #include "client/flow/AccountManager.h"
 #include "client/flow/ClientManager.h"
 #include "client/flow/ClientPhases.h"
@@ -336,7 +337,15 @@ void ClientApp::BuildScene() {
         engine::GameObject::Create("RunNetworkManager")->AddComponent<RunNetworkManager>();
         m_Scene->Match->SceneLoaded();
         engine::GameObject::Create("Initialize")->AddComponent<LoggedPhase<PhaseInitialize, Phase::Initialize>>();
-        engine::GameObject::Create("Title")->AddComponent<LoggedPhase<PhaseTitle, Phase::Title>>();
+        auto* title = engine::GameObject::Create("Title")->AddComponent<LoggedPhase<PhaseTitle, Phase::Title>>();
+        title->OnContentRunDone = [this](const ContentRunResult& run) {
+            const auto ms = [](Clock::duration d) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.1f", std::chrono::duration<double, std::milli>(d).count());
+                return std::string(text);
+            };
+            Write("content downloads " + ms(run.Downloads) + " ms, table load " + ms(run.TableLoad) + " ms");
+        };
         engine::GameObject::Create("Create")->AddComponent<LoggedPhase<PhaseCreate, Phase::Create>>();
         engine::GameObject::Create("Main")->AddComponent<LoggedPhase<PhaseMain, Phase::Main>>();
         engine::GameObject::Create("InGameReady")->AddComponent<LoggedPhase<PhaseInGameReady, Phase::InGameReady>>();

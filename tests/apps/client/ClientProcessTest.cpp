@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ TEST(ClientProcess, ANewAccountCreatesItsCharacterAndTheNextStartEntersTheLobbyW
         << Joined(first);
     EXPECT_EQ(Starting(first, "title "), (Lines{"title 1", "title 2", "title 3", "title 4", "title 6", "title 6",
                                                 "title 7"}));
+    // The content steps of the title report their times once, before the login.
+    ASSERT_EQ(Starting(first, "content ").size(), 1u) << Joined(first);
+    EXPECT_TRUE(std::regex_match(Starting(first, "content ")[0],
+                                 std::regex("content downloads [0-9]+\\.[0-9] ms, table load [0-9]+\\.[0-9] ms")))
+        << Joined(first);
+    EXPECT_TRUE(InOrder(first, {"phase Title", "content downloads", "recv LoginAck"})) << Joined(first);
     EXPECT_TRUE(InOrder(first, {"recv LoginAck", "recv NotifySkillInfo", "recv NotifyProfileInfo", "phase Create",
                                 "recv NotifyCustomizePartsInfo", "recv CreateCustomizeCharacterAck", "phase Main"}))
         << Joined(first);
