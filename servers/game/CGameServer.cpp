@@ -425,7 +425,11 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
                 Count([](CGameServerStats& c) { ++c.MalformedFrames; });
                 continue;
             }
-            if (!bulk) continue;
+            // A list that claims more entries than follow is refused whole, never half delivered.
+            if (!bulk || bulk->IsDataMissing()) {
+                Count([](CGameServerStats& c) { ++c.MalformedFrames; });
+                continue;
+            }
             for (const auto& inner : bulk->Datas) {
                 if (inner.empty()) continue;
                 try {
