@@ -208,6 +208,13 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
     }
 
     void Accept() {
+        if (Settings.AcceptFault)
+            if (const beast::error_code fault = Settings.AcceptFault()) {
+                asio::post(Io, [self = shared_from_this(), fault] {
+                    if (!self->Stopping) self->AcceptFailed(fault);
+                });
+                return;
+            }
         Acceptor.async_accept([self = shared_from_this()](const beast::error_code& error, tcp::socket socket) {
             if (self->Stopping) return;
             if (error) return self->AcceptFailed(error);

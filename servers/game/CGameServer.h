@@ -16,6 +16,7 @@
 // thread and are carried out on it in call order. Handlers run on it.
 
 #include <cstdint>
+#include <boost/system/error_code.hpp>
 #include <functional>
 #include <memory>
 #include <string>
@@ -75,6 +76,9 @@ struct CGameServerSettings {
     /// before the next one.
     std::int32_t AcceptRetryMs = 50;
     std::int32_t AcceptRetryMaxMs = 1000;
+    /// Asked before every accept (tests): an error makes that accept fail with it, the pending
+    /// connection left queued, as when no file descriptor is free.
+    std::function<boost::system::error_code()> AcceptFault;
     /// The clock of every schedule; the machine's clock when null. Must outlive the server.
     const VRAX::Engine::NetworkCommon::INetClock* Clock = nullptr;
 };
