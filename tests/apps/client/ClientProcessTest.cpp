@@ -324,6 +324,19 @@ TEST(ClientProcess, DamagedOrLostSettingsNeverReplaceTheAccountsKey) {
     fs::permissions(lockedData, fs::perms::owner_all);
 }
 
+// The help names each option's real default.
+TEST(ClientProcess, TheHelpGivesTheChecksumLogDefault) {
+    test_support::ChildProcess client;
+    ASSERT_TRUE(client.Start({CLIENT_EXE, "--help"}));
+    ASSERT_EQ(client.Wait(In(30s)), 0);
+    std::string help;
+    for (const std::string& line : client.Lines())
+        help += line + "\n";
+    EXPECT_NE(help.find("--checksum-every N      logs every Nth verified checksum of a match (default 10: one every ten seconds)"),
+              std::string::npos)
+        << help;
+}
+
 TEST(ClientProcess, BadOptionsAndScriptsAreRefusedWithTheirExitCodes) {
     TempFolder folder("client-args");
     const std::string data = (folder.Path() / "data").string();
