@@ -365,6 +365,40 @@ TEST_F(RelayFixture, AClientThatGoesSilentIsTimedOutByTheRelay) {
 
 namespace {
 
+// Live ticks that reach a rejoined peer before the replay of what it missed are not taken past the
+// gap: the runner gets every tick in order once the missing ones come.
+TEST(RelayTransportGaps, ATickPastAGapWaitsForTheMissingOnes) {
+    RelayClient client;
+    RelayTransport transport(client);
+    const auto confirm = [&](int32_t tick) {
+        TickConfirmedMsg message;
+        message.Tick = tick;
+        message.Slots.resize(2);
+        transport.OnTickConfirmed(message);
+    };
+    const auto taken = [&] {
+        std::vector<int32_t> ticks;
+        lockstep::TickInput in;
+        while (transport.PollConfirmed(in))
+            ticks.push_back(in.Tick);
+        return ticks;
+    };
+    for (int32_t t : {1, 2, 3})
+        confirm(t);
+    EXPECT_EQ(taken(), (std::vector<int32_t>{1, 2, 3}));
+    for (int32_t t : {40, 41})  // live ticks after a rejoin, before the replay
+        confirm(t);
+    EXPECT_EQ(transport.LastConfirmedTick(), 3);
+    EXPECT_TRUE(taken().empty());
+    std::vector<int32_t> expected;
+    for (int32_t t = 2; t <= 42; ++t) {  // the replay, from before the gap, then live again
+        confirm(t);
+        if (t > 3) expected.push_back(t);
+    }
+    EXPECT_EQ(taken(), expected);
+    EXPECT_EQ(transport.LastConfirmedTick(), 42);
+}
+
 TEST_F(RelayFixture, TheTransportCarriesInputCommandsAndJoinDataToEveryMemberSpectatorsIncluded) {
     StartRelay();
     Peer& a = AddPeer("1");
