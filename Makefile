@@ -8,7 +8,9 @@ RUN_TARGET ?= client
 # runs a headless match alone.
 RUN_SCRIPT ?= wait-phase Create; request create-character 1001 1002; wait-phase Main; request random-match; \
   wait-phase InGame 60; wait-phase InGameResult 300; tap BtnResultClose; wait-phase Main; quit
-ARGS ?= --data $(shell mktemp -d) --step-timeout 60 --script "$(RUN_SCRIPT)"
+CLIENT_ARGS ?= --data $(shell mktemp -d) --step-timeout 60 --script "$(RUN_SCRIPT)"
+# Each program's defaults are its own: the client's arguments go to the client only.
+ARGS ?= $(if $(filter client,$(RUN_TARGET)),$(CLIENT_ARGS))
 RUN_CLANG_TIDY ?= $(shell command -v run-clang-tidy-14 || command -v run-clang-tidy)
 
 .PHONY: all deps build test test-soak test-cross test-clang test-tsan bench run fuzz lint format clean

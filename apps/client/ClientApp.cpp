@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "apps/client/DataFolder.h"
 #include "apps/client/MatchHost.h"
 
 #include "client/content/ClientVersion.h"
@@ -214,12 +215,9 @@ void ClientApp::Write(const std::string& line) {
 }
 
 bool ClientApp::SetUp() {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::create_directories(m_Options.Data / "cache", error);
-    if (error) {
-        std::fprintf(stderr, "client: cannot make the data folder %s: %s\n", m_Options.Data.c_str(),
-                     error.message().c_str());
+    if (std::string folderError; !CheckDataFolder(m_Options.Data, folderError)) {
+        std::fprintf(stderr, "client: %s\n", folderError.c_str());
+        std::printf("client: %s\n", folderError.c_str());
         return false;
     }
     if (!m_Options.LogFile.empty()) {
@@ -276,9 +274,20 @@ bool ClientApp::SetUp() {
     }
     CNetworkManager::Instance().SetResourceCheckSettings(check);
 
-    scene.Settings = std::make_unique<engine::SettingsStore>(m_Options.Data / "settings.db");
+    DataStores stores;
+    std::vector<std::string> storeReport;
+    std::string storeError;
+    const bool storesOpen = OpenDataStores(m_Options.Data, stores, storeReport, storeError);
+    for (const std::string& line : storeReport)
+        Write(line);
+    if (!storesOpen) {
+        std::fprintf(stderr, "client: %s\n", storeError.c_str());
+        Write(storeError);
+        return false;
+    }
+    scene.Settings = std::move(stores.Settings);
     engine::SettingsStore::SetCurrent(scene.Settings.get());
-    scene.Credentials = std::make_unique<engine::CredentialStore>(m_Options.Data / "credentials");
+    scene.Credentials = std::move(stores.Credentials);
     engine::CredentialStore::SetCurrent(scene.Credentials.get());
     engine::ContentSettings content;
     content.appFolder = GAME_APP_DIR;

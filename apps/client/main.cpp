@@ -33,7 +33,7 @@ constexpr const char* Usage =
     "  --log FILE              append the log to FILE instead of standard output\n"
     "  --step-timeout SECONDS  the longest wait of a script step (default 30)\n"
     "  --run-seconds SECONDS   without a script, end after this long (default: run until quit)\n"
-    "  --checksum-every N      logs every Nth verified checksum of a match (default 10, one a second)\n"
+    "  --checksum-every N      logs every Nth verified checksum of a match (default 10: one every ten seconds)\n"
     "  --match-data DIR        the content set the local peers inside the client play matches by\n"
     "                          (default: the sample set)\n"
     "  --voice HOST:PORT       the voice service's control address (default: the local peers'; with\n"

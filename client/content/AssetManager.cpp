@@ -130,7 +130,8 @@ bool AssetManager::IsLoadFromAttached(std::string_view bundle_name) const {
 
 std::string AssetManager::GetBundlePath(std::string_view bundle_name) const {
     const AssetVersionData* entry = GetVersionData(bundle_name);
-    if (!entry) return {};
+    // The list refuses such names already; a table filled another way must not reach outside either.
+    if (!entry || !AssetVersionData::IsListFileName(entry->filename)) return {};
     if (IsLoadFromAttached(bundle_name)) return GetStreamingAssetResourceFolder(false) + entry->filename;
     return m_assetBaseUrl + "/" + std::to_string(entry->version) + "/" + entry->filename;
 }

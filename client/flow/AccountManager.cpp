@@ -53,10 +53,17 @@ void AccountManager::IsTutorialFinished(bool value) {
 }
 
 void AccountManager::Save(std::int64_t pid, const std::string& accesskey) {
+    engine::CredentialStore* store = engine::CredentialStore::Current();
+    const std::string key = AccessKeyStoreKey();
+    // Another account's key is kept under a name with that account's id, never simply replaced: it
+    // is the only way back to that account.
+    const std::optional<std::string> previous = store ? store->Get(key) : std::nullopt;
+    if (previous && *previous != accesskey && PID != pid)
+        store->Set("previous_" + key + "_" + std::to_string(PID), *previous);
     AccessKey = accesskey;
     PID = pid;
     Utility::TrySetString_perServer(PLAYERPREFS_PID, std::to_string(pid));
-    if (engine::CredentialStore* store = engine::CredentialStore::Current()) store->Set(AccessKeyStoreKey(), accesskey);
+    if (store) store->Set(key, accesskey);
 }
 
 void AccountManager::Load() {

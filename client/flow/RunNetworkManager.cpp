@@ -172,6 +172,8 @@ void RunNetworkManager::EndConnection() {
 }
 
 void RunNetworkManager::OnLeaveServer(bool isChangeServer) {
+    // A move to another server with a room to join there: its overlay stays until the join's answer.
+    m_isServerChangeJoinPending = isChangeServer && Net().RoomID() > 0;
     UIPopupPanelManager* popups = Popups();
     if (m_isDestroy || !popups || !popups->IsUIPopupPanelManagerAwake() || isChangeServer) return;
     EndConnection();
@@ -206,7 +208,8 @@ void RunNetworkManager::OnLoginAck(const GS::LoginAck& ack) {
     // A login outside the title sequence (a new session on a reconnect) has no phase change to
     // close its overlay.
     const PhaseManager* phases = PhaseManager::Instance();
-    if (phases && phases->CurrentPhase() != PhaseManager::Phase::Title) CloseTouchDefence();
+    if (phases && phases->CurrentPhase() != PhaseManager::Phase::Title && !m_isServerChangeJoinPending)
+        CloseTouchDefence();
     OnLoginDelegate(ack.IsCustomizeCharacterCreated);
 }
 

@@ -198,6 +198,7 @@ private:
     static inline RunNetworkManager* s_instance = nullptr;
     bool m_isDestroy = false;
     bool m_isReject = false;
+    bool m_isServerChangeJoinPending = false;  // a server change whose room join is not answered yet
     ELeaveRoomReason m_LeaveRoomReason = ELeaveRoomReason::None;
     bool m_isInGameLeave = false;
     float m_OnApplicationTime = -1;

@@ -282,6 +282,7 @@ void RunNetworkManager::OnSearchRoomAck(const GS::SearchRoomAck& ack) {
 }
 
 void RunNetworkManager::OnJoinRoomAck(const GS::JoinRoomAck& ack) {
+    m_isServerChangeJoinPending = false;
     CloseTouchDefence();
     if (ack.ErrorCode != EErrorCode::SUCCESS)
         ShowErrorCode(ack.ErrorCode, [] { MovePhaseMain(); });

@@ -525,6 +525,12 @@ void CNetClient::Deliver(const IMessage& message) {
     }
     auto* bulk = dynamic_cast<NC::CPData_NotifyMessages*>(data.get());
     if (bulk == nullptr) return;
+    // A list that claims more entries than follow is refused whole, never half delivered.
+    if (bulk->IsDataMissing()) {
+        Exception(std::runtime_error("bulk message decoded short: refused with its " +
+                                     std::to_string(bulk->Datas.size()) + " entries"));
+        return;
+    }
     for (auto& frame : bulk->Datas) {
         if (frame.empty()) continue;
         try {

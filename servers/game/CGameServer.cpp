@@ -10,6 +10,7 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <cstdio>
 #include <deque>
 #include <future>
 #include <map>
@@ -113,6 +114,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
         bool Open = false;
         bool Ended = false;
         std::shared_ptr<CSession> Session;
+        asio::ip::address Address;
         std::optional<std::vector<std::uint8_t>> HeldIn;
         std::optional<std::vector<std::uint8_t>> HeldOut;
 
@@ -137,6 +139,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
         : Settings(std::move(settings)),
           Clock(Settings.Clock != nullptr ? *Settings.Clock : NC::INetClock::System()),
           Acceptor(Io),
+          AcceptRetry(Io),
           Tick(Io),
           Random(1) {}
 
@@ -146,6 +149,9 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
     asio::io_context Io;
     std::optional<asio::ssl::context> Tls;
     tcp::acceptor Acceptor;
+    asio::steady_timer AcceptRetry;
+    std::int32_t AcceptRetryMs = 0;  // 0 while accepts succeed
+    bool RefusalLogged = false;
     asio::steady_timer Tick;
     std::thread Thread;
     bool Stopping = false;
@@ -202,19 +208,80 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
     }
 
     void Accept() {
+        if (Settings.AcceptFault)
+            if (const beast::error_code fault = Settings.AcceptFault()) {
+                asio::post(Io, [self = shared_from_this(), fault] {
+                    if (!self->Stopping) self->AcceptFailed(fault);
+                });
+                return;
+            }
         Acceptor.async_accept([self = shared_from_this()](const beast::error_code& error, tcp::socket socket) {
             if (self->Stopping) return;
-            if (!error) self->Admit(std::move(socket));
+            if (error) return self->AcceptFailed(error);
+            if (self->AcceptRetryMs != 0) std::fprintf(stderr, "game server: accepting again\n");
+            self->AcceptRetryMs = 0;
+            self->Admit(std::move(socket));
             self->Accept();
         });
     }
 
+    // The pending connection stays queued while, say, no file descriptor is free, so an accept at
+    // once would fail again at once: wait, longer each time, and say so once per run of failures.
+    void AcceptFailed(const beast::error_code& error) {
+        if (error == asio::error::operation_aborted) return;
+        Count([](CGameServerStats& c) { ++c.AcceptErrors; });
+        if (AcceptRetryMs == 0)
+            std::fprintf(stderr, "game server: accept failed (%s); retrying with a back-off\n", error.message().c_str());
+        AcceptRetryMs = AcceptRetryMs == 0 ? std::max(1, Settings.AcceptRetryMs)
+                                           : std::min(AcceptRetryMs * 2, std::max(1, Settings.AcceptRetryMaxMs));
+        AcceptRetry.expires_after(std::chrono::milliseconds(AcceptRetryMs));
+        AcceptRetry.async_wait([self = shared_from_this()](const beast::error_code& waited) {
+            if (waited || self->Stopping) return;
+            self->Accept();
+        });
+    }
+
+    [[nodiscard]] bool WithinLimits(const tcp::socket& socket, asio::ip::address& address) {
+        beast::error_code error;
+        const auto peer = socket.remote_endpoint(error);
+        if (error) return false;
+        address = peer.address();
+        int fromAddress = 0;
+        for (const auto& connection : Connections)
+            fromAddress += connection->Address == peer.address();
+        const bool within = static_cast<int>(Connections.size()) < Settings.MaxConnections &&
+                            fromAddress < Settings.MaxConnectionsPerAddress;
+        if (!within) {
+            Count([](CGameServerStats& c) { ++c.RefusedConnections; });
+            if (!RefusalLogged)
+                std::fprintf(stderr, "game server: refusing connections above the limit (from %s)\n",
+                             peer.address().to_string().c_str());
+            RefusalLogged = true;
+        } else {
+            RefusalLogged = false;
+        }
+        return within;
+    }
+
+    void PublishConnections() {
+        std::lock_guard lock(StatsLock);
+        Counters.OpenConnections = static_cast<int>(Connections.size());
+    }
+
     void Admit(tcp::socket socket) {
+        asio::ip::address address;
+        if (!WithinLimits(socket, address)) {
+            beast::error_code ignored;
+            socket.close(ignored);
+            return;
+        }
         auto connection = std::make_shared<CConnection>();
         connection->Server = this;
+        connection->Address = address;
         websocket::stream_base::timeout timeout = websocket::stream_base::timeout::suggested(beast::role_type::server);
         timeout.keep_alive_pings = false;
-        timeout.idle_timeout = websocket::stream_base::none();
+        timeout.handshake_timeout = std::chrono::seconds(std::max(1, Settings.HandshakeTimeoutSec));
+        timeout.idle_timeout = std::chrono::seconds(std::max(1, Settings.IdleTimeoutSec));
         if (Tls) {
             auto ws = std::make_unique<SecureStream>(std::move(socket), *Tls);
             ws->set_option(timeout);
@@ -225,6 +292,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
             connection->Stream = std::move(ws);
         }
         Connections.push_back(connection);
+        PublishConnections();
         if (auto* secure = std::get_if<std::unique_ptr<SecureStream>>(&connection->Stream)) {
             (*secure)->next_layer().async_handshake(asio::ssl::stream_base::server,
                                                     [self = shared_from_this(), connection](const beast::error_code& error) {
@@ -268,6 +336,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
         connection->Open = false;
         connection->CloseSocket();
         std::erase(Connections, connection);
+        PublishConnections();
         std::shared_ptr<CSession> session = std::move(connection->Session);
         if (session && session->Connection == connection) {
             session->Connection.reset();
@@ -290,6 +359,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
         Stopping = true;
         beast::error_code ignored;
         Acceptor.close(ignored);
+        AcceptRetry.cancel();
         Tick.cancel();
         for (const auto& connection : std::vector(Connections))
             connection->CloseSocket();
@@ -425,7 +495,11 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
                 Count([](CGameServerStats& c) { ++c.MalformedFrames; });
                 continue;
             }
-            if (!bulk) continue;
+            // A list that claims more entries than follow is refused whole, never half delivered.
+            if (!bulk || bulk->IsDataMissing()) {
+                Count([](CGameServerStats& c) { ++c.MalformedFrames; });
+                continue;
+            }
             for (const auto& inner : bulk->Datas) {
                 if (inner.empty()) continue;
                 try {

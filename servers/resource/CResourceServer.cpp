@@ -98,8 +98,22 @@ void CResourceServer::Start() {
     m_Server->set_payload_max_length(64 * 1024);
     m_Server->set_read_timeout(10, 0);
     m_Server->set_write_timeout(10, 0);
-    m_Server->Post("/CheckClient.aspx", [this](const httplib::Request& request, httplib::Response& response) {
-        response.set_content(Answer(request.body), "text/plain; charset=utf-8");
+    m_Server->Post("/CheckClient.aspx", [this](const httplib::Request&, httplib::Response& response,
+                                               const httplib::ContentReader& reader) {
+        // The payload limit covers declared lengths only; a chunked body is counted while it is read.
+        constexpr std::size_t kMaxBody = 64 * 1024;
+        std::string body;
+        const bool whole = reader([&body](const char* data, std::size_t length) {
+            if (body.size() + length > kMaxBody) return false;
+            body.append(data, length);
+            return true;
+        });
+        if (!whole) {
+            response.status = 413;
+            response.set_header("Connection", "close");
+            return;
+        }
+        response.set_content(Answer(body), "text/plain; charset=utf-8");
     });
 
     m_Port = m_Settings.Port == 0

@@ -8,6 +8,12 @@
 #include "platform/engine/HeadlessDriver.h"
 
 namespace client {
+
+// The queue length, kept out of the dispatcher's public face.
+struct MainThreadDispatcherTestAccess {
+    static std::size_t PendingCount() { return MainThreadDispatcher::PendingCount(); }
+};
+
 namespace {
 
 class DispatcherTest : public ::testing::Test {
@@ -17,7 +23,7 @@ protected:
 
 TEST_F(DispatcherTest, PostsBeforeTheDispatcherExistsAreDropped) {
     MainThreadDispatcher::DispatchMethod([] { FAIL() << "dropped posts never run"; });
-    EXPECT_EQ(MainThreadDispatcher::PendingCount(), 0u);
+    EXPECT_EQ(MainThreadDispatcherTestAccess::PendingCount(), 0u);
     MainThreadDispatcher::Instance();
     driver.Step();
 }
@@ -95,7 +101,7 @@ TEST_F(DispatcherTest, DestroyedDispatcherDropsLaterPosts) {
     MainThreadDispatcher* d = MainThreadDispatcher::Instance();
     engine::Object::DestroyImmediate(d->GetGameObject());
     MainThreadDispatcher::DispatchMethod([] {});
-    EXPECT_EQ(MainThreadDispatcher::PendingCount(), 0u);
+    EXPECT_EQ(MainThreadDispatcherTestAccess::PendingCount(), 0u);
 }
 
 TEST(EventManager, HookAddsRemovesAndClears) {
