@@ -38,6 +38,8 @@ struct ClientOptions {
     int ChecksumEvery = 10;
     /// The content set the local peers inside the client rule matches by; empty: the sample set.
     std::filesystem::path MatchData;
+    /// The splash, the terms popup and the real title, intro video and creation screens.
+    bool StartupScreens = false;
 };
 
 /// The exit codes of the client.

@@ -16,7 +16,7 @@ namespace {
 constexpr const char* Usage =
     "usage: client --data DIR [--server URL --trust CA.pem [--relay HOST:PORT]] [--script FILE|STEPS]\n"
     "              [--log FILE] [--step-timeout SECONDS] [--run-seconds SECONDS] [--checksum-every N]\n"
-    "              [--match-data DIR]\n"
+    "              [--match-data DIR] [--startup-screens]\n"
     "\n"
     "The game client without a window. It runs the title sequence (resource-server check, content\n"
     "downloads, table load, relay region, game-server login), then the lobby, and logs each phase,\n"
@@ -34,6 +34,8 @@ constexpr const char* Usage =
     "  --run-seconds SECONDS   without a script, end after this long (default: run until quit)\n"
     "  --checksum-every N      logs every Nth verified checksum of a match (default 10, one a second)\n"
     "  --match-data DIR        the content set the local peers inside the client play matches by\n"
+    "  --startup-screens       starts with the splash and the terms popup, and shows the real title,\n"
+    "                          intro video and character creation screens\n"
     "                          (default: the sample set)\n"
     "  --help                  this text\n"
     "\n"
@@ -108,6 +110,8 @@ int main(int argc, char** argv) {
             options.ChecksumEvery = static_cast<int>(every);
         } else if (arg == "--match-data" && hasValue) {
             options.MatchData = argv[++i];
+        } else if (arg == "--startup-screens") {
+            options.StartupScreens = true;
         } else {
             std::fprintf(stderr, "client: unknown or incomplete option %s (see --help)\n", argv[i]);
             return static_cast<int>(ExitCode::BadArguments);
