@@ -20,7 +20,8 @@ namespace {
 constexpr const char* kEndKey = "";
 
 void SetPhaseMusicVolume(float volume) {
-    if (PhaseManager* phases = PhaseManager::Instance()) FlowNeighbours::Get().SetBGMVolume(phases->LastBGMClip(), volume);
+    const PhaseManager* phases = PhaseManager::Instance();
+    FlowNeighbours::Get().SetBGMVolume(phases ? phases->LastBGMClip() : nullptr, volume);
 }
 
 }  // namespace
