@@ -197,17 +197,18 @@ void PanelPopupPlayTerms::BuildTemplate(engine::GameObject& root) {
     engine::GameObject* view = ui::build::Child(*detail, "ScrollViewDetail", {0, 20, 0});
     ui::UIPanel* clip = ui::build::Panel(*view, 11);
     clip->clipping = ui::UIPanel::Clipping::SoftClip;
-    clip->baseClipRegion = {0, 0, 900, 420};
+    clip->baseClipRegion = {0, -20, 900, 380};
     auto* scroll = view->AddComponent<ui::UIScrollView>();
     scroll->movement = ui::UIScrollView::Movement::Vertical;
     popup->scrollViewDetail = scroll;
-    engine::GameObject* table = ui::build::Child(*view, "TableDetail", {-440, 200, 0});
+    engine::GameObject* table = ui::build::Child(*view, "TableDetail", {-440, 150, 0});
     auto* layout = table->AddComponent<CustomUITable>();
     layout->columns = 1;
     popup->tableDetail = layout;
     ui::UILabel* line = Text(*table, "LabelDetail", {}, 880, 28, 3, colours::kText, 20, false);
     line->pivot = ui::UIWidget::Pivot::Left;
     line->alignment = ui::UILabel::Alignment::Left;
+    ui::build::Collider(*line->GetGameObject(), 880, 28);  // the table lays out the children that take touches
     popup->labelDetail = line;
     popup->buttonDetailOK =
         ColouredButton(*detail, "ButtonDetailOK", {0, -250, 0}, 280, 70, 3, colours::kConfirm, colours::kLightText);
