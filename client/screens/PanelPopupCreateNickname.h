@@ -1,7 +1,7 @@
 #pragma once
-// The nickname popup: validates the typed name every frame, refuses names with a bad word when the
-// change button is pressed, sends the change to the game server and confirms success with a fading
-// message in the lobby.
+// Where the player picks a new nickname. The typed name is checked as it changes, forbidden words
+// only when the player confirms; an accepted name goes to the game server, and the lobby shows a
+// short thank-you once the server agrees.
 //
 // A name is measured in code points. It must be 2 to 10 long (the common configuration may change
 // both), differ from the current nickname, have no blank at either end and hold no control

@@ -1,16 +1,16 @@
 #pragma once
-// The client's bad-word test: a list of words for the current interface language, read from the
-// built-in text resource "Data/badwordfilter" and rebuilt whenever the language changes, matched
-// ignoring letter case anywhere in a text, and able to mask every occurrence with asterisks.
+// Decides whether a name holds a forbidden word and hides such words behind asterisks. The words
+// come from the app's own list "Data/badwordfilter", filtered for the interface language and
+// reloaded when the player switches language.
 //
-// Word list: one UTF-8 text, read line by line. A line is split at every comma and ignored with
-// fewer than two fields; field 1 names the languages ("all" in any letter case, or codes separated
-// by "|", compared lower-cased with the current language code); field 2, trimmed of white space, is
-// the word. A word that is empty after trimming is skipped: it would match every text.
+// The list file has one entry a line, "<languages>,<word>" with anything after a second comma
+// ignored: <languages> is "all" or language codes joined by "|", both matched without regard to
+// case, and the word loses its surrounding blanks. Lines without a comma, and words left empty,
+// add nothing (an empty word would forbid every name).
 //
-// Matching scans the text from the left; at each code point the first word of the list that matches
-// there wins (not the longest), and masking goes on after the end of that match. Letters are
-// compared by their simple lower-case mapping, so no regular expression over the whole list runs.
+// A scan walks the text code point by code point; where several words start at one point, the
+// one listed earliest is taken and the scan resumes after it. Letters compare by their simple
+// lower-case forms: a plain loop over the words, no regular expression built from the list.
 
 #include <cstddef>
 #include <string>

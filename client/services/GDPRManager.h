@@ -1,7 +1,7 @@
 #pragma once
-// The legal texts (privacy policy, privacy notice, terms of service) in the device's language from
-// the content hosts, wrapped into display lines, the addresses of their web pages, the player's
-// under-16 answer of the terms popup and the stored consent-country flag.
+// Fetches the privacy policy, privacy notice and terms of service for the device language and
+// turns them into lines for display; knows their page addresses; holds what the player declared
+// about being under 16 and the stored consent-country flag.
 
 #include <functional>
 #include <optional>
