@@ -89,6 +89,15 @@ void PanelCreate::OnIn(bool) {
     OnChangeNickname();
     GameObjectUtility::SafeText(ButtonLabel(btnCreate.Get()), LocalizeUtility::Localize("Create_Button"));
     GameObjectUtility::SafeText(ButtonLabel(btnChangeNickName.Get()), LocalizeUtility::Localize("Create_ChangeNickName"));
+    if (UIObjectToggleController* tabs = scriptToggleShapeType.Get()) {
+        static constexpr const char* kTabTerms[] = {"Create_Tab_BaseBody", "Create_Tab_Hair", "Create_Tab_Face",
+                                                    "Create_Tab_Beard"};
+        for (const auto& toggle : tabs->m_listToggles) {
+            const int index = toggle ? toggle->ToggleIndex() : 0;
+            if (index >= 1 && index <= 4)
+                GameObjectUtility::SafeText(ButtonLabel(toggle->GetGameObject()), LocalizeUtility::Localize(kTabTerms[index - 1]));
+        }
+    }
     if (UIObjectToggleController* tabs = scriptToggleShapeType.Get())
         tabs->ResetToggle(static_cast<int>(Tab::BaseBody), true);
 }
@@ -316,10 +325,6 @@ void PanelCreate::BuildTemplate(engine::GameObject& root) {
                                            {{1, colours::kConfirm}, {2, colours::kConfirm}, {3, colours::kConfirm},
                                             {4, colours::kConfirm}},
                                            {0, -90, 0}, 180, 70);
-    const char* tabNames[] = {"Body", "Hair", "Face", "Beard"};
-    int i = 0;
-    for (const auto& toggle : panel->scriptToggleShapeType->m_listToggles)
-        if (ui::UILabel* label = ButtonLabel(toggle->GetGameObject())) label->text(tabNames[i++]);
 
     engine::GameObject* body = ui::build::Child(root, "ScrollRoot");
     panel->objScrollRoot = body;

@@ -42,8 +42,8 @@ void UIObjectCreateSlot::OnClick(engine::GameObject* go) {
 void UIObjectCreateSlot::SetData(Row row, bool isSelected) {
     Clear();
     m_info = std::move(row);
-    if (m_info) {
-        m_assetName = m_info->IconName.value_or("");
+    if (m_info && m_info->IconName && !m_info->IconName->empty()) {
+        m_assetName = *m_info->IconName;
         VRAXAssets::ResourceManager::GetItemIcon(m_assetName, m_iconCallback);
     }
     m_isSelected = isSelected;
