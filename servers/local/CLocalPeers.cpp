@@ -1,6 +1,5 @@
 #include "servers/local/CLocalPeers.h"
 
-
 #include <httplib.h>
 
 #include <stdexcept>
