@@ -13,6 +13,7 @@
 #include "client/screens/StartupScreens.h"
 #include "client/screens/StartupWidgets.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/localization/LocalizationManager.h"
 #include "platform/sdk/LegalTextDownloads.h"
 #include "platform/ui/UIBuilder.h"
@@ -184,6 +185,37 @@ TEST_F(StartupScreensDrawTest, TheNicknamePopupDrawsTheChangeButtonOnlyForAnAcce
     EXPECT_GT(Count(0, -30, 640, 60, PanelPopupCreateNickname::kEnabledColor, 50), 30) << "the rule in blue";
     EXPECT_EQ(Count(0, -30, 640, 60, PanelPopupCreateNickname::kDisabledColor, 20), 0);
     EXPECT_GT(Count(0, 60, 520, 50, colours::kText, 60), 30) << "the typed name in the input";
+}
+
+// The first scene: the splash under the terms popup; once the player agrees, the splash waits 1.5 s
+// and the scene "Main" takes its place.
+TEST_F(StartupScreensDrawTest, TheFirstSceneShowsTheSplashUnderTheTermsThenLoadsMain) {
+    StartupSettings settings;
+    settings.askConsent = true;
+    RegisterStartupScreens(settings);
+    sdk::LegalTexts::Set(&legal);
+    engine::SceneManager::Register("Main", [](engine::Scene&) { engine::GameObject::Create("MainMarker"); });
+    ASSERT_TRUE(engine::SceneManager::LoadScene(StartupScreens::kStartupScene));
+    driver.Step();
+    Draw();
+    const engine::Color dimmed{colours::kBackdrop.r * 0.4f, colours::kBackdrop.g * 0.4f, colours::kBackdrop.b * 0.4f, 1};
+    EXPECT_TRUE(Near(At(600, 340), dimmed, 10)) << "the splash under the popup's dim: " << Describe(At(600, 340));
+    EXPECT_TRUE(Near(At(340, -240), colours::kAction)) << "agree to all: " << Describe(At(340, -240));
+
+    auto* terms = PrefabManager::Get<PanelPopupPlayTerms>(PanelPopupPlayTerms::kName);
+    ASSERT_NE(terms, nullptr);
+    ui::UICamera::Notify(terms->buttonAllStart.Get(), "OnClick");
+    Draw();
+    EXPECT_TRUE(Near(At(600, 340), colours::kBackdrop)) << Describe(At(600, 340));
+    EXPECT_GT(Count(0, 40, 700, 140, colours::kLightText, 60), 200) << "the logo";
+    EXPECT_TRUE(Near(At(340, -240), colours::kBackdrop)) << "the popup is gone";
+
+    const auto mainLoaded = [] { return engine::SceneManager::GetSceneByName("Main") != nullptr; };
+    for (int frame = 0; frame < 14; ++frame) driver.Step(0.1f);
+    EXPECT_FALSE(mainLoaded()) << "still the splash after 1.4 s";
+    for (int frame = 0; frame < 3; ++frame) driver.Step(0.1f);
+    EXPECT_TRUE(mainLoaded()) << "the scene Main after 1.5 s";
+    EXPECT_EQ(engine::SceneManager::GetSceneByName(StartupScreens::kStartupScene), nullptr);
 }
 
 }  // namespace
