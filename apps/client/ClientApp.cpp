@@ -26,6 +26,7 @@
 #include "client/foundation/ui/PanelPopupCommon.h"
 #include "client/foundation/ui/PrefabManager.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
+#include "client/screens/StartupScreens.h"
 #include "net/engine/CProtocolMethodManager.h"
 #include "net/protocol/ExtensionMethod.h"
 #include "platform/content/ContentContext.h"
@@ -204,6 +205,7 @@ ClientApp::ClientApp(ClientOptions options) : m_Options(std::move(options)) {}
 ClientApp::~ClientApp() {
     g_titleIndex = nullptr;
     g_phaseEntered = nullptr;
+    StartupScreens::SetLog(nullptr);
     m_Scene.reset();
     if (m_Log && m_Log != stdout) std::fclose(m_Log);
 }
@@ -327,6 +329,21 @@ void ClientApp::BuildScene() {
     RegisterScreen<HeadlessPanelTitle, IPanelTitle>();
     RegisterScreen<HeadlessIntroVideo, IPanelIntroVideo>();
     RegisterScreen<HeadlessPanelCreate, IPanelCreate>();
+    if (m_Options.StartupScreens) {
+        StartupSettings startup;
+        startup.askConsent = true;
+        if (m_Scene->Peers) {
+            startup.legalTextHost = m_Scene->Peers->LegalTextBaseUrl();
+            startup.legalTextCaFile = (m_Options.Data / "legal-ca.pem").string();
+            std::FILE* ca = std::fopen(startup.legalTextCaFile.c_str(), "w");
+            if (ca) {
+                std::fputs(m_Scene->Peers->CertificateAuthorityPem().c_str(), ca);
+                std::fclose(ca);
+            }
+        }
+        StartupScreens::SetLog([this](const std::string& line) { Write(line); });
+        RegisterStartupScreens(startup);
+    }
     FlowScreens::RegisterTemplates();
 
     engine::SceneManager::Register("Main", [this](engine::Scene&) {
@@ -362,7 +379,8 @@ void ClientApp::BuildScene() {
         engine::GameObject::Create("InGameResult")->AddComponent<LoggedPhase<PhaseInGameResult, Phase::InGameResult>>();
         engine::GameObject::Create("PhaseManager")->AddComponent<PhaseManager>();
     });
-    if (!engine::SceneManager::LoadScene("Main")) throw std::runtime_error("the scene Main cannot be loaded");
+    const char* first = m_Options.StartupScreens ? StartupScreens::kStartupScene : "Main";
+    if (!engine::SceneManager::LoadScene(first)) throw std::runtime_error(std::string("the scene ") + first + " cannot be loaded");
 
     // Every server message is logged by name before its handler runs, and what it changed right after,
     // so that the log keeps the order of a notice and the answer it explains even when both arrive in

@@ -42,6 +42,8 @@ struct ClientOptions {
     /// Voice chat; without a voice server address it uses the local peers', and with a game server
     /// of its own but no voice server it has none.
     ClientVoiceOptions Voice;
+    /// The splash, the terms popup and the real title, intro video and creation screens.
+    bool StartupScreens = false;
 };
 
 /// The exit codes of the client.

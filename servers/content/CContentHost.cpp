@@ -28,7 +28,7 @@ CContentHost::~CContentHost() {
 
 void CContentHost::Start() {
     if (m_Server) return;
-    m_Server = std::make_unique<httplib::Server>();
+    m_Server = m_Settings.MakeTlsServer ? m_Settings.MakeTlsServer() : std::make_unique<httplib::Server>();
     {
         std::lock_guard lock(m_Mutex);
         m_Stopping = false;
@@ -149,7 +149,7 @@ void CContentHost::Stop() {
 }
 
 std::string CContentHost::BaseUrl() const {
-    return "http://" + m_Settings.Host + ":" + std::to_string(m_Port);
+    return (m_Settings.MakeTlsServer ? "https://" : "http://") + m_Settings.Host + ":" + std::to_string(m_Port);
 }
 
 int CContentHost::RequestCount(const std::string& path) const {
