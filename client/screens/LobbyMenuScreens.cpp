@@ -1,0 +1,23 @@
+#include "client/screens/LobbyMenuScreens.h"
+
+#include <string>
+
+#include "client/foundation/ui/PrefabManager.h"
+#include "client/screens/PanelMail.h"
+#include "platform/engine/Resources.h"
+
+namespace client {
+namespace {
+
+void RegisterTemplate(const std::string& name, void (*build)(engine::GameObject&)) {
+    engine::Resources::Register(std::string(PrefabManager::kPrefabFolder) + name,
+                                [build](engine::GameObject& root) { build(root); });
+}
+
+}  // namespace
+
+void RegisterLobbyMenuScreens() {
+    RegisterTemplate(PanelMail::kName, &PanelMail::BuildTemplate);
+}
+
+}  // namespace client

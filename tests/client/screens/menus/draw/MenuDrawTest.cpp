@@ -1,0 +1,51 @@
+#include "client/screens/PanelMail.h"
+#include "client/screens/LobbyMenuWidgets.h"
+#include "tests/client/screens/menus/draw/MenuDrawFixture.h"
+
+namespace client::test {
+namespace {
+
+namespace NC = Osvek::NetworkCommon;
+
+constexpr engine::Color kRow{0.16f, 0.32f, 0.62f, 1};
+constexpr engine::Color kAccept{0.25f, 0.8f, 0.3f, 1};
+constexpr engine::Color kBack{0.85f, 0.2f, 0.2f, 1};
+constexpr engine::Color kEmpty{0.95f, 0.85f, 0.2f, 1};
+constexpr engine::Color kPanel{0.08f, 0.08f, 0.12f, 1};
+
+TEST_F(MenuDrawTest, MailRowsAndButtonsAreDrawnWhereTheyStandAndNothingBelowTheLastRow) {
+    std::vector<std::optional<NC::CGiftInfo>> gifts;
+    for (std::int64_t id = 1; id <= 2; ++id) {
+        NC::CGiftInfo gift;
+        gift.GiftID = id;
+        gift.ItemType = NC::EItemType::Gold;
+        gift.ItemAmount = 3;
+        gifts.emplace_back(gift);
+    }
+    GiftManager::Instance()->Clear();
+    GiftManager::Instance()->OnGiftInfo(gifts);
+    PanelMail* mail = Open<PanelMail>();
+    Draw();
+    ASSERT_EQ(mail->m_SlotList.size(), 2u);
+    for (const auto& row : mail->m_SlotList) {
+        SCOPED_TRACE(row->GetGameObject()->Name());
+        EXPECT_TRUE(Near(At(row->GetGameObject(), 80, 30), kRow)) << Describe(At(row->GetGameObject(), 80, 30));
+        EXPECT_TRUE(Near(At(row->m_btnAccept.Get(), 40, 18), kAccept)) << Describe(At(row->m_btnAccept.Get(), 40, 18));
+    }
+    EXPECT_TRUE(Near(At(mail->m_BtnBack.Get(), 0, 15), kBack)) << Describe(At(mail->m_BtnBack.Get(), 0, 15));
+    // Where a third row would stand there is only the popup's background; the empty mark is hidden.
+    engine::GameObject* second = mail->m_SlotList[1]->GetGameObject();
+    EXPECT_TRUE(Near(At(second, 80, -100), kPanel)) << Describe(At(second, 80, -100));
+    EXPECT_TRUE(Near(At(mail->m_EmptyObj.Get()), kRow) || !Near(At(mail->m_EmptyObj.Get()), kEmpty));
+
+    GiftManager::Instance()->Clear();
+    GiftManager::Instance()->OnGiftInfo({});
+    mail->SetScrollContents();
+    Draw();
+    EXPECT_TRUE(Near(At(mail->m_EmptyObj.Get(), 50, 10), kEmpty)) << Describe(At(mail->m_EmptyObj.Get(), 50, 10));
+    EXPECT_FALSE(Near(At(mail->m_SlotList[0]->GetGameObject(), 80, 30), kRow))
+        << "no row is drawn: " << Describe(At(mail->m_SlotList[0]->GetGameObject(), 80, 30));
+}
+
+}  // namespace
+}  // namespace client::test
