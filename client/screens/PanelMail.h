@@ -1,6 +1,6 @@
 #pragma once
-// The mail box popup: the account's unexpired gifts with the gift box's description, the reward's
-// icon and amount and a countdown to expiry; accepting one asks the game server to credit it.
+// The mail box: what the server sent the account and has not expired yet, one row per gift with its
+// reward and time left; a row's button claims the gift.
 
 #include <cstdint>
 #include <memory>
