@@ -4,6 +4,7 @@
 
 #include "client/foundation/ui/PrefabManager.h"
 #include "client/screens/PanelMail.h"
+#include "client/screens/PanelPopupRanking.h"
 #include "platform/engine/Resources.h"
 
 namespace client {
@@ -18,6 +19,8 @@ void RegisterTemplate(const std::string& name, void (*build)(engine::GameObject&
 
 void RegisterLobbyMenuScreens() {
     RegisterTemplate(PanelMail::kName, &PanelMail::BuildTemplate);
+    RegisterTemplate(PanelPopupRanking::kName, &PanelPopupRanking::BuildTemplate);
+    RegisterTemplate(PanelPopupDailyRankingReward::kName, &PanelPopupDailyRankingReward::BuildTemplate);
 }
 
 }  // namespace client

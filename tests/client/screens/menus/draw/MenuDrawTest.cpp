@@ -1,4 +1,6 @@
+#include "client/foundation/ui/InfiniteScroller.h"
 #include "client/screens/PanelMail.h"
+#include "client/screens/PanelPopupRanking.h"
 #include "client/screens/LobbyMenuWidgets.h"
 #include "tests/client/screens/menus/draw/MenuDrawFixture.h"
 
@@ -45,6 +47,49 @@ TEST_F(MenuDrawTest, MailRowsAndButtonsAreDrawnWhereTheyStandAndNothingBelowTheL
     EXPECT_TRUE(Near(At(mail->m_EmptyObj.Get(), 50, 10), kEmpty)) << Describe(At(mail->m_EmptyObj.Get(), 50, 10));
     EXPECT_FALSE(Near(At(mail->m_SlotList[0]->GetGameObject(), 80, 30), kRow))
         << "no row is drawn: " << Describe(At(mail->m_SlotList[0]->GetGameObject(), 80, 30));
+}
+
+}  // namespace
+}  // namespace client::test
+
+namespace client::test {
+namespace {
+
+constexpr engine::Color kSlot{0.2f, 0.3f, 0.55f, 1};
+constexpr engine::Color kMine{0.9f, 0.55f, 0.1f, 1};
+constexpr engine::Color kTabOn{0.3f, 0.75f, 0.95f, 1};
+constexpr engine::Color kTabOff{0.3f, 0.3f, 0.35f, 1};
+
+TEST_F(MenuDrawTest, RankingEntriesThePinnedOwnEntryAndTheTabsAreDrawn) {
+    NC::CRankingSeasonInfo season;
+    season.RankingType = NC::ERankingType::Daily;
+    season.State = NC::ERankingSeasonState::Running;
+    season.EndTime = NC::DateTime{clock.now.Ticks() + 3600 * 10000000LL};
+    GS::NotifyRankingSeasonInfo notice;
+    notice.RankingSeasonInfo = season;
+    RankingManager::Instance()->OnNotifyRankingSeasonInfoEvent(notice);
+    GS::SearchRankingAck ack;
+    ack.RankingType = NC::ERankingType::Daily;
+    for (int rank = 1; rank <= 3; ++rank)
+        ack.RankingSeasonRecordInfos.push_back(NC::CRankingSeasonRecordInfo{1000 + rank, 100 - rank, rank, "P", "kr"});
+    RankingManager::Instance()->OnSearchRankingAckEvent(ack);
+    auto* popup = Open<PanelPopupRanking>();
+    Draw();
+    std::vector<engine::GameObject*> rows;
+    for (const auto& item : popup->scroller->Items())
+        if (item->GetGameObject()->ActiveSelf()) rows.push_back(item->GetGameObject());
+    ASSERT_EQ(rows.size(), 3u);
+    for (engine::GameObject* row : rows)
+        EXPECT_TRUE(Near(At(row, 150, 0), kSlot)) << row->Name() << " " << Describe(At(row, 150, 0));
+    // The player is not listed: the pinned entry shows below the list with its own-entry mark.
+    engine::GameObject* mine = popup->myRankSlot->GetGameObject();
+    EXPECT_TRUE(Near(At(mine, 150, 0), kSlot)) << Describe(At(mine, 150, 0));
+    EXPECT_TRUE(Near(At(mine, -312, 0), kMine)) << Describe(At(mine, -312, 0));
+    EXPECT_FALSE(Near(At(rows[0], -312, 0), kMine)) << "other players' entries carry no own mark";
+    EXPECT_TRUE(Near(At(popup->btnTab_Daily.Get(), 0, 15), kTabOn)) << Describe(At(popup->btnTab_Daily.Get(), 0, 15));
+    EXPECT_TRUE(Near(At(popup->btnTab_All.Get(), 0, 15), kTabOff)) << Describe(At(popup->btnTab_All.Get(), 0, 15));
+    // Below the third entry the list is empty.
+    EXPECT_FALSE(Near(At(rows[2], 150, -60), kSlot)) << Describe(At(rows[2], 150, -60));
 }
 
 }  // namespace
