@@ -5,6 +5,7 @@
 #include "client/foundation/ui/PrefabManager.h"
 #include "client/screens/PanelMail.h"
 #include "client/screens/PanelPopupRanking.h"
+#include "client/screens/PanelPopupSetting.h"
 #include "platform/engine/Resources.h"
 
 namespace client {
@@ -19,6 +20,7 @@ void RegisterTemplate(const std::string& name, void (*build)(engine::GameObject&
 
 void RegisterLobbyMenuScreens() {
     RegisterTemplate(PanelMail::kName, &PanelMail::BuildTemplate);
+    RegisterTemplate(PanelPopupSetting::kName, &PanelPopupSetting::BuildTemplate);
     RegisterTemplate(PanelPopupRanking::kName, &PanelPopupRanking::BuildTemplate);
     RegisterTemplate(PanelPopupDailyRankingReward::kName, &PanelPopupDailyRankingReward::BuildTemplate);
 }
