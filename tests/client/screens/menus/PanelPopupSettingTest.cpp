@@ -88,7 +88,7 @@ TEST_F(PanelPopupSettingTest, SoundSwitchesGoThroughTheAudioManagerAndTheVolumes
     popup->sliderBGM->value(0.5f);
     EXPECT_EQ(audio.calls, (std::vector<std::string>{"EffectOnOff off", "EffectOnOff on", "PlaySound 2", "BGMOnOff off",
                                                      "SetBGMVolume 50"}));
-    EXPECT_TRUE(Shown(popup->objBGMOn)) << "a slider leaves the switch marks alone";
+    EXPECT_TRUE(Shown(popup->objBGMOff)) << "a slider leaves the switch marks alone";
     audio.calls.clear();
     // The back key from the language view returns to the settings view; the next one closes.
     Tap(popup->buttonLanguage.Get());
@@ -184,10 +184,12 @@ TEST_F(PanelPopupSettingTest, ARegionIsFixedAfterTheConfirmationWhileBestRegionK
 }
 
 TEST_F(PanelPopupSettingTest, TheVersionLabelNamesTheServerGroup) {
+    const std::string build = ClientVersion::BuildVersionDetailString();
     ClientVersion::CurrServer = ClientVersion::EServerGroupType::Release;
     ClientVersion::SetBuildVersionDetailString("1.0.0 (7)");
     PanelPopupSetting* popup = OpenSettings();
     const std::string text = popup->labelVersion->text();
+    ClientVersion::SetBuildVersionDetailString(build);
     EXPECT_NE(text.find("\nS : Release P : "), std::string::npos) << text;
     EXPECT_NE(text.find("  A : "), std::string::npos) << "two blanks on the first line";
     EXPECT_NE(text.find("\nC : 1.0.0 (7) "), std::string::npos) << text;
