@@ -4,6 +4,7 @@
 
 #include "client/foundation/ui/PrefabManager.h"
 #include "client/screens/PanelMail.h"
+#include "client/screens/PanelPopupCheatKey.h"
 #include "client/screens/PanelPopupRanking.h"
 #include "client/screens/PanelPopupSetting.h"
 #include "platform/engine/Resources.h"
@@ -20,6 +21,7 @@ void RegisterTemplate(const std::string& name, void (*build)(engine::GameObject&
 
 void RegisterLobbyMenuScreens() {
     RegisterTemplate(PanelMail::kName, &PanelMail::BuildTemplate);
+    RegisterTemplate(PanelPopupCheatKey::kName, &PanelPopupCheatKey::BuildTemplate);
     RegisterTemplate(PanelPopupSetting::kName, &PanelPopupSetting::BuildTemplate);
     RegisterTemplate(PanelPopupRanking::kName, &PanelPopupRanking::BuildTemplate);
     RegisterTemplate(PanelPopupDailyRankingReward::kName, &PanelPopupDailyRankingReward::BuildTemplate);
