@@ -24,6 +24,7 @@
 #include "client/foundation/ui/PanelPopupCommon.h"
 #include "client/foundation/ui/PrefabManager.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
+#include "client/screens/LobbyMenuScreens.h"
 #include "net/engine/CProtocolMethodManager.h"
 #include "net/protocol/ExtensionMethod.h"
 #include "platform/content/ContentContext.h"
@@ -304,6 +305,7 @@ void ClientApp::BuildScene() {
     RegisterScreen<HeadlessPanelTitle, IPanelTitle>();
     RegisterScreen<HeadlessIntroVideo, IPanelIntroVideo>();
     RegisterScreen<HeadlessPanelCreate, IPanelCreate>();
+    RegisterLobbyMenuScreens();
     FlowScreens::RegisterTemplates();
 
     engine::SceneManager::Register("Main", [this](engine::Scene&) {

@@ -41,7 +41,10 @@ ISettingsGyro s_defaultGyro;
 ISettingsAudio* s_audio = &s_defaultAudio;
 ISettingsGyro* s_gyro = &s_defaultGyro;
 
-std::string RegionText(const std::string& code) { return LocalizeUtility::LocalizeFormat("Region_{0}", code); }
+// The region's own term ("Region_eu"), translated.
+std::string RegionText(const std::string& code) {
+    return LocalizeUtility::Localize(Utility::SafeStringFormat("Region_{0}", code));
+}
 
 // Reuses the entries of `list` (entry 0 is the template) for `names`, cloning more under the grid
 // when needed and hiding the rest; `init` fills entry i with name i.

@@ -52,7 +52,8 @@ protected:
         LocalizationManager::ImportCsv(
             "Keys,English [en],Korean [ko]\nEnglish,English,영어\nKorean,Korean,한국어\n"
             "Setting_ChangeLanguage_Confirm,Change to {0}?,{0}(으)로 바꿀까요?\n"
-            "Setting_ChangeLocation_Confirm,Move to {0}?,{0}(으)로 옮길까요?\nRegion_{0},Region {0},지역 {0}\n");
+            "Setting_ChangeLocation_Confirm,Move to {0}?,{0}(으)로 옮길까요?\nRegion_US,Region US,지역 US\n"
+            "Region_BestRegion,Region BestRegion,지역 BestRegion\n");
         relay = engine::GameObject::Create("ClientManager")->AddComponent<ClientManager>();
     }
     void TearDown() override {
