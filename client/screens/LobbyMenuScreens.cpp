@@ -3,6 +3,7 @@
 #include <string>
 
 #include "client/foundation/ui/PrefabManager.h"
+#include "client/screens/PanelEffectDirection.h"
 #include "client/screens/PanelMail.h"
 #include "client/screens/PanelPopupCheatKey.h"
 #include "client/screens/PanelPopupRanking.h"
@@ -21,6 +22,7 @@ void RegisterTemplate(const std::string& name, void (*build)(engine::GameObject&
 
 void RegisterLobbyMenuScreens() {
     RegisterTemplate(PanelMail::kName, &PanelMail::BuildTemplate);
+    RegisterTemplate(PanelEffectDirection::kName, &PanelEffectDirection::BuildTemplate);
     RegisterTemplate(PanelPopupCheatKey::kName, &PanelPopupCheatKey::BuildTemplate);
     RegisterTemplate(PanelPopupSetting::kName, &PanelPopupSetting::BuildTemplate);
     RegisterTemplate(PanelPopupRanking::kName, &PanelPopupRanking::BuildTemplate);

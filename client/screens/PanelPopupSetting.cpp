@@ -36,10 +36,10 @@ constexpr engine::Color kSelected{0.95f, 0.85f, 0.2f, 1};
 constexpr engine::Color kClose{0.85f, 0.2f, 0.2f, 1};
 constexpr std::string_view kBestRegion = "BestRegion";
 
-ISettingsAudio s_defaultAudio;
 ISettingsGyro s_defaultGyro;
-ISettingsAudio* s_audio = &s_defaultAudio;
 ISettingsGyro* s_gyro = &s_defaultGyro;
+
+ILobbyMenuAudio& Audio() { return ILobbyMenuAudio::Get(); }
 
 // The region's own term ("Region_eu"), translated.
 std::string RegionText(const std::string& code) {
@@ -90,7 +90,6 @@ void BuildSwitch(engine::GameObject& root, const std::string& name, engine::Vect
 
 std::string EscapeURL(std::string_view text) { return PercentEncode(text); }
 
-void PanelPopupSetting::SetAudio(ISettingsAudio* audio) { s_audio = audio ? audio : &s_defaultAudio; }
 void PanelPopupSetting::SetGyro(ISettingsGyro* gyro) { s_gyro = gyro ? gyro : &s_defaultGyro; }
 
 // ---- Entries.
@@ -218,7 +217,7 @@ void PanelPopupSetting::OnIn(bool /*isFirstCall*/) {
     GOU::SafeValue(sliderGyroSensitivty.Get(), s_gyro->OptSensitivityValue());
 }
 
-void PanelPopupSetting::OnOut(bool /*isCloseAll*/) { s_audio->SaveVolume(); }
+void PanelPopupSetting::OnOut(bool /*isCloseAll*/) { Audio().SaveVolume(); }
 
 void PanelPopupSetting::OnBackButton() {
     if (m_viewType == ViewType::Language)
@@ -230,16 +229,16 @@ void PanelPopupSetting::OnBackButton() {
 void PanelPopupSetting::OnClickFunction(engine::GameObject* button) {
     const auto is = [button](const engine::Ref<engine::GameObject>& b) { return b && b.Get() == button; };
     if (is(btnSFX)) {
-        const bool switchOn = s_audio->GetEffectVolume() == 0;
+        const bool switchOn = Audio().GetEffectVolume() == 0;
         GOU::SafeSetActive(objSFXOn, switchOn);
         GOU::SafeSetActive(objSFXOff, !switchOn);
-        s_audio->EffectOnOff(switchOn);
-        if (switchOn) s_audio->PlaySound(CommonDefine::UISoundType::UI_OK, false);
+        Audio().EffectOnOff(switchOn);
+        if (switchOn) Audio().PlaySound(CommonDefine::UISoundType::UI_OK, false);
     } else if (is(btnBGM)) {
-        const bool switchOn = s_audio->GetBGMVolume() == 0;
+        const bool switchOn = Audio().GetBGMVolume() == 0;
         GOU::SafeSetActive(objBGMOn, switchOn);
         GOU::SafeSetActive(objBGMOff, !switchOn);
-        s_audio->BGMOnOff(switchOn);
+        Audio().BGMOnOff(switchOn);
         if (PhaseManager* phases = PhaseManager::Instance()) {
             if (switchOn)
                 phases->PlayLastBGM();
@@ -323,8 +322,8 @@ void PanelPopupSetting::SetVersion() {
 }
 
 void PanelPopupSetting::SetSoundVolume() {
-    const float bgm = s_audio->GetBGMVolume();
-    const float effect = s_audio->GetEffectVolume();
+    const float bgm = Audio().GetBGMVolume();
+    const float effect = Audio().GetEffectVolume();
     GOU::SafeValue(sliderBGM.Get(), bgm);
     GOU::SafeValue(sliderEffectSound.Get(), effect);
     GOU::SafeSetActive(objSFXOn, effect != 0);
@@ -405,8 +404,8 @@ bool PanelPopupSetting::OpenPageUrl(const std::string& url) {
     return true;
 }
 
-void PanelPopupSetting::OnChangeBGMVolume(float value) { s_audio->SetBGMVolume(value); }
-void PanelPopupSetting::OnChangeEffectSoundVolume(float value) { s_audio->SetEffectVolume(value); }
+void PanelPopupSetting::OnChangeBGMVolume(float value) { Audio().SetBGMVolume(value); }
+void PanelPopupSetting::OnChangeEffectSoundVolume(float value) { Audio().SetEffectVolume(value); }
 void PanelPopupSetting::OnChangeGyroSensitivity(float value) { s_gyro->OptSensitivityValue(value); }
 
 void PanelPopupSetting::BuildTemplate(engine::GameObject& root) {

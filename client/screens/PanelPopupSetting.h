@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/content/CommonDefine.h"
+#include "client/screens/LobbyMenuAudio.h"
 #include "client/foundation/MonoBehaviourObject.h"
 #include "client/foundation/ui/UIPopupPanel.h"
 #include "platform/ui/UILabel.h"
@@ -18,21 +19,6 @@
 namespace client {
 
 class MenuGrid;
-
-// What the settings need of the audio manager, under its member names. The stored volumes are the
-// player's own: a voice channel's lowered volumes are not these and are never saved.
-class ISettingsAudio {
-public:
-    virtual ~ISettingsAudio() = default;
-    [[nodiscard]] virtual float GetBGMVolume() const { return 1; }
-    [[nodiscard]] virtual float GetEffectVolume() const { return 1; }
-    virtual void SetBGMVolume(float /*volume*/) {}
-    virtual void SetEffectVolume(float /*volume*/) {}
-    virtual void EffectOnOff(bool /*isOn*/) {}
-    virtual void BGMOnOff(bool /*isOn*/) {}
-    virtual void SaveVolume() {}
-    virtual void PlaySound(CommonDefine::UISoundType /*type*/, bool /*isLoop*/) {}
-};
 
 // What the settings need of the gyroscope camera control.
 class ISettingsGyro {
@@ -83,8 +69,8 @@ public:
     static constexpr const char* kName = "PanelPopupSetting";
     enum class ViewType : int { None = 0, Setting = 1, Language = 2 };
 
-    /// The owners the settings are read from and written to; none installed: inert defaults.
-    static void SetAudio(ISettingsAudio* audio);
+    /// The gyroscope control the settings are read from and written to; none: an inert default.
+    /// The audio manager is reached through ILobbyMenuAudio.
     static void SetGyro(ISettingsGyro* gyro);
     /// The support address of the inquiry mail.
     static inline std::string SupportMailAddress = "support@localhost";

@@ -15,7 +15,7 @@ namespace {
 using localization::LocalizationManager;
 
 // The audio manager as the settings see it, recording every call.
-class RecordingSettingsAudio final : public ISettingsAudio {
+class RecordingSettingsAudio final : public ILobbyMenuAudio {
 public:
     float bgm = 1, effect = 1;
     std::vector<std::string> calls;
@@ -47,7 +47,7 @@ class PanelPopupSettingTest : public MenuFixture {
 protected:
     void SetUp() override {
         MenuFixture::SetUp();
-        PanelPopupSetting::SetAudio(&audio);
+        ILobbyMenuAudio::Set(&audio);
         PanelPopupSetting::SetGyro(&gyro);
         LocalizationManager::ImportCsv(
             "Keys,English [en],Korean [ko]\nEnglish,English,영어\nKorean,Korean,한국어\n"
@@ -57,7 +57,7 @@ protected:
         relay = engine::GameObject::Create("ClientManager")->AddComponent<ClientManager>();
     }
     void TearDown() override {
-        PanelPopupSetting::SetAudio(nullptr);
+        ILobbyMenuAudio::Set(nullptr);
         PanelPopupSetting::SetGyro(nullptr);
         MenuFixture::TearDown();
     }
