@@ -8,6 +8,7 @@
 #include "client/screens/PanelPopupCheatKey.h"
 #include "client/screens/PanelPopupRanking.h"
 #include "client/screens/PanelPopupSetting.h"
+#include "client/screens/PanelPopupSkill.h"
 #include "platform/engine/Resources.h"
 
 namespace client {
@@ -24,6 +25,7 @@ void RegisterLobbyMenuScreens() {
     RegisterTemplate(PanelMail::kName, &PanelMail::BuildTemplate);
     RegisterTemplate(PanelEffectDirection::kName, &PanelEffectDirection::BuildTemplate);
     RegisterTemplate(PanelPopupCheatKey::kName, &PanelPopupCheatKey::BuildTemplate);
+    RegisterTemplate(PanelPopupSkill::kName, &PanelPopupSkill::BuildTemplate);
     RegisterTemplate(PanelPopupSetting::kName, &PanelPopupSetting::BuildTemplate);
     RegisterTemplate(PanelPopupRanking::kName, &PanelPopupRanking::BuildTemplate);
     RegisterTemplate(PanelPopupDailyRankingReward::kName, &PanelPopupDailyRankingReward::BuildTemplate);

@@ -35,6 +35,8 @@ protected:
 
     // The drawing tests run without the tables, a server and a session.
     virtual bool WithServer() const { return true; }
+    // Managers that must hear the login's notices are made here.
+    virtual void BeforeLogin() {}
 
     void SetUp() override {
         RegisterLobbyMenuScreens();
@@ -45,6 +47,7 @@ protected:
         AccountManager::Instance()->PID = 0;
         AccountManager::Instance()->AccessKey.clear();
         GiftManager::Instance()->Clear();
+        BeforeLogin();
         session->SendConnect(server->Url());
         ASSERT_TRUE(StepUntil([] { return AccountManager::Instance()->PID != 0 && GiftManager::Instance()->GiftInfos(); }))
             << "logged in, with the account's notices";
