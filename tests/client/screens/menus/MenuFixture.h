@@ -33,15 +33,15 @@ class MenuFixture : public ::testing::Test, public FlowFixture {
 protected:
     static constexpr std::int64_t kStartGold = 10000;
 
-    // The drawing tests run without the tables, a server and a session.
+    // The drawing tests run without a server and a session.
     virtual bool WithServer() const { return true; }
     // Managers that must hear the login's notices are made here.
     virtual void BeforeLogin() {}
 
     void SetUp() override {
         RegisterLobbyMenuScreens();
-        if (!WithServer()) return;
         LoadMenuTables();
+        if (!WithServer()) return;
         StartServer();
         session = engine::GameObject::Create("Session")->AddComponent<RunNetworkManager>();
         AccountManager::Instance()->PID = 0;

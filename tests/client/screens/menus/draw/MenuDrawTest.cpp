@@ -1,6 +1,8 @@
 #include "client/foundation/ui/InfiniteScroller.h"
 #include "client/screens/PanelMail.h"
 #include "client/screens/PanelPopupRanking.h"
+#include "client/screens/PanelPopupSetting.h"
+#include "client/screens/PanelPopupSkill.h"
 #include "client/screens/LobbyMenuWidgets.h"
 #include "tests/client/screens/menus/draw/MenuDrawFixture.h"
 
@@ -90,6 +92,46 @@ TEST_F(MenuDrawTest, RankingEntriesThePinnedOwnEntryAndTheTabsAreDrawn) {
     EXPECT_TRUE(Near(At(popup->btnTab_All.Get(), 0, 15), kTabOff)) << Describe(At(popup->btnTab_All.Get(), 0, 15));
     // Below the third entry the list is empty.
     EXPECT_FALSE(Near(At(rows[2], 150, -60), kSlot)) << Describe(At(rows[2], 150, -60));
+}
+
+}  // namespace
+}  // namespace client::test
+
+namespace client::test {
+namespace {
+
+TEST_F(MenuDrawTest, SkillItemsAndTheBuyButtonAreDrawnWhereTheyStand) {
+    auto* popup = Open<PanelPopupSkill>();
+    ASSERT_NE(popup, nullptr);
+    popup->SetSkillInfo(5, false);
+    Draw();
+    int items = 0;
+    for (const auto& slot : popup->m_SlotList) {
+        if (!slot->GetGameObject()->ActiveInHierarchy()) continue;
+        const auto at = ScreenOf(slot->GetGameObject());
+        if (at.y < 0 || at.y > engine::Application::Device().screenHeight) continue;  // outside the screen
+        ++items;
+        EXPECT_TRUE(Near(At(slot->GetGameObject(), 60, 25), engine::Color(0.2f, 0.3f, 0.55f, 1)))
+            << slot->GetGameObject()->Name() << " " << Describe(At(slot->GetGameObject(), 60, 25));
+    }
+    EXPECT_GE(items, 4);
+    EXPECT_TRUE(Near(At(popup->m_btnBuy.Get(), 60, 20), engine::Color(0.95f, 0.6f, 0.1f, 1)))
+        << Describe(At(popup->m_btnBuy.Get(), 60, 20));
+    EXPECT_FALSE(popup->m_btnEquip->ActiveInHierarchy());
+    EXPECT_FALSE(Near(At(popup->m_btnEquip.Get(), 60, 20), engine::Color(0.25f, 0.8f, 0.3f, 1)))
+        << "no equip button for a skill not owned";
+}
+
+TEST_F(MenuDrawTest, SettingsSwitchMarksAreDrawnForTheirState) {
+    auto* popup = Open<PanelPopupSetting>();
+    ASSERT_NE(popup, nullptr);
+    Draw();
+    const engine::Color on{0.25f, 0.8f, 0.3f, 1}, off{0.55f, 0.55f, 0.55f, 1};
+    EXPECT_TRUE(Near(At(popup->objSFXOn.Get(), -25, 0), on)) << Describe(At(popup->objSFXOn.Get(), -25, 0));
+    EXPECT_FALSE(Near(At(popup->objSFXOn.Get(), 25, 0), off)) << "the off mark is hidden while the sound is on";
+    EXPECT_TRUE(Near(At(popup->buttonPolicy.Get(), 80, 0), engine::Color(0.3f, 0.45f, 0.7f, 1)))
+        << Describe(At(popup->buttonPolicy.Get(), 80, 0));
+    EXPECT_FALSE(popup->objectLanguage->ActiveInHierarchy());
 }
 
 }  // namespace
