@@ -1,6 +1,6 @@
 #pragma once
-// The developer panel for choosing an item, an amount and the gift box. It is inert: it closes
-// itself the moment it is shown, its OK button only closes it, and it builds and sends no request.
+// A developer tool to pick a reward, a count and whether it is mailed. Nothing reaches the server
+// from it: showing it hides it again at once, and confirming only hides it.
 
 #include <cstdint>
 #include <memory>
