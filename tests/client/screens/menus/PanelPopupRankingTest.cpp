@@ -130,6 +130,7 @@ TEST_F(PanelPopupRankingTest, TheMessageInPlaceOfTheListFollowsTheSeason) {
 }
 
 TEST_F(PanelPopupRankingTest, WhenTheDailySeasonEndsOneSearchGoesOutAndTheTimerShowsZero) {
+    AddOwnScore(ERankingType::Daily, 5);  // an answer without records stores no list
     auto* popup = Open<PanelPopupRanking>();
     ASSERT_TRUE(StepUntil([] { return RankingManager::Instance()->GetRankList(ERankingType::Daily) != nullptr; }));
     const NC::CRankingSeasonInfo* season = RankingManager::Instance()->GetRankingSeasonInfo(ERankingType::Daily);
