@@ -559,6 +559,15 @@ ClientApp::StepResult ClientApp::RunStep(const ScriptStep& step, bool first) {
         if (title && title->CurrentIndex() >= *index) result = StepResult::Done;
     } else if (step.Verb == "tap") {
         result = Tap(step.Args[0]);
+    } else if (step.Verb == "open") {
+        // A popup by its template name, as the lobby's buttons open them.
+        auto* popup = PrefabManager::Get<UIPopupPanel>(step.Args[0]);
+        if (!popup) {
+            m_Failure = "no popup \"" + step.Args[0] + "\"";
+            return StepResult::Failed;
+        }
+        UIPopupPanelManager::PlayPopup(popup, true, UIPopupLevel::Bottom, true);
+        return StepResult::Done;
     } else if (step.Verb == "request") {
         return Request(step);
     } else if (step.Verb == "expect-notice") {
