@@ -27,6 +27,7 @@
 #include "client/foundation/ui/PrefabManager.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
 #include "client/screens/StartupScreens.h"
+#include "client/screens/LobbyMenuScreens.h"
 #include "net/engine/CProtocolMethodManager.h"
 #include "net/protocol/ExtensionMethod.h"
 #include "platform/content/ContentContext.h"
@@ -344,6 +345,7 @@ void ClientApp::BuildScene() {
         StartupScreens::SetLog([this](const std::string& line) { Write(line); });
         RegisterStartupScreens(startup);
     }
+    RegisterLobbyMenuScreens();
     FlowScreens::RegisterTemplates();
 
     engine::SceneManager::Register("Main", [this](engine::Scene&) {
@@ -608,6 +610,15 @@ ClientApp::StepResult ClientApp::RunStep(const ScriptStep& step, bool first) {
         if (title && title->CurrentIndex() >= *index) result = StepResult::Done;
     } else if (step.Verb == "tap") {
         result = Tap(step.Args[0]);
+    } else if (step.Verb == "open") {
+        // A popup by its template name, as the lobby's buttons open them.
+        auto* popup = PrefabManager::Get<UIPopupPanel>(step.Args[0]);
+        if (!popup) {
+            m_Failure = "no popup \"" + step.Args[0] + "\"";
+            return StepResult::Failed;
+        }
+        UIPopupPanelManager::PlayPopup(popup, true, UIPopupLevel::Bottom, true);
+        return StepResult::Done;
     } else if (step.Verb == "request") {
         return Request(step);
     } else if (step.Verb == "expect-notice") {

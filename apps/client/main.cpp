@@ -50,6 +50,7 @@ constexpr const char* Usage =
     "  wait-phase PHASE [SECONDS]   Initialize, Title, Create, Main, InGameReady, InGame, InGameResult\n"
     "  wait-title INDEX [SECONDS]   the title sequence has reached INDEX (0-7)\n"
     "  tap BUTTON [SECONDS]         clicks the topmost active button of that name (BtnCenterOk, ...)\n"
+    "  open POPUP                   opens a lobby popup by its template name (PanelMail, ...)\n"
     "  request WHAT [ARGS]          buy-skill ID, level-skill ID, equip-skill ID, buy-set ID, equip-set ID,\n"
     "                               unequip-set ID, gift ID|first, nickname TEXT, ranking daily|rankpoint,\n"
     "                               create-character PART..., random-match, create-friendly,\n"

@@ -408,6 +408,29 @@ STARTUP_SCREEN_ROWS = [[key, "Text", "", en, ko] for key, en, ko in [
     ("Profile_NicknamePopUp_OK", "Change", "변경"),
 ]]
 
+# The lobby menus: mail countdowns, rankings, settings with language and region.
+LOBBY_MENU_ROWS = [[key, "Text", "", en, ko] for key, en, ko in [
+    ("PublicTimeDH", "{0}d {1}h", "{0}일 {1}시간"),
+    ("PublicTimeD", "{0}d", "{0}일"),
+    ("PublicTimeHM", "{0}h {1}m", "{0}시간 {1}분"),
+    ("PublicTimeH", "{0}h", "{0}시간"),
+    ("PublicTimeMS", "{0}m {1}s", "{0}분 {1}초"),
+    ("PublicTimeM", "{0}m", "{0}분"),
+    ("PublicTimeS", "{0}s", "{0}초"),
+    ("Ranking_Empty", "No rankings yet.", "아직 순위가 없습니다."),
+    ("Ranking_Pause", "The ranking is paused.", "순위가 일시 중지되었습니다."),
+    ("Ranking_Ended", "This season has ended.", "이번 시즌이 종료되었습니다."),
+    ("Setting_ChangeLanguage_Confirm", "Change the language to {0}?", "언어를 {0}(으)로 변경하시겠습니까?"),
+    ("Setting_ChangeLocation_Confirm", "Change the region to {0}?", "지역을 {0}(으)로 변경하시겠습니까?"),
+    ("Region_BestRegion", "Best region", "최적 지역"),
+    ("Region_eu", "Europe", "유럽"),
+    ("Region_US", "United States", "미국"),
+    ("Region_Asia", "Asia", "아시아"),
+    ("English", "English", "영어"),
+    ("Korean", "Korean", "한국어"),
+]]
+
+
 DEFAULT_ROWS = [HEADER] + [
     ["TitleLoadingText", "Text", "", "Loading...", "KO loading"],
     ["Error_1", "Text", "", "Something went wrong (1).", "KO error"],
@@ -420,7 +443,7 @@ DEFAULT_ROWS = [HEADER] + [
     ["RoomError_ServerReject", "Text", "", "The server refused the room.", "KO"],
     ["RoomError_QuantumError", "Text", "", "The match connection failed.", "KO"],
     ["RoomError_ReadyTimeExpired", "Text", "", "Not everyone was ready in time.", "KO"],
-] + term_rows() + STARTUP_SCREEN_ROWS
+] + term_rows() + STARTUP_SCREEN_ROWS + LOBBY_MENU_ROWS
 
 UI_ROWS = [HEADER,
            ["Button_OK", "Text", "", "OK", "KO ok"],
