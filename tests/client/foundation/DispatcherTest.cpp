@@ -6,13 +6,9 @@
 #include "client/foundation/EventManager.h"
 #include "client/foundation/MainThreadDispatcher.h"
 #include "platform/engine/HeadlessDriver.h"
+#include "tests/client/foundation/DispatcherTestAccess.h"
 
 namespace client {
-
-// The queue length, kept out of the dispatcher's public face.
-struct MainThreadDispatcherTestAccess {
-    static std::size_t PendingCount() { return MainThreadDispatcher::PendingCount(); }
-};
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "platform/sdk/Analytics.h"
 #include "platform/sdk/CrashReports.h"
 #include "platform/sdk/Social.h"
+#include "tests/client/foundation/DispatcherTestAccess.h"
 #include "tests/client/services/ServicesFixture.h"
 
 namespace client::testing {
@@ -21,7 +22,7 @@ TEST_F(AnalyticsManagersTest, EachSdkStartsOnTheFirstFrameAndAnalyticsAnswersOnT
     EXPECT_TRUE(SdkRecorder::Calls().empty()) << "nothing starts before the first frame";
     driver.Step();
     EXPECT_TRUE(firebase->HasApp());
-    EXPECT_EQ(MainThreadDispatcher::PendingCount(), 0u);
+    EXPECT_EQ(MainThreadDispatcherTestAccess::PendingCount(), 0u);
     EXPECT_EQ(SdkRecorder::Calls(), (Lines{"attribution.start k7qmw3tdp5ra production", "analytics.check",
                                            "social.init", "social.activate_app", "crash.fatal_uncaught true"}));
 }
@@ -30,7 +31,7 @@ TEST_F(AnalyticsManagersTest, TheChecksAnswerIsAppliedFromTheMainThreadQueue) {
     FirebaseManager* firebase = Make<FirebaseManager>();
     firebase->InitializeFirebaseAndStartGame();
     EXPECT_FALSE(firebase->HasApp());
-    EXPECT_EQ(MainThreadDispatcher::PendingCount(), 1u);
+    EXPECT_EQ(MainThreadDispatcherTestAccess::PendingCount(), 1u);
     engine::GameObject::DestroyImmediate(firebase->GetGameObject());
     driver.Step();
     EXPECT_TRUE(sdk::SdkRecorder::CallsOf("crash.").empty()) << "an answer for a destroyed manager is dropped";
