@@ -24,7 +24,6 @@
 #include "client/foundation/ui/PanelPopupCommon.h"
 #include "client/foundation/ui/PrefabManager.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
-#include "net/engine/CProtocolMethodManager.h"
 #include "net/protocol/ExtensionMethod.h"
 #include "platform/content/ContentContext.h"
 #include "platform/engine/Application.h"
@@ -226,13 +225,6 @@ bool ClientApp::SetUp() {
         }
     }
 
-    std::string registryError;
-    if (!VRAX::Engine::NetworkCommon::CProtocolMethodManager::Initialize(&CNetworkManager::ClientProtocolAssembly(),
-                                                                        registryError)) {
-        std::fprintf(stderr, "client: protocol registry: %s\n", registryError.c_str());
-        return false;
-    }
-
     m_Scene = std::make_unique<Scene>();
     Scene& scene = *m_Scene;
     scene.Driver.GetWorld().GetLog().m_echo = false;
@@ -338,9 +330,8 @@ void ClientApp::BuildScene() {
     // one frame.
     auto& netClient = CNetworkManager::Instance().NetClient();
     auto deliver = netClient.RecvMessageHandler;
-    netClient.RecvMessageHandler = [this, deliver](const VRAX::Engine::NetworkCommon::IMessage& message) {
-        const std::string& name =
-            VRAX::Engine::NetworkCommon::CProtocolMethodManager::FindProtocolName(message.ProtocolID());
+    netClient.RecvMessageHandler = [this, &netClient, deliver](const VRAX::Engine::NetworkCommon::IMessage& message) {
+        const std::string& name = netClient.Registry().FindProtocolName(message.ProtocolID());
         Write("recv " + name.substr(name.rfind('.') + 1));
         if (deliver) deliver(message);
         Observe();

@@ -13,7 +13,6 @@
 #include "client/foundation/LocalizeUtility.h"
 #include "client/foundation/Utility.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
-#include "net/engine/CProtocolMethodManager.h"
 #include "net/protocol/C2GSProtocolData.h"
 #include "platform/engine/Application.h"
 
@@ -69,13 +68,11 @@ void RunNetworkManager::Init() {
     net.RejectServerHandler = [this](ERejectReason reason, const std::string& detail) { OnRejectServer(reason, detail); };
     net.OfflineServerHandler = [] {};
     net.OnlineServerHandler = [] {};
-    net.ExceptionHandler = [](const std::exception&) {};
-    net.InformationHandler = [](const std::string&) {};
-    net.DebugHandler = [](const std::string&) {};
-
-    std::string error;
-    (void)VRAX::Engine::NetworkCommon::CProtocolMethodManager::Initialize(&CNetworkManager::ClientProtocolAssembly(),
-                                                                          error);
+    net.ExceptionHandler = [this](const std::exception& failure) {
+        QueueNetworkLog(engine::LogType::Exception, std::string("network: ") + failure.what());
+    };
+    net.InformationHandler = [this](const std::string& text) { QueueNetworkLog(engine::LogType::Info, "network: " + text); };
+    net.DebugHandler = [this](const std::string& text) { QueueNetworkLog(engine::LogType::Info, "network debug: " + text); };
 
     net.LoginAckEvent = [this](const GS::LoginAck& m) { OnLoginAck(m); };
     net.NotifyMoneyInfoEvent = [this](const GS::NotifyMoneyInfo& m) { OnNotifyMoneyInfoEvent(m); };
@@ -106,7 +103,25 @@ void RunNetworkManager::Init() {
     InitRoomDelegate();
 }
 
-void RunNetworkManager::Update() { Net().Update(); }
+void RunNetworkManager::Update() {
+    Net().Update();
+    FlushNetworkLog();
+}
+
+void RunNetworkManager::QueueNetworkLog(engine::LogType type, std::string text) {
+    std::lock_guard lock(m_NetworkLogLock);
+    m_NetworkLog.emplace_back(type, std::move(text));
+}
+
+void RunNetworkManager::FlushNetworkLog() {
+    std::vector<std::pair<engine::LogType, std::string>> reports;
+    {
+        std::lock_guard lock(m_NetworkLogLock);
+        reports.swap(m_NetworkLog);
+    }
+    for (const auto& [type, text] : reports)
+        engine::Log::Write(type, text);
+}
 
 void RunNetworkManager::OnDestroy() {
     m_isDestroy = true;

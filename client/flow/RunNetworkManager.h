@@ -1,7 +1,7 @@
 #pragma once
 // The game flow's one link to the game server. When the engine creates it, it configures the
 // game-server facade, binds the facade's connection handlers and the handlers of the login and the
-// lobby messages, and builds the protocol registry; every frame it pumps the facade; when its scene
+// lobby messages; every frame it pumps the facade and writes the engine's reports to the log; when its scene
 // object is destroyed it closes the connection. It builds the login and the lobby requests, turns the
 // replies and notices into state in the account, equipment, gift and ranking managers, and raises the
 // callbacks that screens attach to. A lost connection, a rejection and a refused login each show
@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "net/protocol/ProtocolEnums.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Routine.h"
 #include "simulation/FieldTypes.h"
 
@@ -183,6 +185,10 @@ public:
 
 private:
     void Init();
+    /// Keeps a report of the network engine for the log; the engine reports from its socket thread too.
+    void QueueNetworkLog(engine::LogType type, std::string text);
+    /// Writes the kept reports to the log, on the main thread.
+    void FlushNetworkLog();
     void InitDelegate();
     void SendLobbyRequest(const IProtocolData& request);
     /// Closes the overlay; a refused reply shows its error notice and answers false.
@@ -208,6 +214,9 @@ private:
     engine::RoutineId m_StartGameCoroutine = 0;
     std::int32_t m_SendActionEventIndex = -1;
     std::vector<PlayerActionInfo> m_ListAction;
+
+    std::mutex m_NetworkLogLock;
+    std::vector<std::pair<engine::LogType, std::string>> m_NetworkLog;
 };
 
 }  // namespace client

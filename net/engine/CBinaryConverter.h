@@ -37,6 +37,10 @@
 #include "net/engine/TypeInfo.h"
 #include "platform/bytes/Utf8.h"
 
+namespace VRAX::Engine::NetworkCommon {
+class CProtocolMethodManager;
+}
+
 namespace VRAX::Engine::NetworkCommon::CBinaryConverter {
 
 /// Deepest nesting of records that the decoder follows (the game's messages nest four deep).
@@ -50,10 +54,11 @@ inline constexpr std::size_t MaxCollectionBytes = std::size_t{64} << 20;
 /// As above, appended to `writer`, whose buffer can be reused from message to message.
 void Serialize(const IProtocolData& protocolData, CBinaryWriter& writer);
 
-/// Decodes the data of a received message into a new object of the type that the handler of
+/// Decodes the data of a received message into a new object of the type that the registry's handler of
 /// `protocolID` takes; null when the handler takes none or the data is a null object. No data at all
 /// is an argument error naming "bytes" (std::invalid_argument).
 [[nodiscard]] std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
+                                                         const CProtocolMethodManager& registry,
                                                          EProtocolID protocolID, bool isProtoBuf);
 
 /// Decodes message data into a new object of the described message type; no data is the same

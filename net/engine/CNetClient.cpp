@@ -16,7 +16,6 @@ namespace VRAX::Engine::NetClient {
 namespace NC = NetworkCommon;
 using NC::AddMilliseconds;
 using NC::BulkProtocol;
-using NC::CProtocolMethodManager;
 using NC::ProtocolMethod;
 
 namespace {
@@ -38,9 +37,10 @@ const std::span<const std::uint8_t> NoKey{};
 
 }  // namespace
 
-CNetClient::CNetClient(bool enablePingTimer, bool enableRecvedProtocolNoticeTimer, ECryptographicKeySize keySize,
-                       const INetClock& clock, NC::CWebSocketSettings socketSettings)
-    : CMessageProcessor(clock),
+CNetClient::CNetClient(std::shared_ptr<const NC::CProtocolMethodManager> registry, bool enablePingTimer,
+                       bool enableRecvedProtocolNoticeTimer, ECryptographicKeySize keySize, const INetClock& clock,
+                       NC::CWebSocketSettings socketSettings)
+    : CMessageProcessor(std::move(registry), clock),
       m_SocketSettings(std::move(socketSettings)),
       m_EnablePingTimer(enablePingTimer),
       m_EnableRecvedProtocolNoticeTimer(enableRecvedProtocolNoticeTimer),
@@ -169,7 +169,7 @@ void CNetClient::Update() {
                 EProtocolID exceedProtocolID = EProtocolID::None;
                 CheckSendingMessages(reSend, isForcedOffline, exceedProtocolID);
                 if (isForcedOffline) {
-                    Information("Forced Offline By Exceed ReSendCnt - " + NC::CExtensionMethod::ToName(exceedProtocolID));
+                    Information("Forced Offline By Exceed ReSendCnt - " + NC::CExtensionMethod::ToName(Registry(), exceedProtocolID));
                     SetState(ENetClientState::Offline);
                 } else if (!reSend.empty()) {
                     AddWaitingSendMessage(std::move(reSend));
@@ -343,13 +343,13 @@ void CNetClient::OnDataReceived(std::uint64_t generation, std::vector<std::uint8
         auto message = std::make_shared<CMessage>(std::move(data));
         const EProtocolID id = message->ProtocolID();
         if (id == NC::S2CSystemProtocol::NotifyPongInfo) {
-            const NC::CProtocolMethod* method = CProtocolMethodManager::FindProtocolMethod(id);
+            const NC::CProtocolMethod* method = Registry().FindProtocolMethod(id);
             if (method == nullptr) throw std::runtime_error("Invalid Protocol : " + std::to_string(NC::ToInt(id)));
-            method->Invoke(this, message.get(), NoKey);
+            method->Invoke(this, message.get(), Registry(), NoKey);
             return;
         }
         if (id == NC::S2CSystemProtocol::NotifyReject) m_RejectReceived = true;
-        const bool numbered = !CProtocolMethodManager::IsUnReSendableProtocol(id);
+        const bool numbered = !Registry().IsUnReSendableProtocol(id);
         if (numbered && !IsWithinReceiveWindow(message->SequenceNum())) return;
         const std::int64_t sequenceNum = message->SequenceNum();
         {
@@ -460,7 +460,7 @@ void CNetClient::UpdateSend() {
         m_QueueWaitingSendMessage.pop_front();
         if (!message) continue;
         const EProtocolID id = message->ProtocolID();
-        if (CProtocolMethodManager::IsUnReSendableProtocol(id) || id == BulkProtocol::NotifyMessages ||
+        if (Registry().IsUnReSendableProtocol(id) || id == BulkProtocol::NotifyMessages ||
             message->SequenceNum() != 0) {
             SendMessage(message);
             continue;
@@ -493,10 +493,10 @@ void CNetClient::UpdateRecv() {
         try {
             const EProtocolID id = message->ProtocolID();
             if (NC::IsSystemProtocolID(id)) {
-                const NC::CProtocolMethod* method = CProtocolMethodManager::FindProtocolMethod(id);
+                const NC::CProtocolMethod* method = Registry().FindProtocolMethod(id);
                 if (method == nullptr)
                     throw std::runtime_error("Invalid Protocol : " + std::to_string(NC::ToInt(id)));
-                method->Invoke(this, message.get(), NoKey);
+                method->Invoke(this, message.get(), Registry(), NoKey);
                 continue;
             }
             for (const MessagePtr& ready : ProcessableRecvMessages(message))
@@ -518,7 +518,7 @@ void CNetClient::Deliver(const IMessage& message) {
     }
     std::unique_ptr<IProtocolData> data;
     try {
-        data = message.ToProtocolData(NoKey);
+        data = message.ToProtocolData(Registry(), NoKey);
     } catch (const std::exception& e) {
         Exception(e);
         return;

@@ -41,6 +41,7 @@
 #include "net/engine/CMessage.h"
 #include "net/engine/CMessageProcessor.h"
 #include "net/engine/CProtocolAssembly.h"
+#include "net/engine/CProtocolMethodManager.h"
 #include "net/engine/CSampling.h"
 #include "net/engine/CWebSocket.h"
 #include "net/engine/ENetClientState.h"
@@ -70,7 +71,9 @@ public:
     static constexpr std::int64_t ReConnectIntervalMs = 2000;
     static constexpr std::int64_t ConfirmIntervalMs = 200;
 
-    CNetClient(bool enablePingTimer, bool enableRecvedProtocolNoticeTimer, ECryptographicKeySize keySize,
+    /// `registry` is the client's protocol registry (the game module's handlers and this class's).
+    CNetClient(std::shared_ptr<const NetworkCommon::CProtocolMethodManager> registry, bool enablePingTimer,
+               bool enableRecvedProtocolNoticeTimer, ECryptographicKeySize keySize,
                const INetClock& clock = INetClock::System(), NetworkCommon::CWebSocketSettings socketSettings = {});
     ~CNetClient() override;
 

@@ -64,6 +64,8 @@ struct CNetworkManagerSettings {
     VRAX::Engine::NetworkCommon::CWebSocketSettings Socket;
     /// The clock of the engine client; the machine's clock when null. Must outlive the facade.
     const VRAX::Engine::NetworkCommon::INetClock* Clock = nullptr;
+    /// The client's protocol registry; when null, the facade builds its own from ClientProtocolAssembly.
+    std::shared_ptr<const VRAX::Engine::NetworkCommon::CProtocolMethodManager> Registry;
 };
 
 class CNetworkManager final : public VRAX::Engine::NetworkCommon::IContentsProtocolHandler {
@@ -87,7 +89,7 @@ public:
     /// The handler methods of the game server's messages, for the protocol registry.
     [[nodiscard]] static std::vector<VRAX::Engine::NetworkCommon::CMethodInfo> ProtocolMethods();
     /// The client's game protocol module: the game's definers and messages, with this facade as the
-    /// handler of every server message. CProtocolMethodManager::Initialize takes it at start-up.
+    /// handler of every server message, from which the client's registry is built.
     [[nodiscard]] static const VRAX::Engine::NetworkCommon::CProtocolAssembly& ClientProtocolAssembly();
 
     // ---- configuration, set by the game flow -----------------------------------------------------

@@ -172,7 +172,7 @@ TEST_F(Loopback, ASecondLoginOfThePlayerRejectsTheOlderSession) {
     ConnectAndJoin();
     Server->BindPID(Client->PeerID(), 42);
 
-    CNetClient second(true, true, ECryptographicKeySize::KS256, Clock);
+    CNetClient second(InitializeLinkRegistry(), true, true, ECryptographicKeySize::KS256, Clock);
     second.Connect(Server->Url());
     ASSERT_TRUE(Pump([&] {
         second.Update();
@@ -269,7 +269,7 @@ TEST_F(Loopback, ASecureConnectionChecksTheCertificate) {
     // Trusting the test authority: the handshake runs over TLS.
     CWebSocketSettings trusting;
     trusting.CaPem = authority.CertificatePem();
-    Client = std::make_unique<CNetClient>(true, true, ECryptographicKeySize::KS256, Clock, trusting);
+    Client = std::make_unique<CNetClient>(InitializeLinkRegistry(), true, true, ECryptographicKeySize::KS256, Clock, trusting);
     Client->ExceptionHandler = [this](const std::exception& e) {
         std::lock_guard lock(ExceptionLock);
         Exceptions.emplace_back(e.what());
@@ -280,7 +280,7 @@ TEST_F(Loopback, ASecureConnectionChecksTheCertificate) {
 
     // Trusting only the system store: the certificate is refused and the attempt ends.
     Exceptions.clear();
-    Client = std::make_unique<CNetClient>(true, true, ECryptographicKeySize::KS256, Clock);
+    Client = std::make_unique<CNetClient>(InitializeLinkRegistry(), true, true, ECryptographicKeySize::KS256, Clock);
     Client->ExceptionHandler = [this](const std::exception& e) {
         std::lock_guard lock(ExceptionLock);
         Exceptions.emplace_back(e.what());
@@ -297,7 +297,7 @@ TEST_F(Loopback, AConnectionAttemptTimesOut) {
     const int port = silent.local_endpoint().port();
     CWebSocketSettings impatient;
     impatient.ConnectTimeout = 200ms;
-    Client = std::make_unique<CNetClient>(true, true, ECryptographicKeySize::KS256, Clock, impatient);
+    Client = std::make_unique<CNetClient>(InitializeLinkRegistry(), true, true, ECryptographicKeySize::KS256, Clock, impatient);
     Client->ExceptionHandler = [this](const std::exception& e) {
         std::lock_guard lock(ExceptionLock);
         Exceptions.emplace_back(e.what());
