@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "net/engine/BulkProtocol.h"
 #include "net/engine/CExtensionMethod.h"
@@ -46,10 +47,7 @@ CNetClient::CNetClient(std::shared_ptr<const NC::CProtocolMethodManager> registr
       m_EnableRecvedProtocolNoticeTimer(enableRecvedProtocolNoticeTimer),
       m_KeySize(keySize) {}
 
-CNetClient::~CNetClient() {
-    DisposeTimers();
-    DisposeSocket();
-}
+CNetClient::~CNetClient() { DisposeSocket(); }
 
 std::vector<NC::CMethodInfo> CNetClient::ProtocolMethods() {
     return {
@@ -295,23 +293,32 @@ void CNetClient::CloseImpl() {
 }
 
 void CNetClient::StartTimers() {
+    std::shared_ptr<NC::CWebSocket> socket;
+    {
+        std::lock_guard lock(m_SocketLock);
+        socket = m_WebSocket;
+    }
+    if (!socket) return;
     if (m_EnablePingTimer) {
-        m_PingTimer.reset();
-        const std::int64_t period = std::int64_t{PingIntervalSec()} * 1000;
-        m_PingTimer = std::make_unique<NC::CNetTimer>(Clock(), std::chrono::milliseconds(0),
-                                                      std::chrono::milliseconds(period), [this] { SendPing(); });
+        // The ping timer's first tick is due at once, but the handshake is answered inside a frame whose
+        // state is still FirstConnect, in which a ping is not sent. That tick is left out rather than
+        // raced against the next frame's change to Connected, so the first ping of every connection
+        // leaves one interval after the handshake.
+        const std::chrono::milliseconds period(std::int64_t{PingIntervalSec()} * 1000);
+        socket->StartTimer(kPingTimer, Clock(), period, period, [this] { SendPing(); });
     }
     if (m_EnableRecvedProtocolNoticeTimer) {
-        m_RecvedProtocolNoticeTimer.reset();
-        m_RecvedProtocolNoticeTimer = std::make_unique<NC::CNetTimer>(
-            Clock(), std::chrono::milliseconds(ConfirmIntervalMs), std::chrono::milliseconds(ConfirmIntervalMs),
-            [this] { NotifyRecvedProtocolInfos(); });
+        const std::chrono::milliseconds interval(ConfirmIntervalMs);
+        socket->StartTimer(kRecvedProtocolNoticeTimer, Clock(), interval, interval,
+                           [this] { NotifyRecvedProtocolInfos(); });
     }
 }
 
 void CNetClient::DisposeTimers() {
-    m_PingTimer.reset();
-    m_RecvedProtocolNoticeTimer.reset();
+    std::lock_guard lock(m_SocketLock);
+    if (!m_WebSocket) return;
+    m_WebSocket->StopTimer(kPingTimer);
+    m_WebSocket->StopTimer(kRecvedProtocolNoticeTimer);
 }
 
 // ---- socket callbacks (socket thread) ---------------------------------------------------------

@@ -5,11 +5,11 @@
 // its owner learns of joins, losses, rejections, failures and received game messages.
 //
 // Threads: the socket thread runs the socket callbacks (they only request state changes, queue
-// received frames and handle pongs); two timer threads send pings and receipt confirmations; the
-// main thread runs Update once a frame, which applies state changes, sends, delivers received
-// messages and watches the deadlines. Every handler but ExceptionHandler runs on the main thread,
-// inside Update and outside every lock. Writes to the socket from all three go through the socket's
-// one write queue.
+// received frames and handle pongs) and the socket's two timers, which send pings and receipt
+// confirmations; the main thread runs Update once a frame, which applies state changes, sends,
+// delivers received messages and watches the deadlines. Every handler but ExceptionHandler runs on
+// the main thread, inside Update and outside every lock. Writes to the socket from both go through
+// the socket's one write queue.
 //
 // Beyond the plain reading of the connection rules, this client
 // - keeps a requested Rejected, Closing or Closed from being overwritten by a later loss, so a
@@ -208,8 +208,8 @@ private:
     std::atomic<std::int32_t> m_TimeOutReConnectSec{0};
     std::atomic<std::int32_t> m_PingIntervalSec{0};
     bool m_IsUtcServerTime = false;
-    std::unique_ptr<NetworkCommon::CNetTimer> m_PingTimer;
-    std::unique_ptr<NetworkCommon::CNetTimer> m_RecvedProtocolNoticeTimer;
+    static constexpr std::size_t kPingTimer = 0;
+    static constexpr std::size_t kRecvedProtocolNoticeTimer = 1;
 
     std::atomic<std::int64_t> m_LastSendPingTime{DateTime::MinTicks};
     NetworkCommon::CSampling m_LatencySample;
