@@ -280,7 +280,20 @@ bool ClientApp::SetUp() {
     }
     scene.Match->Install();
 
-    g_titleIndex = [this](int index) { Write("title " + std::to_string(index)); };
+    g_titleIndex = [this](int index) {
+        Write("title " + std::to_string(index));
+        // How long the region check took, and what it chose: the pings decide it on a first start.
+        if (index == 4) {
+            m_RegionCheckStart = std::chrono::steady_clock::now();
+        } else if (m_RegionCheckStart) {
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                    *m_RegionCheckStart);
+            m_RegionCheckStart.reset();
+            ClientManager* relay = ClientManager::Instance();
+            Write("region " + (relay ? relay->FixedRegion() : std::string()) + " after " +
+                  std::to_string(took.count()) + " ms");
+        }
+    };
     g_phaseEntered = [this](Phase phase) {
         Write(std::string("phase ") + EnumName(phase) + " pid " + std::to_string(AccountManager::Instance()->PID));
     };

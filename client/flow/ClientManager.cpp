@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 
+#include "client/content/DataManager.h"
 #include "client/flow/CustomQunantumCallbacks.h"
 #include "client/flow/GamePlayManager.h"
 #include "client/flow/LocalInput.h"
@@ -283,7 +284,9 @@ void ClientManager::OnCustomRegionPingCompleted(const std::shared_ptr<relay::Reg
     StopNameServerRoutine();
     m_RegionHandler = regionHandler;
     if (!m_RegionHandler || InMatch() || m_isLockRegion) return;
-    const auto valid = [](const std::string& code) { return hooks.ValidQuantumRegion && hooks.ValidQuantumRegion(code); };
+    const auto valid = [](const std::string& code) {
+        return hooks.ValidQuantumRegion ? hooks.ValidQuantumRegion(code) : DataManager::Instance().ValidQuantumRegion(code);
+    };
     std::vector<relay::Region>& regions = m_RegionHandler->EnabledRegions;
     std::string choice;
     if (const relay::Region* best = m_RegionHandler->BestRegion(); best && valid(best->Code)) {

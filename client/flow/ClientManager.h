@@ -58,7 +58,7 @@ public:
     struct Hooks {
         /// The client is in the ready or the in-game phase.
         std::function<bool()> IsInMatch;
-        /// The region is in the game data's "RegionAvailableList".
+        /// The region is in the game data's "RegionAvailableList"; unset, the game data is asked.
         std::function<bool(const std::string&)> ValidQuantumRegion;
         /// The game-server room id in decimal: the relay room's name.
         std::function<std::string()> QuantumRoomID;
