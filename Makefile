@@ -10,7 +10,7 @@ RUN_SCRIPT ?= wait-phase Create; request create-character 1001 1002; wait-phase 
 ARGS ?= --data $(shell mktemp -d) --step-timeout 60 --script "$(RUN_SCRIPT)"
 RUN_CLANG_TIDY ?= $(shell command -v run-clang-tidy-14 || command -v run-clang-tidy)
 
-.PHONY: all deps test test-soak test-cross test-tsan bench run fuzz lint format clean
+.PHONY: all deps test test-soak test-cross test-tsan build-release bench run fuzz lint format clean
 
 all: test
 
@@ -35,10 +35,16 @@ test-soak: deps
 test-cross: deps
 	JOBS=$(JOBS) bash scripts/test-cross
 
+# The tests of the code with threads of its own (network engine, relay, servers) under ThreadSanitizer.
 test-tsan: deps
 	cmake --preset tsan >/dev/null
-	cmake --build --preset tsan -j $(JOBS)
+	cmake --build --preset tsan -j $(JOBS) --target threaded_tests
 	ctest --preset tsan -j $(JOBS)
+
+# The optimised build of everything, as the benchmarks and the demo use it.
+build-release: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
 
 bench: deps
 	cmake --preset release >/dev/null
