@@ -6,7 +6,7 @@
 #include "client/flow/AccountManager.h"
 #include "client/flow/ClientManager.h"
 #include "client/flow/EquipItemManager.h"
-#include "client/flow/FlowNeighbours.h"
+#include "client/flow/FlowServices.h"
 #include "client/flow/GiftManager.h"
 #include "client/flow/PhaseManager.h"
 #include "client/flow/RankingManager.h"
@@ -183,7 +183,7 @@ void RunNetworkManager::OnJoinServer() { SendLogin(); }
 void RunNetworkManager::EndConnection() {
     if (ClientManager* relay = ClientManager::Instance()) relay->Clear(true, false);
     CloseTouchDefence();
-    FlowNeighbours::Get().StopAllAudioClip();
+    FlowServices::Current().Audio().StopAllAudioClip();
 }
 
 void RunNetworkManager::OnLeaveServer(bool isChangeServer) {
