@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "apps/client/MatchHost.h"
+#include "client/context/ClientContext.h"
 
 #include "client/content/ClientVersion.h"
 #include "client/flow/AccountManager.h"
@@ -174,10 +175,7 @@ std::string OneLine(std::string text) {
 }  // namespace
 
 struct ClientApp::Scene {
-    engine::HeadlessDriver Driver;
-    std::unique_ptr<engine::SettingsStore> Settings;
-    std::unique_ptr<engine::CredentialStore> Credentials;
-    std::unique_ptr<engine::ContentContext> Content;
+    std::unique_ptr<ClientContext> Context;
     std::unique_ptr<servers::local::CLocalPeers> Peers;
     FlowSource Flow;
     std::unique_ptr<MatchHost> Match;
@@ -187,11 +185,16 @@ struct ClientApp::Scene {
 
     ~Scene() {
         Match.reset();
-        ClientSeams::Reset();
-        engine::CredentialStore::SetCurrent(nullptr);
-        engine::SettingsStore::SetCurrent(nullptr);
+        Peers.reset();
     }
 };
+
+// Where the client's later subsystems register what they implement, on the client's context, before
+// its first frame.
+void RegisterImplementations(ClientContext& context, IGameFlowSource& flow, MatchHost& match) {
+    context.Seams().gameFlow = &flow;
+    match.Install();
+}
 
 ClientApp::ClientApp(ClientOptions options) : m_Options(std::move(options)) {}
 
@@ -227,7 +230,11 @@ bool ClientApp::SetUp() {
 
     m_Scene = std::make_unique<Scene>();
     Scene& scene = *m_Scene;
-    scene.Driver.GetWorld().GetLog().m_echo = false;
+    ClientContextSettings contextSettings;
+    contextSettings.Data = m_Options.Data;
+    contextSettings.AppFolder = GAME_APP_DIR;
+    scene.Context = std::make_unique<ClientContext>(std::move(contextSettings));
+    scene.Context->Driver().GetWorld().GetLog().m_echo = false;
 
     VRAX::Engine::NetworkCommon::CResourceCheckSettings check;
     ClientManager::Settings = RelaySettings{};
@@ -260,17 +267,7 @@ bool ClientApp::SetUp() {
                 static_cast<std::uint16_t>(std::stoi(m_Options.Relay.substr(colon + 1)));
         }
     }
-    CNetworkManager::Instance().SetResourceCheckSettings(check);
-
-    scene.Settings = std::make_unique<engine::SettingsStore>(m_Options.Data / "settings.db");
-    engine::SettingsStore::SetCurrent(scene.Settings.get());
-    scene.Credentials = std::make_unique<engine::CredentialStore>(m_Options.Data / "credentials");
-    engine::CredentialStore::SetCurrent(scene.Credentials.get());
-    engine::ContentSettings content;
-    content.appFolder = GAME_APP_DIR;
-    content.temporaryCacheFolder = m_Options.Data / "cache";
-    scene.Content = std::make_unique<engine::ContentContext>(content);
-    ClientSeams::SetGameFlow(&scene.Flow);
+    scene.Context->Network().SetResourceCheckSettings(check);
 
     scene.Match = std::make_unique<MatchHost>(GAME_MAPS_DIR, m_Options.ChecksumEvery,
                                               [this](const std::string& line) { Write(line); });
@@ -278,7 +275,7 @@ bool ClientApp::SetUp() {
         std::fprintf(stderr, "client: the maps: %s\n", mapError.c_str());
         return false;
     }
-    scene.Match->Install();
+    RegisterImplementations(*scene.Context, scene.Flow, *scene.Match);
 
     g_titleIndex = [this](int index) {
         Write("title " + std::to_string(index));
@@ -402,13 +399,13 @@ void ClientApp::Frame() {
     const double elapsed = m_LastFrame == Clock::time_point{} ? engine::HeadlessDriver::kDefaultFrameTime
                                                                 : std::chrono::duration<double>(now - m_LastFrame).count();
     m_LastFrame = now;
-    m_Scene->Driver.Step(static_cast<float>(std::clamp(elapsed, 0.001, 0.25)));
+    m_Scene->Context->Step(static_cast<float>(std::clamp(elapsed, 0.001, 0.25)));
     Observe();
 }
 
 ClientApp::StepResult ClientApp::Tap(const std::string& name) {
     // The topmost active button of that name: the one added last.
-    std::vector<ui::UIButton*> buttons = m_Scene->Driver.GetWorld().FindObjectsOfType<ui::UIButton>();
+    std::vector<ui::UIButton*> buttons = m_Scene->Context->Driver().GetWorld().FindObjectsOfType<ui::UIButton>();
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
         engine::GameObject* go = (*it)->GetGameObject();
         if (go->Name() != name || !(*it)->isEnabled) continue;
@@ -553,7 +550,7 @@ ClientApp::StepResult ClientApp::RunStep(const ScriptStep& step, bool first) {
         if (phases && phases->CurrentPhase() == *phase) result = StepResult::Done;
     } else if (step.Verb == "wait-title") {
         const auto index = ParseInteger(step.Args[0]);
-        const PhaseTitle* title = m_Scene->Driver.GetWorld().FindObjectOfType<PhaseTitle>();
+        const PhaseTitle* title = m_Scene->Context->Driver().GetWorld().FindObjectOfType<PhaseTitle>();
         if (!index) {
             m_Failure = "\"" + step.Args[0] + "\" is not a title index";
             return StepResult::Failed;

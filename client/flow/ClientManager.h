@@ -88,7 +88,8 @@ public:
         std::function<relay::SessionSettings()> DeterministicConfig;
         std::function<bool()> IsSpectate;
     };
-    static inline Hooks hooks;
+    /// The current client's hooks (FlowHooks).
+    [[nodiscard]] static Hooks& hooks() noexcept;
 
     /// The relay client of the process, created at the first connection; none before.
     static relay::RelayClient* Client() noexcept { return s_client.get(); }
@@ -173,7 +174,7 @@ public:
 
 private:
     static double Now();
-    bool InMatch() const { return hooks.IsInMatch && hooks.IsInMatch(); }
+    bool InMatch() const { return hooks().IsInMatch && hooks().IsInMatch(); }
     void ConnectToNameServer();
     void ConnectingQuantum();
     void ClearRelayState();

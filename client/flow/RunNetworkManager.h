@@ -129,7 +129,8 @@ public:
         /// The attribution and analytics events of a completed tutorial.
         std::function<void()> SendTutorialCompleted;
     };
-    static inline RoomHooks roomHooks;
+    /// The current client's room hooks (FlowHooks).
+    [[nodiscard]] static RoomHooks& roomHooks() noexcept;
 
     std::function<void(const GS::SearchRoomAck&)> OnSearchRoomAckAction;
     std::function<void(const GS::JoinRoomAck&)> OnJoinRoomAckAction;

@@ -38,10 +38,19 @@ bool IsLoopbackHost(const std::string& host) {
 
 }  // namespace
 
+namespace {
+
+CNetworkManager* g_current = nullptr;
+
+}  // namespace
+
 CNetworkManager& CNetworkManager::Instance() {
+    if (g_current != nullptr) return *g_current;
     static CNetworkManager instance;
     return instance;
 }
+
+void CNetworkManager::MakeCurrent(CNetworkManager* current) noexcept { g_current = current; }
 
 CNetworkManager::CNetworkManager(CNetworkManagerSettings settings)
     : m_NetClient(std::make_unique<CNetClient>(

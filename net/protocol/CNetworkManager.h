@@ -78,8 +78,12 @@ public:
     using IMessage = VRAX::Engine::NetworkCommon::IMessage;
     using IProtocolData = VRAX::Engine::NetworkCommon::IProtocolData;
 
-    /// The application's facade, made with the default settings on first use.
+    /// The current client's facade (see MakeCurrent); without one, a facade of the process's own,
+    /// made with the default settings on first use.
     [[nodiscard]] static CNetworkManager& Instance();
+    /// Makes `current` the facade that Instance gives (null: the process's own). The owner keeps it
+    /// alive while it is current.
+    static void MakeCurrent(CNetworkManager* current) noexcept;
 
     explicit CNetworkManager(CNetworkManagerSettings settings = {});
     ~CNetworkManager() override;
