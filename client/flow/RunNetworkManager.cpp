@@ -126,8 +126,13 @@ void RunNetworkManager::FlushNetworkLog() {
 void RunNetworkManager::OnDestroy() {
     m_isDestroy = true;
     if (s_instance == this) {
-        Net().Close(true);
+        CNetworkManager& net = Net();
+        net.Close(true);
         s_instance = nullptr;
+        // The connection is closed, so no socket thread reports any more; the log handlers point here.
+        net.ExceptionHandler = nullptr;
+        net.InformationHandler = nullptr;
+        net.DebugHandler = nullptr;
     }
 }
 

@@ -54,9 +54,9 @@ inline constexpr std::size_t MaxCollectionBytes = std::size_t{64} << 20;
 /// As above, appended to `writer`, whose buffer can be reused from message to message.
 void Serialize(const IProtocolData& protocolData, CBinaryWriter& writer);
 
-/// Decodes the data of a received message into a new object of the type that the registry's handler of
-/// `protocolID` takes; null when the handler takes none or the data is a null object. No data at all
-/// is an argument error naming "bytes" (std::invalid_argument).
+/// Turns received message data into a fresh object of the parameter type of the method that
+/// `registry` holds for `protocolID`: null when that method has no parameter or the data encodes a
+/// null object. Empty data throws std::invalid_argument naming "bytes".
 [[nodiscard]] std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
                                                          const CProtocolMethodManager& registry,
                                                          EProtocolID protocolID, bool isProtoBuf);

@@ -1,8 +1,8 @@
 #pragma once
-// The protocol registry: built once from the declarations of the game's protocol module and of the
-// network engine, it answers which handler takes an id, what an id is called and whether an id may be
-// resent. Every connection end holds the registry of its side (the client's handlers differ from the
-// server's); nothing changes it after it is built, so every thread reads it without a lock.
+// The protocol registry of one end of a connection: made from a protocol module together with the
+// network engine's own declarations, it maps an id to its handler method and its "Definer.Field"
+// name and tells numbered ids from the others. The client and the servers each build their own, as
+// their handlers differ. An instance never changes once made, so any thread may read it, lock-free.
 //
 // The descriptor cache of the wire types is one per process: a descriptor depends only on its type,
 // is prepared once, never cleared, and guarded, so that a type prepared late cannot corrupt it.

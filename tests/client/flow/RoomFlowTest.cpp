@@ -4,6 +4,8 @@
 // read back from the server's record; the replies and notices are handed to the session's handlers.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "apps/simulate/match/MatchSetup.h"
 #include "client/flow/AccountManager.h"
 #include "client/flow/ClientManager.h"
@@ -107,6 +109,24 @@ protected:
     }
     int64_t OwnPID() const { return AccountManager::Instance()->PID; }
 };
+
+// The network engine reports failures from its socket thread and notes from the main thread; both
+// reach the client's log at the session's next frame, in the order they were made.
+TEST_F(RoomFlowTest, TheNetworkEnginesReportsReachTheLog) {
+    std::thread socketThread([] { RunNetworkManager::Net().ExceptionHandler(std::runtime_error("socket failed")); });
+    socketThread.join();
+    RunNetworkManager::Net().InformationHandler("resend limit");
+    const auto logged = [this](engine::LogType type, const std::string& text) {
+        const auto& entries = driver.GetWorld().GetLog().m_entries;
+        return std::find_if(entries.begin(), entries.end(), [&](const engine::LogEntry& e) {
+                   return e.type == type && e.message == text;
+               }) != entries.end();
+    };
+    EXPECT_FALSE(logged(engine::LogType::Exception, "network: socket failed"));
+    driver.Step();
+    EXPECT_TRUE(logged(engine::LogType::Exception, "network: socket failed"));
+    EXPECT_TRUE(logged(engine::LogType::Info, "network: resend limit"));
+}
 
 TEST_F(RoomFlowTest, ARandomSearchCarriesTheOptionsAndItsJoinAnswerEntersTheReadyRoomOnce) {
     auto answer = std::make_shared<GS::SearchRandomRoomAck>();

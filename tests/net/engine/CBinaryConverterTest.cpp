@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -466,11 +467,11 @@ TEST_F(BinaryConverter, ShortTextsDecodeAlikeWhateverFollowsThem) {
             if (flaw < length) text[flaw] = flaw % 2 == 0 ? 0xC3 : 0x80;
             const std::string expected = ::bytes::Utf8::Decode(text);
             for (std::size_t behind = 0; behind <= 16; ++behind) {
-                std::vector<uint8_t> bytes(4);
+                // Behind the text, bytes that are not ASCII: they must not count as the text's.
+                std::vector<uint8_t> bytes(4 + length + behind, 0xE2);
                 const auto count = static_cast<int32_t>(length);
                 std::memcpy(bytes.data(), &count, 4);
-                bytes.insert(bytes.end(), text.begin(), text.end());
-                bytes.resize(bytes.size() + behind, 0xE2);  // not ASCII: must not count as the text's
+                std::copy(text.begin(), text.end(), bytes.begin() + 4);
                 CBinaryReader reader(bytes);
                 std::string value = "stale";
                 bool missing = false;

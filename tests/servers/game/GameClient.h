@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -53,7 +54,7 @@ inline const NC::CProtocolMethodManager::Ptr& InitializeGameRegistry() {
 
 /// A frame as the client would send it inside a bulk message: header (seq 0) and the given data.
 inline std::vector<std::uint8_t> Frame(NC::EProtocolID id, const std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> bytes(17, 0);
+    std::vector<std::uint8_t> bytes(17 + data.size(), 0);
     const auto raw = static_cast<std::int32_t>(id);
     for (int i = 0; i < 4; ++i)
         bytes[8 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(raw) >> (8 * i));
@@ -61,7 +62,7 @@ inline std::vector<std::uint8_t> Frame(NC::EProtocolID id, const std::vector<std
     const auto length = static_cast<std::uint32_t>(data.size());
     for (int i = 0; i < 4; ++i)
         bytes[13 + i] = static_cast<std::uint8_t>(length >> (8 * i));
-    bytes.insert(bytes.end(), data.begin(), data.end());
+    std::copy(data.begin(), data.end(), bytes.begin() + 17);
     return bytes;
 }
 
