@@ -13,7 +13,7 @@ CLIENT_ARGS ?= --data $(shell mktemp -d) --step-timeout 60 --script "$(RUN_SCRIP
 ARGS ?= $(if $(filter client,$(RUN_TARGET)),$(CLIENT_ARGS))
 RUN_CLANG_TIDY ?= $(shell command -v run-clang-tidy-14 || command -v run-clang-tidy)
 
-.PHONY: all deps build test test-soak test-cross test-clang test-tsan bench run fuzz lint format clean
+.PHONY: all deps build build-release test test-soak test-cross test-clang test-tsan bench run fuzz lint format clean
 
 all: test
 
@@ -49,10 +49,16 @@ test-cross: deps
 test-clang: deps
 	JOBS=$(JOBS) bash scripts/test-clang
 
+# The tests of the code with threads of its own (network engine, relay, servers) under ThreadSanitizer.
 test-tsan: deps
 	cmake --preset tsan >/dev/null
-	cmake --build --preset tsan -j $(JOBS)
+	cmake --build --preset tsan -j $(JOBS) --target threaded_tests
 	ctest --preset tsan -j $(JOBS)
+
+# The optimised build of everything, as the benchmarks and the demo use it.
+build-release: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
 
 bench: deps
 	cmake --preset release >/dev/null

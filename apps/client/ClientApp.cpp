@@ -5,6 +5,7 @@
 
 #include "apps/client/DataFolder.h"
 #include "apps/client/MatchHost.h"
+#include "client/context/ClientContext.h"
 
 #include "client/content/ClientVersion.h"
 #include "client/content/ContentRun.h"
@@ -26,9 +27,8 @@
 #include "client/foundation/ui/PanelPopupCommon.h"
 #include "client/foundation/ui/PrefabManager.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
-#include "client/screens/StartupScreens.h"
 #include "client/screens/LobbyMenuScreens.h"
-#include "net/engine/CProtocolMethodManager.h"
+#include "client/screens/StartupScreens.h"
 #include "net/protocol/ExtensionMethod.h"
 #include "platform/content/ContentContext.h"
 #include "platform/engine/Application.h"
@@ -179,10 +179,7 @@ std::string OneLine(std::string text) {
 }  // namespace
 
 struct ClientApp::Scene {
-    engine::HeadlessDriver Driver;
-    std::unique_ptr<engine::SettingsStore> Settings;
-    std::unique_ptr<engine::CredentialStore> Credentials;
-    std::unique_ptr<engine::ContentContext> Content;
+    std::unique_ptr<ClientContext> Context;
     std::unique_ptr<servers::local::CLocalPeers> Peers;
     FlowSource Flow;
     std::unique_ptr<MatchHost> Match;
@@ -195,11 +192,16 @@ struct ClientApp::Scene {
     ~Scene() {
         Match.reset();
         Voice.reset();
-        ClientSeams::Reset();
-        engine::CredentialStore::SetCurrent(nullptr);
-        engine::SettingsStore::SetCurrent(nullptr);
+        Peers.reset();
     }
 };
+
+// Where the client's later subsystems register what they implement, on the client's context, before
+// its first frame.
+void RegisterImplementations(ClientContext& context, IGameFlowSource& flow, MatchHost& match) {
+    context.Seams().gameFlow = &flow;
+    match.Install();
+}
 
 ClientApp::ClientApp(ClientOptions options) : m_Options(std::move(options)) {}
 
@@ -231,16 +233,28 @@ bool ClientApp::SetUp() {
         }
     }
 
-    std::string registryError;
-    if (!VRAX::Engine::NetworkCommon::CProtocolMethodManager::Initialize(&CNetworkManager::ClientProtocolAssembly(),
-                                                                        registryError)) {
-        std::fprintf(stderr, "client: protocol registry: %s\n", registryError.c_str());
+    // The stores are checked before anything reads them: a damaged one is never taken for a new player.
+    DataStores stores;
+    std::vector<std::string> storeReport;
+    std::string storeError;
+    const bool storesOpen = OpenDataStores(m_Options.Data, stores, storeReport, storeError);
+    for (const std::string& line : storeReport)
+        Write(line);
+    if (!storesOpen) {
+        std::fprintf(stderr, "client: %s\n", storeError.c_str());
+        Write(storeError);
         return false;
     }
 
     m_Scene = std::make_unique<Scene>();
     Scene& scene = *m_Scene;
-    scene.Driver.GetWorld().GetLog().m_echo = false;
+    ClientContextSettings contextSettings;
+    contextSettings.Data = m_Options.Data;
+    contextSettings.AppFolder = GAME_APP_DIR;
+    contextSettings.SettingsStore = std::move(stores.Settings);
+    contextSettings.CredentialStore = std::move(stores.Credentials);
+    scene.Context = std::make_unique<ClientContext>(std::move(contextSettings));
+    scene.Context->Driver().GetWorld().GetLog().m_echo = false;
 
     VRAX::Engine::NetworkCommon::CResourceCheckSettings check;
     ClientManager::Settings = RelaySettings{};
@@ -275,28 +289,7 @@ bool ClientApp::SetUp() {
                 static_cast<std::uint16_t>(std::stoi(m_Options.Relay.substr(colon + 1)));
         }
     }
-    CNetworkManager::Instance().SetResourceCheckSettings(check);
-
-    DataStores stores;
-    std::vector<std::string> storeReport;
-    std::string storeError;
-    const bool storesOpen = OpenDataStores(m_Options.Data, stores, storeReport, storeError);
-    for (const std::string& line : storeReport)
-        Write(line);
-    if (!storesOpen) {
-        std::fprintf(stderr, "client: %s\n", storeError.c_str());
-        Write(storeError);
-        return false;
-    }
-    scene.Settings = std::move(stores.Settings);
-    engine::SettingsStore::SetCurrent(scene.Settings.get());
-    scene.Credentials = std::move(stores.Credentials);
-    engine::CredentialStore::SetCurrent(scene.Credentials.get());
-    engine::ContentSettings content;
-    content.appFolder = GAME_APP_DIR;
-    content.temporaryCacheFolder = m_Options.Data / "cache";
-    scene.Content = std::make_unique<engine::ContentContext>(content);
-    ClientSeams::SetGameFlow(&scene.Flow);
+    scene.Context->Network().SetResourceCheckSettings(check);
 
     scene.Match = std::make_unique<MatchHost>(GAME_MAPS_DIR, m_Options.ChecksumEvery,
                                               [this](const std::string& line) { Write(line); });
@@ -304,17 +297,30 @@ bool ClientApp::SetUp() {
         std::fprintf(stderr, "client: the maps: %s\n", mapError.c_str());
         return false;
     }
-    scene.Match->Install();
+    RegisterImplementations(*scene.Context, scene.Flow, *scene.Match);
 
     if (!m_Options.Voice.Server.empty()) {
         scene.Voice = std::make_unique<ClientVoice>(m_Options.Voice, [this](const std::string& line) { Write(line); });
-        if (std::string voiceError; !scene.Voice->Install(voiceError)) {
+        if (std::string voiceError; !scene.Voice->Install(scene.Context->Services(), voiceError)) {
             std::fprintf(stderr, "client: voice: %s\n", voiceError.c_str());
             return false;
         }
     }
 
-    g_titleIndex = [this](int index) { Write("title " + std::to_string(index)); };
+    g_titleIndex = [this](int index) {
+        Write("title " + std::to_string(index));
+        // How long the region check took, and what it chose: the pings decide it on a first start.
+        if (index == 4) {
+            m_RegionCheckStart = std::chrono::steady_clock::now();
+        } else if (m_RegionCheckStart) {
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                    *m_RegionCheckStart);
+            m_RegionCheckStart.reset();
+            ClientManager* relay = ClientManager::Instance();
+            Write("region " + (relay ? relay->FixedRegion() : std::string()) + " after " +
+                  std::to_string(took.count()) + " ms");
+        }
+    };
     g_phaseEntered = [this](Phase phase) {
         Write(std::string("phase ") + EnumName(phase) + " pid " + std::to_string(AccountManager::Instance()->PID));
     };
@@ -389,9 +395,8 @@ void ClientApp::BuildScene() {
     // one frame.
     auto& netClient = CNetworkManager::Instance().NetClient();
     auto deliver = netClient.RecvMessageHandler;
-    netClient.RecvMessageHandler = [this, deliver](const VRAX::Engine::NetworkCommon::IMessage& message) {
-        const std::string& name =
-            VRAX::Engine::NetworkCommon::CProtocolMethodManager::FindProtocolName(message.ProtocolID());
+    netClient.RecvMessageHandler = [this, &netClient, deliver](const VRAX::Engine::NetworkCommon::IMessage& message) {
+        const std::string& name = netClient.Registry().FindProtocolName(message.ProtocolID());
         Write("recv " + name.substr(name.rfind('.') + 1));
         if (deliver) deliver(message);
         Observe();
@@ -451,13 +456,13 @@ void ClientApp::Frame() {
     const double elapsed = m_LastFrame == Clock::time_point{} ? engine::HeadlessDriver::kDefaultFrameTime
                                                                 : std::chrono::duration<double>(now - m_LastFrame).count();
     m_LastFrame = now;
-    m_Scene->Driver.Step(static_cast<float>(std::clamp(elapsed, 0.001, 0.25)));
+    m_Scene->Context->Step(static_cast<float>(std::clamp(elapsed, 0.001, 0.25)));
     Observe();
 }
 
 ClientApp::StepResult ClientApp::Tap(const std::string& name) {
     // The topmost active button of that name: the one added last.
-    std::vector<ui::UIButton*> buttons = m_Scene->Driver.GetWorld().FindObjectsOfType<ui::UIButton>();
+    std::vector<ui::UIButton*> buttons = m_Scene->Context->Driver().GetWorld().FindObjectsOfType<ui::UIButton>();
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
         engine::GameObject* go = (*it)->GetGameObject();
         if (go->Name() != name || !(*it)->isEnabled) continue;
@@ -602,7 +607,7 @@ ClientApp::StepResult ClientApp::RunStep(const ScriptStep& step, bool first) {
         if (phases && phases->CurrentPhase() == *phase) result = StepResult::Done;
     } else if (step.Verb == "wait-title") {
         const auto index = ParseInteger(step.Args[0]);
-        const PhaseTitle* title = m_Scene->Driver.GetWorld().FindObjectOfType<PhaseTitle>();
+        const PhaseTitle* title = m_Scene->Context->Driver().GetWorld().FindObjectOfType<PhaseTitle>();
         if (!index) {
             m_Failure = "\"" + step.Args[0] + "\" is not a title index";
             return StepResult::Failed;

@@ -81,6 +81,7 @@ private:
     std::unique_ptr<Scene> m_Scene;
     std::FILE* m_Log = nullptr;
     std::vector<std::string> m_Lines;
+    std::optional<std::chrono::steady_clock::time_point> m_RegionCheckStart;
     std::string m_Failure;
     std::chrono::steady_clock::time_point m_StepDeadline;
     std::chrono::steady_clock::time_point m_WaitUntil;

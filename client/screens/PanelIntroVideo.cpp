@@ -1,6 +1,6 @@
 #include "client/screens/PanelIntroVideo.h"
 
-#include "client/flow/FlowNeighbours.h"
+#include "client/flow/FlowServices.h"
 #include "client/flow/PhaseManager.h"
 #include "client/foundation/GameObjectUtility.h"
 #include "client/foundation/LocalizeUtility.h"
@@ -21,7 +21,7 @@ constexpr const char* kEndKey = "";
 
 void SetPhaseMusicVolume(float volume) {
     const PhaseManager* phases = PhaseManager::Instance();
-    FlowNeighbours::Get().SetBGMVolume(phases ? phases->LastBGMClip() : nullptr, volume);
+    FlowServices::Current().Audio().SetBGMVolume(phases ? phases->LastBGMClip() : nullptr, volume);
 }
 
 }  // namespace

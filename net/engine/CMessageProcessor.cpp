@@ -1,10 +1,17 @@
 #include "net/engine/CMessageProcessor.h"
 
 #include <algorithm>
+#include <stdexcept>
 
+#include "net/engine/CMessage.h"
 #include "net/engine/CProtocolMethodManager.h"
 
 namespace VRAX::Engine::NetworkCommon {
+
+CMessageProcessor::CMessageProcessor(std::shared_ptr<const CProtocolMethodManager> registry, const INetClock& clock)
+    : m_Registry(std::move(registry)), m_Clock(clock) {
+    if (!m_Registry) throw std::invalid_argument("registry is null");
+}
 
 CSendingMessage::CSendingMessage(MessagePtr message, DateTime now) : Message(std::move(message)), SendTime(now) {
     Reset(now);
@@ -21,7 +28,11 @@ void CSendingMessage::IncReSendCnt(DateTime now) {
 }
 
 void CMessageProcessor::AddSendingMessage(const MessagePtr& message) {
-    if (!message || CProtocolMethodManager::IsUnReSendableProtocol(message->ProtocolID())) return;
+    if (!message) return;
+    if (m_Registry->IsUnReSendableProtocol(message->ProtocolID())) {
+        message->SetSequenceNum(CMessage::UnsequencedNum);
+        return;
+    }
     std::lock_guard lock(m_SendingLock);
     const std::int64_t sequenceNum = m_LatestSendingSequenceNum + 1;
     message->SetSequenceNum(sequenceNum);
@@ -117,7 +128,7 @@ std::vector<MessagePtr> CMessageProcessor::ProcessableRecvMessages(const Message
     std::int64_t last = m_LastHandledRecvSequenceNum;
     if (sequenceNum > last) {
         if (IsWithinReceiveWindow(sequenceNum)) m_DicPendingRecvMessage.try_emplace(sequenceNum, recvMessage);
-    } else if (CProtocolMethodManager::IsUnReSendableProtocol(recvMessage->ProtocolID())) {
+    } else if (m_Registry->IsUnReSendableProtocol(recvMessage->ProtocolID())) {
         result.push_back(recvMessage);
     }
     for (auto next = m_DicPendingRecvMessage.find(last + 1); next != m_DicPendingRecvMessage.end();

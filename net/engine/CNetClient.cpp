@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "net/engine/BulkProtocol.h"
 #include "net/engine/CExtensionMethod.h"
@@ -16,7 +17,6 @@ namespace VRAX::Engine::NetClient {
 namespace NC = NetworkCommon;
 using NC::AddMilliseconds;
 using NC::BulkProtocol;
-using NC::CProtocolMethodManager;
 using NC::ProtocolMethod;
 
 namespace {
@@ -38,18 +38,16 @@ const std::span<const std::uint8_t> NoKey{};
 
 }  // namespace
 
-CNetClient::CNetClient(bool enablePingTimer, bool enableRecvedProtocolNoticeTimer, ECryptographicKeySize keySize,
-                       const INetClock& clock, NC::CWebSocketSettings socketSettings)
-    : CMessageProcessor(clock),
+CNetClient::CNetClient(std::shared_ptr<const NC::CProtocolMethodManager> registry, bool enablePingTimer,
+                       bool enableRecvedProtocolNoticeTimer, ECryptographicKeySize keySize, const INetClock& clock,
+                       NC::CWebSocketSettings socketSettings)
+    : CMessageProcessor(std::move(registry), clock),
       m_SocketSettings(std::move(socketSettings)),
       m_EnablePingTimer(enablePingTimer),
       m_EnableRecvedProtocolNoticeTimer(enableRecvedProtocolNoticeTimer),
       m_KeySize(keySize) {}
 
-CNetClient::~CNetClient() {
-    DisposeTimers();
-    DisposeSocket();
-}
+CNetClient::~CNetClient() { DisposeSocket(); }
 
 std::vector<NC::CMethodInfo> CNetClient::ProtocolMethods() {
     return {
@@ -169,7 +167,7 @@ void CNetClient::Update() {
                 EProtocolID exceedProtocolID = EProtocolID::None;
                 CheckSendingMessages(reSend, isForcedOffline, exceedProtocolID);
                 if (isForcedOffline) {
-                    Information("Forced Offline By Exceed ReSendCnt - " + NC::CExtensionMethod::ToName(exceedProtocolID));
+                    Information("Forced Offline By Exceed ReSendCnt - " + NC::CExtensionMethod::ToName(Registry(), exceedProtocolID));
                     SetState(ENetClientState::Offline);
                 } else if (!reSend.empty()) {
                     AddWaitingSendMessage(std::move(reSend));
@@ -295,23 +293,32 @@ void CNetClient::CloseImpl() {
 }
 
 void CNetClient::StartTimers() {
+    std::shared_ptr<NC::CWebSocket> socket;
+    {
+        std::lock_guard lock(m_SocketLock);
+        socket = m_WebSocket;
+    }
+    if (!socket) return;
     if (m_EnablePingTimer) {
-        m_PingTimer.reset();
-        const std::int64_t period = std::int64_t{PingIntervalSec()} * 1000;
-        m_PingTimer = std::make_unique<NC::CNetTimer>(Clock(), std::chrono::milliseconds(0),
-                                                      std::chrono::milliseconds(period), [this] { SendPing(); });
+        // The ping timer's first tick is due at once, but the handshake is answered inside a frame whose
+        // state is still FirstConnect, in which a ping is not sent. That tick is left out rather than
+        // raced against the next frame's change to Connected, so the first ping of every connection
+        // leaves one interval after the handshake.
+        const std::chrono::milliseconds period(std::int64_t{PingIntervalSec()} * 1000);
+        socket->StartTimer(kPingTimer, Clock(), period, period, [this] { SendPing(); });
     }
     if (m_EnableRecvedProtocolNoticeTimer) {
-        m_RecvedProtocolNoticeTimer.reset();
-        m_RecvedProtocolNoticeTimer = std::make_unique<NC::CNetTimer>(
-            Clock(), std::chrono::milliseconds(ConfirmIntervalMs), std::chrono::milliseconds(ConfirmIntervalMs),
-            [this] { NotifyRecvedProtocolInfos(); });
+        const std::chrono::milliseconds interval(ConfirmIntervalMs);
+        socket->StartTimer(kRecvedProtocolNoticeTimer, Clock(), interval, interval,
+                           [this] { NotifyRecvedProtocolInfos(); });
     }
 }
 
 void CNetClient::DisposeTimers() {
-    m_PingTimer.reset();
-    m_RecvedProtocolNoticeTimer.reset();
+    std::lock_guard lock(m_SocketLock);
+    if (!m_WebSocket) return;
+    m_WebSocket->StopTimer(kPingTimer);
+    m_WebSocket->StopTimer(kRecvedProtocolNoticeTimer);
 }
 
 // ---- socket callbacks (socket thread) ---------------------------------------------------------
@@ -343,13 +350,13 @@ void CNetClient::OnDataReceived(std::uint64_t generation, std::vector<std::uint8
         auto message = std::make_shared<CMessage>(std::move(data));
         const EProtocolID id = message->ProtocolID();
         if (id == NC::S2CSystemProtocol::NotifyPongInfo) {
-            const NC::CProtocolMethod* method = CProtocolMethodManager::FindProtocolMethod(id);
+            const NC::CProtocolMethod* method = Registry().FindProtocolMethod(id);
             if (method == nullptr) throw std::runtime_error("Invalid Protocol : " + std::to_string(NC::ToInt(id)));
-            method->Invoke(this, message.get(), NoKey);
+            method->Invoke(this, message.get(), Registry(), NoKey);
             return;
         }
         if (id == NC::S2CSystemProtocol::NotifyReject) m_RejectReceived = true;
-        const bool numbered = !CProtocolMethodManager::IsUnReSendableProtocol(id);
+        const bool numbered = !Registry().IsUnReSendableProtocol(id);
         if (numbered && !IsWithinReceiveWindow(message->SequenceNum())) return;
         const std::int64_t sequenceNum = message->SequenceNum();
         {
@@ -460,7 +467,7 @@ void CNetClient::UpdateSend() {
         m_QueueWaitingSendMessage.pop_front();
         if (!message) continue;
         const EProtocolID id = message->ProtocolID();
-        if (CProtocolMethodManager::IsUnReSendableProtocol(id) || id == BulkProtocol::NotifyMessages ||
+        if (Registry().IsUnReSendableProtocol(id) || id == BulkProtocol::NotifyMessages ||
             message->SequenceNum() != 0) {
             SendMessage(message);
             continue;
@@ -493,10 +500,10 @@ void CNetClient::UpdateRecv() {
         try {
             const EProtocolID id = message->ProtocolID();
             if (NC::IsSystemProtocolID(id)) {
-                const NC::CProtocolMethod* method = CProtocolMethodManager::FindProtocolMethod(id);
+                const NC::CProtocolMethod* method = Registry().FindProtocolMethod(id);
                 if (method == nullptr)
                     throw std::runtime_error("Invalid Protocol : " + std::to_string(NC::ToInt(id)));
-                method->Invoke(this, message.get(), NoKey);
+                method->Invoke(this, message.get(), Registry(), NoKey);
                 continue;
             }
             for (const MessagePtr& ready : ProcessableRecvMessages(message))
@@ -518,7 +525,7 @@ void CNetClient::Deliver(const IMessage& message) {
     }
     std::unique_ptr<IProtocolData> data;
     try {
-        data = message.ToProtocolData(NoKey);
+        data = message.ToProtocolData(Registry(), NoKey);
     } catch (const std::exception& e) {
         Exception(e);
         return;

@@ -3,8 +3,8 @@
 // session handshake, reconnects into the same session after a drop, pings to estimate the server's
 // clock, and tells its owner through callbacks about joins, drops, rejections, failures and messages.
 //
-// Threads: socket callbacks run on the socket thread and do no more than ask for state changes, queue
-// what arrived and answer pongs; two timer threads send the pings and the receipt confirmations; the
+// Threads: socket callbacks and the socket's two timers (pings, receipt confirmations) run on the socket
+// thread; the callbacks do no more than ask for state changes, queue what arrived and answer pongs. The
 // main thread's Update, once a frame, applies the state changes, sends, delivers and checks deadlines.
 // All handlers except ExceptionHandler run there, inside Update, holding no lock. Every write reaches
 // the socket through its single write queue.
@@ -39,6 +39,7 @@
 #include "net/engine/CMessage.h"
 #include "net/engine/CMessageProcessor.h"
 #include "net/engine/CProtocolAssembly.h"
+#include "net/engine/CProtocolMethodManager.h"
 #include "net/engine/CSampling.h"
 #include "net/engine/CWebSocket.h"
 #include "net/engine/ENetClientState.h"
@@ -68,7 +69,9 @@ public:
     static constexpr std::int64_t ReConnectIntervalMs = 2000;
     static constexpr std::int64_t ConfirmIntervalMs = 200;
 
-    CNetClient(bool enablePingTimer, bool enableRecvedProtocolNoticeTimer, ECryptographicKeySize keySize,
+    /// `registry` is the client's protocol registry (the game module's handlers and this class's).
+    CNetClient(std::shared_ptr<const NetworkCommon::CProtocolMethodManager> registry, bool enablePingTimer,
+               bool enableRecvedProtocolNoticeTimer, ECryptographicKeySize keySize,
                const INetClock& clock = INetClock::System(), NetworkCommon::CWebSocketSettings socketSettings = {});
     ~CNetClient() override;
 
@@ -203,8 +206,8 @@ private:
     std::atomic<std::int32_t> m_TimeOutReConnectSec{0};
     std::atomic<std::int32_t> m_PingIntervalSec{0};
     bool m_IsUtcServerTime = false;
-    std::unique_ptr<NetworkCommon::CNetTimer> m_PingTimer;
-    std::unique_ptr<NetworkCommon::CNetTimer> m_RecvedProtocolNoticeTimer;
+    static constexpr std::size_t kPingTimer = 0;
+    static constexpr std::size_t kRecvedProtocolNoticeTimer = 1;
 
     std::atomic<std::int64_t> m_LastSendPingTime{DateTime::MinTicks};
     NetworkCommon::CSampling m_LatencySample;

@@ -29,6 +29,7 @@
 #include "net/engine/CPreparedType.h"
 #include "net/engine/CProtocolMethodManager.h"
 #include "platform/bytes/Hex.h"
+#include "servers/game/CGameLogic.h"
 
 namespace servers::game {
 
@@ -56,11 +57,11 @@ NC::EProtocolID PeekProtocolID(const std::vector<std::uint8_t>& frame) {
 
 // Whether the fault layer may touch this frame: numbered frames and receipt confirmations. The
 // handshake and pings are left alone, as their loss ends a connection rather than testing recovery.
-bool IsFaultable(const std::vector<std::uint8_t>& frame) {
+bool IsFaultable(const NC::CProtocolMethodManager& registry, const std::vector<std::uint8_t>& frame) {
     const NC::EProtocolID id = PeekProtocolID(frame);
     if (id == NC::C2SSystemProtocol::NotifyRecvedProtocolInfos || id == NC::S2CSystemProtocol::NotifyRecvedProtocolInfos)
         return true;
-    return !NC::CProtocolMethodManager::IsUnReSendableProtocol(id);
+    return !registry.IsUnReSendableProtocol(id);
 }
 
 std::string NewSessionID() {
@@ -92,7 +93,8 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
     struct CConnection;
 
     struct CSession {
-        explicit CSession(const NC::INetClock& clock) : Processor(clock) {
+        CSession(std::shared_ptr<const NC::CProtocolMethodManager> registry, const NC::INetClock& clock)
+            : Processor(std::move(registry), clock) {
             Processor.SetMaxReSendCnt(1 << 20);  // the server never gives up on a session it keeps
         }
         EPeerID PeerID = EPeerID::None;
@@ -138,6 +140,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
     CImpl(CGameServerSettings settings)
         : Settings(std::move(settings)),
           Clock(Settings.Clock != nullptr ? *Settings.Clock : NC::INetClock::System()),
+          Registry(Settings.Registry ? Settings.Registry : NC::CProtocolMethodManager::Create(CGameLogic::ProtocolAssembly())),
           Acceptor(Io),
           AcceptRetry(Io),
           Tick(Io),
@@ -145,6 +148,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
 
     CGameServerSettings Settings;
     const NC::INetClock& Clock;
+    std::shared_ptr<const NC::CProtocolMethodManager> Registry;
     CHandlers Handlers;
     asio::io_context Io;
     std::optional<asio::ssl::context> Tls;
@@ -394,7 +398,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
 
     // Outgoing frames pass the fault layer.
     void Out(const std::shared_ptr<CConnection>& connection, std::vector<std::uint8_t> bytes) {
-        if (!connection || !IsFaultable(bytes)) return Write(connection, std::move(bytes));
+        if (!connection || !IsFaultable(*Registry, bytes)) return Write(connection, std::move(bytes));
         if (Roll(Faults.DropRate)) return;
         if (Roll(Faults.CutRate) && bytes.size() > 1)
             bytes.resize(std::uniform_int_distribution<std::size_t>(1, bytes.size() - 1)(Random));
@@ -430,7 +434,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
 
     // Incoming frames pass the fault layer.
     void Incoming(const std::shared_ptr<CConnection>& connection, std::vector<std::uint8_t> bytes) {
-        if (!IsFaultable(bytes)) return Take(connection, bytes);
+        if (!IsFaultable(*Registry, bytes)) return Take(connection, bytes);
         if (Roll(Faults.DropRate)) return;
         const bool twice = Roll(Faults.DuplicateRate);
         if (!connection->HeldIn && Roll(Faults.ReorderRate)) {
@@ -477,7 +481,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
     }
 
     void OnContents(CSession& session, const std::shared_ptr<CMessage>& message) {
-        const bool numbered = !NC::CProtocolMethodManager::IsUnReSendableProtocol(message->ProtocolID());
+        const bool numbered = !Registry->IsUnReSendableProtocol(message->ProtocolID());
         if (numbered) {
             if (!session.Processor.IsWithinReceiveWindow(message->SequenceNum())) return;
             session.Processor.AddRecvedProtocolSequenceNum(message->SequenceNum());
@@ -573,7 +577,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
         try {
             auto key = std::make_unique<NC::CCryptographicKey>(request->KeySize);
             key->GenerateSharedKey(request->MyPublicKey);
-            session = std::make_shared<CSession>(Clock);
+            session = std::make_shared<CSession>(Registry, Clock);
             session->Key = std::move(key);
         } catch (const std::exception&) {
             ack.ErrorCode = NC::ESystemErrorCode::INVALID;
@@ -714,6 +718,10 @@ void CGameServer::Stop() {
     // Every operation was cancelled; the thread ends once their handlers have run, which also
     // releases what they hold.
     m_Impl->Thread.join();
+}
+
+const NC::CProtocolMethodManager& CGameServer::Registry() const noexcept {
+    return *m_Impl->Registry;
 }
 
 std::string CGameServer::Url() const {

@@ -26,6 +26,7 @@
 #include "net/engine/CMessage.h"
 #include "net/engine/IProtocolData.h"
 #include "net/engine/NetClock.h"
+#include "net/engine/CProtocolMethodManager.h"
 #include "net/engine/S2CSystemProtocolData.h"
 
 namespace servers::game {
@@ -81,6 +82,8 @@ struct CGameServerSettings {
     std::function<boost::system::error_code()> AcceptFault;
     /// The clock of every schedule; the machine's clock when null. Must outlive the server.
     const VRAX::Engine::NetworkCommon::INetClock* Clock = nullptr;
+    /// The server's protocol registry; when null, the one of the game server's module (CGameLogic).
+    std::shared_ptr<const VRAX::Engine::NetworkCommon::CProtocolMethodManager> Registry;
 };
 
 struct CGameServerStats {
@@ -126,6 +129,7 @@ public:
     void Stop();
 
     [[nodiscard]] int Port() const noexcept { return m_Port; }
+    [[nodiscard]] const VRAX::Engine::NetworkCommon::CProtocolMethodManager& Registry() const noexcept;
     /// "ws://<host>:<port>/" (wss:// with a certificate).
     [[nodiscard]] std::string Url() const;
 

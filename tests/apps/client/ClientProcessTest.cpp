@@ -91,6 +91,25 @@ TEST(ClientProcess, ANewAccountCreatesItsCharacterAndTheNextStartEntersTheLobbyW
         }
 }
 
+// On a first start no region is stored, so the title's region check waits for the relay pings: it
+// goes on as soon as they have fixed the best region that the game data lists ("eu" of the sample
+// content's "eu,US,Asia"; the relay serves kr, jp and eu), instead of waiting out its five seconds.
+TEST(ClientProcess, AFirstStartFixesTheRegionByThePingsWithoutWaitingOutTheRegionCheck) {
+    TempFolder folder("client-region");
+    Lines lines;
+    ASSERT_EQ(RunClient({"--data", (folder.Path() / "data").string(), "--script", "wait-phase Create; quit"}, lines), 0)
+        << Joined(lines);
+    const Lines region = Starting(lines, "region ");
+    ASSERT_EQ(region.size(), 1u) << Joined(lines);
+    std::istringstream words(region.front());
+    std::string word, code, after, unit;
+    long long took = -1;
+    words >> word >> code >> after >> took >> unit;
+    EXPECT_EQ(code, "eu") << region.front();
+    EXPECT_GE(took, 0) << region.front();
+    EXPECT_LT(took, 1000) << region.front();
+}
+
 // S2 against a devserver: buy, level up and equip a skill, take a gift, change the nickname, search
 // the ranking; each request raises the overlay, its notices come before its answer, and a refused
 // request shows its error notice and changes nothing.

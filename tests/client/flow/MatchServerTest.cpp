@@ -65,16 +65,16 @@ protected:
         ClientManager::ResetClient();
         ClientManager::Settings = RelaySettings{};
         ClientManager::Settings.AppSettings.Port = relayServer->NameServerPort();
-        ClientManager::hooks = ClientManager::Hooks{};
-        ClientManager::hooks.PID = [] { return AccountManager::Instance()->PID; };
-        ClientManager::hooks.QuantumRoomID = [this] { return round->QuantumRoomID().value_or(""); };
-        ClientManager::hooks.IsInMatch = [this] {
+        ClientManager::hooks() = ClientManager::Hooks{};
+        ClientManager::hooks().PID = [] { return AccountManager::Instance()->PID; };
+        ClientManager::hooks().QuantumRoomID = [this] { return round->QuantumRoomID().value_or(""); };
+        ClientManager::hooks().IsInMatch = [this] {
             return phases->CurrentPhase() == Phase::InGameReady || phases->CurrentPhase() == Phase::InGame;
         };
-        ClientManager::hooks.LoadRound = []() -> engine::Routine { co_return; };
-        RoundManager::hooks = RoundManager::Hooks{};
-        RoundManager::hooks.PID = [] { return AccountManager::Instance()->PID; };
-        RoundManager::hooks.MovePhaseInGameReady = [this] {
+        ClientManager::hooks().LoadRound = []() -> engine::Routine { co_return; };
+        RoundManager::hooks() = RoundManager::Hooks{};
+        RoundManager::hooks().PID = [] { return AccountManager::Instance()->PID; };
+        RoundManager::hooks().MovePhaseInGameReady = [this] {
             ++readyEntries;
             phases->ChangePhase(Phase::InGameReady, true, true, true, 0);
         };
@@ -95,9 +95,9 @@ protected:
     void TearDown() override {
         engine::GameObject::DestroyImmediate(session->GetGameObject());
         ClientManager::ResetClient();
-        ClientManager::hooks = ClientManager::Hooks{};
-        GamePlayManager::hooks = GamePlayManager::Hooks{};
-        RoundManager::hooks = RoundManager::Hooks{};
+        ClientManager::hooks() = ClientManager::Hooks{};
+        GamePlayManager::hooks() = GamePlayManager::Hooks{};
+        RoundManager::hooks() = RoundManager::Hooks{};
         DataManager::Instance().ClearInGameData();
         if (logic) logic->Stop();
         if (gameServer) gameServer->Stop();

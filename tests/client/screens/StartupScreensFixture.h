@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/flow/FlowNeighbours.h"
+#include "client/flow/FlowServices.h"
 #include "client/screens/StartupScreens.h"
 #include "platform/sdk/LegalTextDownloads.h"
 #include "platform/ui/UIButton.h"
@@ -14,7 +14,7 @@
 
 namespace client::test {
 
-class RecordingNeighbours final : public FlowNeighbours {
+class RecordingNeighbours final : public IMatchAudio {
 public:
     std::vector<float> bgmVolumes;
     void SetBGMVolume(const AudioClipPtr&, float volume) override { bgmVolumes.push_back(volume); }
@@ -35,12 +35,13 @@ public:
             "Profile_NicknamePopUp_Success,Changed,변경됨\n");
         RegisterStartupScreens();
         sdk::LegalTexts::Set(&legal);
-        FlowNeighbours::Set(&neighbours);
+        services.Register(static_cast<IMatchAudio*>(&neighbours));
+        FlowServices::MakeCurrent(&services);
         StartupScreens::SetLog([this](const std::string& line) { screenLog.push_back(line); });
     }
     ~StartupScreensFixture() {
         StartupScreens::SetLog(nullptr);
-        FlowNeighbours::Set(nullptr);
+        FlowServices::MakeCurrent(nullptr);
         sdk::LegalTexts::Set(nullptr);
     }
 
@@ -54,6 +55,7 @@ public:
 
     sdk::RecordingLegalTextDownloads legal;
     RecordingNeighbours neighbours;
+    FlowServices services;
     std::vector<std::string> screenLog;
 };
 

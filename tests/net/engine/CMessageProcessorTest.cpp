@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 class Processor : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { InitializeFrameTestRegistry(); }
+    static void SetUpTestSuite() { (void)InitializeFrameTestRegistry(); }
 
     static MessagePtr Fresh(EProtocolID id = FrameDefiner::Small) { return std::make_shared<CMessage>(id); }
     static MessagePtr Received(std::int64_t sequenceNum, EProtocolID id = FrameDefiner::Small) {
@@ -34,7 +34,7 @@ protected:
     }
 
     CManualNetClock Clock;
-    CMessageProcessor State{Clock};
+    CMessageProcessor State{InitializeFrameTestRegistry(), Clock};
 };
 
 TEST_F(Processor, NumbersOnlyNumberedFramesFromOne) {

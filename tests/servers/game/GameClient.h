@@ -45,10 +45,11 @@ inline std::filesystem::path ContentDir() {
     return std::filesystem::path(root != nullptr ? root : ".") / "data" / "content";
 }
 
-inline void InitializeGameRegistry() {
-    std::string error;
-    if (!NC::CProtocolMethodManager::Initialize(&servers::game::CGameLogic::ProtocolAssembly(), error))
-        throw std::runtime_error(error);
+/// The game server's registry, built once.
+inline const NC::CProtocolMethodManager::Ptr& InitializeGameRegistry() {
+    static const NC::CProtocolMethodManager::Ptr registry =
+        NC::CProtocolMethodManager::Create(servers::game::CGameLogic::ProtocolAssembly());
+    return registry;
 }
 
 /// A frame as the client would send it inside a bulk message: header (seq 0) and the given data.
@@ -189,7 +190,7 @@ private:
     }
 
     void Make() {
-        Net = std::make_unique<CNetClient>(true, true, NC::ECryptographicKeySize::KS256);
+        Net = std::make_unique<CNetClient>(InitializeGameRegistry(), true, true, NC::ECryptographicKeySize::KS256);
         Net->RecvMessageHandler = [this](const NC::IMessage& message) {
             Received.emplace_back(message.ToArray());
         };
@@ -213,7 +214,7 @@ inline CRoomOptionsInfo Options(ERoomType type, std::vector<std::int32_t> maps =
 /// Two instances sharing one world: rooms found through the first are hosted by the second.
 class GameWorld : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { InitializeGameRegistry(); }
+    static void SetUpTestSuite() { (void)InitializeGameRegistry(); }
 
     void SetUp() override { Start(); }
     void TearDown() override { StopAll(); }

@@ -62,7 +62,7 @@ TEST_F(Loopback, BulkPackingPacksFreshMessagesOnly) {
     ASSERT_EQ(bulks.size(), 1U);
     EXPECT_EQ(bulks[0]->SequenceNum(), 2);
     {
-        auto data = bulks[0]->ToProtocolData({});
+        auto data = bulks[0]->ToProtocolData(*InitializeLinkRegistry(), {});
         auto* bulk = dynamic_cast<CPData_NotifyMessages*>(data.get());
         ASSERT_NE(bulk, nullptr);
         ASSERT_EQ(bulk->Datas.size(), 3U);
@@ -77,7 +77,7 @@ TEST_F(Loopback, BulkPackingPacksFreshMessagesOnly) {
     ASSERT_TRUE(Pump([&] { return ServerIndices().size() == 7; }));
     EXPECT_EQ(ServerIndices(), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7}));
     for (const auto& frame : ServerFrames(BulkProtocol::NotifyMessages)) {
-        auto data = frame->ToProtocolData({});
+        auto data = frame->ToProtocolData(*InitializeLinkRegistry(), {});
         auto* bulk = dynamic_cast<CPData_NotifyMessages*>(data.get());
         ASSERT_NE(bulk, nullptr);
         EXPECT_FALSE(bulk->Datas.empty());
