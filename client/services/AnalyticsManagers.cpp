@@ -74,7 +74,7 @@ void AttributionPlatformServices::SendAdjustEvent_Login(std::int64_t pid) {
 }
 
 void InstallTutorialCompletedReport() {
-    RunNetworkManager::roomHooks.SendTutorialCompleted = [] {
+    RunNetworkManager::roomHooks().SendTutorialCompleted = [] {
         AdjustManager::Instance()->SendAdjustEvent_TutorialCompleted();
         FirebaseManager::Instance()->SendFirebaseEvent_TutorialCompleted();
     };

@@ -47,8 +47,8 @@ TEST_F(AnalyticsManagersTest, UnavailableAnalyticsLogsNothingWhileAttributionSti
     EXPECT_FALSE(firebase->HasApp());
     EXPECT_FALSE(sdk::CrashReports::ReportUncaughtExceptionsAsFatal());
     InstallTutorialCompletedReport();
-    RunNetworkManager::roomHooks.SendTutorialCompleted();
-    RunNetworkManager::roomHooks = {};
+    RunNetworkManager::roomHooks().SendTutorialCompleted();
+    RunNetworkManager::roomHooks() = {};
     EXPECT_EQ(SdkRecorder::CallsOf("attribution.track"), (Lines{"attribution.track w6ck3r user_id=42"}));
     EXPECT_TRUE(SdkRecorder::CallsOf("analytics.event").empty());
     EXPECT_TRUE(SdkRecorder::CallsOf("social.activate").empty()) << "no activation without an initialised SDK";
@@ -65,8 +65,8 @@ TEST_F(AnalyticsManagersTest, TheFlowsLoginEventsCarryThePidWithRegisteredFirst)
     flow.SendAdjustEvent_Login(42);
     flow.SendAdjustEvent_Login(9007199254740993);
     InstallTutorialCompletedReport();
-    RunNetworkManager::roomHooks.SendTutorialCompleted();
-    RunNetworkManager::roomHooks = {};
+    RunNetworkManager::roomHooks().SendTutorialCompleted();
+    RunNetworkManager::roomHooks() = {};
     EXPECT_EQ(SdkRecorder::Calls(),
               (Lines{"attribution.start k7qmw3tdp5ra production", "analytics.check", "crash.fatal_uncaught true",
                      "attribution.track p9dx2e user_id=42", "attribution.track m4tz7b user_id=42",

@@ -282,7 +282,7 @@ TEST_F(ShortBulk, IsRefusedWholeAndReportedByTheClient) {
     const EPeerID peer = Client->PeerID();
     const auto bulks = ShortBulks(1);
     for (const auto& [name, bytes] : bulks) {
-        const auto decoded = CMessage(std::span<const std::uint8_t>(bytes)).ToProtocolData({});
+        const auto decoded = CMessage(std::span<const std::uint8_t>(bytes)).ToProtocolData(*InitializeLinkRegistry(), {});
         ASSERT_TRUE(decoded) << name;
         EXPECT_TRUE(decoded->IsDataMissing()) << name;
         Server->SendRaw(peer, bytes);
@@ -310,7 +310,7 @@ TEST_F(ShortBulk, IsRefusedWholeAndCountedByTheServer) {
     std::mutex lock;
     handlers.Message = [&](EPeerID, const CMessage& message) {
         std::lock_guard guard(lock);
-        auto data = message.ToProtocolData({});
+        auto data = message.ToProtocolData(*InitializeLinkRegistry(), {});
         auto* echo = dynamic_cast<EchoMessage*>(data.get());
         delivered.push_back(echo ? echo->Index : -1);
     };
