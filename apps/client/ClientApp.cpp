@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "apps/client/ClientAudio.h"
 #include "apps/client/DataFolder.h"
 #include "apps/client/MatchHost.h"
 #include "client/context/ClientContext.h"
@@ -27,8 +28,11 @@
 #include "client/foundation/ui/PanelPopupCommon.h"
 #include "client/foundation/ui/PrefabManager.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
+#include "client/presentation/AudioManager.h"
 #include "client/screens/LobbyMenuScreens.h"
 #include "client/screens/StartupScreens.h"
+#include "client/services/PlatformServices.h"
+#include "client/services/VoiceChatManager.h"
 #include "net/protocol/ExtensionMethod.h"
 #include "platform/content/ContentContext.h"
 #include "platform/engine/Application.h"
@@ -183,6 +187,8 @@ struct ClientApp::Scene {
     std::unique_ptr<servers::local::CLocalPeers> Peers;
     FlowSource Flow;
     std::unique_ptr<MatchHost> Match;
+    ClientAudio Audio;
+    PlatformServices Platform;
     std::unique_ptr<ClientVoice> Voice;
     int64_t ReportedRoom = 0;
     std::string RoomCode;
@@ -198,9 +204,13 @@ struct ClientApp::Scene {
 
 // Where the client's later subsystems register what they implement, on the client's context, before
 // its first frame.
-void RegisterImplementations(ClientContext& context, IGameFlowSource& flow, MatchHost& match) {
+// (The audio manager registers itself when the main scene makes it.)
+void RegisterImplementations(ClientContext& context, IGameFlowSource& flow, MatchHost& match,
+                             IPlatformServices& platform) {
     context.Seams().gameFlow = &flow;
+    context.Services().Register(&platform);
     match.Install();
+    InstallTutorialCompletedReport();
 }
 
 ClientApp::ClientApp(ClientOptions options) : m_Options(std::move(options)) {}
@@ -297,7 +307,7 @@ bool ClientApp::SetUp() {
         std::fprintf(stderr, "client: the maps: %s\n", mapError.c_str());
         return false;
     }
-    RegisterImplementations(*scene.Context, scene.Flow, *scene.Match);
+    RegisterImplementations(*scene.Context, scene.Flow, *scene.Match, scene.Platform);
 
     if (!m_Options.Voice.Server.empty()) {
         scene.Voice = std::make_unique<ClientVoice>(m_Options.Voice, [this](const std::string& line) { Write(line); });
@@ -305,6 +315,7 @@ bool ClientApp::SetUp() {
             std::fprintf(stderr, "client: voice: %s\n", voiceError.c_str());
             return false;
         }
+        VoiceChatManager::Instance()->SetVolumeDuck(&scene.Audio);
     }
 
     g_titleIndex = [this](int index) {
@@ -365,6 +376,7 @@ void ClientApp::BuildScene() {
         managers->AddComponent<FontManager>();
         managers->AddComponent<UIPopupPanelManager>();
         managers->AddComponent<DisplayPopupManager>();
+        engine::GameObject::Create("AudioManager")->AddComponent<AudioManager>();
         engine::GameObject::Create("ContentPump")->AddComponent<engine::ContentPump>()->waitMs = 0;
         engine::GameObject::Create("ClientManager")->AddComponent<ClientManager>();
         engine::GameObject::Create("EquipItemManager")->AddComponent<EquipItemManager>();
