@@ -1,6 +1,6 @@
 #pragma once
-// Draws a path through a list of points as a chain of line pieces copied from one template piece,
-// optionally with a marker at each point.
+// A polyline made of copies of one line segment, each joining a point to the one before it, with
+// an optional marker copied onto every point.
 
 #include <vector>
 
