@@ -149,6 +149,28 @@ TEST_F(LobbyStageTest, TheOwnModelStandsOnTheAnchorAndTurnsFromItEachTime) {
     EXPECT_NEAR(Yaw(My()->GetTransform()), kAnchorYaw - 15, 1e-2f) << "a target opening leaves the model";
 }
 
+TEST_F(LobbyStageTest, DraggingTurnsTheShownLobbyModelByAtMost15DegreesPerCall) {
+    manager->SetRotationLobbyPlayer(10);  // no model yet: nothing happens
+    lobby->OpenMainUIPopup(false);
+    struct Case {
+        float drag;
+        float turn;
+    };
+    for (const Case c : {Case{10, -10}, Case{40, -15}, Case{-40, 15}}) {
+        const float before = Yaw(My()->GetTransform());
+        manager->SetRotationLobbyPlayer(c.drag);
+        EXPECT_NEAR(Yaw(My()->GetTransform()) - before, c.turn, 1e-2f) << c.drag;
+    }
+    lobby->SetTargetPlayerLobby(0, nullptr);
+    RunPlayerModel* created = manager->m_LobbyPlayerTarget.Get();
+    ASSERT_NE(created, nullptr);
+    const float ownBefore = Yaw(My()->GetTransform());
+    const float before = Yaw(created->GetTransform());
+    manager->SetRotationLobbyTargetPlayer(5);
+    EXPECT_NEAR(Yaw(created->GetTransform()) - before, -5, 1e-2f);
+    EXPECT_FLOAT_EQ(Yaw(My()->GetTransform()), ownBefore);
+}
+
 TEST_F(LobbyStageTest, TheResultPoseIsWinForTheFirstThreeRanksDefeatOtherwiseAndIdleWithoutANotice) {
     lobby->SetInGameResult();
     ASSERT_NE(My(), nullptr);
