@@ -11,7 +11,8 @@ namespace client {
 
 void BallManager::AddBall(BallObject* ball) {
     if (!ball) return;
-    if (std::any_of(m_listBall.begin(), m_listBall.end(), [&](const auto& b) { return b.Get() == ball; })) return;
+    if (std::any_of(m_listBall.begin(), m_listBall.end(), [&](const auto& b) { return b.Get() == ball; }))
+        return;
     m_listBall.emplace_back(ball);
     const CameraManager* camera = CameraManager::Instance();
     if (camera && camera->TargetRoomID() == ball->RoomID() && ball->HasTarget())

@@ -20,7 +20,9 @@ void Show(const engine::Ref<engine::GameObject>& object, bool visible) {
     if (object) object->SetActive(visible);
 }
 
-engine::Vector3 ToVector3(const lockstep::FPVector3& v) { return {v.X.AsFloat(), v.Y.AsFloat(), v.Z.AsFloat()}; }
+engine::Vector3 ToVector3(const lockstep::FPVector3& v) {
+    return {v.X.AsFloat(), v.Y.AsFloat(), v.Z.AsFloat()};
+}
 
 }  // namespace
 
@@ -33,13 +35,14 @@ void BallObject::Awake() {
     Show(m_objNormal, true);
     Show(m_objTarget, false);
     if ((m_events = WorldViewSource::Get().Events()))
-        m_events->Subscribe<sim::EventBallVisible>(this, [this](const sim::EventBallVisible& e) { OnBallVisible(e); });
+        m_events->Subscribe<sim::EventBallVisible>(
+            this, [this](const sim::EventBallVisible& e) { OnBallVisible(e); });
     SetTrailType(BallTrailType::None);
     m_CurrEffectType = BallEffectType::None;
     Show(m_objEffectElectricity, false);
     const WorldViewSource& source = WorldViewSource::Get();
-    m_EnhanceEffectBallSpeed = source.InGameConfigFloat(source.IsTopView() ? "EnhanceEffectBallSpeed_TopView"
-                                                                           : "EnhanceEffectBallSpeed_BackView");
+    m_EnhanceEffectBallSpeed = source.InGameConfigFloat(
+        source.IsTopView() ? "EnhanceEffectBallSpeed_TopView" : "EnhanceEffectBallSpeed_BackView");
     if (m_EntityView) {
         m_EntityView->OnEntityInstantiated.emplace_back([ref = engine::Ref<BallObject>(this)] {
             if (ref) ref->OnEntityInstantiated();
@@ -73,7 +76,8 @@ void BallObject::LateUpdate() {
         if (m_SpawnStep == 0 && ball->StartTimer.RawValue >= 0) {
             m_SpawnStep = 1;
             if (effects) {
-                m_SpawnEffect = effects->ShowEffect(QEffectTypes::BallSpawn, GetTransform(), SelfEntity(), m_RoomID, true);
+                m_SpawnEffect = effects->ShowEffect(QEffectTypes::BallSpawn, GetTransform(), SelfEntity(),
+                                                    m_RoomID, true);
                 engine::RaycastHit hit;
                 if (engine::Physics::Raycast(ToVector3(ball->SpawnStartPos), engine::Vector3::Up(), hit,
                                              engine::Physics::kInfinity, CommonDefine::GroundLayerMask))
@@ -93,7 +97,8 @@ void BallObject::LateUpdate() {
     if (m_SpawnStep == 1) {
         if (m_SpawnEffect) m_SpawnEffect->SetActive(false);
         m_SpawnEffect = nullptr;
-        if (effects) effects->ShowEffect(QEffectTypes::BallStart, GetTransform(), SelfEntity(), m_RoomID, true);
+        if (effects)
+            effects->ShowEffect(QEffectTypes::BallStart, GetTransform(), SelfEntity(), m_RoomID, true);
         m_SpawnStep = 2;
     }
 }
@@ -102,7 +107,9 @@ void BallObject::EndStateEffect(QBallState state) {
     EffectManager* effects = EffectManager::Instance();
     const lockstep::EntityRef self = m_CurrBall ? m_CurrBall->SelfEntity : SelfEntity();
     switch (state) {
-        case QBallState::None: Show(m_objRoot, true); break;
+        case QBallState::None:
+            Show(m_objRoot, true);
+            break;
         case QBallState::SpeedUp:
             if (effects) effects->DisableEffect(QEffectTypes::BallSpeedUp, self);
             break;
@@ -112,10 +119,12 @@ void BallObject::EndStateEffect(QBallState state) {
         case QBallState::Freeze:
             if (effects) {
                 effects->DisableEffect(QEffectTypes::BallFreezeOn, self);
-                effects->ShowEffect(QEffectTypes::BallFreeZeOff, GetTransform()->Position(), self, m_RoomID, true);
+                effects->ShowEffect(QEffectTypes::BallFreeZeOff, GetTransform()->Position(), self, m_RoomID,
+                                    true);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -124,12 +133,17 @@ void BallObject::ShowStateEffect(QBallState state) {
     if (!effects) return;
     const lockstep::EntityRef self = m_CurrBall ? m_CurrBall->SelfEntity : SelfEntity();
     switch (state) {
-        case QBallState::SpeedUp: effects->ShowEffect(QEffectTypes::BallSpeedUp, GetTransform(), self, m_RoomID, true); break;
+        case QBallState::SpeedUp:
+            effects->ShowEffect(QEffectTypes::BallSpeedUp, GetTransform(), self, m_RoomID, true);
+            break;
         case QBallState::SpeedDown:
             effects->ShowEffect(QEffectTypes::BallSpeedDown, GetTransform(), self, m_RoomID, true);
             break;
-        case QBallState::Freeze: effects->ShowEffect(QEffectTypes::BallFreezeOn, GetTransform(), self, m_RoomID, true); break;
-        default: break;
+        case QBallState::Freeze:
+            effects->ShowEffect(QEffectTypes::BallFreezeOn, GetTransform(), self, m_RoomID, true);
+            break;
+        default:
+            break;
     }
 }
 
@@ -165,9 +179,13 @@ void BallObject::SetTarget() {
     if (wanted != m_CurrTrailType) SetTrailType(wanted);
 }
 
-void BallObject::SetTargetPlayLayer() { SetLayer(kLayerTargetPlayer); }
+void BallObject::SetTargetPlayLayer() {
+    SetLayer(kLayerTargetPlayer);
+}
 
-void BallObject::ResetLayer() { SetLayer(kLayerBall); }
+void BallObject::ResetLayer() {
+    SetLayer(kLayerBall);
+}
 
 void BallObject::SetLayer(const char* name) {
     const int layer = engine::Layers::NameToLayer(name);
@@ -210,8 +228,8 @@ void BallObject::OnEntityInstantiated() {
 void BallObject::OnEntityDestroyed() {
     if (m_EntityView && SelfEntity() != lockstep::EntityRef{}) ClearEffects(SelfEntity());
     if (EffectManager* effects = EffectManager::Instance())
-        effects->ShowEffect(QEffectTypes::BallDisappear, GetTransform()->Position(), engine::Vector3::One(), SelfEntity(),
-                            m_RoomID, true);
+        effects->ShowEffect(QEffectTypes::BallDisappear, GetTransform()->Position(), engine::Vector3::One(),
+                            SelfEntity(), m_RoomID, true);
     if (BallManager* balls = BallManager::Instance()) balls->RemoveBall(this);
 }
 

@@ -42,7 +42,9 @@ public:
     [[nodiscard]] lockstep::EntityRef SelfEntity() const;
     [[nodiscard]] std::uint8_t RoomID() const { return m_RoomID; }
     [[nodiscard]] const std::optional<sim::Ball>& CurrBall() const { return m_CurrBall; }
-    [[nodiscard]] bool HasTarget() const { return m_CurrBall && m_CurrBall->BallState != sim::QBallState::None; }
+    [[nodiscard]] bool HasTarget() const {
+        return m_CurrBall && m_CurrBall->BallState != sim::QBallState::None;
+    }
     [[nodiscard]] sim::QBallState PrevBallState() const { return m_PrevBallState; }
     [[nodiscard]] bool IsVisibleTarget() const { return m_isVisibleTarget; }
     [[nodiscard]] BallTrailType CurrTrailType() const { return m_CurrTrailType; }

@@ -16,7 +16,9 @@ void DropItemOjbect::PlayLoopAnimation() {
     m_Animation->Play(m_clipLoop->name);
 }
 
-void DropItemOjbect::PlayDropItem() { StartCoroutine(DropAnimationCoroutine()); }
+void DropItemOjbect::PlayDropItem() {
+    StartCoroutine(DropAnimationCoroutine());
+}
 
 engine::Routine DropItemOjbect::DropAnimationCoroutine() {
     if (!m_clipDrop || !m_clipLoop || !m_Animation) co_return;

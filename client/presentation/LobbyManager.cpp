@@ -63,7 +63,8 @@ void LobbyManager::SetMainLobby() {
     if (m_objLobby) m_objLobby->Clear();
 }
 
-engine::Transform* LobbyManager::GetMainLobbyCamPos(engine::Vector3& left, engine::Vector3& right, float& fov) const {
+engine::Transform* LobbyManager::GetMainLobbyCamPos(engine::Vector3& left, engine::Vector3& right,
+                                                    float& fov) const {
     if (!m_objLobby) return nullptr;
     left = m_objLobby->LeftPos();
     right = m_objLobby->RightPos();
@@ -88,7 +89,8 @@ void LobbyManager::SetInGameResult() {
     const RoundManager* round = RoundManager::Instance();
     if (!round || !round->EndGameResultPacket()) return;
     const int rank = round->EndGameResultPacket()->Rank;
-    model->SetLobbyPlayerAnimation(rank >= 1 && rank <= 3 ? sim::QAnimationState::Win : sim::QAnimationState::Defeat);
+    model->SetLobbyPlayerAnimation(rank >= 1 && rank <= 3 ? sim::QAnimationState::Win
+                                                          : sim::QAnimationState::Defeat);
 }
 
 void LobbyManager::OpenMainUIPopup(bool IsTarget) {
@@ -143,7 +145,8 @@ RunPlayerModel* LobbyManager::SetPlayerFinalWinner(std::int64_t pid) {
 }
 
 engine::Rect LobbyManager::GetRenderTexture(std::int32_t width, std::int32_t height) const {
-    if (!m_RenderTexture || m_RenderTexture->Width() <= 0 || m_RenderTexture->Height() <= 0) return {0, 0, 1, 1};
+    if (!m_RenderTexture || m_RenderTexture->Width() <= 0 || m_RenderTexture->Height() <= 0)
+        return {0, 0, 1, 1};
     const float w = static_cast<float>(width) / static_cast<float>(m_RenderTexture->Width());
     const float h = static_cast<float>(height) / static_cast<float>(m_RenderTexture->Height());
     return {(1 - w) / 2, (1 - h) / 2, w, h};

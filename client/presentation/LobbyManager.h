@@ -30,8 +30,12 @@ public:
     std::shared_ptr<engine::RenderTexture> m_RenderTexture;
 
     [[nodiscard]] engine::Vector3 PlayerPos() const;
-    [[nodiscard]] engine::Transform* TrPlayerPos() const { return m_objLobby ? m_objLobby->PlayerPos() : nullptr; }
-    [[nodiscard]] engine::GameObject* ObjLobby() const { return m_objLobby ? m_objLobby->GetGameObject() : nullptr; }
+    [[nodiscard]] engine::Transform* TrPlayerPos() const {
+        return m_objLobby ? m_objLobby->PlayerPos() : nullptr;
+    }
+    [[nodiscard]] engine::GameObject* ObjLobby() const {
+        return m_objLobby ? m_objLobby->GetGameObject() : nullptr;
+    }
 
     void Clear();
     void SetMainLobby();
@@ -57,7 +61,8 @@ public:
     void LobbyClear() override { Clear(); }
 
 private:
-    engine::Routine ReadyTurnRoutine(engine::Ref<RunPlayerModel> model, engine::Quaternion from, engine::Quaternion to);
+    engine::Routine ReadyTurnRoutine(engine::Ref<RunPlayerModel> model, engine::Quaternion from,
+                                     engine::Quaternion to);
     static void SetLobbyRoom();
 
     engine::RoutineId m_readyTurn = 0;

@@ -46,7 +46,8 @@ void ObjectLineRenderer::CreateLine(bool isBox, bool isOnceMove, const std::vect
             prev = point;
         }
         if (isBox && m_objBox) {
-            if (auto* marker = dynamic_cast<engine::GameObject*>(engine::Object::Instantiate(*m_objBox.Get(), GetTransform()))) {
+            if (auto* marker = dynamic_cast<engine::GameObject*>(
+                    engine::Object::Instantiate(*m_objBox.Get(), GetTransform()))) {
                 marker->GetTransform()->SetPosition(prev + boundsCenter);
                 marker->SetActive(true);
             }

@@ -19,8 +19,8 @@ public:
     std::vector<engine::Ref<engine::LineRenderer>> m_listLineRender;
 
     // `boundsCenter` is the centre of the bounds that the markers are placed relative to.
-    void InitData(bool isBox, bool isOnceMove, engine::Transform* parent, const std::vector<engine::Vector3>* listPos,
-                  engine::Vector3 boundsCenter);
+    void InitData(bool isBox, bool isOnceMove, engine::Transform* parent,
+                  const std::vector<engine::Vector3>* listPos, engine::Vector3 boundsCenter);
     // Without `isOnceMove` the path is closed: the first piece joins the first point to the last.
     void CreateLine(bool isBox, bool isOnceMove, const std::vector<engine::Vector3>& listPos,
                     engine::Vector3 boundsCenter);

@@ -2,7 +2,9 @@
 
 namespace client {
 
-void ObjectLobby::Awake() { TakeOriginCamPos(); }
+void ObjectLobby::Awake() {
+    TakeOriginCamPos();
+}
 
 // The stage starts inactive and a mode moves the camera before it activates the stage, so the
 // position as built is also taken before the first move.
@@ -17,7 +19,9 @@ engine::Transform* ObjectLobby::transResultCam() {
     return m_transResultCam.Get();
 }
 
-void ObjectLobby::Clear() { GetGameObject()->SetActive(false); }
+void ObjectLobby::Clear() {
+    GetGameObject()->SetActive(false);
+}
 
 void ObjectLobby::ShowStage() {
     GetGameObject()->SetActive(true);
@@ -31,7 +35,9 @@ void ObjectLobby::PlaceResultCamera(engine::Vector3 localPosition) {
     if (engine::Transform* camera = transResultCam()) camera->SetLocalPosition(localPosition);
 }
 
-void ObjectLobby::SetMainLobby() { ShowStage(); }
+void ObjectLobby::SetMainLobby() {
+    ShowStage();
+}
 
 void ObjectLobby::SetInGameReady() {
     PlaceResultCamera(kReadyCamPos);

@@ -31,7 +31,9 @@ public:
     // The result camera's transform, fetched on first use; null without a result camera.
     [[nodiscard]] engine::Transform* transResultCam();
     [[nodiscard]] engine::Vector3 LeftPos() const { return m_Left ? m_Left->Position() : engine::Vector3{}; }
-    [[nodiscard]] engine::Vector3 RightPos() const { return m_Right ? m_Right->Position() : engine::Vector3{}; }
+    [[nodiscard]] engine::Vector3 RightPos() const {
+        return m_Right ? m_Right->Position() : engine::Vector3{};
+    }
     [[nodiscard]] engine::Vector3 OriginCamPos() const { return m_originCamPos; }
 
     void Clear();

@@ -10,7 +10,9 @@ void ObjectStartLine::Awake() {
             this, [this](const sim::EventGamePlayStateChanged& e) { OnGameplayStateChanged(e); });
 }
 
-void ObjectStartLine::Start() { Play(m_clipWaiting); }
+void ObjectStartLine::Start() {
+    Play(m_clipWaiting);
+}
 
 void ObjectStartLine::OnDestroy() {
     if (m_events) m_events->Unsubscribe(this);

@@ -17,7 +17,8 @@ RunPlayerModel* PlayerManager::GetLobbyMyPlayerModel() {
     return m_LobbyPlayerMy.Get();
 }
 
-RunPlayerModel* PlayerManager::GetLobbyTargetPlayerModel(std::int64_t pid, const std::vector<std::int32_t>* arrPartsID) {
+RunPlayerModel* PlayerManager::GetLobbyTargetPlayerModel(std::int64_t pid,
+                                                         const std::vector<std::int32_t>* arrPartsID) {
     if (!m_LobbyPlayerTarget) {
         if (m_LobbyPlayerMy) m_LobbyPlayerMy->Deactive();
         m_LobbyPlayerTarget = CreateRunPlayerModel(pid, false, 0, nullptr, arrPartsID);

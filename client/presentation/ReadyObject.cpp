@@ -9,7 +9,9 @@ namespace {
 
 using engine::Vector3;
 
-engine::Vector3 ToVector3(const lockstep::FPVector3& v) { return {v.X.AsFloat(), v.Y.AsFloat(), v.Z.AsFloat()}; }
+engine::Vector3 ToVector3(const lockstep::FPVector3& v) {
+    return {v.X.AsFloat(), v.Y.AsFloat(), v.Z.AsFloat()};
+}
 
 lockstep::FPQuaternion ToFP(engine::Quaternion q) {
     using lockstep::FP;
@@ -34,7 +36,8 @@ void ReadyObject::CheckReadyZone(bool isTiling) {
     const auto* box = GetGameObject()->GetComponent<EntityPrototypeBox>();
     if (!box) return;
     sim::CommonDefine define;
-    const lockstep::FPVector3 extents = define.RotationExtents(ToFP(GetTransform()->Rotation()), box->Extents);
+    const lockstep::FPVector3 extents =
+        define.RotationExtents(ToFP(GetTransform()->Rotation()), box->Extents);
     UpdateObject(ToVector3(box->PositionOffset), ToVector3(extents), isTiling);
 }
 
@@ -46,8 +49,9 @@ void ReadyObject::UpdateObject(Vector3 offset, Vector3 extents, bool isTiling) {
     const float lx = xMax - xMin, ly = yMax - yMin, lz = zMax - zMin;
 
     if (m_Points.size() == 8) {
-        const Vector3 corners[8] = {{xMax, yMax, zMin}, {xMin, yMax, zMin}, {xMax, yMax, zMax}, {xMin, yMax, zMax},
-                                    {xMax, yMin, zMin}, {xMin, yMin, zMin}, {xMax, yMin, zMax}, {xMin, yMin, zMax}};
+        const Vector3 corners[8] = {{xMax, yMax, zMin}, {xMin, yMax, zMin}, {xMax, yMax, zMax},
+                                    {xMin, yMax, zMax}, {xMax, yMin, zMin}, {xMin, yMin, zMin},
+                                    {xMax, yMin, zMax}, {xMin, yMin, zMax}};
         for (std::size_t i = 0; i < 8; ++i)
             if (m_Points[i]) m_Points[i]->GetTransform()->SetPosition(corners[i]);
     }

@@ -32,7 +32,8 @@ void RestrictedAreaObject::LateUpdate() {
         }
         m_CurrState = area->AreaState;
     }
-    if (m_CurrState == sim::QRestrictedAreaState::Decrease && m_objRoot && radius != m_CurrAreaRadius) ScaleRing(radius);
+    if (m_CurrState == sim::QRestrictedAreaState::Decrease && m_objRoot && radius != m_CurrAreaRadius)
+        ScaleRing(radius);
 }
 
 void RestrictedAreaObject::ScaleRing(float radius) {

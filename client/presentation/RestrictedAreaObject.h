@@ -29,10 +29,16 @@ public:
         return m_RestrictArea && m_RestrictArea->AreaState != sim::QRestrictedAreaState::None;
     }
     [[nodiscard]] sim::QRestrictedAreaState AreaState() const { return m_CurrState; }
-    [[nodiscard]] float AreaSpawnTime() const { return m_RestrictArea ? m_RestrictArea->SpawnTime.AsFloat() : 1; }
-    [[nodiscard]] float AreaWaitingTime() const { return m_RestrictArea ? m_RestrictArea->WaitingTime.AsFloat() : 1; }
+    [[nodiscard]] float AreaSpawnTime() const {
+        return m_RestrictArea ? m_RestrictArea->SpawnTime.AsFloat() : 1;
+    }
+    [[nodiscard]] float AreaWaitingTime() const {
+        return m_RestrictArea ? m_RestrictArea->WaitingTime.AsFloat() : 1;
+    }
     [[nodiscard]] float AreaTimer() const { return m_RestrictArea ? m_RestrictArea->CurrTime.AsFloat() : 0; }
-    [[nodiscard]] float Radius() const { return m_RestrictArea ? m_RestrictArea->SafeAreaCurrRaidus.AsFloat() : 0; }
+    [[nodiscard]] float Radius() const {
+        return m_RestrictArea ? m_RestrictArea->SafeAreaCurrRaidus.AsFloat() : 0;
+    }
     [[nodiscard]] const std::optional<sim::RestrictedArea>& Area() const { return m_RestrictArea; }
     [[nodiscard]] float CurrAreaRadius() const { return m_CurrAreaRadius; }
 

@@ -15,9 +15,9 @@ namespace client {
 
 namespace {
 
-using sim::QSkillTypes;
 using engine::Quaternion;
 using engine::Vector3;
+using sim::QSkillTypes;
 
 constexpr Vector3 kRaised{0, 1, 0};
 
@@ -87,7 +87,8 @@ void SkillEffectHandler::StartSkillEffect(const sim::EventUseInGameSkill& e) {
             if (model) effects->ShowEffect(type, level, main, model, kRaised, rotation, user, room);
             break;
         case QSkillTypes::ShadowStep: {
-            EffectManager::Effect effect = effects->ShowEffect(type, level, main, view, Vector3{}, rotation, user, room);
+            EffectManager::Effect effect =
+                effects->ShowEffect(type, level, main, view, Vector3{}, rotation, user, room);
             if (effect) effect->SetLifeTime(-1, false, false);
             info.AddEffect(effect);
             effects->ShowEffect(type, level, EffectName(*base, "Once"), view->Position(), user, room, true);
@@ -102,27 +103,33 @@ void SkillEffectHandler::StartSkillEffect(const sim::EventUseInGameSkill& e) {
         case QSkillTypes::RagingDeflect:
         case QSkillTypes::CalmingDeflect:
         case QSkillTypes::FlashCounter:
-            if (model) info.AddEffect(effects->ShowEffect(type, level, main, model, Vector3{}, rotation, user, room));
+            if (model)
+                info.AddEffect(
+                    effects->ShowEffect(type, level, main, model, Vector3{}, rotation, user, room));
             break;
         case QSkillTypes::Pull:
         case QSkillTypes::Swap: {
-            EffectManager::Effect effect = effects->ShowEffect(type, level, main, view->Position(), user, room, true);
+            EffectManager::Effect effect =
+                effects->ShowEffect(type, level, main, view->Position(), user, room, true);
             if (effect)
                 if (auto* line = effect->GetGameObject()->GetComponentInChildren<SkillLineObject>(true))
                     line->SetSkillInfo(type, user, e.TargetEntity);
             info.AddEffect(effect);
             const std::string point = EffectName(*base, "Point");
-            if (model) info.AddEffect(effects->ShowEffect(type, level, point, model, kRaised, rotation, user, room));
+            if (model)
+                info.AddEffect(effects->ShowEffect(type, level, point, model, kRaised, rotation, user, room));
             if (type == QSkillTypes::Pull) {
                 if (BallObject* ball = BallView(e.TargetEntity))
-                    info.AddEffect(effects->ShowEffect(type, level, point, ball->GetTransform(), Vector3{}, rotation,
-                                                       e.TargetEntity, room));
+                    info.AddEffect(effects->ShowEffect(type, level, point, ball->GetTransform(), Vector3{},
+                                                       rotation, e.TargetEntity, room));
             } else if (engine::Transform* other = PlayerModel(e.TargetEntity)) {
-                info.AddEffect(effects->ShowEffect(type, level, point, other, kRaised, rotation, e.TargetEntity, room));
+                info.AddEffect(
+                    effects->ShowEffect(type, level, point, other, kRaised, rotation, e.TargetEntity, room));
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -141,10 +148,11 @@ void SkillEffectHandler::OnEventShotInGameSkill(const sim::EventShotInGameSkill&
         case QSkillTypes::ForceField:
             if (EffectManager* effects = EffectManager::Instance(); effects && m_user.SkillUserModel())
                 effects->ShowEffect(e.Info.SkillType, m_user.SkillUserLevel(), EffectName(*base, "Hit"),
-                                    m_user.SkillUserModel(), Vector3{}, Vector3::One(), Quaternion::Identity(),
-                                    e.Entity, m_user.SkillUserRoomID());
+                                    m_user.SkillUserModel(), Vector3{}, Vector3::One(),
+                                    Quaternion::Identity(), e.Entity, m_user.SkillUserRoomID());
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -163,42 +171,47 @@ void SkillEffectHandler::OnEventEndInGameSkill(const sim::EventEndInGameSkill& e
     switch (type) {
         case QSkillTypes::ShadowStep:
             if (none && base && effects)
-                effects->ShowEffect(type, level, EffectName(*base, "Once"), view->Position(), e.Entity, room, true);
+                effects->ShowEffect(type, level, EffectName(*base, "Once"), view->Position(), e.Entity, room,
+                                    true);
             break;
         case QSkillTypes::RagingDeflect:
         case QSkillTypes::CalmingDeflect:
             if (!action) break;
             m_user.SkillUserAttackTrigger();
             if (base && effects)
-                effects->ShowEffect(type, level, EffectName(*base, "Swing"), view, Vector3{}, Quaternion::Identity(),
-                                    e.Entity, room);
+                effects->ShowEffect(type, level, EffectName(*base, "Swing"), view, Vector3{},
+                                    Quaternion::Identity(), e.Entity, room);
             if (BallObject* ball = BallView(e.TargetEntity); ball && effects)
-                effects->ShowEffect(type == QSkillTypes::RagingDeflect ? sim::QEffectTypes::RagingDeflectBallHit
-                                                                       : sim::QEffectTypes::DecelballBallHit,
+                effects->ShowEffect(type == QSkillTypes::RagingDeflect
+                                        ? sim::QEffectTypes::RagingDeflectBallHit
+                                        : sim::QEffectTypes::DecelballBallHit,
                                     ball->GetTransform()->Position(), e.TargetEntity, room, true);
             break;
         case QSkillTypes::Swap:
             if (!none || !base || !effects) break;
-            effects->ShowEffect(type, level, EffectName(*base, "End"), view->Position() + kRaised, e.Entity, room, true);
+            effects->ShowEffect(type, level, EffectName(*base, "End"), view->Position() + kRaised, e.Entity,
+                                room, true);
             if (RunPlayerBase* other = PlayerView(e.TargetEntity))
-                effects->ShowEffect(type, level, EffectName(*base, "End"), other->GetTransform()->Position() + kRaised,
-                                    e.TargetEntity, room, true);
+                effects->ShowEffect(type, level, EffectName(*base, "End"),
+                                    other->GetTransform()->Position() + kRaised, e.TargetEntity, room, true);
             break;
         case QSkillTypes::FlashCounter:
             if (!action) break;
             m_user.SkillUserAttackTrigger();
             delay = StunTime(e.Entity).value_or(kFlashCounterEndDelay);
             if (!base || !effects) break;
-            effects->ShowEffect(type, level, EffectName(*base, "Attack"), view, Vector3{}, view->Rotation(), e.Entity,
-                                room);
+            effects->ShowEffect(type, level, EffectName(*base, "Attack"), view, Vector3{}, view->Rotation(),
+                                e.Entity, room);
             if (RunPlayerBase* other = PlayerView(e.TargetEntity)) {
                 EffectManager::Effect seal =
-                    effects->ShowEffect(type, level, EffectName(*base, "Seal"), other->GetTransform(), Vector3{},
-                                        Quaternion::Identity(), e.TargetEntity, room);
-                if (seal) seal->SetLifeTime(StunTime(e.TargetEntity).value_or(kFlashCounterSealLife), false, false);
+                    effects->ShowEffect(type, level, EffectName(*base, "Seal"), other->GetTransform(),
+                                        Vector3{}, Quaternion::Identity(), e.TargetEntity, room);
+                if (seal)
+                    seal->SetLifeTime(StunTime(e.TargetEntity).value_or(kFlashCounterSealLife), false, false);
             }
             break;
-        default: break;
+        default:
+            break;
     }
     if (m_CurrSkillEffect) m_CurrSkillEffect->Clear(delay);
     if (type == QSkillTypes::ShadowStep && m_user.SkillUserIsAlive()) m_user.SetSkillUserShow(true);

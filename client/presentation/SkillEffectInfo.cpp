@@ -2,7 +2,8 @@
 
 namespace client {
 
-void SkillEffectInfo::SetTarget(sim::QSkillTypes type, lockstep::EntityRef attacker, lockstep::EntityRef target) {
+void SkillEffectInfo::SetTarget(sim::QSkillTypes type, lockstep::EntityRef attacker,
+                                lockstep::EntityRef target) {
     ClearEffect(0);
     SkillType = type;
     Attacker = attacker;

@@ -50,7 +50,9 @@ void SkillLineObject::SetSkillInfo(sim::QSkillTypes skillType, lockstep::EntityR
             second = ball->GetTransform();
             break;
         }
-        default: GetGameObject()->SetActive(false); return;
+        default:
+            GetGameObject()->SetActive(false);
+            return;
     }
     m_SkillType = skillType;
     m_Target1 = first;
@@ -61,8 +63,8 @@ void SkillLineObject::LateUpdate() {
     if (!m_LineRender || !m_Target1 || !m_Target2) return;
     if (m_LineRender->positionCount() < 2) m_LineRender->positionCount(2);
     const engine::Vector3 from = m_Target1->Position() + kRaised;
-    const engine::Vector3 to = m_SkillType == sim::QSkillTypes::Swap ? m_Target2->Position() + kRaised
-                                                                     : m_Target2->Position();
+    const engine::Vector3 to =
+        m_SkillType == sim::QSkillTypes::Swap ? m_Target2->Position() + kRaised : m_Target2->Position();
     m_LineRender->SetPosition(0, from);
     m_LineRender->SetPosition(1, to);
 }

@@ -14,7 +14,8 @@ std::optional<CameraBallExchange> WorldCameraMatchSource::BallOfPlayer(lockstep:
     const BallObject* ball = balls ? balls->GetCurrentBallWherePlayerExist(player) : nullptr;
     if (!ball || !ball->CurrBall()) return std::nullopt;
     const sim::Ball& b = *ball->CurrBall();
-    return CameraBallExchange{b.PrevEntity, b.TargetEntity, b.PrevPrevEntity, ball->GetTransform()->Position()};
+    return CameraBallExchange{b.PrevEntity, b.TargetEntity, b.PrevPrevEntity,
+                              ball->GetTransform()->Position()};
 }
 
 engine::Vector3 WorldCameraMatchSource::EntityPosition(lockstep::EntityRef entity) const {

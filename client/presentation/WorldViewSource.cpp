@@ -25,7 +25,9 @@ WorldViewSource& WorldViewSource::Get() {
     return installed ? *installed : defaults;
 }
 
-void WorldViewSource::Set(WorldViewSource* source) { installed = source; }
+void WorldViewSource::Set(WorldViewSource* source) {
+    installed = source;
+}
 
 sim::Frame* WorldViewSource::FramePredicted() const {
     const ClientManager* manager = ClientManager::Instance();
@@ -41,9 +43,13 @@ float WorldViewSource::InGameConfigFloat(std::string_view key) const {
     return DataManager::Instance().GetInGameConfig<float>(key);
 }
 
-void WorldViewSource::SetObjRestrictedArea(RestrictedAreaObject* area) { roundRestrictedArea = area; }
+void WorldViewSource::SetObjRestrictedArea(RestrictedAreaObject* area) {
+    roundRestrictedArea = area;
+}
 
-RestrictedAreaObject* WorldViewSource::ObjRestrictedArea() const { return roundRestrictedArea.Get(); }
+RestrictedAreaObject* WorldViewSource::ObjRestrictedArea() const {
+    return roundRestrictedArea.Get();
+}
 
 void WorldViewSource::ShowRestrictedArea() {
     if (UIPopupPanelManager* panels = UIPopupPanelManager::Instance()) panels->ShowRestrictedArea();

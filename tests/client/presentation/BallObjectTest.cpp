@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "client/presentation/WorldCameraMatchSource.h"
+#include "platform/engine/Collider.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Physics.h"
-#include "platform/engine/Collider.h"
 #include "simulation/PlayerMove.h"
 #include "tests/client/presentation/WorldFixture.h"
 
@@ -17,7 +17,9 @@ namespace {
 using sim::QBallState;
 using sim::QEffectTypes;
 
-lockstep::FP Speed(float v) { return lockstep::FP::FromFloat(v); }
+lockstep::FP Speed(float v) {
+    return lockstep::FP::FromFloat(v);
+}
 
 class BallViewTest : public ::testing::Test, public WorldFixture {
 protected:
@@ -58,7 +60,8 @@ protected:
         v.ball->m_objRoot = v.root;
         v.ball->m_objNormal = v.normal;
         v.ball->m_objTarget = v.target;
-        for (int i = 0; i < 4; ++i) v.trails[i] = child("Trail");
+        for (int i = 0; i < 4; ++i)
+            v.trails[i] = child("Trail");
         v.ball->m_objTrailTarget1 = v.trails[0];
         v.ball->m_objTrailTarget2 = v.trails[1];
         v.ball->m_objTrailOther1 = v.trails[2];
@@ -148,8 +151,10 @@ TEST_F(BallViewTest, MarkAndTrailFollowTheCameraTargetAndTheSpeedThreshold) {
         BallTrailType trail;
     };
     const Case cases[] = {
-        {me->entity, 5, true, BallTrailType::Target1},     {me->entity, 10, true, BallTrailType::Target2},
-        {other->entity, 9.9f, false, BallTrailType::Other1}, {other->entity, 25, false, BallTrailType::Other2},
+        {me->entity, 5, true, BallTrailType::Target1},
+        {me->entity, 10, true, BallTrailType::Target2},
+        {other->entity, 9.9f, false, BallTrailType::Other1},
+        {other->entity, 25, false, BallTrailType::Other2},
         {me->entity, 1, true, BallTrailType::Target1},
     };
     for (const Case& c : cases) {

@@ -27,8 +27,10 @@ void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-3f) {
 // The yaw of a transform in degrees, in (-180, 180].
 float Yaw(const engine::Transform* t) {
     float y = t->EulerAngles().y;
-    while (y > 180) y -= 360;
-    while (y <= -180) y += 360;
+    while (y > 180)
+        y -= 360;
+    while (y <= -180)
+        y += 360;
     return y;
 }
 
@@ -178,7 +180,8 @@ TEST_F(LobbyStageTest, TheResultPoseIsWinForTheFirstThreeRanksDefeatOtherwiseAnd
     for (const int rank : {1, 2, 3, 0, 4, 9}) {
         EndWithRank(rank);
         lobby->SetInGameResult();
-        EXPECT_EQ(My()->AniState(), rank >= 1 && rank <= 3 ? sim::QAnimationState::Win : sim::QAnimationState::Defeat)
+        EXPECT_EQ(My()->AniState(),
+                  rank >= 1 && rank <= 3 ? sim::QAnimationState::Win : sim::QAnimationState::Defeat)
             << rank;
     }
 }
@@ -250,7 +253,8 @@ TEST(LobbyRenderTexture, TheViewportCentresTheAreaAndAMissingTextureGivesTheWhol
         int w, h;
         engine::Rect rect;
     };
-    const Case cases[] = {{512, 256, {0.25f, 0.375f, 0.5f, 0.25f}}, {1024, 1024, {0, 0, 1, 1}}, {0, 0, {0.5f, 0.5f, 0, 0}}};
+    const Case cases[] = {
+        {512, 256, {0.25f, 0.375f, 0.5f, 0.25f}}, {1024, 1024, {0, 0, 1, 1}}, {0, 0, {0.5f, 0.5f, 0, 0}}};
     for (const Case& c : cases) {
         const engine::Rect r = lobby->GetRenderTexture(c.w, c.h);
         EXPECT_FLOAT_EQ(r.x, c.rect.x);

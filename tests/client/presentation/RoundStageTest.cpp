@@ -25,8 +25,8 @@ void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-3f) {
 
 std::shared_ptr<engine::Material> TiledMaterial(float tilingY) {
     static const auto shader = std::make_shared<const engine::Shader>(
-        "Line", std::vector<engine::Shader::Property>{{"_Tiling", engine::ShaderPropertyType::Vector}}, false, true,
-        false);
+        "Line", std::vector<engine::Shader::Property>{{"_Tiling", engine::ShaderPropertyType::Vector}}, false,
+        true, false);
     auto material = std::make_shared<engine::Material>(shader);
     material->SetVector("_Tiling", {1, tilingY, 0, 0});
     return material;
@@ -52,11 +52,12 @@ protected:
             r->sharedMaterial(TiledMaterial(tiling));
             return engine::Ref<engine::Renderer>(r);
         };
-        for (auto* group : {&zone->m_TopLines, &zone->m_BottomLines, &zone->m_TopSideLines, &zone->m_BottomSideLines,
-                            &zone->m_LeftLines, &zone->m_RightLines})
+        for (auto* group : {&zone->m_TopLines, &zone->m_BottomLines, &zone->m_TopSideLines,
+                            &zone->m_BottomSideLines, &zone->m_LeftLines, &zone->m_RightLines})
             *group = {piece(0.25f), piece(0.25f)};
         if (!withTopLine) zone->m_TopLines[0] = nullptr;
-        for (int i = 0; i < pointCount; ++i) zone->m_Points.emplace_back(engine::GameObject::Create("Corner"));
+        for (int i = 0; i < pointCount; ++i)
+            zone->m_Points.emplace_back(engine::GameObject::Create("Corner"));
         go->SetActive(true);
         driver.Step(1.0f / 60);  // the scene starts: the zone is fitted
         return zone;
@@ -75,23 +76,28 @@ TEST_F(ReadyZoneTest, CornersAndPiecesSpanTheBoxAndTheMaterialTilesWithTheLength
     // The box spans x 8..12, y 0..2, z 17..23.
     const Vector3 corners[8] = {{12, 2, 17}, {8, 2, 17}, {12, 2, 23}, {8, 2, 23},
                                 {12, 0, 17}, {8, 0, 17}, {12, 0, 23}, {8, 0, 23}};
-    for (int i = 0; i < 8; ++i) ExpectNear(zone->m_Points[i]->GetTransform()->Position(), corners[i]);
+    for (int i = 0; i < 8; ++i)
+        ExpectNear(zone->m_Points[i]->GetTransform()->Position(), corners[i]);
     struct Case {
         const std::vector<engine::Ref<engine::Renderer>>* group;
         Vector3 first, second;
         float length;
     };
     const Case cases[] = {
-        {&zone->m_TopSideLines, {12, 2, 17}, {12, 2, 23}, 4},   {&zone->m_BottomSideLines, {12, 0, 17}, {12, 0, 23}, 4},
-        {&zone->m_TopLines, {12, 2, 17}, {8, 2, 17}, 6},        {&zone->m_BottomLines, {12, 0, 17}, {8, 0, 17}, 6},
-        {&zone->m_LeftLines, {12, 0, 17}, {8, 0, 17}, 2},       {&zone->m_RightLines, {12, 0, 23}, {8, 0, 23}, 2},
+        {&zone->m_TopSideLines, {12, 2, 17}, {12, 2, 23}, 4},
+        {&zone->m_BottomSideLines, {12, 0, 17}, {12, 0, 23}, 4},
+        {&zone->m_TopLines, {12, 2, 17}, {8, 2, 17}, 6},
+        {&zone->m_BottomLines, {12, 0, 17}, {8, 0, 17}, 6},
+        {&zone->m_LeftLines, {12, 0, 17}, {8, 0, 17}, 2},
+        {&zone->m_RightLines, {12, 0, 23}, {8, 0, 23}, 2},
     };
     for (const Case& c : cases) {
         ExpectNear(At((*c.group)[0]), c.first);
         ExpectNear(At((*c.group)[1]), c.second);
         EXPECT_FLOAT_EQ(Length((*c.group)[0]), c.length);
         EXPECT_FLOAT_EQ((*c.group)[1]->GetTransform()->LocalScale().x, 0.1f) << "only y is stretched";
-        EXPECT_FLOAT_EQ(TilingY((*c.group)[0]), c.length * 0.25f) << "length / 1 x the first top line's tiling";
+        EXPECT_FLOAT_EQ(TilingY((*c.group)[0]), c.length * 0.25f)
+            << "length / 1 x the first top line's tiling";
     }
     EXPECT_FLOAT_EQ(zone->m_DefaultMatTilingY, 0.25f);
 }
@@ -109,7 +115,8 @@ TEST_F(ReadyZoneTest, WrongSizedGroupsAreLeftAloneAndAMissingFirstTopLineKeepsTh
     ReadyObject* zone = MakeZone({0, 0, 0}, 0, false, 7);
     EXPECT_FLOAT_EQ(zone->m_DefaultMatTilingY, 0.1f);
     EXPECT_FLOAT_EQ(TilingY(zone->m_TopLines[1]), 6 * 0.1f);
-    for (const auto& corner : zone->m_Points) ExpectNear(corner->GetTransform()->Position(), {});
+    for (const auto& corner : zone->m_Points)
+        ExpectNear(corner->GetTransform()->Position(), {});
 
     auto* go = engine::GameObject::Create("Partial");
     auto* partial = go->AddComponent<ReadyObject>();
@@ -152,11 +159,13 @@ TEST(StartLine, PlaysItsWaitingClipAndSwitchesToTheStartClipOnlyWhenTheMatchIsAc
     driver.Step(1.0f / 60);
     EXPECT_TRUE(animation->IsPlaying("Waiting"));
     int tick = 0;
-    for (const auto state : {sim::QGameplayState::Warmup, sim::QGameplayState::MatchStart, sim::QGameplayState::Active}) {
+    for (const auto state :
+         {sim::QGameplayState::Warmup, sim::QGameplayState::MatchStart, sim::QGameplayState::Active}) {
         lockstep::EventQueue queue;
         queue.Raise<sim::EventGamePlayStateChanged>(++tick)->State = state;
         events.Dispatch(queue);
-        EXPECT_EQ(animation->IsPlaying("Start"), state == sim::QGameplayState::Active) << static_cast<int>(state);
+        EXPECT_EQ(animation->IsPlaying("Start"), state == sim::QGameplayState::Active)
+            << static_cast<int>(state);
     }
     EXPECT_FALSE(animation->IsPlaying("Waiting"));
     engine::Object::Destroy(go);
@@ -178,7 +187,8 @@ TEST(RoundResultStage, CellsAreLookedUpInRangeAndTheCameraPoseDependsOnTheScreen
         go->SetActive(true);
         stage->m_listCells.emplace_back(cell);
     }
-    for (const int index : {-1, 3}) EXPECT_EQ(stage->GetResultCell(index), nullptr) << index;
+    for (const int index : {-1, 3})
+        EXPECT_EQ(stage->GetResultCell(index), nullptr) << index;
     RoundResultCell* cell = stage->GetResultCell(2);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->CellRenderer()->sharedMaterial(), pass) << "a cell starts as passed";
@@ -220,7 +230,8 @@ TEST(LinePath, AClosedPathJoinsEveryPointToThePreviousOneStartingFromTheLast) {
     EXPECT_TRUE(go->ActiveSelf());
     EXPECT_EQ(path->GetTransform()->Parent(), parent);
     ASSERT_EQ(path->m_listLineRender.size(), 3u);
-    const std::pair<Vector3, Vector3> segments[] = {{{0, 0, 0}, {4, 0, 3}}, {{4, 0, 0}, {0, 0, 0}}, {{4, 0, 3}, {4, 0, 0}}};
+    const std::pair<Vector3, Vector3> segments[] = {
+        {{0, 0, 0}, {4, 0, 3}}, {{4, 0, 0}, {0, 0, 0}}, {{4, 0, 3}, {4, 0, 0}}};
     const float lengths[] = {5, 4, 3};
     for (std::size_t i = 0; i < 3; ++i) {
         ExpectNear(path->m_listLineRender[i]->GetPosition(0), segments[i].first);
@@ -229,7 +240,8 @@ TEST(LinePath, AClosedPathJoinsEveryPointToThePreviousOneStartingFromTheLast) {
     }
     int markers = 0;
     for (auto* child : go->GetTransform()->Children())
-        if (child->GetGameObject()->Name().find("Marker") == 0 && child->GetGameObject()->ActiveSelf()) ++markers;
+        if (child->GetGameObject()->Name().find("Marker") == 0 && child->GetGameObject()->ActiveSelf())
+            ++markers;
     EXPECT_EQ(markers, 3) << "a marker at each point, the template stays hidden";
 
     auto* empty = engine::GameObject::Create("Empty")->AddComponent<ObjectLineRenderer>();

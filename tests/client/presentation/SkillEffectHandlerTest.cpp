@@ -48,9 +48,17 @@ public:
 class SkillEffectTest : public ::testing::Test, public WorldFixture {
 protected:
     SkillEffectTest() {
-        for (auto [id, name] : {std::pair{1, "Dash"}, {2, "SuperJump"}, {3, "ShadowStep"}, {4, "ForceField"},
-                                {5, "RagingDeflect"}, {6, "CalmingDeflect"}, {7, "Freeze"}, {8, "Pull"}, {9, "Swap"},
-                                {10, "FlashCounter"}, {11, "HealthIncrease"}})
+        for (auto [id, name] : {std::pair{1, "Dash"},
+                                {2, "SuperJump"},
+                                {3, "ShadowStep"},
+                                {4, "ForceField"},
+                                {5, "RagingDeflect"},
+                                {6, "CalmingDeflect"},
+                                {7, "Freeze"},
+                                {8, "Pull"},
+                                {9, "Swap"},
+                                {10, "FlashCounter"},
+                                {11, "HealthIncrease"}})
             world.skillNames[id] = name;
         user = MakeAgent(1, {2, 0, 3});
         target = MakeAgent(2, {6, 0, 3});
@@ -108,11 +116,14 @@ protected:
         std::vector<EffectLifeTime*> out;
         if (const auto* pool = effects->Pool(type))
             for (const auto& e : *pool)
-                if (e && e->GetGameObject()->ActiveSelf() && (name.empty() || e->GetGameObject()->Name() == name))
+                if (e && e->GetGameObject()->ActiveSelf() &&
+                    (name.empty() || e->GetGameObject()->Name() == name))
                     out.push_back(e.Get());
         return out;
     }
-    std::size_t Listed() { return handler->CurrSkillEffect() ? handler->CurrSkillEffect()->ListEffects.size() : 0; }
+    std::size_t Listed() {
+        return handler->CurrSkillEffect() ? handler->CurrSkillEffect()->ListEffects.size() : 0;
+    }
     void SetStun(lockstep::EntityRef e, float seconds) {
         frame->GetPointer<sim::PlayerMove>(e)->UnableControllTimer = lockstep::FP::FromFloat(seconds);
     }
@@ -152,7 +163,8 @@ TEST_F(SkillEffectTest, EachSkillShowsItsStartEffectsAndOnlyTheListedOnesEndWith
         EXPECT_EQ(Listed(), 0u);
         EXPECT_EQ(ShownSkill(c.type).size(), c.shown - c.listed) << "unlisted effects keep their own life";
         effects->DisableEffect(c.type, lockstep::EntityRef{});
-        for (auto* e : ShownSkill(c.type)) e->SetActive(false);
+        for (auto* e : ShownSkill(c.type))
+            e->SetActive(false);
     }
 }
 
@@ -197,7 +209,8 @@ TEST_F(SkillEffectTest, FlashCounterEndsAfterTheUsersStunAndSealsTheTargetForIts
         EXPECT_EQ(seal[0]->GetTransform()->Parent(), target->GetTransform());
         EXPECT_FLOAT_EQ(seal[0]->LifeTime(), c.seal);
         EXPECT_EQ(ShownSkill(QSkillTypes::FlashCounter, "FlashCounter_Attack").size(), 1u);
-        for (auto* e : ShownSkill(QSkillTypes::FlashCounter)) e->SetActive(false);
+        for (auto* e : ShownSkill(QSkillTypes::FlashCounter))
+            e->SetActive(false);
     }
 }
 
@@ -213,8 +226,10 @@ TEST_F(SkillEffectTest, ShadowStepHidesTheUserUntilItsEndUnlessTheUserDiedMeanwh
         user->alive = !dies;
         End(QSkillTypes::ShadowStep, QSkillEndTypes::None);
         EXPECT_EQ(user->shown, !dies);
-        EXPECT_EQ(ShownSkill(QSkillTypes::ShadowStep, "ShadowStep_Once").size(), 2u) << "once at start, once at end";
-        for (auto* e : ShownSkill(QSkillTypes::ShadowStep)) e->SetActive(false);
+        EXPECT_EQ(ShownSkill(QSkillTypes::ShadowStep, "ShadowStep_Once").size(), 2u)
+            << "once at start, once at end";
+        for (auto* e : ShownSkill(QSkillTypes::ShadowStep))
+            e->SetActive(false);
     }
 }
 
@@ -268,7 +283,8 @@ TEST_F(SkillEffectTest, ASwapLineJoinsBothPlayersRaisedAndIsLeftUnboundWhenOneHa
     ExpectNear(renderer->GetPosition(1), {6, 1, 3});
     End(QSkillTypes::Swap, QSkillEndTypes::None, target->entity);
     EXPECT_EQ(ShownSkill(QSkillTypes::Swap, "Swap_End").size(), 2u);
-    for (auto* e : ShownSkill(QSkillTypes::Swap)) e->SetActive(false);
+    for (auto* e : ShownSkill(QSkillTypes::Swap))
+        e->SetActive(false);
 
     Start(QSkillTypes::Swap, lockstep::EntityRef{77, 1});
     mainEffect = ShownSkill(QSkillTypes::Swap, "Swap");

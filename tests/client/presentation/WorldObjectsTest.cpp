@@ -181,7 +181,9 @@ protected:
         return view;
     }
     static engine::Animation* AnimationOf(InGameItem* view) {
-        return view->DropItemModel() ? view->DropItemModel()->GetGameObject()->GetComponent<engine::Animation>() : nullptr;
+        return view->DropItemModel()
+                   ? view->DropItemModel()->GetGameObject()->GetComponent<engine::Animation>()
+                   : nullptr;
     }
 
     std::shared_ptr<engine::AnimationClip> drop = Clip("Drop", 0.5f);

@@ -57,7 +57,9 @@ void ExpectScale(Vector3 a, Vector3 b) {
     EXPECT_NEAR(a.z, b.z, 1e-3f);
 }
 
-Vector3 ToVector3(const lockstep::FPVector3& v) { return {v.X.AsFloat(), v.Y.AsFloat(), v.Z.AsFloat()}; }
+Vector3 ToVector3(const lockstep::FPVector3& v) {
+    return {v.X.AsFloat(), v.Y.AsFloat(), v.Z.AsFloat()};
+}
 
 engine::MeshRenderer* Shape(engine::GameObject* go, engine::PrimitiveType type, Vector3 size, Color color) {
     auto* r = go->AddComponent<engine::MeshRenderer>();
@@ -98,7 +100,9 @@ public:
     void SetObjRestrictedArea(RestrictedAreaObject* area) override { m_area = area; }
     RestrictedAreaObject* ObjRestrictedArea() const override { return m_area.Get(); }
     std::optional<int> ChestRarity(std::int32_t) const override { return 1; }
-    std::optional<std::string> SkillEffectName(std::int32_t id) const override { return "Skill" + std::to_string(id); }
+    std::optional<std::string> SkillEffectName(std::int32_t id) const override {
+        return "Skill" + std::to_string(id);
+    }
 
 private:
     engine::Ref<RestrictedAreaObject> m_area;
@@ -141,7 +145,9 @@ struct MatchState {
     lockstep::EventDispatcher events;
 };
 
-class WorldMatchTest : protected MatchState, public render::testing::OffscreenTest, protected model_test::ModelKit {
+class WorldMatchTest : protected MatchState,
+                       public render::testing::OffscreenTest,
+                       protected model_test::ModelKit {
 protected:
     void SetUp() override {
         OffscreenTest::SetUp();
@@ -167,7 +173,8 @@ protected:
         auto* templates = engine::GameObject::Create("EffectTemplates");
         templates->SetActive(false);
         for (int i = 0; i < 42; ++i)
-            effects->m_Effects.emplace_back(Child(templates, "Effect" + std::to_string(i))->AddComponent<EffectLifeTime>());
+            effects->m_Effects.emplace_back(
+                Child(templates, "Effect" + std::to_string(i))->AddComponent<EffectLifeTime>());
         effects->instantiateSkillEffect = [this](const std::string& name) {
             ++skillEffects[name];
             auto* go = engine::GameObject::Create(name);
@@ -212,10 +219,11 @@ protected:
     // and skill presses from a fixed generator.
     lockstep::TickInput Script(int32_t tick) {
         if (tick == 1) {
-            const sim::SkillInfo skills[kSlots] = {Skill(sim::QSkillTypes::ForceField, 1500, 2, 2000),
-                                                   Skill(sim::QSkillTypes::Freeze, 800, 0, 2500),
-                                                   Skill(sim::QSkillTypes::RagingDeflect, 1200, 1500, 1500),
-                                                   Skill(sim::QSkillTypes::PurpleZoneResistance, 500, 500, 0)};
+            const sim::SkillInfo skills[kSlots] = {
+                Skill(sim::QSkillTypes::ForceField, 1500, 2, 2000),
+                Skill(sim::QSkillTypes::Freeze, 800, 0, 2500),
+                Skill(sim::QSkillTypes::RagingDeflect, 1200, 1500, 1500),
+                Skill(sim::QSkillTypes::PurpleZoneResistance, 500, 500, 0)};
             std::vector<std::pair<int32_t, sim::RuntimePlayer>> joins;
             for (int32_t slot = 0; slot < kSlots; ++slot) {
                 sim::RuntimePlayer p = MatchWorld::Player(100 + slot, 5);
@@ -238,7 +246,8 @@ protected:
             lockstep::RNGSession rng(slot * 7919 + tick * 31 + 5);
             sim::Input input;
             input.Direction3D(lockstep::FPVector2(rng.Next(-FP::_1, FP::_1), rng.Next(-FP::_1, FP::_1)));
-            input.CamDirection(lockstep::FPVector3(rng.Next(-FP::_1, FP::_1), FP::Zero, rng.Next(-FP::_1, FP::_1)));
+            input.CamDirection(
+                lockstep::FPVector3(rng.Next(-FP::_1, FP::_1), FP::Zero, rng.Next(-FP::_1, FP::_1)));
             input.Attack(rng.Next(0, 3) == 0);
             input.Skill(rng.Next(0, 20) == 0);
             in.Players[static_cast<size_t>(slot)].Input = input.ToWord();
@@ -278,22 +287,27 @@ protected:
             view->entity = agent.Entity;
             view->pid = agent.Agent->PID;
             view->skills = std::make_unique<SkillEffectHandler>(*view);
-            events.Subscribe<sim::EventUseInGameSkill>(view, [view](const auto& e) { view->skills->OnEventUseInGameSkill(e); });
-            events.Subscribe<sim::EventShotInGameSkill>(view, [view](const auto& e) { view->skills->OnEventShotInGameSkill(e); });
-            events.Subscribe<sim::EventEndInGameSkill>(view, [view](const auto& e) { view->skills->OnEventEndInGameSkill(e); });
+            events.Subscribe<sim::EventUseInGameSkill>(
+                view, [view](const auto& e) { view->skills->OnEventUseInGameSkill(e); });
+            events.Subscribe<sim::EventShotInGameSkill>(
+                view, [view](const auto& e) { view->skills->OnEventShotInGameSkill(e); });
+            events.Subscribe<sim::EventEndInGameSkill>(
+                view, [view](const auto& e) { view->skills->OnEventEndInGameSkill(e); });
             agentViews[agent.Entity.Index] = view;
             if (view->pid == 100) rig->SetTarget(view);
         });
         for (auto& [index, view] : agentViews) {
             if (!view) continue;
-            if (const auto* t = f.TryGet<lockstep::Transform3D>(view->entity)) view->GetTransform()->SetPosition(ToVector3(t->Position));
+            if (const auto* t = f.TryGet<lockstep::Transform3D>(view->entity))
+                view->GetTransform()->SetPosition(ToVector3(t->Position));
             if (const auto* move = f.TryGet<sim::PlayerMove>(view->entity)) view->room = move->RoomID;
         }
         for (auto it = ballViews.begin(); it != ballViews.end();) {
             BallObject* view = it->second.Get();
             const lockstep::EntityRef e = view ? view->SelfEntity() : lockstep::EntityRef{};
             if (view && f.Has<sim::Ball>(e)) {
-                if (const auto* t = f.TryGet<lockstep::Transform3D>(e)) view->GetTransform()->SetPosition(ToVector3(t->Position));
+                if (const auto* t = f.TryGet<lockstep::Transform3D>(e))
+                    view->GetTransform()->SetPosition(ToVector3(t->Position));
                 ++it;
                 continue;
             }
@@ -339,7 +353,9 @@ protected:
         go->AddComponent<EntityViewLink>()->EntityRef = chestEntity;
         auto* view = go->AddComponent<ItemBoxObj>();
         auto* look = Child(go, "Look");
-        Shape(Child(look, "Body"), engine::PrimitiveType::Box, {1.6f, 1, 1.2f}, kChest)->GetTransform()->SetLocalPosition({0, 0.5f, 0});
+        Shape(Child(look, "Body"), engine::PrimitiveType::Box, {1.6f, 1, 1.2f}, kChest)
+            ->GetTransform()
+            ->SetLocalPosition({0, 0.5f, 0});
         auto* lid = Child(look, "Lid");
         Shape(lid, engine::PrimitiveType::Box, {1.6f, 0.2f, 1.2f}, kLid);
         lid->GetTransform()->SetLocalPosition({0, 1.1f, 0});
@@ -363,7 +379,8 @@ protected:
         shot->GetTransform()->SetPosition(target + Vector3{0, height, 0});
         shot->GetTransform()->SetRotation(engine::Quaternion::Euler({90, 0, 0}));
         Draw();
-        if (const char* dir = std::getenv("GAME_SCREENSHOT_DIR")) frame.WritePng(std::string(dir) + "/world-" + name + ".png");
+        if (const char* dir = std::getenv("GAME_SCREENSHOT_DIR"))
+            frame.WritePng(std::string(dir) + "/world-" + name + ".png");
     }
     render::Rgba At(Vector3 world) const { return AtWorld(*shot, world); }
 
@@ -401,7 +418,8 @@ TEST_F(WorldMatchTest, AWholeMatchFromTheStartLineThroughBallsChestSkillsAndRing
     for (int i = 0; i < 600 && !playing; ++i) {
         Tick();
         for (const auto& b : balls->ListBalls())
-            if (b && b->SpawnStep() == 2 && b->CurrBall() && b->CurrBall()->BallState >= sim::QBallState::Play)
+            if (b && b->SpawnStep() == 2 && b->CurrBall() &&
+                b->CurrBall()->BallState >= sim::QBallState::Play)
                 playing = b.Get();
     }
     ASSERT_NE(playing, nullptr) << "no ball came into play";
@@ -435,7 +453,8 @@ TEST_F(WorldMatchTest, AWholeMatchFromTheStartLineThroughBallsChestSkillsAndRing
     shot->GetTransform()->SetPosition(kChestAt + Vector3{0, 1.3f, -6});
     shot->GetTransform()->SetRotation(engine::Quaternion::Identity());
     Draw();
-    if (const char* dir = std::getenv("GAME_SCREENSHOT_DIR")) frame.WritePng(std::string(dir) + "/world-open-chest-side.png");
+    if (const char* dir = std::getenv("GAME_SCREENSHOT_DIR"))
+        frame.WritePng(std::string(dir) + "/world-open-chest-side.png");
     EXPECT_TRUE(Near(At(kChestAt + Vector3{0, kLidOpenHeight, -0.6f}), kLid)) << "the lid up high";
     EXPECT_FALSE(Near(At(kChestAt + Vector3{0, 1.25f, -0.6f}), kLid)) << "nothing where the closed lid sat";
     EXPECT_TRUE(Near(At(kChestAt + Vector3{0, 0.5f, -0.6f}), kChest)) << "the body below";
@@ -447,8 +466,8 @@ TEST_F(WorldMatchTest, AWholeMatchFromTheStartLineThroughBallsChestSkillsAndRing
         Tick();
         if (areaView && areaView->AreaState() != sim::QRestrictedAreaState::None && firstRadius < 0)
             firstRadius = areaView->CurrAreaRadius();
-        decreased = areaView && areaView->AreaState() == sim::QRestrictedAreaState::Decrease && firstRadius > 0 &&
-                    areaView->CurrAreaRadius() < firstRadius - 0.5f;
+        decreased = areaView && areaView->AreaState() == sim::QRestrictedAreaState::Decrease &&
+                    firstRadius > 0 && areaView->CurrAreaRadius() < firstRadius - 0.5f;
     }
     ASSERT_TRUE(decreased) << "the circle never closed in";
     EXPECT_EQ(views.warnings, 1);
@@ -457,12 +476,14 @@ TEST_F(WorldMatchTest, AWholeMatchFromTheStartLineThroughBallsChestSkillsAndRing
     ExpectScale(ring->GetTransform()->LocalScale(), {r, 3, r});
     const Vector3 centre = areaView->GetTransform()->Position();
     ShootFromAbove(centre, r * 2.2f, "ring");
-    EXPECT_TRUE(Near(At(centre + Vector3{r * 0.985f, 0, 0}), kRing)) << "on the ring " << Describe(At(centre + Vector3{r * 0.985f, 0, 0}));
+    EXPECT_TRUE(Near(At(centre + Vector3{r * 0.985f, 0, 0}), kRing))
+        << "on the ring " << Describe(At(centre + Vector3{r * 0.985f, 0, 0}));
     EXPECT_FALSE(Near(At(centre + Vector3{r * 0.5f, 0, 0}), kRing)) << "inside the ring";
 
     // Skills were used by the agents, and their effects came from the pool.
     int shownSkills = 0;
-    for (const auto& [name, count] : skillEffects) shownSkills += count;
+    for (const auto& [name, count] : skillEffects)
+        shownSkills += count;
     EXPECT_GT(shownSkills, 0) << "no skill effect was shown in the match";
 
     // The match ends: back on the lobby stage the own model takes the winner's pose.
@@ -494,7 +515,8 @@ TEST_F(WorldMatchTest, AWholeMatchFromTheStartLineThroughBallsChestSkillsAndRing
     shot->GetTransform()->SetPosition(standing + Vector3{0, 1, -5});
     shot->GetTransform()->SetRotation(engine::Quaternion::Identity());
     Draw();
-    if (const char* dir = std::getenv("GAME_SCREENSHOT_DIR")) frame.WritePng(std::string(dir) + "/world-result-pose.png");
+    if (const char* dir = std::getenv("GAME_SCREENSHOT_DIR"))
+        frame.WritePng(std::string(dir) + "/world-result-pose.png");
     EXPECT_TRUE(Near(At(standing + Vector3{0, 0.9f, 0}), model_test::kBodyColor, 20))
         << "the model on the stage " << Describe(At(standing + Vector3{0, 0.9f, 0}));
     EXPECT_TRUE(Near(At(standing + Vector3{2, 1, 0}), kSky)) << "beside it";
