@@ -262,6 +262,13 @@ TEST_F(BallViewTest, AViewInARoomThatIsNotDrawnIsHiddenAndClearDestroysEveryView
     EXPECT_TRUE(shown.ball->GetGameObject()->ActiveSelf());
     Step();
     EXPECT_FALSE(hidden.ball->CurrBall()) << "a hidden view does no per-frame work";
+    BallOf(hidden).BallState = QBallState::Freeze;
+    Step();
+    EXPECT_TRUE(Shown(QEffectTypes::BallFreezeOn, hidden.entity).empty());
+    hidden.ball->GetGameObject()->SetActive(true);  // its room is drawn again
+    Step();
+    EXPECT_EQ(Shown(QEffectTypes::BallFreezeOn, hidden.entity).size(), 1u) << "its state's look catches up";
+    EXPECT_TRUE(hidden.root->ActiveSelf());
     engine::Ref<BallObject> a(hidden.ball), b(shown.ball);
     balls->Clear();
     Step();
