@@ -12,6 +12,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/ColorUtility.h"
 #include "platform/localization/LocalizationManager.h"
+#include "platform/ui/Localization.h"
 
 namespace client {
 namespace {
@@ -304,7 +305,31 @@ bool UIUtility::Get3DPostoWorldPoint(engine::Vector3 worldPos, engine::Vector3& 
     return inside;
 }
 
-// ---- Offered.
+// ---- Number units and sort keys.
+
+std::string UIUtility::NumberToString(std::int64_t number) {
+    return NumberToString(static_cast<float>(number), false, false);
+}
+
+std::string UIUtility::NumberToString(float number, bool floorUnderPoint, bool bBelowDecimalPoint) {
+    float value = number;
+    std::string_view key = "Number";
+    if (number >= 1e9f) {
+        value = number / 1e9f;
+        key = bBelowDecimalPoint ? "NumberB_BelowDecimalPoint" : "NumberB";
+    } else if (number >= 1e6f) {
+        value = number / 1e6f;
+        key = bBelowDecimalPoint ? "NumberM_BelowDecimalPoint" : "NumberM";
+    } else if (number >= 1e4f) {
+        value = number / 1e3f;
+        key = "NumberK";
+    }
+    if (floorUnderPoint && key != "Number") value = std::floor(value);
+    const std::string format = ui::Localization::Get(key);
+    const FormatArg args[] = {FormatArg(value)};
+    // A text that is no valid format is shown as it stands.
+    return CompositeFormat::Format(CultureInfo(), format, args).value_or(format);
+}
 
 std::string UIUtility::NumToString(std::int64_t num) {
     if (num < 1000) return FormatIn(CultureInfo(), FormatArg(num), "n0");

@@ -77,7 +77,13 @@ public:
         return nullptr;
     }
 
-    // Offered: short number texts and sort keys.
+    // A number in units through the widget kit's own texts: from 1e9 in billions ("NumberB"), from
+    // 1e6 in millions ("NumberM"; with bBelowDecimalPoint the "_BelowDecimalPoint" forms of both),
+    // from 1e4 in thousands ("NumberK"), else as it is ("Number"); the scaled value is floored when
+    // floorUnderPoint. The key's text is a composite format of the value.
+    static std::string NumberToString(std::int64_t number);
+    static std::string NumberToString(float number, bool floorUnderPoint, bool bBelowDecimalPoint);
+    // Short number texts ("1.5K", "12M") and sort keys.
     static std::string NumToString(std::int64_t num);
     static std::string NumToString(std::int64_t num, int max_digit, bool use_comma);
     static std::string GetSortName(int index, bool inverse);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "client/foundation/LocalizeUtility.h"
+#include "platform/ui/Localization.h"
 #include "tests/client/foundation/ui/PopupFixture.h"
 
 namespace client {
@@ -217,6 +218,45 @@ TEST_F(UIUtilityTest, ShortNumbersAndSortKeys) {
     EXPECT_EQ(UIUtility::NumToString(1234, 5, false), "1234");
     EXPECT_EQ(UIUtility::GetSortName(42, false), "0000000042");
     EXPECT_EQ(UIUtility::GetSortName(42, true), "9999999957");
+}
+
+TEST_F(UIUtilityTest, NumbersInUnitsUseTheKitsTextsAndFloorOnlyScaledValues) {
+    UseCulture("en");
+    ui::Localization::Clear();
+    ui::Localization::Set("Number", "{0:N0}");
+    ui::Localization::Set("NumberK", "{0}K");
+    ui::Localization::Set("NumberM", "{0}M");
+    ui::Localization::Set("NumberM_BelowDecimalPoint", "{0:0.0}M");
+    ui::Localization::Set("NumberB", "{0}B");
+    ui::Localization::Set("NumberB_BelowDecimalPoint", "{0:0.0}B");
+    struct Case {
+        float number;
+        bool floorUnderPoint, below;
+        const char* text;
+    };
+    const Case cases[] = {
+        {9999, false, false, "9,999"},       // below 1e4: as it is
+        {9999.5f, true, false, "10,000"},    // "Number" is never floored, only rounded by its format
+        {10000, false, false, "10K"},        // from 1e4 in thousands
+        {12500, false, false, "12.5K"},
+        {12500, true, false, "12K"},
+        {12500, true, true, "12K"},          // thousands have no decimal-point form
+        {2500000, false, false, "2.5M"},
+        {2500000, true, false, "2M"},
+        {2560000, false, true, "2.6M"},
+        {3000000000.0f, false, false, "3B"},
+        {3500000000.0f, true, true, "3.0B"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UIUtility::NumberToString(c.number, c.floorUnderPoint, c.below), c.text) << c.number;
+    EXPECT_EQ(UIUtility::NumberToString(std::int64_t{15000}), "15K");
+
+    // Without the kit's texts the key stands for its text; a broken format is shown as it stands.
+    ui::Localization::Clear();
+    EXPECT_EQ(UIUtility::NumberToString(std::int64_t{15000}), "NumberK");
+    ui::Localization::Set("NumberK", "{0");
+    EXPECT_EQ(UIUtility::NumberToString(std::int64_t{15000}), "{0");
+    ui::Localization::Clear();
 }
 
 }  // namespace
