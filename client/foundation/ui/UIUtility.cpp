@@ -11,6 +11,7 @@
 #include "client/foundation/ui/PrefabManager.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/ColorUtility.h"
+#include "platform/engine/Time.h"
 #include "platform/localization/LocalizationManager.h"
 #include "platform/ui/Localization.h"
 
@@ -354,6 +355,50 @@ std::string UIUtility::NumToString(std::int64_t num, int max_digit, bool use_com
 std::string UIUtility::GetSortName(int index, bool inverse) {
     const std::int64_t key = inverse ? 9999999999LL - index : index;
     return FormatIn(Culture::Invariant(), FormatArg(key), "0000000000");
+}
+
+// ---- Counting and swapping animations.
+
+engine::Routine UIUtility::LabelAnim(engine::Ref<ui::UILabel> label, float startTime, float endTime,
+                                     std::int64_t startValue, std::int64_t endValue, bool setFirstTime,
+                                     std::function<void()> callback) {
+    const auto show = [&label](double value) {
+        if (ui::UILabel* target = label.Get()) target->text(FormatIn(CultureInfo(), FormatArg(value), "n0"));
+    };
+    if (!label.Get()) {
+        if (callback) callback();
+        co_return;
+    }
+    if (setFirstTime) show(static_cast<double>(startValue));
+    co_await engine::WaitForSeconds(startTime);
+    const float duration = endTime - startTime;
+    const double span = static_cast<double>(endValue) - static_cast<double>(startValue);
+    for (float elapsed = 0; elapsed < duration; elapsed += engine::Time::DeltaTime()) {
+        show(static_cast<double>(startValue) + span * (elapsed / duration));
+        co_await engine::NextFrame();
+    }
+    show(static_cast<double>(endValue));
+    if (callback) callback();
+}
+
+engine::Routine UIUtility::MoveSlotPosChange(engine::Ref<engine::GameObject> first,
+                                             engine::Ref<engine::GameObject> second, float delay, float time,
+                                             std::function<void(engine::GameObject*, engine::GameObject*)> callback) {
+    co_await engine::WaitForSeconds(delay);
+    if (!first.Get() || !second.Get()) co_return;
+    const engine::Vector3 from = first->GetTransform()->LocalPosition();
+    const engine::Vector3 to = second->GetTransform()->LocalPosition();
+    for (float elapsed = 0; elapsed < time; elapsed += engine::Time::DeltaTime()) {
+        if (!first.Get() || !second.Get()) co_return;
+        const float t = elapsed / time;
+        first->GetTransform()->SetLocalPosition(from + (to - from) * t);
+        second->GetTransform()->SetLocalPosition(to + (from - to) * t);
+        co_await engine::NextFrame();
+    }
+    if (!first.Get() || !second.Get()) co_return;
+    first->GetTransform()->SetLocalPosition(to);
+    second->GetTransform()->SetLocalPosition(from);
+    if (callback) callback(first.Get(), second.Get());
 }
 
 }  // namespace client

@@ -6,6 +6,7 @@
 // second, or the date alone); anything else does not parse.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,8 +15,11 @@
 #include "platform/engine/Color.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/TimeSpan.h"
 #include "platform/engine/World.h"
+#include "platform/ui/UILabel.h"
 
 namespace client {
 
@@ -88,6 +92,19 @@ public:
     static std::string NumToString(std::int64_t num, int max_digit, bool use_comma);
     static std::string GetSortName(int index, bool inverse);
     static void SendShare(std::string_view /*tag*/, std::string_view /*token*/) {}
+
+    // Counting and swapping animations, to be started on a component.
+    // Shows startValue at once when setFirstTime, waits startTime seconds, then counts the label
+    // ("n0") from startValue to endValue over endTime - startTime seconds of game time, ends on
+    // endValue and runs the callback. Without a label the callback runs at once.
+    static engine::Routine LabelAnim(engine::Ref<ui::UILabel> label, float startTime, float endTime,
+                                     std::int64_t startValue, std::int64_t endValue, bool setFirstTime,
+                                     std::function<void()> callback);
+    // After `delay` seconds, moves the two objects to each other's local position over `time`
+    // seconds, swaps them exactly and calls back with both.
+    static engine::Routine MoveSlotPosChange(engine::Ref<engine::GameObject> first,
+                                             engine::Ref<engine::GameObject> second, float delay, float time,
+                                             std::function<void(engine::GameObject*, engine::GameObject*)> callback);
 };
 
 }  // namespace client

@@ -285,3 +285,69 @@ TEST_F(UIPositionTest, AWorldPointLandsOnTheUIThroughTheMainCamera) {
 
 }  // namespace
 }  // namespace client
+
+namespace client {
+namespace {
+
+class UIUtilityRoutineTest : public ::testing::Test, public test::PopupFixture {
+protected:
+    void SetUp() override { UIUtility::CultureInfo(*Culture::FromLanguageCode("en")); }
+    void TearDown() override { UIUtility::ResetCulture(); }
+    ui::UILabel* NewLabel() { return engine::GameObject::Create("Score")->AddComponent<ui::UILabel>(); }
+};
+
+TEST_F(UIUtilityRoutineTest, LabelAnimCountsAfterItsStartAndEndsOnTheLastValue) {
+    ui::UILabel* label = NewLabel();
+    label->text("-");
+    int done = 0;
+    label->StartCoroutine(UIUtility::LabelAnim(label, 0.5f, 1.5f, 0, 1000, true, [&] { ++done; }));
+    EXPECT_EQ(label->text(), "0") << "shown at once";
+    driver.StepFrames(4, 0.1f);
+    EXPECT_EQ(label->text(), "0") << "still waiting for its start";
+    driver.StepFrames(6, 0.1f);
+    const int mid = std::stoi(label->text());
+    EXPECT_GT(mid, 300);
+    EXPECT_LT(mid, 700);
+    EXPECT_EQ(done, 0);
+    driver.StepFrames(10, 0.1f);
+    EXPECT_EQ(label->text(), "1,000");
+    EXPECT_EQ(done, 1);
+
+    // Without setFirstTime the old text stays until counting starts; without a label the callback
+    // runs at once.
+    label->text("-");
+    label->StartCoroutine(UIUtility::LabelAnim(label, 0.5f, 1.5f, 0, 1000, false, {}));
+    EXPECT_EQ(label->text(), "-");
+    label->StartCoroutine(UIUtility::LabelAnim(nullptr, 0.5f, 1.5f, 0, 1000, true, [&] { ++done; }));
+    EXPECT_EQ(done, 2);
+}
+
+TEST_F(UIUtilityRoutineTest, MoveSlotPosChangeSwapsTheTwoExactlyAfterMovingThemTowardsEachOther) {
+    ui::UILabel* host = NewLabel();
+    engine::GameObject* a = engine::GameObject::Create("A");
+    engine::GameObject* b = engine::GameObject::Create("B");
+    a->GetTransform()->SetLocalPosition({0, 0, 0});
+    b->GetTransform()->SetLocalPosition({100, 30, 0});
+    std::vector<std::pair<engine::GameObject*, engine::GameObject*>> calls;
+    host->StartCoroutine(UIUtility::MoveSlotPosChange(a, b, 0.2f, 1.0f, [&](engine::GameObject* x, engine::GameObject* y) {
+        calls.emplace_back(x, y);
+    }));
+    driver.StepFrames(2, 0.1f);
+    EXPECT_EQ(a->GetTransform()->LocalPosition(), engine::Vector3(0, 0, 0)) << "the delay first";
+    driver.StepFrames(6, 0.1f);
+    const engine::Vector3 midA = a->GetTransform()->LocalPosition();
+    const engine::Vector3 midB = b->GetTransform()->LocalPosition();
+    EXPECT_GT(midA.x, 10);
+    EXPECT_LT(midA.x, 90);
+    EXPECT_NEAR(midA.x + midB.x, 100, 1e-3f) << "they move towards each other at one pace";
+    EXPECT_TRUE(calls.empty());
+    driver.StepFrames(10, 0.1f);
+    EXPECT_EQ(a->GetTransform()->LocalPosition(), engine::Vector3(100, 30, 0));
+    EXPECT_EQ(b->GetTransform()->LocalPosition(), engine::Vector3(0, 0, 0));
+    ASSERT_EQ(calls.size(), 1U);
+    EXPECT_EQ(calls[0].first, a);
+    EXPECT_EQ(calls[0].second, b);
+}
+
+}  // namespace
+}  // namespace client
