@@ -381,6 +381,37 @@ engine::Routine UIUtility::LabelAnim(engine::Ref<ui::UILabel> label, float start
     if (callback) callback();
 }
 
+engine::Routine UIUtility::ScoreLabelCoroutine(engine::Ref<engine::Animation> animation, std::string clipName,
+                                               engine::Ref<ui::UILabel> label, std::int64_t startScore,
+                                               std::int64_t endScore, std::function<void()> onComplete) {
+    const auto show = [&label](double value) {
+        if (ui::UILabel* target = label.Get()) target->text(std::to_string(static_cast<std::int64_t>(std::nearbyint(value))));
+    };
+    float length = 0;
+    bool loop = false;
+    if (engine::Animation* anim = animation.Get()) {
+        (void)anim->Play(clipName);
+        length = anim->ClipLength(clipName);
+        if (const engine::AnimationState* state = anim->GetState(clipName)) loop = state->Clip()->loop;
+    }
+    // A looping clip is posed at its start again where a plain one holds its end.
+    const auto pose = [&](float fraction) {
+        if (engine::Animation* anim = animation.Get())
+            (void)anim->SampleAt(clipName, (loop && fraction >= 1 ? 0 : fraction) * length);
+    };
+    const double span = static_cast<double>(endScore) - static_cast<double>(startScore);
+    for (float elapsed = 0; elapsed < length; elapsed += engine::Time::UnscaledDeltaTime()) {
+        const float fraction = elapsed / length;
+        show(static_cast<double>(startScore) + span * fraction);
+        co_await engine::WaitForEndOfFrame();
+        pose(fraction);
+        co_await engine::NextFrame();
+    }
+    show(static_cast<double>(endScore));
+    pose(1);
+    if (onComplete) onComplete();
+}
+
 engine::Routine UIUtility::MoveSlotPosChange(engine::Ref<engine::GameObject> first,
                                              engine::Ref<engine::GameObject> second, float delay, float time,
                                              std::function<void(engine::GameObject*, engine::GameObject*)> callback) {

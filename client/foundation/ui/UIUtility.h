@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "client/foundation/Culture.h"
+#include "platform/engine/Animation.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/GameObject.h"
@@ -100,6 +101,12 @@ public:
     static engine::Routine LabelAnim(engine::Ref<ui::UILabel> label, float startTime, float endTime,
                                      std::int64_t startValue, std::int64_t endValue, bool setFirstTime,
                                      std::function<void()> callback);
+    // Plays the clip and counts the label ("{0}", halves to even) from startScore to endScore over
+    // the clip's length in real time, posing the clip at the same fraction at each frame's end; a
+    // looping clip ends posed at its start. Ends on endScore and runs onComplete.
+    static engine::Routine ScoreLabelCoroutine(engine::Ref<engine::Animation> animation, std::string clipName,
+                                               engine::Ref<ui::UILabel> label, std::int64_t startScore,
+                                               std::int64_t endScore, std::function<void()> onComplete);
     // After `delay` seconds, moves the two objects to each other's local position over `time`
     // seconds, swaps them exactly and calls back with both.
     static engine::Routine MoveSlotPosChange(engine::Ref<engine::GameObject> first,

@@ -322,6 +322,35 @@ TEST_F(UIUtilityRoutineTest, LabelAnimCountsAfterItsStartAndEndsOnTheLastValue) 
     EXPECT_EQ(done, 2);
 }
 
+TEST_F(UIUtilityRoutineTest, ScoreLabelCountsOverTheClipRoundingHalvesToEvenAndPosesTheClipAlongside) {
+    for (const bool loop : {false, true}) {
+        SCOPED_TRACE(loop ? "looping" : "plain");
+        ui::UILabel* label = NewLabel();
+        engine::GameObject* model = engine::GameObject::Create("Model");
+        auto* anim = model->AddComponent<engine::Animation>();
+        auto clip = std::make_shared<engine::AnimationClip>();
+        clip->name = "count";
+        clip->length = 1;
+        clip->loop = loop;
+        clip->pose = [](engine::GameObject& go, float t) { go.GetTransform()->SetLocalPosition({t, 0, 0}); };
+        anim->AddClip(clip, "count");
+        int done = 0;
+        std::vector<std::string> shown;
+        std::vector<float> posed;
+        label->StartCoroutine(UIUtility::ScoreLabelCoroutine(anim, "count", label, 0, 6, [&] { ++done; }));
+        for (int frame = 0; frame < 12; ++frame) {
+            if (shown.empty() || shown.back() != label->text()) shown.push_back(label->text());
+            posed.push_back(model->GetTransform()->LocalPosition().x);
+            driver.Step(0.25f);
+        }
+        // 0, 1.5, 3, 4.5 of the way, then the end: the halves go to the even neighbour.
+        EXPECT_EQ(shown, (std::vector<std::string>{"0", "2", "3", "4", "6"}));
+        EXPECT_EQ(done, 1);
+        EXPECT_TRUE(std::find(posed.begin(), posed.end(), 0.5f) != posed.end()) << "posed mid-way";
+        EXPECT_FLOAT_EQ(model->GetTransform()->LocalPosition().x, loop ? 0.0f : 1.0f);
+    }
+}
+
 TEST_F(UIUtilityRoutineTest, MoveSlotPosChangeSwapsTheTwoExactlyAfterMovingThemTowardsEachOther) {
     ui::UILabel* host = NewLabel();
     engine::GameObject* a = engine::GameObject::Create("A");
