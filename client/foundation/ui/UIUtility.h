@@ -94,10 +94,10 @@ public:
     static std::string GetSortName(int index, bool inverse);
     static void SendShare(std::string_view /*tag*/, std::string_view /*token*/) {}
 
-    // Counting and swapping animations, to be started on a component.
-    // Shows startValue at once when setFirstTime, waits startTime seconds, then counts the label
-    // ("n0") from startValue to endValue over endTime - startTime seconds of game time, ends on
-    // endValue and runs the callback. Without a label the callback runs at once.
+    // Routines that animate numbers and slots; the caller starts them on a component.
+    // A count-up on game time: the label (with separators) may show the first value right away,
+    // starts moving after startTime and lands on endValue at endTime, when the callback runs. With
+    // no label there is nothing to count and the callback runs immediately.
     static engine::Routine LabelAnim(engine::Ref<ui::UILabel> label, float startTime, float endTime,
                                      std::int64_t startValue, std::int64_t endValue, bool setFirstTime,
                                      std::function<void()> callback);
