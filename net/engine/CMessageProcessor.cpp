@@ -147,14 +147,16 @@ std::size_t CMessageProcessor::PendingRecvMessageCount() const {
 }
 
 void CMessageProcessor::AddRecvedProtocolSequenceNum(std::int64_t sequenceNum) {
-    std::lock_guard lock(m_RecvedNumLock);
-    m_QueueRecvedProtocolSequenceNum.push_back(sequenceNum);
+    const std::shared_ptr<RecvedNumQueue> queue = m_RecvedNums.load();
+    std::lock_guard lock(queue->Lock);
+    queue->Nums.push_back(sequenceNum);
 }
 
 std::vector<std::int64_t> CMessageProcessor::GetRecvedProtocolSequenceNums() {
-    std::lock_guard lock(m_RecvedNumLock);
+    const std::shared_ptr<RecvedNumQueue> queue = m_RecvedNums.load();
+    std::lock_guard lock(queue->Lock);
     std::vector<std::int64_t> numbers;
-    numbers.swap(m_QueueRecvedProtocolSequenceNum);
+    numbers.swap(queue->Nums);
     return numbers;
 }
 
@@ -174,8 +176,51 @@ void CMessageProcessor::Reset() {
         std::lock_guard lock(m_PendingSendLock);
         m_QueuePendingSendMessage.clear();
     }
-    std::lock_guard lock(m_RecvedNumLock);
-    m_QueueRecvedProtocolSequenceNum.clear();
+    const std::shared_ptr<RecvedNumQueue> queue = m_RecvedNums.load();
+    std::lock_guard lock(queue->Lock);
+    queue->Nums.clear();
+}
+
+void CMessageProcessor::FromCopy(const CMessageProcessor& other) {
+    if (&other == this) return;
+    // Each collection is read under the other's lock and written under ours, never both at once.
+    std::map<std::int64_t, CSendingMessage> sending;
+    std::optional<DateTime> nextCheck;
+    std::int64_t latestSending = 0;
+    {
+        std::lock_guard lock(other.m_SendingLock);
+        sending = other.m_DicSendingMessage;
+        nextCheck = other.m_NextCheckSendingMessageTime;
+        latestSending = other.m_LatestSendingSequenceNum;
+    }
+    {
+        std::lock_guard lock(m_SendingLock);
+        m_DicSendingMessage = std::move(sending);
+        m_NextCheckSendingMessageTime = nextCheck;
+        m_LatestSendingSequenceNum = latestSending;
+    }
+    std::map<std::int64_t, MessagePtr> received;
+    std::int64_t lastHandled = 0;
+    {
+        std::lock_guard lock(other.m_RecvLock);
+        received = other.m_DicPendingRecvMessage;
+        lastHandled = other.m_LastHandledRecvSequenceNum;
+    }
+    {
+        std::lock_guard lock(m_RecvLock);
+        m_DicPendingRecvMessage = std::move(received);
+        m_LastHandledRecvSequenceNum = lastHandled;
+    }
+    std::deque<MessagePtr> parked;
+    {
+        std::lock_guard lock(other.m_PendingSendLock);
+        parked = other.m_QueuePendingSendMessage;
+    }
+    {
+        std::lock_guard lock(m_PendingSendLock);
+        m_QueuePendingSendMessage = std::move(parked);
+    }
+    m_RecvedNums.store(other.m_RecvedNums.load());
 }
 
 }  // namespace VRAX::Engine::NetworkCommon

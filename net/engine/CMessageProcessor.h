@@ -100,6 +100,11 @@ public:
 
     /// Empties every collection and restarts both numberings.
     void Reset();
+    /// Takes over another connection's sequence state: its sending list, receive buffer and parked
+    /// frames in order, both numberings and the next examination time. The confirmation queue is
+    /// shared from then on, so a number queued on either side is confirmed once, by whichever
+    /// drains it first.
+    void FromCopy(const CMessageProcessor& other);
 
     [[nodiscard]] std::int64_t LatestSendingSequenceNum() const noexcept { return m_LatestSendingSequenceNum; }
     [[nodiscard]] std::int64_t LastHandledRecvSequenceNum() const noexcept { return m_LastHandledRecvSequenceNum; }
@@ -124,8 +129,12 @@ private:
     mutable std::mutex m_PendingSendLock;
     std::deque<MessagePtr> m_QueuePendingSendMessage;
 
-    std::mutex m_RecvedNumLock;
-    std::vector<std::int64_t> m_QueueRecvedProtocolSequenceNum;
+    struct RecvedNumQueue {
+        std::mutex Lock;
+        std::vector<std::int64_t> Nums;
+    };
+    // Swapped whole by FromCopy while the timer thread may be draining it.
+    std::atomic<std::shared_ptr<RecvedNumQueue>> m_RecvedNums{std::make_shared<RecvedNumQueue>()};
 
     std::atomic<std::int32_t> m_MaxReSendCnt{DefaultMaxReSendCnt};
 };

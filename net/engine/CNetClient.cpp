@@ -405,6 +405,46 @@ void CNetClient::SendProtocol(EProtocolID protocolID) {
     }
 }
 
+void CNetClient::SendProtocol(std::span<const IProtocolData* const> protocolDatas) {
+    try {
+        const std::vector<std::uint8_t> key = CryptoSharedKey();
+        const bool packing = EnableBulkSend();
+        const std::int64_t limit = MaxProtocolLength();
+        std::vector<MessagePtr> queued;
+        // The packed group's first message, kept whole so that a group of one is queued as itself.
+        MessagePtr single;
+        std::vector<std::vector<std::uint8_t>> packed;
+        std::int64_t packedLength = 0;
+        const auto flush = [&] {
+            if (packed.size() == 1)
+                queued.push_back(std::move(single));
+            else if (!packed.empty())
+                queued.push_back(MakeBulk(packed));
+            single.reset();
+            packed.clear();
+            packedLength = 0;
+        };
+        for (const IProtocolData* data : protocolDatas) {
+            if (!data) continue;
+            auto message = std::make_shared<CMessage>();
+            const EProtocolID id = data->ProtocolID();
+            message->FromProtocolData(data, NC::IsSystemProtocolID(id) ? NoKey : key);
+            if (!packing || NC::IsSystemProtocolID(id) || id == BulkProtocol::NotifyMessages) {
+                queued.push_back(std::move(message));
+                continue;
+            }
+            if (!packed.empty() && packedLength + message->Size() > limit) flush();
+            if (packed.empty()) single = message;
+            packed.push_back(message->ToArray());
+            packedLength += message->Size();
+        }
+        flush();
+        AddWaitingSendMessage(std::move(queued));
+    } catch (const std::exception& e) {
+        Exception(e);
+    }
+}
+
 void CNetClient::AddWaitingSendMessage(std::vector<MessagePtr> messages) {
     if (messages.empty()) return;
     std::lock_guard lock(m_WaitingSendLock);
@@ -434,8 +474,7 @@ void CNetClient::SendMessage(const MessagePtr& message) {
     }
 }
 
-void CNetClient::SendBulk(std::vector<std::vector<std::uint8_t>>& packed) {
-    if (packed.empty()) return;
+MessagePtr CNetClient::MakeBulk(std::vector<std::vector<std::uint8_t>>& packed) {
     NC::CPData_NotifyMessages bulk;
     bulk.Datas.reserve(packed.size());
     for (std::vector<std::uint8_t>& frame : packed)
@@ -443,7 +482,12 @@ void CNetClient::SendBulk(std::vector<std::vector<std::uint8_t>>& packed) {
     packed.clear();
     auto message = std::make_shared<CMessage>();
     message->FromProtocolData(&bulk, NoKey);
-    SendMessage(message);
+    return message;
+}
+
+void CNetClient::SendBulk(std::vector<std::vector<std::uint8_t>>& packed) {
+    if (packed.empty()) return;
+    SendMessage(MakeBulk(packed));
 }
 
 void CNetClient::UpdateSend() {

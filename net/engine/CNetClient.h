@@ -31,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@
 #include "net/engine/CSampling.h"
 #include "net/engine/CWebSocket.h"
 #include "net/engine/ENetClientState.h"
+#include "net/engine/INetClient.h"
 #include "net/engine/IProtocolHandler.h"
 #include "net/engine/NetClock.h"
 #include "net/engine/S2CSystemProtocolData.h"
@@ -60,7 +62,9 @@ using NetworkCommon::INetClock;
 using NetworkCommon::IProtocolData;
 using NetworkCommon::MessagePtr;
 
-class CNetClient : public NetworkCommon::CMessageProcessor, public NetworkCommon::ISystemProtocolHandler {
+class CNetClient : public INetClient,
+                   public NetworkCommon::CMessageProcessor,
+                   public NetworkCommon::ISystemProtocolHandler {
 public:
     /// Game messages sent per frame when bulk packing is off.
     static constexpr int MaxSendPerFrame = 20;
@@ -78,16 +82,7 @@ public:
     /// The handler methods of the system ids, for the protocol registry.
     static std::vector<NetworkCommon::CMethodInfo> ProtocolMethods();
 
-    // Handlers, set by the owner before Connect.
-    std::function<void()> JoinServerHandler;
-    std::function<void()> LeaveServerHandler;
-    std::function<void()> RejectServerHandler;
-    std::function<void(const IMessage&)> RecvMessageHandler;
-    std::function<void()> OfflineServerHandler;
-    std::function<void()> OnlineServerHandler;
-    std::function<void(const std::exception&)> ExceptionHandler;
-    std::function<void(const std::string&)> InformationHandler;
-    std::function<void(const std::string&)> DebugHandler;
+    // The handlers of INetClient are set by the owner before Connect.
 
     [[nodiscard]] EPeerID PeerID() const noexcept { return m_PeerID.load(); }
     [[nodiscard]] const std::string& SessionID() const noexcept { return m_SessionID; }
@@ -126,6 +121,11 @@ public:
     /// A game message is queued for the send step; a system message is written at once.
     void SendProtocol(const IProtocolData& protocolData);
     void SendProtocol(EProtocolID protocolID);
+    /// Queues every present entry for the send step, in order. With bulk packing on, the game
+    /// messages among them are packed into bulk messages of at most MaxProtocolLength bytes (a group
+    /// of one travels by itself); the rest are queued as they are. When one message cannot be built,
+    /// the failure goes to ExceptionHandler and none of the list is queued.
+    void SendProtocol(std::span<const IProtocolData* const> protocolDatas);
 
     /// Messages waiting for the send step (tests and the facade's diagnostics).
     [[nodiscard]] std::size_t WaitingSendMessageCount() const;
@@ -151,6 +151,7 @@ private:
     void UpdateRecv();
     void Deliver(const IMessage& message);
     void SendBulk(std::vector<std::vector<std::uint8_t>>& packed);
+    [[nodiscard]] static MessagePtr MakeBulk(std::vector<std::vector<std::uint8_t>>& packed);
     void SendMessage(const MessagePtr& message);
     void AddWaitingSendMessage(std::vector<MessagePtr> messages);
     void ReConnect();

@@ -24,6 +24,49 @@ std::unique_ptr<C2SSystemProtocolData::CNotifyPingInfo> PingOf(const CMessage& f
         dynamic_cast<C2SSystemProtocolData::CNotifyPingInfo*>(data.release()));
 }
 
+TEST_F(Loopback, AnOwnerHoldingTheInterfaceConnectsExchangesAndCloses) {
+    StartServer();
+    EchoBack = true;
+    Client = std::make_unique<CNetClient>(true, true, ECryptographicKeySize::KS256, Clock);
+    VRAX::Engine::NetClient::INetClient& net = *Client;
+    EXPECT_EQ(net.State(), ENetClientState::None);
+    EXPECT_TRUE(net.EnablePingTimer());
+    EXPECT_TRUE(net.CryptoSharedKey().empty());
+    std::vector<std::string> events;
+    std::vector<std::int32_t> echoed;
+    net.JoinServerHandler = [&] { events.emplace_back("join"); };
+    net.LeaveServerHandler = [&] { events.emplace_back("leave"); };
+    net.RecvMessageHandler = [&](const IMessage& message) {
+        auto data = message.ToProtocolData(net.CryptoSharedKey());
+        if (auto* echo = dynamic_cast<EchoMessage*>(data.get())) echoed.push_back(echo->Index);
+    };
+    const auto pump = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < end) {
+            net.Update();
+            if (done()) return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    };
+
+    net.Connect(Server->Url());
+    ASSERT_TRUE(pump([&] { return net.State() == ENetClientState::Connected; }));
+    EXPECT_NE(net.PeerID(), EPeerID::None);
+    EXPECT_FALSE(net.SessionID().empty());
+    EXPECT_EQ(net.PingIntervalSec(), 3);
+    EXPECT_FALSE(net.CryptoSharedKey().empty());
+    EchoMessage echo;
+    echo.Index = 42;
+    net.SendProtocol(echo);
+    ASSERT_TRUE(pump([&] { return !echoed.empty(); }));
+    EXPECT_EQ(echoed, (std::vector<std::int32_t>{42}));
+
+    net.Close(false);
+    ASSERT_TRUE(pump([&] { return net.State() == ENetClientState::Closed; }));
+    EXPECT_EQ(events, (std::vector<std::string>{"join", "leave"}));
+}
+
 TEST_F(Loopback, NoHandshakeAnswerClosesFiveSecondsAfterTheOpen) {
     StartServer();
     Server->SetFaults({.AuthAckDelayMs = 60'000});

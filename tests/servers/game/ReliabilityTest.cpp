@@ -39,6 +39,44 @@ TEST_F(Loopback, GameFramesAreNumberedFromOneAndLeaveTwentyAFrame) {
         EXPECT_EQ(frame->SequenceNum(), CMessage::UnsequencedNum);
 }
 
+TEST_F(Loopback, AListOfMessagesIsQueuedInOrderAndPackedWhenPackingIsOn) {
+    for (const bool packing : {false, true}) {
+        SCOPED_TRACE(packing ? "packing" : "no packing");
+        Client.reset();
+        if (Server) Server->Stop();
+        StartServer([packing](auto& settings) {
+            settings.EnableBulkSend = packing;
+            settings.MaxProtocolLengthKiB = 1;
+        });
+        MakeClient();
+        ConnectAndJoin();
+        ASSERT_EQ(Client->EnableBulkSend(), packing);
+        std::vector<EchoMessage> echoes(5);
+        for (std::size_t i = 0; i < echoes.size(); ++i)
+            echoes[i].Index = static_cast<std::int32_t>(i + 1);
+        echoes[3].Text = std::string(3000, 'x');  // over the limit: a group of its own
+        const std::vector<const IProtocolData*> list{&echoes[0], nullptr, &echoes[1], &echoes[2], &echoes[3],
+                                                     &echoes[4]};
+        Client->SendProtocol(list);
+        // Packed: [1 2 3] as one bulk, then 4 and 5 each by itself; unpacked: one apiece.
+        EXPECT_EQ(Client->WaitingSendMessageCount(), packing ? 3U : 5U);
+        ASSERT_TRUE(Pump([&] { return ServerIndices().size() == 5; }));
+        EXPECT_EQ(ServerIndices(), (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+        const auto bulks = ServerFrames(BulkProtocol::NotifyMessages);
+        if (!packing) {
+            EXPECT_TRUE(bulks.empty());
+            EXPECT_EQ(Numbers(ServerFrames(LinkDefiner::Echo)), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+            continue;
+        }
+        ASSERT_FALSE(bulks.empty());
+        auto data = bulks[0]->ToProtocolData({});
+        auto* bulk = dynamic_cast<CPData_NotifyMessages*>(data.get());
+        ASSERT_NE(bulk, nullptr);
+        EXPECT_EQ(bulk->Datas.size(), 3U);
+        EXPECT_EQ(bulks[0]->SequenceNum(), 1);
+    }
+}
+
 TEST_F(Loopback, BulkPackingPacksFreshMessagesOnly) {
     StartServer([](auto& settings) {
         settings.EnableBulkSend = true;
