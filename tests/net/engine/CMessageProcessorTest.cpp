@@ -165,7 +165,7 @@ TEST_F(Processor, ConfirmationQueueDrainsInArrivalOrder) {
 namespace {
 
 TEST_F(Processor, FromCopyTakesOverTheOtherStateAndSharesTheConfirmations) {
-    CMessageProcessor other{Clock};
+    CMessageProcessor other{InitializeFrameTestRegistry(), Clock};
     for (int i = 0; i < 3; ++i)
         other.AddSendingMessage(Fresh());
     const std::int64_t confirmed[] = {2};

@@ -27,7 +27,7 @@ std::unique_ptr<C2SSystemProtocolData::CNotifyPingInfo> PingOf(const CMessage& f
 TEST_F(Loopback, AnOwnerHoldingTheInterfaceConnectsExchangesAndCloses) {
     StartServer();
     EchoBack = true;
-    Client = std::make_unique<CNetClient>(true, true, ECryptographicKeySize::KS256, Clock);
+    Client = std::make_unique<CNetClient>(InitializeLinkRegistry(), true, true, ECryptographicKeySize::KS256, Clock);
     VRAX::Engine::NetClient::INetClient& net = *Client;
     EXPECT_EQ(net.State(), ENetClientState::None);
     EXPECT_TRUE(net.EnablePingTimer());
@@ -37,7 +37,7 @@ TEST_F(Loopback, AnOwnerHoldingTheInterfaceConnectsExchangesAndCloses) {
     net.JoinServerHandler = [&] { events.emplace_back("join"); };
     net.LeaveServerHandler = [&] { events.emplace_back("leave"); };
     net.RecvMessageHandler = [&](const IMessage& message) {
-        auto data = message.ToProtocolData(net.CryptoSharedKey());
+        auto data = message.ToProtocolData(*InitializeLinkRegistry(), net.CryptoSharedKey());
         if (auto* echo = dynamic_cast<EchoMessage*>(data.get())) echoed.push_back(echo->Index);
     };
     const auto pump = [&](const std::function<bool()>& done) {

@@ -69,7 +69,7 @@ TEST_F(Loopback, AListOfMessagesIsQueuedInOrderAndPackedWhenPackingIsOn) {
             continue;
         }
         ASSERT_FALSE(bulks.empty());
-        auto data = bulks[0]->ToProtocolData({});
+        auto data = bulks[0]->ToProtocolData(*InitializeLinkRegistry(), {});
         auto* bulk = dynamic_cast<CPData_NotifyMessages*>(data.get());
         ASSERT_NE(bulk, nullptr);
         EXPECT_EQ(bulk->Datas.size(), 3U);
