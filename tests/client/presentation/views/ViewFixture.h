@@ -164,6 +164,8 @@ inline engine::GameObject* Box(const std::string& name, engine::Transform* paren
     return go;
 }
 
+// The sample map's rooms are 80 units a side.
+inline constexpr float kRoomSide = 80;
 inline const engine::Color kWallColor{0.55f, 0.35f, 0.2f, 1};
 inline const engine::Color kFloorColor{0.2f, 0.6f, 0.25f, 1};
 
@@ -172,7 +174,7 @@ inline std::shared_ptr<const engine::Template> RoomTemplate() {
     return std::make_shared<engine::Template>("Views/Room", [](engine::GameObject& root) {
         auto* room = root.AddComponent<RoomInfoObject>();
         engine::Transform* tr = root.GetTransform();
-        room->m_objBottom = Box("Floor", tr, {0, -0.05f, 0}, {20, 0.1f, 20}, kFloorColor, false);
+        room->m_objBottom = Box("Floor", tr, {0, -0.05f, 0}, {kRoomSide, 0.1f, kRoomSide}, kFloorColor, false);
         auto wall = [&](const std::string& name, sim::QMoveRoomType type, engine::Vector3 size) {
             engine::GameObject* go = engine::GameObject::Create(name);
             go->GetTransform()->SetParent(tr, false);
@@ -182,10 +184,10 @@ inline std::shared_ptr<const engine::Template> RoomTemplate() {
             info->m_objDoorLongWall = Box(name + "_Door", go->GetTransform(), {0, 1, 0}, size, kWallColor, true);
             return engine::Ref<RoomWallInfo>(info);
         };
-        room->m_RoomWallInfoLeft = wall("Left", sim::QMoveRoomType::Left, {0.4f, 2, 20});
-        room->m_RoomWallInfoRight = wall("Right", sim::QMoveRoomType::Right, {0.4f, 2, 20});
-        room->m_RoomWallInfoUp = wall("Up", sim::QMoveRoomType::Up, {20, 2, 0.4f});
-        room->m_RoomWallInfoDown = wall("Down", sim::QMoveRoomType::Down, {20, 2, 0.4f});
+        room->m_RoomWallInfoLeft = wall("Left", sim::QMoveRoomType::Left, {0.4f, 2, kRoomSide});
+        room->m_RoomWallInfoRight = wall("Right", sim::QMoveRoomType::Right, {0.4f, 2, kRoomSide});
+        room->m_RoomWallInfoUp = wall("Up", sim::QMoveRoomType::Up, {kRoomSide, 2, 0.4f});
+        room->m_RoomWallInfoDown = wall("Down", sim::QMoveRoomType::Down, {kRoomSide, 2, 0.4f});
         auto pillar = [&](const std::string& name) {
             return engine::Ref<engine::Transform>(
                 Box(name, tr, {}, {0.6f, 2.4f, 0.6f}, kWallColor, false)->GetTransform());
