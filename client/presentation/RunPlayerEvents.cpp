@@ -4,7 +4,6 @@
 #include "client/content/CReferenceManager.h"
 #include "client/flow/AccountManager.h"
 #include "client/flow/ClientManager.h"
-#include "client/flow/RoundManager.h"
 #include "client/foundation/UtilCoroutine.h"
 #include "client/presentation/PlayerManager.h"
 #include "client/presentation/RoomManager.h"
@@ -284,8 +283,7 @@ void RunPlayer::OnEventEquipInGameItem(const sim::EventEquipInGameItem& e) {
                                e.PlayerEntity);
     n.SetPlayerHpBar(this, false);
 
-    const RoundManager* round = RoundManager::Instance();
-    const Osvek::NetworkCommon::CInGameItemInfo* record = round ? round->GetIngameItem(e.UniqueIndex) : nullptr;
+    const Osvek::NetworkCommon::CInGameItemInfo* record = n.GetIngameItem(e.UniqueIndex);
     if (!record) return;
     const std::int32_t itemID = record->ID;
 

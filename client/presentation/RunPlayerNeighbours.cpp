@@ -183,6 +183,11 @@ void RunPlayerNeighbours::SetSpectate(bool isSpectate) {
     if (RoundManager* round = RoundManager::Instance()) round->IsSpectate(isSpectate);
 }
 
+const Osvek::NetworkCommon::CInGameItemInfo* RunPlayerNeighbours::GetIngameItem(std::int16_t uniqueIndex) const {
+    const RoundManager* round = RoundManager::Instance();
+    return round ? round->GetIngameItem(uniqueIndex) : nullptr;
+}
+
 // ---- Ball views and skill effects.
 
 std::optional<engine::Vector3> RunPlayerNeighbours::BallViewPosition(EntityRef ball) const {

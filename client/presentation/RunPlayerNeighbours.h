@@ -13,6 +13,7 @@
 #include "client/content/CommonDefine.h"
 #include "client/presentation/EffectLifeTime.h"
 #include "net/protocol/ProtocolEnums.h"
+#include "net/protocol/ProtocolRecords.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Transform.h"
@@ -88,6 +89,8 @@ public:
                                      EActionType actionType);
     [[nodiscard]] virtual bool IsLocalClient() const;
     virtual void SetSpectate(bool isSpectate);
+    // The match's item record of a unique index, or none.
+    [[nodiscard]] virtual const Osvek::NetworkCommon::CInGameItemInfo* GetIngameItem(std::int16_t uniqueIndex) const;
 
     // ---- Ball views: where the view of a ball entity stands; none without one.
     [[nodiscard]] virtual std::optional<Vector3> BallViewPosition(EntityRef ball) const;

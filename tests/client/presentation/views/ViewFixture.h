@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -111,6 +112,11 @@ public:
     bool IsLocalClient() const override { return localClient; }
     void SetSpectate(bool isSpectate) override { calls.push_back(std::string("spectate ") + (isSpectate ? "1" : "0")); }
     std::optional<Vector3> BallViewPosition(EntityRef) const override { return ballView; }
+    std::map<std::int16_t, Osvek::NetworkCommon::CInGameItemInfo> items;
+    const Osvek::NetworkCommon::CInGameItemInfo* GetIngameItem(std::int16_t index) const override {
+        const auto it = items.find(index);
+        return it == items.end() ? nullptr : &it->second;
+    }
     void ClearSkillEffects(RunPlayer&) override { calls.push_back("skills cleared"); }
 
     static std::string At(Vector3 v) {
