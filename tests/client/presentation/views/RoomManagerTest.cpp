@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/engine/Camera.h"
+#include "platform/engine/Layers.h"
 
 namespace client::view_test {
 namespace {

@@ -184,6 +184,11 @@ TEST_F(RunPlayerEventsTest, TheEndOfTheMatchGoesOutOnceThroughTheSession) {
     EXPECT_EQ(session->ListAction()[0].ActionType, Osvek::NetworkCommon::EActionType::EndGame);
     EXPECT_EQ(session->SendActionEventIndex(), 9);
     RunPlayerNeighbours::Set(&calls);
+    // The session leaves its hooks behind when it goes; they must not reach the next test.
+    engine::Object::DestroyImmediate(session->GetGameObject());
+    ClientManager::hooks.SendNotifyLeaveRoom = nullptr;
+    ClientManager::hooks.IsLeaveRoom = nullptr;
+    GamePlayManager::hooks.SendNotifyReadyCompleted = nullptr;
 }
 
 TEST_F(RunPlayerEventsTest, AttackAndHitTable) {

@@ -18,14 +18,12 @@
 #include "client/flow/RoundManager.h"
 #include "client/presentation/CameraManager.h"
 #include "client/presentation/MatchEntityViewUpdater.h"
+#include "client/presentation/MatchViewTemplates.h"
 #include "client/presentation/RoomInfoObject.h"
 #include "client/presentation/RoomManager.h"
 #include "client/presentation/RunPlayer.h"
 #include "client/presentation/RunPlayerNeighbours.h"
-#include "platform/engine/Collider.h"
-#include "platform/engine/Layers.h"
-#include "platform/engine/Renderer.h"
-#include "platform/engine/Shader.h"
+#include "platform/engine/Resources.h"
 #include "platform/lockstep/LoopbackHub.h"
 #include "simulation/CommandStartGame.h"
 #include "tests/client/presentation/ModelFixture.h"
@@ -150,66 +148,13 @@ public:
 inline constexpr std::int64_t kOwnPid = 1000;
 inline constexpr std::int64_t kOtherPid = 1001;
 
-// The wall, door, floor and pillar pieces of a room view, each a box with a collider on "Wall".
-inline engine::GameObject* Box(const std::string& name, engine::Transform* parent, engine::Vector3 at,
-                               engine::Vector3 size, engine::Color color, bool wall) {
-    engine::GameObject* go = engine::GameObject::Create(name);
-    go->GetTransform()->SetParent(parent, false);
-    go->GetTransform()->SetLocalPosition(at);
-    auto* renderer = go->AddComponent<engine::MeshRenderer>();
-    renderer->mesh.type = engine::PrimitiveType::Box;
-    renderer->mesh.size = size;
-    auto material = std::make_shared<engine::Material>(engine::Shader::Find("Lit"), name);
-    material->color(color);
-    renderer->sharedMaterial(material);
-    if (wall) {
-        go->SetLayer(engine::Layers::NameToLayer("Wall"));
-        auto* collider = go->AddComponent<engine::BoxCollider>();
-        collider->size = size;
-    }
-    return go;
-}
+inline constexpr engine::Color kFloorColor = MatchViewTemplates::kFloorColor;
 
-// The sample map's rooms are 80 units a side.
-inline constexpr float kRoomSide = 80;
-inline const engine::Color kWallColor{0.55f, 0.35f, 0.2f, 1};
-inline const engine::Color kFloorColor{0.2f, 0.6f, 0.25f, 1};
-
-// A room view template: floor, four walls with their closed and door variants, four pillars.
 inline std::shared_ptr<const engine::Template> RoomTemplate() {
-    return std::make_shared<engine::Template>("Views/Room", [](engine::GameObject& root) {
-        auto* room = root.AddComponent<RoomInfoObject>();
-        engine::Transform* tr = root.GetTransform();
-        room->m_objBottom = Box("Floor", tr, {0, -0.05f, 0}, {kRoomSide, 0.1f, kRoomSide}, kFloorColor, false);
-        auto wall = [&](const std::string& name, sim::QMoveRoomType type, engine::Vector3 size) {
-            engine::GameObject* go = engine::GameObject::Create(name);
-            go->GetTransform()->SetParent(tr, false);
-            auto* info = go->AddComponent<RoomWallInfo>();
-            info->m_WallType = type;
-            info->m_objLongWall = Box(name + "_Long", go->GetTransform(), {0, 1, 0}, size, kWallColor, true);
-            info->m_objDoorLongWall = Box(name + "_Door", go->GetTransform(), {0, 1, 0}, size, kWallColor, true);
-            return engine::Ref<RoomWallInfo>(info);
-        };
-        room->m_RoomWallInfoLeft = wall("Left", sim::QMoveRoomType::Left, {0.4f, 2, kRoomSide});
-        room->m_RoomWallInfoRight = wall("Right", sim::QMoveRoomType::Right, {0.4f, 2, kRoomSide});
-        room->m_RoomWallInfoUp = wall("Up", sim::QMoveRoomType::Up, {kRoomSide, 2, 0.4f});
-        room->m_RoomWallInfoDown = wall("Down", sim::QMoveRoomType::Down, {kRoomSide, 2, 0.4f});
-        auto pillar = [&](const std::string& name) {
-            return engine::Ref<engine::Transform>(
-                Box(name, tr, {}, {0.6f, 2.4f, 0.6f}, kWallColor, false)->GetTransform());
-        };
-        room->m_trVertex_LeftUp = pillar("LeftUp");
-        room->m_trVertex_RightUp = pillar("RightUp");
-        room->m_trVertex_LeftDown = pillar("LeftDown");
-        room->m_trVertex_RightDown = pillar("RightDown");
-    });
+    return engine::Resources::Load(MatchViewTemplates::RoomPath);
 }
-
 inline std::shared_ptr<const engine::Template> AgentTemplate() {
-    return std::make_shared<engine::Template>("Views/RunPlayer", [](engine::GameObject& root) {
-        root.AddComponent<EntityView>();
-        root.AddComponent<RunPlayer>();
-    });
+    return engine::Resources::Load(MatchViewTemplates::AgentPath);
 }
 
 // The match and its views. Players: slot 0 is the own player (room 1), slot 1 another human (room 2).
@@ -217,6 +162,7 @@ class ViewFixture : public ::testing::Test, protected model_test::ModelKit {
 protected:
     void SetUp() override {
         SetUpKit();
+        MatchViewTemplates::Register();
         RunPlayerNeighbours::Set(&calls);
         account = AccountManager::Instance();
         account->PID = kOwnPid;
