@@ -94,6 +94,14 @@ std::int32_t RunPlayer::SkillLevel() const {
     return info ? info->SkillLevel() : 1;
 }
 
+EffectManager::EffectOwner RunPlayer::AsEffectOwner() const {
+    EffectManager::EffectOwner owner;
+    owner.transform = GetTransform();
+    if (const auto* skill = SkillInfo(); skill && *skill) owner.skillID = (*skill)->SkillID;
+    owner.skillLevel = SkillLevel();
+    return owner;
+}
+
 // ---- Per frame.
 
 void RunPlayer::Update() {

@@ -15,6 +15,7 @@
 #include "client/presentation/CameraManager.h"
 #include "client/presentation/ClientPlayerInfo.h"
 #include "client/presentation/EffectLifeTime.h"
+#include "client/presentation/EffectManager.h"
 #include "client/presentation/EntityView.h"
 #include "client/presentation/RunPlayerBase.h"
 #include "client/presentation/RunPlayerModel.h"
@@ -95,6 +96,8 @@ public:
     [[nodiscard]] float PlayerTotalHP() const;
     [[nodiscard]] bool IsStunEffectShown() const { return static_cast<bool>(m_StunEffect); }
     [[nodiscard]] engine::RoutineId ShowResultRoutine() const { return showResult; }
+    // What the effect pool's events need of this view: where it stands and its skill.
+    [[nodiscard]] EffectManager::EffectOwner AsEffectOwner() const;
 
     // ---- Operations.
     // HP, total HP and maximum HP of the verified frame; false and the outputs untouched without it.

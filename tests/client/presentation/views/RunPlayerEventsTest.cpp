@@ -5,6 +5,7 @@
 #include "tests/client/presentation/views/ViewFixture.h"
 
 #include <regex>
+#include <type_traits>
 
 #include "client/content/CReferenceManager.h"
 #include "client/flow/RunNetworkManager.h"
@@ -13,6 +14,15 @@ namespace client::view_test {
 namespace {
 
 using sim::QAgentState;
+
+// Empties a manager's hooks, whether it keeps them in a static field or behind an accessor.
+template <class T>
+void ResetHooks() {
+    if constexpr (std::is_invocable_v<decltype(&T::hooks)>)
+        T::hooks() = {};
+    else
+        T::hooks = {};
+}
 
 class RunPlayerEventsTest : public ViewFixture {
 protected:
@@ -186,9 +196,8 @@ TEST_F(RunPlayerEventsTest, TheEndOfTheMatchGoesOutOnceThroughTheSession) {
     RunPlayerNeighbours::Set(&calls);
     // The session leaves its hooks behind when it goes; they must not reach the next test.
     engine::Object::DestroyImmediate(session->GetGameObject());
-    ClientManager::hooks.SendNotifyLeaveRoom = nullptr;
-    ClientManager::hooks.IsLeaveRoom = nullptr;
-    GamePlayManager::hooks.SendNotifyReadyCompleted = nullptr;
+    ResetHooks<ClientManager>();
+    ResetHooks<GamePlayManager>();
 }
 
 TEST_F(RunPlayerEventsTest, AttackAndHitTable) {

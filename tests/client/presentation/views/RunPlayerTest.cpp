@@ -50,6 +50,11 @@ TEST_F(RunPlayerTest, EveryAgentGetsABoundViewThatStandsOnItsEntity) {
     EXPECT_TRUE(own->IsShow());
     EXPECT_TRUE(other->IsShow());
     EXPECT_EQ(std::count(calls.calls.begin(), calls.calls.end(), "hp bar add"), 2);
+    // The roster entries carry no skill: the effect pool sees the view's place and level 1.
+    const EffectManager::EffectOwner owner = own->AsEffectOwner();
+    EXPECT_EQ(owner.transform.Get(), own->GetTransform());
+    EXPECT_FALSE(owner.skillID.has_value());
+    EXPECT_EQ(owner.skillLevel, 1);
 }
 
 TEST_F(RunPlayerTest, RetryBindsAtTwoSecondsAndNeverAFinishedAgent) {
