@@ -8,7 +8,9 @@
 #include <cstdlib>
 
 #include "platform/engine/Camera.h"
+#include "platform/lockstep/Transform3D.h"
 #include "platform/render/Image.h"
+#include "simulation/RoomCheck.h"
 #include "tests/client/presentation/CameraFixture.h"
 #include "tests/platform/render/OffscreenFixture.h"
 
@@ -123,6 +125,66 @@ TEST_F(MatchScreenshotTest, CapsulesRunningInTheirRoomsAreDrawnWhereTheyAre) {
     }
     EXPECT_GT((own->GetTransform()->Position() - firstPosition).Magnitude(), 3.0f) << "the capsule ran";
     RecordProperty("OtherCapsuleShots", otherSeen);
+}
+
+TEST_F(MatchScreenshotTest, TheFollowedCapsuleRunsThroughADoorIntoTheNextRoom) {
+    if (HasFatalFailure()) return;
+    // The own player walks to the first door of room 1 and uses it once in reach; the other stands.
+    lockstep::EntityRef door;
+    input = [this, &door](int32_t slot, int32_t) -> std::uint64_t {
+        sim::Input in;
+        in.CamDirection(sim::FPVector3(sim::FP::Zero, sim::FP::Zero, sim::FP::_1));
+        const lockstep::EntityRef self = AgentOf(kOwnPid);
+        if (slot != 0 || !door.IsValid() || !self.IsValid()) return in.ToWord();
+        sim::Frame& f = Predicted();
+        const auto* agent = std::as_const(f).GetPointer<sim::Agent>(self);
+        const auto* at = std::as_const(f).GetPointer<lockstep::Transform3D>(self);
+        const auto* to = std::as_const(f).GetPointer<lockstep::Transform3D>(door);
+        if (!agent || !at || !to || agent->RoomID != 1) return in.ToWord();
+        if (agent->ViewInteractionObject == door) {
+            in.Interaction(sim::Agent::USE_DOOR);
+        } else {
+            const lockstep::FPVector3 d = to->Position - at->Position;
+            in.Direction3D(sim::FPVector2(d.X, d.Z).Normalized());
+        }
+        return in.ToWord();
+    };
+    StartMatch({2, 1, 0, 1}, true);
+    ASSERT_TRUE(StepUntil([&] {
+        RunPlayer* o = ViewOf(kOwnPid);
+        return o && o->IsBound() && o->IsShow() && ViewOf(kOtherPid) && ViewOf(kOtherPid)->IsBound();
+    }));
+    const auto* doors = sim::RoomCheck::GetTeleportRoomEntity(Predicted(), 1);
+    ASSERT_TRUE(doors && !doors->empty());
+    door = doors->front();
+    const std::uint8_t nextRoom = Predicted().GetPointer<sim::TeleportRoom>(door)->MoveRoomID;
+    StartGame();
+    RunPlayer* own = ViewOf(kOwnPid);
+    manager->SetInGame();
+    manager->SetTarget(own);
+
+    const char* dir = std::getenv("GAME_SCREENSHOT_DIR");
+    int shots = 0;
+    int shotsAfter = 0;
+    bool hiddenOnTheWay = false;
+    for (int frame = 0; frame < 1800 && shotsAfter < 3; ++frame) {
+        driver.Step();
+        if (!own->IsShow()) hiddenOnTheWay = true;
+        if (frame % 40 != 0 || !own->IsShow()) continue;
+        shot = renderer->ReadPixels();
+        if (dir) shot.WritePng(std::string(dir) + "/door_" + std::to_string(shots) + ".png");
+        ++shots;
+        SCOPED_TRACE("frame " + std::to_string(frame) + " room " + std::to_string(own->RoomID()));
+        const engine::Vector3 body = Body(*own);
+        if (!OnScreen(body)) continue;  // the camera is still catching up after the door
+        EXPECT_TRUE(SameHue(At(body), model_test::kBodyColor)) << "own capsule " << Describe(At(body));
+        EXPECT_EQ(rooms->ActiveRoomID(), own->RoomID());
+        if (own->RoomID() == nextRoom) ++shotsAfter;
+    }
+    EXPECT_TRUE(hiddenOnTheWay) << "the capsule is hidden while it passes the door";
+    EXPECT_EQ(own->RoomID(), nextRoom);
+    EXPECT_EQ(shotsAfter, 3) << "the capsule was drawn in the next room";
+    EXPECT_TRUE(rooms->IsRenderRoom(nextRoom));
 }
 
 }  // namespace
