@@ -4,6 +4,7 @@
 #include "client/content/ObjectDocument.h"
 #include "client/content/ResourceManager.h"
 #include "client/foundation/UtilCoroutine.h"
+#include "client/presentation/SimConversion.h"
 #include "platform/engine/Renderer.h"
 #include "platform/engine/World.h"
 
@@ -13,7 +14,6 @@ namespace {
 constexpr int kEffectTypeCount = 42;  // StepOn to PlayerDead
 constexpr int kSkillTypeCount = 14;   // None to Teleport
 
-engine::Vector3 ToVector3(const lockstep::FPVector3& v) { return {v.X.AsFloat(), v.Y.AsFloat(), v.Z.AsFloat()}; }
 }  // namespace
 
 void EffectManager::OnDestroy() {

@@ -10,6 +10,12 @@
 
 #include "client/foundation/ui/ClientSeams.h"
 #include "client/foundation/ui/UIPopupPanel.h"
+#include "platform/lockstep/EntityRef.h"
+
+namespace sim {
+enum class QInteractionType : std::uint8_t;
+struct ItemEffectGroup;
+}  // namespace sim
 
 namespace client {
 
@@ -30,6 +36,16 @@ public:
     virtual bool IsActiveInteraction() const { return false; }
     virtual bool IsActiveIteractionObj() const { return false; }
     virtual bool IsActiveInteractionDropItem() const { return false; }
+    // The agent views' calls: a player's entity went, the own player was hit, the own player came
+    // out in a room, an interaction ended or started, an item changed the own player's values.
+    virtual void OnPlayerEntityDestroyed(std::int64_t /*pid*/) {}
+    virtual void ActivatePlayerDamageUI() {}
+    virtual void SetUpdateCurrRoom(std::uint8_t /*roomID*/, RunPlayer* /*runplayer*/) {}
+    virtual void SetInteraction(bool /*isActive*/) {}
+    virtual void ActiveInteraction(sim::QInteractionType /*type*/, lockstep::EntityRef /*entity*/) {}
+    virtual void OnItemChangeComplete(std::int16_t /*uniqueIndex*/, RunPlayer* /*runplayer*/,
+                                      const sim::ItemEffectGroup& /*prev*/, const sim::ItemEffectGroup& /*next*/,
+                                      lockstep::EntityRef /*entity*/) {}
 };
 
 // "PanelPopupInGameReady_Normal": the matchmaking wait popup.
