@@ -59,7 +59,8 @@ CLI::Validator DecimalRange(std::int64_t lo, std::int64_t hi) {
     return CLI::Validator(
         [lo, hi, range](std::string& text) -> std::string {
             std::int64_t value = 0;
-            if (!ParseDecimal(text, lo, hi, value)) return "needs a whole number " + range + ", not \"" + text + "\"";
+            if (!ParseDecimal(text, lo, hi, value))
+                return "needs a whole number " + range + ", not \"" + text + "\"";
             text = std::to_string(value);
             return {};
         },
@@ -82,7 +83,8 @@ CLI::Validator HostAndPort() {
         "", "HOST:PORT");
 }
 
-CLI::Option* AddHostPort(CLI::App& cli, const std::string& name, HostPort& out, const std::string& description) {
+CLI::Option* AddHostPort(CLI::App& cli, const std::string& name, HostPort& out,
+                         const std::string& description) {
     return cli
         .add_option_function<std::string>(
             name,
@@ -96,7 +98,8 @@ CLI::Option* AddHostPort(CLI::App& cli, const std::string& name, HostPort& out, 
         ->type_name("HOST:PORT");
 }
 
-CommandLine::CommandLine(const std::string& name, const std::string& description) : CLI::App(description, name) {
+CommandLine::CommandLine(const std::string& name, const std::string& description)
+    : CLI::App(description, name) {
     set_version_flag("--version", VersionLine(name), "Print the version and the build, then exit");
     set_help_flag("-h,--help", "Print this help, then exit");
     // An option's value may come as `--opt value` or `--opt=value`; an unknown option is refused.

@@ -62,6 +62,7 @@ CLI::Option* AddNumber(CLI::App& cli, const std::string& name, T& out, std::int6
 }
 
 /// A HOST:PORT option.
-CLI::Option* AddHostPort(CLI::App& cli, const std::string& name, HostPort& out, const std::string& description);
+CLI::Option* AddHostPort(CLI::App& cli, const std::string& name, HostPort& out,
+                         const std::string& description);
 
 }  // namespace app

@@ -15,7 +15,8 @@ DataFolders DataFolders::BuildTree() {
     return {source / "data" / "content", source / "data" / "maps", build / "content", build / "app"};
 }
 
-DataFolders FindDataFolders(const std::optional<std::string>& variable, const std::filesystem::path& program) {
+DataFolders FindDataFolders(const std::optional<std::string>& variable,
+                            const std::filesystem::path& program) {
     if (variable && !variable->empty()) return DataFolders::Under(*variable);
     if (!program.empty()) {
         std::error_code error;

@@ -115,10 +115,11 @@ int main(int argc, char** argv) {
     std::filesystem::path cache;
     bool keep = false;
     int frameWait = 16;
-    app::CommandLine cli("content_demo",
-                         "Starts a content host on loopback with the built sample content, downloads every bundle "
-                         "of the sample asset lists through the asset manager with a progress line, then runs "
-                         "again from the bundle cache and shows that the host saw no request.");
+    app::CommandLine cli(
+        "content_demo",
+        "Starts a content host on loopback with the built sample content, downloads every bundle "
+        "of the sample asset lists through the asset manager with a progress line, then runs "
+        "again from the bundle cache and shows that the host saw no request.");
     cli.add_option("--cache", cache, "the temporary cache folder (default: a fresh folder under /tmp)")
         ->type_name("DIR");
     cli.add_flag("--keep-cache", keep, "leave the cache folder in place at the end");

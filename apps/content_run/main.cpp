@@ -43,16 +43,23 @@ int main(int argc, char** argv) {
     std::filesystem::path content = folders.Content;
     std::filesystem::path appFolder = folders.App;
     int runs = 2;
-    app::CommandLine cli("content_run", "Starts a resource server and a content host on loopback ports, asks the resource server where "
-                         "the content is, and runs the content half of the title sequence N times over one cache "
-                         "folder: the localisation archive, the table file and the asset lists are fetched, cached "
-                         "under their versions and loaded. Prints what each run fetched; exits 1 when a run fails "
-                         "or a later run fetches anything.");
-    cli.add_option("--cache", cache, "the temporary cache folder (default: a fresh folder, removed at the end)")
+    app::CommandLine cli(
+        "content_run",
+        "Starts a resource server and a content host on loopback ports, asks the resource server where "
+        "the content is, and runs the content half of the title sequence N times over one cache "
+        "folder: the localisation archive, the table file and the asset lists are fetched, cached "
+        "under their versions and loaded. Prints what each run fetched; exits 1 when a run fails "
+        "or a later run fetches anything.");
+    cli.add_option("--cache", cache,
+                   "the temporary cache folder (default: a fresh folder, removed at the end)")
         ->type_name("DIR");
     app::AddNumber(cli, "--runs", runs, 1, 100, "how many runs")->capture_default_str();
-    cli.add_option("--content", content, "what the content host serves")->capture_default_str()->type_name("DIR");
-    cli.add_option("--app", appFolder, "the app folder with the built-in resources")->capture_default_str()->type_name("DIR");
+    cli.add_option("--content", content, "what the content host serves")
+        ->capture_default_str()
+        ->type_name("DIR");
+    cli.add_option("--app", appFolder, "the app folder with the built-in resources")
+        ->capture_default_str()
+        ->type_name("DIR");
     if (const auto exit = cli.Parse(argc, argv)) return *exit;
     const bool ownCache = cache.empty();
     if (ownCache)

@@ -38,18 +38,23 @@ int main(int argc, char** argv) {
     cli.add_option("--content", settings.ContentDir, "the built content folder the content host serves")
         ->capture_default_str()
         ->type_name("DIR");
-    cli.add_option("--store", settings.StorePath, "the account store (default: in memory, gone when the devserver stops)")
+    cli.add_option("--store", settings.StorePath,
+                   "the account store (default: in memory, gone when the devserver stops)")
         ->type_name("FILE");
     cli.add_option("--ca-out", caOut, "writes the certificate authority that clients must trust (PEM)")
         ->type_name("FILE");
-    cli.add_option("--host", settings.Host, "the address every peer binds")->capture_default_str()->type_name("ADDRESS");
+    cli.add_option("--host", settings.Host, "the address every peer binds")
+        ->capture_default_str()
+        ->type_name("ADDRESS");
     app::AddNumber(cli, "--reconnect-sec", settings.ReconnectSeconds, 1, 3600,
                    "how long a game server keeps a lost session for a resume")
         ->capture_default_str();
     std::int64_t startGold = 0;
-    CLI::Option* startGoldOption = app::AddNumber(cli, "--start-gold", startGold, 0, 1000000000,
-                                                  "the gold a new account starts with (default: the game server's)");
-    app::AddNumber(cli, "--relay-delay", settings.RelayDelayMs, 0, 10000, "added to every round trip through the relay")
+    CLI::Option* startGoldOption =
+        app::AddNumber(cli, "--start-gold", startGold, 0, 1000000000,
+                       "the gold a new account starts with (default: the game server's)");
+    app::AddNumber(cli, "--relay-delay", settings.RelayDelayMs, 0, 10000,
+                   "added to every round trip through the relay")
         ->capture_default_str()
         ->type_name("MS");
     app::AddNumber(cli, "--relay-jitter", settings.RelayJitterMs, 0, 10000,

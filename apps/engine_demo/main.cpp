@@ -12,14 +12,14 @@
 #include <string>
 #include <thread>
 
+#include "apps/common/CommandLine.h"
+#include "apps/engine_demo/scene/DemoScene.h"
 #include "client/foundation/LocalizeUtility.h"
 #include "client/foundation/MainThreadDispatcher.h"
 #include "client/foundation/MonoObjectSingletonInScene.h"
 #include "client/foundation/TimeHelper.h"
 #include "client/foundation/Utility.h"
 #include "client/foundation/UtilityInvoker.h"
-#include "apps/common/CommandLine.h"
-#include "apps/engine_demo/scene/DemoScene.h"
 #include "platform/engine/HeadlessDriver.h"
 #include "platform/engine/SettingsStore.h"
 #include "platform/localization/LocalizationManager.h"
@@ -179,10 +179,11 @@ int main(int argc, char** argv) {
     bool headless = false;
     std::string screenshot;
     int width = 1280, height = 720;
-    app::CommandLine cli("engine_demo",
-                         "Draws the demo scene in a window until it is closed (or N frames); with --screenshot, "
-                         "draws N frames (30 by default) offscreen and writes the last one as PNG; with "
-                         "--headless, runs the frame loop without drawing and logs what happens.");
+    app::CommandLine cli(
+        "engine_demo",
+        "Draws the demo scene in a window until it is closed (or N frames); with --screenshot, "
+        "draws N frames (30 by default) offscreen and writes the last one as PNG; with "
+        "--headless, runs the frame loop without drawing and logs what happens.");
     cli.add_option("--screenshot", screenshot, "draws offscreen and writes the last frame to FILE as PNG")
         ->type_name("FILE");
     cli.add_option_function<std::string>(
@@ -192,7 +193,8 @@ int main(int argc, char** argv) {
                std::int64_t w = 0, h = 0;
                if (x == std::string::npos || !app::ParseDecimal(text.substr(0, x), 1, 8192, w) ||
                    !app::ParseDecimal(text.substr(x + 1), 1, 8192, h))
-                   throw CLI::ValidationError("--size", "needs WIDTHxHEIGHT, each from 1 to 8192, not \"" + text + "\"");
+                   throw CLI::ValidationError(
+                       "--size", "needs WIDTHxHEIGHT, each from 1 to 8192, not \"" + text + "\"");
                width = static_cast<int>(w);
                height = static_cast<int>(h);
            },

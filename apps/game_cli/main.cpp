@@ -91,15 +91,17 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         "variable GAME_ACCESS_KEY, never from the command line, where other users of the machine could\n"
         "read it. It is never printed.\n\n"
         "Exit codes: 0 logged in and printed; 1 the server refused the login; 2 bad arguments;\n"
-        "3 no connection (or it was lost); 4 the deadline passed; 5 the resource server gave no game server.");
-    CLI::Option* server =
-        cli.add_option("--server", options.ServerUrl, "the game server (wss://HOST:PORT/, or ws:// on this machine)")
-            ->type_name("URL");
+        "3 no connection (or it was lost); 4 the deadline passed; 5 the resource server gave no game "
+        "server.");
+    CLI::Option* server = cli.add_option("--server", options.ServerUrl,
+                                         "the game server (wss://HOST:PORT/, or ws:// on this machine)")
+                              ->type_name("URL");
     cli.add_option("--resource-server", options.ResourceServerUrl,
                    "ask the resource server (https://.../CheckClient.aspx) for the game server")
         ->type_name("URL")
         ->excludes(server);
-    cli.add_option("--ca-file", options.CaFile, "trusted certificate authorities (PEM) for wss:// and https://")
+    cli.add_option("--ca-file", options.CaFile,
+                   "trusted certificate authorities (PEM) for wss:// and https://")
         ->type_name("FILE");
     app::AddNumber(cli, "--pid", options.PID, 0, INT64_MAX, "the account to log in (0: create a new account)")
         ->capture_default_str();
@@ -111,7 +113,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     cli.add_option("--build", options.Build, "the build reported to the servers")
         ->capture_default_str()
         ->type_name("VERSION");
-    app::AddNumber(cli, "--timeout", options.TimeoutSec, 1, 3600, "deadline for connecting, the login and its notices")
+    app::AddNumber(cli, "--timeout", options.TimeoutSec, 1, 3600,
+                   "deadline for connecting, the login and its notices")
         ->capture_default_str()
         ->type_name("SECONDS");
     if (const auto exit = cli.Parse(argc, argv)) {

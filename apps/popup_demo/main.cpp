@@ -54,9 +54,10 @@ void RegisterDemoPanel(const std::string& name, bool closesOnBack) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    app::CommandLine cli("popup_demo",
-                         "Opens a screen, a popup and a notice headless, closes them with the back key and prints "
-                         "the popup stack at each step.");
+    app::CommandLine cli(
+        "popup_demo",
+        "Opens a screen, a popup and a notice headless, closes them with the back key and prints "
+        "the popup stack at each step.");
     if (const auto exit = cli.Parse(argc, argv)) return *exit;
 
     engine::HeadlessDriver driver;

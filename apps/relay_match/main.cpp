@@ -76,14 +76,16 @@ int main(int argc, char** argv) {
     setup.Bots = 1;
     constexpr int32_t kSlots = simulate::MatchSetup::kSlots;
 
-    app::CommandLine cli("relay_match",
-                         "One peer of a headless match over the relay: joins the room, plays its slot and prints "
-                         "every verified checksum and the winner.\nExit codes: 0 the match ended, 2 usage, "
-                         "3 the deadline passed, 4 the session was lost or refused.");
+    app::CommandLine cli(
+        "relay_match",
+        "One peer of a headless match over the relay: joins the room, plays its slot and prints "
+        "every verified checksum and the winner.\nExit codes: 0 the match ended, 2 usage, "
+        "3 the deadline passed, 4 the session was lost or refused.");
     app::AddHostPort(cli, "--relay", relayAddress, "the relay's name server")->required();
     cli.add_option("--region", region, "region to play in")->capture_default_str()->type_name("CODE");
     cli.add_option("--room", room, "relay room of the match")->required()->type_name("NAME");
-    app::AddNumber(cli, "--pid", pid, 1, INT32_MAX, "this player's id, its nickname on the relay")->required();
+    app::AddNumber(cli, "--pid", pid, 1, INT32_MAX, "this player's id, its nickname on the relay")
+        ->required();
     app::AddNumber(cli, "--players", setup.Players, 1, kSlots, "human players the match waits for")
         ->capture_default_str();
     app::AddNumber(cli, "--bots", setup.Bots, 0, kSlots, "bots")->capture_default_str();
@@ -95,7 +97,8 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"idle", "scripted"}))
         ->capture_default_str()
         ->type_name("MODE");
-    app::AddNumber(cli, "--tick-rate", tickRate, 1, 1000, "ticks per second of the relay's clock")->capture_default_str();
+    app::AddNumber(cli, "--tick-rate", tickRate, 1, 1000, "ticks per second of the relay's clock")
+        ->capture_default_str();
     app::AddNumber(cli, "--input-delay", inputDelay, 0, 60, "ticks between polling an input and its tick")
         ->capture_default_str();
     app::AddNumber(cli, "--interval", interval, 1, 3600, "ticks between checksums")->capture_default_str();

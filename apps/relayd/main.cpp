@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
         text << file.rdbuf();
         std::string error;
         if (!file || !relay::server::RelayConfig::Parse(text.str(), config, error)) {
-            std::fprintf(stderr, "relayd: %s: %s\n", configFile.c_str(), file ? error.c_str() : "cannot read");
+            std::fprintf(stderr, "relayd: %s: %s\n", configFile.c_str(),
+                         file ? error.c_str() : "cannot read");
             return app::ExitCode::Usage;
         }
     }

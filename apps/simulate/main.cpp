@@ -22,17 +22,19 @@ int main(int argc, char** argv) {
     constexpr int32_t kSlots = simulate::MatchSetup::kSlots;
     constexpr int64_t kInt32Max = INT32_MAX;
 
-    app::CommandLine cli("simulate",
-                         "Runs a match headless and prints its progress, its events, the winner and the final "
-                         "checksum.\nThe default map is found in the data folder ($" +
-                             std::string(app::kDataDirVariable) + ", or the one installed beside the program).");
+    app::CommandLine cli(
+        "simulate",
+        "Runs a match headless and prints its progress, its events, the winner and the final "
+        "checksum.\nThe default map is found in the data folder ($" +
+            std::string(app::kDataDirVariable) + ", or the one installed beside the program).");
     cli.add_option("--map", mapFile, "map file")->capture_default_str()->type_name("FILE");
     cli.add_option("--assets", assetFile, "asset file")->capture_default_str()->type_name("FILE");
     cli.add_option("--settings", settingsFile, "rule settings of ours in JSON, applied over the defaults")
         ->type_name("FILE");
-    app::AddNumber(cli, "--players", setup.Players, 0, kSlots, "human players, slots 0 .. N-1")->capture_default_str();
-    CLI::Option* bots =
-        app::AddNumber(cli, "--bots", setup.Bots, 0, kSlots, "bots in the remaining slots")->capture_default_str();
+    app::AddNumber(cli, "--players", setup.Players, 0, kSlots, "human players, slots 0 .. N-1")
+        ->capture_default_str();
+    CLI::Option* bots = app::AddNumber(cli, "--bots", setup.Bots, 0, kSlots, "bots in the remaining slots")
+                            ->capture_default_str();
     std::string input = "idle";
     cli.add_option("--input", input, "idle or scripted input of the human players")
         ->check(CLI::IsMember({"idle", "scripted"}))
@@ -40,14 +42,18 @@ int main(int argc, char** argv) {
         ->type_name("MODE");
     app::AddNumber(cli, "--seed", setup.Seed, 0, kInt32Max, "the match's seed")->capture_default_str();
     cli.add_flag("--tutorial", setup.Tutorial, "the join data ask for the tutorial match (default 1 bot)");
-    app::AddNumber(cli, "--peers", options.Peers, 1, kSlots, "peers over the loopback session")->capture_default_str();
+    app::AddNumber(cli, "--peers", options.Peers, 1, kSlots, "peers over the loopback session")
+        ->capture_default_str();
     app::AddNumber(cli, "--delay", options.Delay, 0, 60,
                    "ticks each message takes at least (default 1 with several peers)");
-    app::AddNumber(cli, "--jitter", options.Jitter, 0, 60, "up to N extra ticks per message (3 when N is left out)")
+    app::AddNumber(cli, "--jitter", options.Jitter, 0, 60,
+                   "up to N extra ticks per message (3 when N is left out)")
         ->expected(0, 1)
         ->default_str("3");
-    app::AddNumber(cli, "--net-seed", options.NetworkSeed, 0, kInt32Max, "seed of the jitter")->capture_default_str();
-    cli.add_flag("--force-rollback", options.ForceRollback, "re-simulate the whole prediction on every update");
+    app::AddNumber(cli, "--net-seed", options.NetworkSeed, 0, kInt32Max, "seed of the jitter")
+        ->capture_default_str();
+    cli.add_flag("--force-rollback", options.ForceRollback,
+                 "re-simulate the whole prediction on every update");
     app::AddNumber(cli, "--interval", options.ChecksumInterval, 1, 3600, "ticks between checksums")
         ->capture_default_str();
     app::AddNumber(cli, "--ticks", options.MaxTicks, 1, 60 * 60 * 60, "stop after this many verified ticks")

@@ -168,12 +168,15 @@ int Run(const fs::path& specFile, const fs::path& out, const fs::path& app, cons
 
 int main(int argc, char** argv) {
     fs::path specFile, out, appFolder, stamp;
-    app::CommandLine cli("make_bundles",
-                         "Builds the bundles and asset lists described by the spec: the served copies into the "
-                         "out folder (bundles/<version>/<file>, av/<version>.av) and the app folder's shipped "
-                         "copies into the app folder (Android/<file>, Android/<version>.av, "
-                         "resources/skipassets.txt).");
-    cli.add_option("--spec", specFile, "the JSON description of the bundles and lists")->required()->type_name("FILE");
+    app::CommandLine cli(
+        "make_bundles",
+        "Builds the bundles and asset lists described by the spec: the served copies into the "
+        "out folder (bundles/<version>/<file>, av/<version>.av) and the app folder's shipped "
+        "copies into the app folder (Android/<file>, Android/<version>.av, "
+        "resources/skipassets.txt).");
+    cli.add_option("--spec", specFile, "the JSON description of the bundles and lists")
+        ->required()
+        ->type_name("FILE");
     cli.add_option("--out", out, "the folder of the served copies")->required()->type_name("DIR");
     cli.add_option("--app", appFolder, "the app folder")->required()->type_name("DIR");
     cli.add_option("--stamp", stamp, "touched when everything is written")->type_name("FILE");

@@ -4,8 +4,8 @@
 //                                                      order given, each named by its file name
 // The table password is the archive setting's default unless GAME_TABLE_PASSWORD names another; it is
 // never printed.
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -43,20 +43,22 @@ int Plain(const std::filesystem::path& target, const std::vector<std::filesystem
 int main(int argc, char** argv) {
     bool plain = false;
     std::vector<std::filesystem::path> paths;
-    app::CommandLine cli("refs_archive",
-                         "refs_archive TABLE_FOLDER ARCHIVE writes every .ref file lying directly in the folder "
-                         "into a new archive, one entry per table, encrypted with the traditional ZIP encryption "
-                         "and deflated. The password comes from the environment variable GAME_TABLE_PASSWORD "
-                         "when it is set, else the built-in default.\n"
-                         "refs_archive --plain ARCHIVE FILE... writes the files, in the order given, into a ZIP "
-                         "archive without password (the localisation archive), each entry named by its file "
-                         "name.");
+    app::CommandLine cli(
+        "refs_archive",
+        "refs_archive TABLE_FOLDER ARCHIVE writes every .ref file lying directly in the folder "
+        "into a new archive, one entry per table, encrypted with the traditional ZIP encryption "
+        "and deflated. The password comes from the environment variable GAME_TABLE_PASSWORD "
+        "when it is set, else the built-in default.\n"
+        "refs_archive --plain ARCHIVE FILE... writes the files, in the order given, into a ZIP "
+        "archive without password (the localisation archive), each entry named by its file "
+        "name.");
     cli.add_flag("--plain", plain, "write a ZIP without password of the files given after the archive");
     cli.add_option("paths", paths, "TABLE_FOLDER ARCHIVE, or with --plain: ARCHIVE FILE...")->required();
     if (const auto exit = cli.Parse(argc, argv)) return *exit;
     if (plain ? paths.size() < 2 : paths.size() != 2) {
         std::fprintf(stderr, "refs_archive: %s\nRun with --help for more information.\n",
-                     plain ? "--plain needs the archive and at least one file" : "needs a table folder and an archive");
+                     plain ? "--plain needs the archive and at least one file"
+                           : "needs a table folder and an archive");
         return app::ExitCode::Usage;
     }
     try {

@@ -68,12 +68,13 @@ int Lookup(const CReferenceManager& manager, const std::string& keyText) {
 int main(int argc, char** argv) {
     std::string archive;
     std::vector<std::string> lookup;
-    app::CommandLine cli("refs_query",
-                         "Without a table, prints every table with its number of keys and rows in the manager's "
-                         "order. With a table and a key, prints the row of that key (a group table: every row of "
-                         "the group) as a line of cells separated by ';', or \"none\" (exit 1). The password "
-                         "comes from the environment variable GAME_TABLE_PASSWORD when it is set, else the "
-                         "built-in default.");
+    app::CommandLine cli(
+        "refs_query",
+        "Without a table, prints every table with its number of keys and rows in the manager's "
+        "order. With a table and a key, prints the row of that key (a group table: every row of "
+        "the group) as a line of cells separated by ';', or \"none\" (exit 1). The password "
+        "comes from the environment variable GAME_TABLE_PASSWORD when it is set, else the "
+        "built-in default.");
     cli.add_option("archive", archive, "the table archive")->required();
     cli.add_option("lookup", lookup, "TABLE KEY: the row to print")->expected(2);
     if (const auto exit = cli.Parse(argc, argv)) return *exit;

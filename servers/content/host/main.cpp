@@ -27,11 +27,14 @@ void OnSignal(int) {
 int main(int argc, char** argv) {
     servers::content::CContentHostSettings settings;
     settings.Root = app::FindDataFolders().Content;
-    app::CommandLine cli("content_host_server",
-                         "Serves the built content folder over HTTP, prints where it listens and runs until its "
-                         "standard input closes or it is interrupted.");
+    app::CommandLine cli(
+        "content_host_server",
+        "Serves the built content folder over HTTP, prints where it listens and runs until its "
+        "standard input closes or it is interrupted.");
     cli.add_option("--root", settings.Root, "the content folder")->capture_default_str()->type_name("DIR");
-    cli.add_option("--host", settings.Host, "the address to bind")->capture_default_str()->type_name("ADDRESS");
+    cli.add_option("--host", settings.Host, "the address to bind")
+        ->capture_default_str()
+        ->type_name("ADDRESS");
     app::AddNumber(cli, "--port", settings.Port, 0, 65535, "the port (0: a free port)")
         ->capture_default_str()
         ->type_name("PORT");

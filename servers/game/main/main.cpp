@@ -32,8 +32,11 @@ int main(int argc, char** argv) {
                    "how long a lost session is kept for a reconnection")
         ->capture_default_str()
         ->type_name("SECONDS");
-    cli.add_option("--data", worldSettings.ContentDir, "the sample content set")->capture_default_str()->type_name("DIR");
-    cli.add_option("--store", worldSettings.StorePath, "the account store (default: in memory)")->type_name("FILE");
+    cli.add_option("--data", worldSettings.ContentDir, "the sample content set")
+        ->capture_default_str()
+        ->type_name("DIR");
+    cli.add_option("--store", worldSettings.StorePath, "the account store (default: in memory)")
+        ->type_name("FILE");
     if (const auto exit = cli.Parse(argc, argv)) return *exit;
 
     std::string error;

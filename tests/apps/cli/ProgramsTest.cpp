@@ -44,22 +44,41 @@ struct Program {
 const std::vector<Program>& Programs() {
     static const std::vector<Program> programs{
         {"simulate", SIMULATE_EXE, {"--seed", "12x"}, "--seed: needs a whole number from 0 to 2147483647"},
-        {"relay_match", RELAY_MATCH_EXE, {"--relay", "127.0.0.1", "--room", "r", "--pid", "1"}, "the port is missing"},
-        {"relay_match", RELAY_MATCH_EXE, {"--relay=127.0.0.1:65536", "--room", "r", "--pid", "1"},
+        {"relay_match",
+         RELAY_MATCH_EXE,
+         {"--relay", "127.0.0.1", "--room", "r", "--pid", "1"},
+         "the port is missing"},
+        {"relay_match",
+         RELAY_MATCH_EXE,
+         {"--relay=127.0.0.1:65536", "--room", "r", "--pid", "1"},
          "a port from 1 to 65535, not \"65536\""},
         {"relayd", RELAYD_EXE, {"--config"}, "--config: 1 required FILE missing"},
-        {"devserver", DEVSERVER_EXE, {"--relay-delay=10001"}, "--relay-delay: needs a whole number from 0 to 10000"},
+        {"devserver",
+         DEVSERVER_EXE,
+         {"--relay-delay=10001"},
+         "--relay-delay: needs a whole number from 0 to 10000"},
         {"game_cli", GAME_CLI_EXE, {"--server", "ws://127.0.0.1:1/", "--timeout", "0"}, "--timeout: needs"},
         {"lockstep_demo", LOCKSTEP_DEMO_EXE, {"0"}, "ticks: needs a whole number from 1 to 1000000"},
         {"engine_demo", ENGINE_DEMO_EXE, {"--size", "640x99999"}, "--size: needs WIDTHxHEIGHT"},
         {"popup_demo", POPUP_DEMO_EXE, {"--frames", "3"}, "not expected: 3 --frames"},
-        {"content_demo", CONTENT_DEMO_EXE, {"--frame-wait", "-1"}, "--frame-wait: needs a whole number from 0"},
+        {"content_demo",
+         CONTENT_DEMO_EXE,
+         {"--frame-wait", "-1"},
+         "--frame-wait: needs a whole number from 0"},
         {"content_run", CONTENT_RUN_EXE, {"--runs", "0"}, "--runs: needs a whole number from 1 to 100"},
-        {"game_server", GAME_SERVER_MAIN_EXE, {"--port", "65536"}, "--port: needs a whole number from 0 to 65535"},
-        {"content_host_server", CONTENT_HOST_SERVER_EXE, {"--port", "4294967376"},
+        {"game_server",
+         GAME_SERVER_MAIN_EXE,
+         {"--port", "65536"},
+         "--port: needs a whole number from 0 to 65535"},
+        {"content_host_server",
+         CONTENT_HOST_SERVER_EXE,
+         {"--port", "4294967376"},
          "--port: needs a whole number from 0 to 65535"},
         {"make_bundles", MAKE_BUNDLES_EXE, {"--spec", "x.json"}, "--out is required"},
-        {"refs_archive", REFS_ARCHIVE_EXE, {"--plain", "out.zip"}, "--plain needs the archive and at least one file"},
+        {"refs_archive",
+         REFS_ARCHIVE_EXE,
+         {"--plain", "out.zip"},
+         "--plain needs the archive and at least one file"},
         {"refs_query", REFS_QUERY_EXE, {"archive.refs", "RefItem"}, "At least 2 required"},
     };
     return programs;
@@ -80,7 +99,8 @@ TEST(Programs, AnswerHelpAndVersionAndRefuseBadValuesWithTheUsageCode) {
         const Result refused = RunProgram(program.path, program.badArgs);
         EXPECT_EQ(refused.ExitCode, app::ExitCode::Usage) << refused.Output;
         EXPECT_NE(refused.Output.find(std::string(program.name) + ": "), std::string::npos) << refused.Output;
-        EXPECT_NE(refused.Output.find(program.reason), std::string::npos) << program.reason << "\n" << refused.Output;
+        EXPECT_NE(refused.Output.find(program.reason), std::string::npos) << program.reason << "\n"
+                                                                          << refused.Output;
     }
 }
 

@@ -132,7 +132,8 @@ TEST(CommandLine, HelpAndVersionEndTheProgramWithSuccess) {
     EXPECT_EQ(ParseLine({"--version"}).exit, app::ExitCode::Ok);
     const std::string version = testing::internal::GetCapturedStdout();
     EXPECT_EQ(version, app::VersionLine("tool") + "\n");
-    EXPECT_EQ(app::VersionLine("tool"), std::string("tool ") + app::ProjectVersion() + " (build " + app::BuildId() + ")");
+    EXPECT_EQ(app::VersionLine("tool"),
+              std::string("tool ") + app::ProjectVersion() + " (build " + app::BuildId() + ")");
     EXPECT_STRNE(app::BuildId(), "");
 }
 
@@ -140,7 +141,8 @@ TEST(CommandLine, ARefusedLineNamesTheProgramAndTheOption) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(ParseLine({"--number", "500"}).exit, app::ExitCode::Usage);
     const std::string error = testing::internal::GetCapturedStderr();
-    EXPECT_NE(error.find("tool: --number: needs a whole number from -5 to 100, not \"500\""), std::string::npos)
+    EXPECT_NE(error.find("tool: --number: needs a whole number from -5 to 100, not \"500\""),
+              std::string::npos)
         << error;
 }
 

@@ -27,7 +27,8 @@ TEST_F(DataFoldersTest, TheVariableWinsThenTheInstalledFolderThenTheBuildTree) {
 
     // No installed folder beside the program: the build tree's folders.
     EXPECT_EQ(app::FindDataFolders(std::nullopt, program).Maps, tree.Maps);
-    EXPECT_EQ(app::FindDataFolders(std::string(), program).Maps, tree.Maps) << "an empty variable counts as unset";
+    EXPECT_EQ(app::FindDataFolders(std::string(), program).Maps, tree.Maps)
+        << "an empty variable counts as unset";
     EXPECT_EQ(app::FindDataFolders(std::nullopt, fs::path()).Maps, tree.Maps);
 
     // An installed folder holds maps/: programs in <prefix>/bin read <prefix>/share/partygame.
