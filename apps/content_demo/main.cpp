@@ -91,9 +91,11 @@ Run FetchAll(const std::filesystem::path& cache, const std::string& baseUrl, int
                                       : key;
         // A base bundle's dependant is named "base@res" as a whole.
         manager->LoadScriptInfo(
-            key.find('@') != std::string::npos ? key : std::string(key).append("^").append(first), VRAXAssets::Bits(VRAXAssets::SaveFlag::Global),
-            VRAXAssets::MakeCallback<const std::optional<std::string>&>([](const std::optional<std::string>&) {}),
-            true, false, progress);
+            key.find('@') != std::string::npos ? key : std::string(key).append("^").append(first),
+            VRAXAssets::Bits(VRAXAssets::SaveFlag::Global),
+            VRAXAssets::MakeCallback<const std::optional<std::string>&>(
+                [](const std::optional<std::string>&) {}),
+            {.UseAsyncLoad = true}, progress);
         ++run.requested;
     }
     const auto start = std::chrono::steady_clock::now();

@@ -38,6 +38,13 @@ class ContentContext;
 
 namespace VRAXAssets {
 
+/// How a load request is served.
+struct LoadOptions {
+    bool LoadFirst = false;            // download and load ahead of the ordinary queues
+    bool UseAsyncLoad = false;         // load from the bundle over later frames, not within the request
+    bool ParseAttachedScript = false;  // a game object or scene brings the script data of its bundle
+};
+
 class AssetManager : public client::MonoObjectSingletonInScene<AssetManager> {
 public:
     static constexpr const char* SKIPLIST_FILENAME = "skipassets";
@@ -114,31 +121,28 @@ public:
     void DetachProgressState(std::string_view bundle_name, const ProgressCallback& progress);
 
     // ---- Requests and loads.
+    // Each loader takes the options that apply to its kind: sounds and animations load at once and
+    // read only `LoadFirst`; only game objects and scenes read `ParseAttachedScript`.
     void LoadImage(const std::string& img_name, std::int32_t save_type, const delegateImageLoading& callback,
-                   bool load_first = false, bool use_async_load = false,
-                   const ProgressCallback& callback_progress = {});
+                   LoadOptions options = {}, const ProgressCallback& callback_progress = {});
     void LoadGameObject(const std::string& name, std::int32_t save_type,
-                        const delegateGameObjectLoading& callback, bool parse_attached_script = false,
-                        bool load_first = false, bool use_async_load = false,
+                        const delegateGameObjectLoading& callback, LoadOptions options = {},
                         const ProgressCallback& callback_progress = {});
     void LoadSound(const std::string& name, std::int32_t save_type, const delegateSoundLoading& callback,
-                   bool load_first = false, const ProgressCallback& callback_progress = {});
+                   LoadOptions options = {}, const ProgressCallback& callback_progress = {});
     void LoadAni(const std::string& name, std::int32_t save_type, const delegateAniLoading& callback,
-                 bool load_first = false, const ProgressCallback& callback_progress = {});
+                 LoadOptions options = {}, const ProgressCallback& callback_progress = {});
     void LoadAtlas(const std::string& img_name, std::int32_t save_type, const delegateAtlasLoading& callback,
-                   bool load_first = false, bool use_async_load = false,
-                   const ProgressCallback& callback_progress = {});
+                   LoadOptions options = {}, const ProgressCallback& callback_progress = {});
     void LoadScriptInfo(const std::string& name, std::int32_t save_type, const delegateTextLoading& callback,
-                        bool use_async_load = false, bool load_first = false,
-                        const ProgressCallback& callback_progress = {});
+                        LoadOptions options = {}, const ProgressCallback& callback_progress = {});
     void LoadMaterial(const std::string& img_name, std::int32_t save_type,
-                      const delegateMaterialLoading& callback, bool load_first = false,
-                      bool use_async_load = false, const ProgressCallback& callback_progress = {});
+                      const delegateMaterialLoading& callback, LoadOptions options = {},
+                      const ProgressCallback& callback_progress = {});
 
     // A scene bundle's scene, loaded additively; never answered within the call.
     void LoadScene(const std::string& img_name, std::int32_t save_type, const delegateSceneLoading& callback,
-                   bool use_async_load = false, bool load_first = false, bool parse_attached_script = false,
-                   const ProgressCallback& callback_progress = {});
+                   LoadOptions options = {}, const ProgressCallback& callback_progress = {});
 
     // The loaded asset of a full name and kind, or none; see the load queue's rules.
     [[nodiscard]] engine::AssetHandle GetLoadedData(LoadKind kind, const std::string& img_name,

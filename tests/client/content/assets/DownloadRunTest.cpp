@@ -56,10 +56,12 @@ TEST_F(DownloadRunTest, QueuesDrainFirstThenNormalThenLateWithProgressAndSharedE
     Delivery notice, blob, boots, shield;
     const auto progress = Progress();
     m_manager->ProcessDownLoad("cacheonly", {}, Bits(SaveFlag::Caching), false, false, progress);
-    m_manager->LoadScriptInfo("texts^Notice", Bits(SaveFlag::Global), TextInto(notice), false, false, progress);
-    m_manager->LoadImage("big^Big_Blob", Bits(SaveFlag::Global), ImageInto(blob), false, false, progress);
-    m_manager->LoadImage("icons_extra^Icon_Boots", Bits(SaveFlag::Global), ImageInto(boots), true, false, progress);
-    m_manager->LoadImage("icons_extra^Icon_Shield", Bits(SaveFlag::Ingame), ImageInto(shield), true, false, progress);
+    m_manager->LoadScriptInfo("texts^Notice", Bits(SaveFlag::Global), TextInto(notice), {}, progress);
+    m_manager->LoadImage("big^Big_Blob", Bits(SaveFlag::Global), ImageInto(blob), {}, progress);
+    m_manager->LoadImage("icons_extra^Icon_Boots", Bits(SaveFlag::Global), ImageInto(boots),
+                         {.LoadFirst = true}, progress);
+    m_manager->LoadImage("icons_extra^Icon_Shield", Bits(SaveFlag::Ingame), ImageInto(shield),
+                         {.LoadFirst = true}, progress);
     EXPECT_EQ(m_manager->m_listBundlesToDownloadFirst.front()->referenceCount, 2);
     ASSERT_TRUE(StepUntilIdle());
 
@@ -219,7 +221,8 @@ TEST_F(DownloadRunTest, RetriesAreCappedAndTimeOutsHold) {
         m_host.Reset();
         c.arrange();
         Delivery delivery;
-        m_manager->LoadScriptInfo("texts^Notice", Bits(SaveFlag::Ingame), TextInto(delivery), false, true);
+        m_manager->LoadScriptInfo("texts^Notice", Bits(SaveFlag::Ingame), TextInto(delivery),
+                                  {.LoadFirst = true});
         ASSERT_TRUE(StepUntilIdle(30)) << c.what;
         EXPECT_EQ(m_host.RequestCount(path), c.expectedRequests) << c.what;
         EXPECT_EQ(delivery.calls, 1) << c.what;

@@ -37,7 +37,7 @@ protected:
 TEST_F(LoadQueueTest, CancellingTheLastCallbackMidLoadStopsTheLoad) {
     Calls boots;
     const auto callback = Image(boots);
-    m_manager->LoadImage("icons_extra^Icon_Boots", Bits(SaveFlag::Global), callback, false, true);
+    m_manager->LoadImage("icons_extra^Icon_Boots", Bits(SaveFlag::Global), callback, {.UseAsyncLoad = true});
     ASSERT_TRUE(StepUntil([this] { return m_manager->m_activatedLoadData != nullptr; }));
     m_manager->CancelReserve(LoadKind::Image, "icons_extra^Icon_Boots", callback, {});
     EXPECT_FALSE(m_manager->m_activatedLoadData);
@@ -48,7 +48,8 @@ TEST_F(LoadQueueTest, CancellingTheLastCallbackMidLoadStopsTheLoad) {
     EXPECT_EQ(boots.count, 0);
     // The next request is served again.
     Calls shield;
-    m_manager->LoadImage("icons_extra^Icon_Shield", Bits(SaveFlag::Global), Image(shield), false, true);
+    m_manager->LoadImage("icons_extra^Icon_Shield", Bits(SaveFlag::Global), Image(shield),
+                         {.UseAsyncLoad = true});
     ASSERT_TRUE(StepUntilIdle());
     EXPECT_EQ(shield.count, 1);
 }
@@ -75,8 +76,10 @@ TEST_F(LoadQueueTest, CallbacksMayRequestOrClearInsideADelivery) {
 
 TEST_F(LoadQueueTest, ABundleDestroyedMidLoadAnswersItsCallbacks) {
     Calls boots, shield;
-    m_manager->LoadImage("icons_extra^Icon_Boots", Bits(SaveFlag::Global), Image(boots), false, true);
-    m_manager->LoadImage("icons_extra^Icon_Shield", Bits(SaveFlag::Global), Image(shield), false, true);
+    m_manager->LoadImage("icons_extra^Icon_Boots", Bits(SaveFlag::Global), Image(boots),
+                         {.UseAsyncLoad = true});
+    m_manager->LoadImage("icons_extra^Icon_Shield", Bits(SaveFlag::Global), Image(shield),
+                         {.UseAsyncLoad = true});
     ASSERT_TRUE(StepUntil([this] { return m_manager->m_activatedLoadData != nullptr; }));
     m_manager->m_activatedLoadData->assetBundle->Unload(true);
     ASSERT_TRUE(StepUntilIdle());
@@ -144,17 +147,22 @@ protected:
             [note](bool, const std::string& name, engine::AssetHandle asset) { note(name, std::move(asset)); });
         auto pair = MakeCallback<const std::string&, engine::AssetHandle>(note);
         switch (row.kind) {
-            case LoadKind::Image: m_manager->LoadImage(row.name, flag, triple, false, use_async); break;
-            case LoadKind::GameObject:
-                m_manager->LoadGameObject(row.name, flag, triple, false, false, use_async);
+            case LoadKind::Image:
+                m_manager->LoadImage(row.name, flag, triple, {.UseAsyncLoad = use_async});
                 break;
-            case LoadKind::Material: m_manager->LoadMaterial(row.name, flag, triple, false, use_async); break;
+            case LoadKind::GameObject:
+                m_manager->LoadGameObject(row.name, flag, triple, {.UseAsyncLoad = use_async});
+                break;
+            case LoadKind::Material:
+                m_manager->LoadMaterial(row.name, flag, triple, {.UseAsyncLoad = use_async});
+                break;
             case LoadKind::Sound: m_manager->LoadSound(row.name, flag, pair); break;
             case LoadKind::Ani: m_manager->LoadAni(row.name, flag, pair); break;
             case LoadKind::Atlas:
-                m_manager->LoadAtlas(row.name, flag, MakeCallback<engine::AssetHandle>([note](engine::AssetHandle asset) {
-                                         note("", std::move(asset));
-                                     }), false, use_async);
+                m_manager->LoadAtlas(row.name, flag,
+                                     MakeCallback<engine::AssetHandle>(
+                                         [note](engine::AssetHandle asset) { note("", std::move(asset)); }),
+                                     {.UseAsyncLoad = use_async});
                 break;
             case LoadKind::Text:
                 m_manager->LoadScriptInfo(row.name, flag,
@@ -163,12 +171,13 @@ protected:
                                                   note("", nullptr);
                                                   answer.text = text;
                                               }),
-                                          use_async);
+                                          {.UseAsyncLoad = use_async});
                 break;
             case LoadKind::Scene:
-                m_manager->LoadScene(row.name, flag, MakeCallback<const std::string&>([note](const std::string& name) {
-                                         note(name, nullptr);
-                                     }), use_async);
+                m_manager->LoadScene(row.name, flag,
+                                     MakeCallback<const std::string&>(
+                                         [note](const std::string& name) { note(name, nullptr); }),
+                                     {.UseAsyncLoad = use_async});
                 break;
         }
     }
