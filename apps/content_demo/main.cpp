@@ -100,13 +100,10 @@ Run FetchAll(const std::filesystem::path& cache, const std::string& baseUrl, int
     }
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::seconds(60);
-    while ((manager->m_activatedDownloadData || !manager->m_listBundlesToDownload.empty() ||
-            !manager->m_listBundlesToDownloadFirst.empty() || manager->m_activatedLoadData ||
-            !manager->m_listBundlesToLoad.empty()) &&
-           std::chrono::steady_clock::now() < deadline)
+    while (!manager->IsIdle() && std::chrono::steady_clock::now() < deadline)
         driver.Step();
     line.Finish();
-    run.held = static_cast<int>(manager->m_dicLoadedAssetBundles.size());
+    run.held = static_cast<int>(manager->LoadedAssetBundles().size());
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return run;
 }

@@ -52,23 +52,36 @@ public:
     static constexpr int kMaxDownloadAttempts = 3;
     static constexpr float kRetryPauseSeconds = 0.5f;  // times the attempt number
 
-    std::string m_assetBaseUrl;
-    std::map<std::string, std::shared_ptr<AssetbundleData>> m_dicLoadedAssetBundles;
-    std::map<std::string, std::shared_ptr<SourceAssetbundleData>> m_dicSourceAssetBundles;
-    std::vector<std::string> m_listSkipAssets;
-    std::vector<DownloadHandle> m_listBundlesToDownload;
-    std::vector<DownloadHandle> m_listBundlesToDownloadFirst;
-    std::vector<DownloadHandle> m_listBundlesToDownloadLate;
-    DownloadHandle m_activatedDownloadData;
-    bool m_bPauseLateQueue = false;
-    std::map<std::string, ProcessHandle> m_dicCallbackData;
-    std::vector<ProcessHandle> m_listBundlesToLoad;
-    std::vector<ProcessHandle> m_listBundlesToLoadFirst;
-    ProcessHandle m_activatedLoadData;
-    std::optional<AssetVersionTable> m_dicAssetData;
-    std::optional<AssetVersionTable> m_dicAttachedAssetData;
-    std::map<std::string, std::vector<std::string>> m_dicLookupTable;
-    std::vector<std::string> m_listPreloadAssets;
+    // ---- What the queues and tables hold, for progress displays and tests.
+    /// Nothing downloads or loads, and nothing waits to.
+    [[nodiscard]] bool IsIdle() const noexcept {
+        return !m_activatedDownloadData && m_listBundlesToDownload.empty() &&
+               m_listBundlesToDownloadFirst.empty() && m_listBundlesToDownloadLate.empty() &&
+               !m_activatedLoadData && m_listBundlesToLoad.empty() && m_listBundlesToLoadFirst.empty();
+    }
+    [[nodiscard]] const std::vector<DownloadHandle>& BundlesToDownload() const noexcept {
+        return m_listBundlesToDownload;
+    }
+    [[nodiscard]] const std::vector<DownloadHandle>& BundlesToDownloadFirst() const noexcept {
+        return m_listBundlesToDownloadFirst;
+    }
+    [[nodiscard]] const std::vector<DownloadHandle>& BundlesToDownloadLate() const noexcept {
+        return m_listBundlesToDownloadLate;
+    }
+    [[nodiscard]] const DownloadHandle& ActivatedDownload() const noexcept { return m_activatedDownloadData; }
+    [[nodiscard]] const ProcessHandle& ActivatedLoad() const noexcept { return m_activatedLoadData; }
+    [[nodiscard]] const std::map<std::string, std::shared_ptr<AssetbundleData>>& LoadedAssetBundles()
+        const noexcept {
+        return m_dicLoadedAssetBundles;
+    }
+    /// The requests waiting for their bundle, by bundle name.
+    [[nodiscard]] const std::map<std::string, ProcessHandle>& PendingRequests() const noexcept {
+        return m_dicCallbackData;
+    }
+    [[nodiscard]] const std::vector<std::string>& SkipAssets() const noexcept { return m_listSkipAssets; }
+    [[nodiscard]] const std::map<std::string, std::vector<std::string>>& LookupTable() const noexcept {
+        return m_dicLookupTable;
+    }
 
     // ---- Asset lists and lookup.
     // Parses `data` and, only when it parses, replaces the attached list (dropping the downloaded
@@ -196,6 +209,24 @@ private:
     engine::Routine DownloadAssetbundle();
     engine::Routine LoadAssets();
     engine::Routine LoadAssetbundle();
+
+    std::string m_assetBaseUrl;
+    std::map<std::string, std::shared_ptr<AssetbundleData>> m_dicLoadedAssetBundles;
+    std::map<std::string, std::shared_ptr<SourceAssetbundleData>> m_dicSourceAssetBundles;
+    std::vector<std::string> m_listSkipAssets;
+    std::vector<DownloadHandle> m_listBundlesToDownload;
+    std::vector<DownloadHandle> m_listBundlesToDownloadFirst;
+    std::vector<DownloadHandle> m_listBundlesToDownloadLate;
+    DownloadHandle m_activatedDownloadData;
+    bool m_bPauseLateQueue = false;
+    std::map<std::string, ProcessHandle> m_dicCallbackData;
+    std::vector<ProcessHandle> m_listBundlesToLoad;
+    std::vector<ProcessHandle> m_listBundlesToLoadFirst;
+    ProcessHandle m_activatedLoadData;
+    std::optional<AssetVersionTable> m_dicAssetData;
+    std::optional<AssetVersionTable> m_dicAttachedAssetData;
+    std::map<std::string, std::vector<std::string>> m_dicLookupTable;
+    std::vector<std::string> m_listPreloadAssets;
 
     std::map<std::string, engine::RoutineId, std::less<>> m_routineIds;
 };

@@ -38,12 +38,12 @@ TEST_F(LoadQueueTest, CancellingTheLastCallbackMidLoadStopsTheLoad) {
     Calls boots;
     const auto callback = Image(boots);
     m_manager->LoadImage("icons_extra^Icon_Boots", Bits(SaveFlag::Global), callback, {.UseAsyncLoad = true});
-    ASSERT_TRUE(StepUntil([this] { return m_manager->m_activatedLoadData != nullptr; }));
+    ASSERT_TRUE(StepUntil([this] { return m_manager->ActivatedLoad() != nullptr; }));
     m_manager->CancelReserve(LoadKind::Image, "icons_extra^Icon_Boots", callback, {});
-    EXPECT_FALSE(m_manager->m_activatedLoadData);
+    EXPECT_FALSE(m_manager->ActivatedLoad());
     EXPECT_FALSE(m_manager->IsRoutineRunningByName("LoadAssets"));  // the bundle load runs nested in it
     EXPECT_TRUE(m_manager->IsInvoking("IvkSetNextLoad"));
-    EXPECT_TRUE(m_manager->m_dicCallbackData.empty());
+    EXPECT_TRUE(m_manager->PendingRequests().empty());
     m_driver->StepFrames(3);
     EXPECT_EQ(boots.count, 0);
     // The next request is served again.
@@ -71,7 +71,7 @@ TEST_F(LoadQueueTest, CallbacksMayRequestOrClearInsideADelivery) {
     ASSERT_TRUE(StepUntilIdle());
     EXPECT_EQ(clearing.count, 1);
     EXPECT_EQ(dropped.count, 0);
-    EXPECT_TRUE(m_manager->m_dicLoadedAssetBundles.empty());
+    EXPECT_TRUE(m_manager->LoadedAssetBundles().empty());
 }
 
 TEST_F(LoadQueueTest, ABundleDestroyedMidLoadAnswersItsCallbacks) {
@@ -80,13 +80,13 @@ TEST_F(LoadQueueTest, ABundleDestroyedMidLoadAnswersItsCallbacks) {
                          {.UseAsyncLoad = true});
     m_manager->LoadImage("icons_extra^Icon_Shield", Bits(SaveFlag::Global), Image(shield),
                          {.UseAsyncLoad = true});
-    ASSERT_TRUE(StepUntil([this] { return m_manager->m_activatedLoadData != nullptr; }));
-    m_manager->m_activatedLoadData->assetBundle->Unload(true);
+    ASSERT_TRUE(StepUntil([this] { return m_manager->ActivatedLoad() != nullptr; }));
+    m_manager->ActivatedLoad()->assetBundle->Unload(true);
     ASSERT_TRUE(StepUntilIdle());
     EXPECT_EQ(boots.count, 1);
     EXPECT_EQ(shield.count, 1);
     EXPECT_FALSE(shield.asset);
-    EXPECT_TRUE(m_manager->m_dicCallbackData.empty());
+    EXPECT_TRUE(m_manager->PendingRequests().empty());
 }
 
 TEST_F(LoadQueueTest, ReleaseByFlags) {
@@ -97,15 +97,15 @@ TEST_F(LoadQueueTest, ReleaseByFlags) {
     ASSERT_TRUE(StepUntilIdle());
     ASSERT_TRUE(ingame.asset);
     m_manager->ClearIngameAssets();
-    ASSERT_TRUE(m_manager->m_dicLoadedAssetBundles.contains("icons_extra"));
-    EXPECT_EQ(m_manager->m_dicLoadedAssetBundles["icons_extra"]->saveFlag, Bits(SaveFlag::Global));
-    EXPECT_FALSE(m_manager->m_dicLoadedAssetBundles.contains("fx"));
+    ASSERT_TRUE(m_manager->LoadedAssetBundles().contains("icons_extra"));
+    EXPECT_EQ(m_manager->LoadedAssetBundles().at("icons_extra")->saveFlag, Bits(SaveFlag::Global));
+    EXPECT_FALSE(m_manager->LoadedAssetBundles().contains("fx"));
     EXPECT_FALSE(ingame.asset->IsAlive());  // unloaded with the objects loaded from it
     EXPECT_TRUE(global.asset->IsAlive());
 
     // A keep list keeps what it names; the rest goes.
     m_manager->ClearAssets(std::vector<std::string>{"texts"});
-    EXPECT_TRUE(m_manager->m_dicLoadedAssetBundles.empty());
+    EXPECT_TRUE(m_manager->LoadedAssetBundles().empty());
     EXPECT_FALSE(global.asset->IsAlive());
 }
 
@@ -205,7 +205,7 @@ TEST_P(AllKindsTest, EveryKindIsAnsweredOnceFromSharedEntriesThenFromTheHeldBund
         Request(kAllKinds[i], answers[i], useAsync);
         Request(kAllKinds[i], twins[i], useAsync);
     }
-    ASSERT_EQ(m_manager->m_dicCallbackData.size(), 5u);  // icons_extra, costume_head, sounds, texts, map_001
+    ASSERT_EQ(m_manager->PendingRequests().size(), 5u);  // icons_extra, costume_head, sounds, texts, map_001
     ASSERT_TRUE(StepUntilIdle());
     for (std::size_t i = 0; i < kAllKinds.size(); ++i) {
         const KindRow& row = kAllKinds[i];
@@ -225,7 +225,7 @@ TEST_P(AllKindsTest, EveryKindIsAnsweredOnceFromSharedEntriesThenFromTheHeldBund
             EXPECT_EQ(answers[i].name, row.name);  // the requested full name
         }
     }
-    EXPECT_TRUE(m_manager->m_dicCallbackData.empty());
+    EXPECT_TRUE(m_manager->PendingRequests().empty());
     // A synchronous load serves an entry's kinds on one frame; an asynchronous one a frame apiece.
     const std::int64_t objectFrame = answers[2].frame, materialFrame = answers[3].frame;
     if (useAsync) {
