@@ -94,7 +94,12 @@ TEST(Programs, AnswerHelpAndVersionAndRefuseBadValuesWithTheUsageCode) {
 
         const Result version = RunProgram(program.path, {"--version"});
         EXPECT_EQ(version.ExitCode, app::ExitCode::Ok) << version.Output;
-        EXPECT_EQ(version.Output, app::VersionLine(program.name) + "\n");
+        // The id is the commit the program was built from, which a partial rebuild may leave behind
+        // the test's own.
+        const std::string head = std::string(program.name) + " " + app::ProjectVersion() + " (build ";
+        EXPECT_EQ(version.Output.rfind(head, 0), 0u) << version.Output;
+        EXPECT_GT(version.Output.size(), head.size() + 2) << "an empty build id: " << version.Output;
+        EXPECT_TRUE(version.Output.ends_with(")\n")) << version.Output;
 
         const Result refused = RunProgram(program.path, program.badArgs);
         EXPECT_EQ(refused.ExitCode, app::ExitCode::Usage) << refused.Output;
