@@ -21,7 +21,7 @@ deps:
 	@bash scripts/install-deps
 
 # Every program the README names, optimised.
-PROGRAMS := client simulate devserver relayd relay_match lockstep_demo engine_demo
+PROGRAMS := client simulate devserver relayd relay_match lockstep_demo engine_demo game_server_main
 build: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS) --target $(PROGRAMS)

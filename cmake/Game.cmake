@@ -91,3 +91,11 @@ function(game_fuzz name)
     file(WRITE ${CMAKE_BINARY_DIR}/bin/fuzz/${name}.corpus ${ARG_CORPUS})
   endif()
 endfunction()
+
+# game_install_program(<name>)
+# Installs the program into <prefix>/bin as its own component, so that one program and the data
+# (component `data`) can be installed alone: cmake --install <build> --component <name>.
+include(GNUInstallDirs)
+function(game_install_program name)
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${name})
+endfunction()

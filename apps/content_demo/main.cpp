@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "apps/common/CommandLine.h"
 #include "client/content/AssetManager.h"
 #include "platform/content/ContentContext.h"
 #include "platform/engine/GameObject.h"
@@ -23,17 +24,6 @@
 namespace {
 
 using VRAXAssets::AssetManager;
-
-void PrintHelp() {
-    std::printf(
-        "usage: content_demo [--cache DIR] [--keep-cache] [--frame-wait MS]\n"
-        "Starts a content host on loopback with the built sample content, downloads every bundle of\n"
-        "the sample asset lists through the asset manager with a progress line, then runs again from\n"
-        "the bundle cache and shows that the host saw no request.\n"
-        "  --cache DIR      the temporary cache folder (default: a fresh folder under /tmp)\n"
-        "  --keep-cache     leave the cache folder in place at the end\n"
-        "  --frame-wait MS  how long each frame waits for the network (default 16)\n");
-}
 
 // One progress line per bundle: redrawn in place on a terminal, a line per quarter otherwise.
 class ProgressLine {
@@ -101,20 +91,19 @@ Run FetchAll(const std::filesystem::path& cache, const std::string& baseUrl, int
                                       : key;
         // A base bundle's dependant is named "base@res" as a whole.
         manager->LoadScriptInfo(
-            key.find('@') != std::string::npos ? key : std::string(key).append("^").append(first), VRAXAssets::Bits(VRAXAssets::SaveFlag::Global),
-            VRAXAssets::MakeCallback<const std::optional<std::string>&>([](const std::optional<std::string>&) {}),
-            true, false, progress);
+            key.find('@') != std::string::npos ? key : std::string(key).append("^").append(first),
+            VRAXAssets::Bits(VRAXAssets::SaveFlag::Global),
+            VRAXAssets::MakeCallback<const std::optional<std::string>&>(
+                [](const std::optional<std::string>&) {}),
+            {.UseAsyncLoad = true}, progress);
         ++run.requested;
     }
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::seconds(60);
-    while ((manager->m_activatedDownloadData || !manager->m_listBundlesToDownload.empty() ||
-            !manager->m_listBundlesToDownloadFirst.empty() || manager->m_activatedLoadData ||
-            !manager->m_listBundlesToLoad.empty()) &&
-           std::chrono::steady_clock::now() < deadline)
+    while (!manager->IsIdle() && std::chrono::steady_clock::now() < deadline)
         driver.Step();
     line.Finish();
-    run.held = static_cast<int>(manager->m_dicLoadedAssetBundles.size());
+    run.held = static_cast<int>(manager->LoadedAssetBundles().size());
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return run;
 }
@@ -125,22 +114,18 @@ int main(int argc, char** argv) {
     std::filesystem::path cache;
     bool keep = false;
     int frameWait = 16;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            PrintHelp();
-            return 0;
-        } else if (arg == "--cache" && i + 1 < argc) {
-            cache = argv[++i];
-        } else if (arg == "--keep-cache") {
-            keep = true;
-        } else if (arg == "--frame-wait" && i + 1 < argc) {
-            frameWait = std::atoi(argv[++i]);
-        } else {
-            std::fprintf(stderr, "content_demo: unknown argument %s (try --help)\n", arg.c_str());
-            return 2;
-        }
-    }
+    app::CommandLine cli(
+        "content_demo",
+        "Starts a content host on loopback with the built sample content, downloads every bundle "
+        "of the sample asset lists through the asset manager with a progress line, then runs "
+        "again from the bundle cache and shows that the host saw no request.");
+    cli.add_option("--cache", cache, "the temporary cache folder (default: a fresh folder under /tmp)")
+        ->type_name("DIR");
+    cli.add_flag("--keep-cache", keep, "leave the cache folder in place at the end");
+    app::AddNumber(cli, "--frame-wait", frameWait, 0, 1000, "how long each frame waits for the network")
+        ->capture_default_str()
+        ->type_name("MS");
+    if (const auto exit = cli.Parse(argc, argv)) return *exit;
     if (cache.empty())
         cache = std::filesystem::temp_directory_path() / ("content-demo-" + std::to_string(getpid()));
 
@@ -162,5 +147,7 @@ int main(int argc, char** argv) {
         std::error_code error;
         std::filesystem::remove_all(cache, error);
     }
-    return first.held == first.requested && second.held == first.held && host.TotalRequests() == requests ? 0 : 1;
+    return first.held == first.requested && second.held == first.held && host.TotalRequests() == requests
+               ? app::ExitCode::Ok
+               : app::ExitCode::Failure;
 }

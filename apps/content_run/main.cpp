@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+#include "apps/common/CommandLine.h"
+#include "apps/common/DataFolders.h"
 #include "client/content/ClientVersion.h"
 #include "client/content/ContentRun.h"
 #include "client/content/DataManager.h"
@@ -33,46 +35,32 @@ using VRAX::Engine::NetworkCommon::CResourceServerCheck;
 using VRAX::Engine::NetworkCommon::CResultResourceServer;
 using VRAX::Engine::NetworkCommon::EResourceErrorCode;
 
-void PrintHelp() {
-    std::printf(
-        "usage: content_run [--cache DIR] [--runs N] [--content DIR] [--app DIR]\n"
-        "Starts a resource server and a content host on loopback ports, asks the resource server where\n"
-        "the content is, and runs the content half of the title sequence N times (default 2) over one\n"
-        "cache folder: the localisation archive, the table file and the asset lists are fetched, cached\n"
-        "under their versions and loaded. Prints what each run fetched; exits 1 when a run fails or a\n"
-        "later run fetches anything.\n"
-        "  --cache DIR    the temporary cache folder (default: a fresh folder, removed at the end)\n"
-        "  --runs N       how many runs (default 2)\n"
-        "  --content DIR  what the content host serves (default: the build's content folder)\n"
-        "  --app DIR      the app folder with the built-in resources (default: the build's app folder)\n");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     std::filesystem::path cache;
-    std::filesystem::path content = GAME_CONTENT_DIR;
-    std::filesystem::path app = GAME_APP_DIR;
+    const app::DataFolders folders = app::FindDataFolders();
+    std::filesystem::path content = folders.Content;
+    std::filesystem::path appFolder = folders.App;
     int runs = 2;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            PrintHelp();
-            return 0;
-        } else if (arg == "--cache" && hasValue) {
-            cache = argv[++i];
-        } else if (arg == "--runs" && hasValue) {
-            runs = std::atoi(argv[++i]);
-        } else if (arg == "--content" && hasValue) {
-            content = argv[++i];
-        } else if (arg == "--app" && hasValue) {
-            app = argv[++i];
-        } else {
-            std::fprintf(stderr, "content_run: unknown argument %s (try --help)\n", arg.c_str());
-            return 2;
-        }
-    }
+    app::CommandLine cli(
+        "content_run",
+        "Starts a resource server and a content host on loopback ports, asks the resource server where "
+        "the content is, and runs the content half of the title sequence N times over one cache "
+        "folder: the localisation archive, the table file and the asset lists are fetched, cached "
+        "under their versions and loaded. Prints what each run fetched; exits 1 when a run fails "
+        "or a later run fetches anything.");
+    cli.add_option("--cache", cache,
+                   "the temporary cache folder (default: a fresh folder, removed at the end)")
+        ->type_name("DIR");
+    app::AddNumber(cli, "--runs", runs, 1, 100, "how many runs")->capture_default_str();
+    cli.add_option("--content", content, "what the content host serves")
+        ->capture_default_str()
+        ->type_name("DIR");
+    cli.add_option("--app", appFolder, "the app folder with the built-in resources")
+        ->capture_default_str()
+        ->type_name("DIR");
+    if (const auto exit = cli.Parse(argc, argv)) return *exit;
     const bool ownCache = cache.empty();
     if (ownCache)
         cache = std::filesystem::temp_directory_path() / ("content_run_" + std::to_string(::getpid()));
@@ -102,7 +90,7 @@ int main(int argc, char** argv) {
         engine::SettingsStore::SetCurrent(&store);
         engine::HeadlessDriver driver;
         engine::ContentSettings contentSettings;
-        contentSettings.appFolder = app;
+        contentSettings.appFolder = appFolder;
         contentSettings.temporaryCacheFolder = cache;
         engine::ContentContext context(contentSettings);
         engine::GameObject::Create("ContentPump")->AddComponent<engine::ContentPump>()->waitMs = 2;

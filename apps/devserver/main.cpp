@@ -13,83 +13,55 @@
 #include <string>
 #include <string_view>
 
+#include "apps/common/CommandLine.h"
+#include "apps/common/DataFolders.h"
 #include "servers/game/CGameLogic.h"
 #include "servers/local/CLocalPeers.h"
 
-namespace {
-
-constexpr const char* Usage =
-    "usage: devserver [--data DIR] [--content DIR] [--store FILE] [--ca-out FILE] [--host ADDRESS]\n"
-    "                 [--reconnect-sec N] [--start-gold N] [--relay-delay MS] [--relay-jitter MS]\n"
-    "\n"
-    "Runs the local peers on loopback until Ctrl-C or SIGTERM and prints where each listens:\n"
-    "two game servers sharing one account store (random rooms found through the first are played on\n"
-    "the second), the resource server (HTTPS), the content host (HTTP), the relay service and the\n"
-    "voice service (control over TCP, audio over UDP).\n"
-    "SIGUSR1 stops the two game servers and leaves the other peers running (\"game servers stopped\").\n"
-    "  --data DIR         the sample content set the game servers serve (default: the source tree's)\n"
-    "  --content DIR      the built content folder the content host serves (default: the build's)\n"
-    "  --store FILE       the account store (default: in memory, gone when the devserver stops)\n"
-    "  --ca-out FILE      writes the certificate authority that clients must trust (PEM)\n"
-    "  --host ADDRESS     the address every peer binds (default 127.0.0.1)\n"
-    "  --reconnect-sec N  how long a game server keeps a lost session for a resume (default 30)\n"
-    "  --start-gold N     the gold a new account starts with (default: the game server's)\n"
-    "  --relay-delay MS   added to every round trip through the relay (default 0)\n"
-    "  --relay-jitter MS  up to this much more on each relayed message, drawn per message (default 0)\n"
-    "  --help             this text\n";
-
-}  // namespace
-
 int main(int argc, char** argv) {
+    const app::DataFolders folders = app::FindDataFolders();
     servers::local::CLocalPeersSettings settings;
-    settings.DataDir = GAME_DATA_DIR;
-    settings.ContentDir = GAME_CONTENT_DIR;
+    settings.DataDir = folders.Data;
+    settings.ContentDir = folders.Content;
     std::filesystem::path caOut;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(Usage, stdout);
-            return 0;
-        } else if (arg == "--data" && hasValue) {
-            settings.DataDir = argv[++i];
-        } else if (arg == "--content" && hasValue) {
-            settings.ContentDir = argv[++i];
-        } else if (arg == "--store" && hasValue) {
-            settings.StorePath = argv[++i];
-        } else if (arg == "--ca-out" && hasValue) {
-            caOut = argv[++i];
-        } else if (arg == "--host" && hasValue) {
-            settings.Host = argv[++i];
-        } else if (arg == "--reconnect-sec" && hasValue) {
-            char* end = nullptr;
-            const long seconds = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || seconds < 1 || seconds > 3600) {
-                std::fprintf(stderr, "devserver: --reconnect-sec must be between 1 and 3600\n");
-                return 2;
-            }
-            settings.ReconnectSeconds = static_cast<std::int32_t>(seconds);
-        } else if (arg == "--start-gold" && hasValue) {
-            char* end = nullptr;
-            const long long gold = std::strtoll(argv[++i], &end, 10);
-            if (*end != '\0' || gold < 0 || gold > 1000000000) {
-                std::fprintf(stderr, "devserver: --start-gold must be between 0 and 1000000000\n");
-                return 2;
-            }
-            settings.StartGold = gold;
-        } else if ((arg == "--relay-delay" || arg == "--relay-jitter") && hasValue) {
-            char* end = nullptr;
-            const long ms = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || ms < 0 || ms > 10000) {
-                std::fprintf(stderr, "devserver: %s must be between 0 and 10000\n", argv[i - 1]);
-                return 2;
-            }
-            (arg == "--relay-delay" ? settings.RelayDelayMs : settings.RelayJitterMs) = static_cast<std::int32_t>(ms);
-        } else {
-            std::fprintf(stderr, "devserver: unknown or incomplete option %s (see --help)\n", argv[i]);
-            return 2;
-        }
-    }
+    app::CommandLine cli(
+        "devserver",
+        "Runs the local peers on loopback until Ctrl-C or SIGTERM and prints where each listens: two game\n"
+        "servers sharing one account store (random rooms found through the first are played on the second),\n"
+        "the resource server (HTTPS), the content host (HTTP), the relay service and the voice service\n"
+        "(control over TCP, audio over UDP). SIGUSR1 stops the two game servers and leaves the other peers\n"
+        "running (\"game servers stopped\").");
+    cli.add_option("--data", settings.DataDir, "the sample content set the game servers serve")
+        ->capture_default_str()
+        ->type_name("DIR");
+    cli.add_option("--content", settings.ContentDir, "the built content folder the content host serves")
+        ->capture_default_str()
+        ->type_name("DIR");
+    cli.add_option("--store", settings.StorePath,
+                   "the account store (default: in memory, gone when the devserver stops)")
+        ->type_name("FILE");
+    cli.add_option("--ca-out", caOut, "writes the certificate authority that clients must trust (PEM)")
+        ->type_name("FILE");
+    cli.add_option("--host", settings.Host, "the address every peer binds")
+        ->capture_default_str()
+        ->type_name("ADDRESS");
+    app::AddNumber(cli, "--reconnect-sec", settings.ReconnectSeconds, 1, 3600,
+                   "how long a game server keeps a lost session for a resume")
+        ->capture_default_str();
+    std::int64_t startGold = 0;
+    CLI::Option* startGoldOption =
+        app::AddNumber(cli, "--start-gold", startGold, 0, 1000000000,
+                       "the gold a new account starts with (default: the game server's)");
+    app::AddNumber(cli, "--relay-delay", settings.RelayDelayMs, 0, 10000,
+                   "added to every round trip through the relay")
+        ->capture_default_str()
+        ->type_name("MS");
+    app::AddNumber(cli, "--relay-jitter", settings.RelayJitterMs, 0, 10000,
+                   "up to this much more on each relayed message, drawn per message")
+        ->capture_default_str()
+        ->type_name("MS");
+    if (const auto exit = cli.Parse(argc, argv)) return *exit;
+    if (startGoldOption->count() > 0) settings.StartGold = startGold;
 
     // Every thread the peers start inherits the blocked signals; the main thread waits for them.
     sigset_t signals;
@@ -125,7 +97,7 @@ int main(int argc, char** argv) {
         peers.Stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "devserver: %s\n", e.what());
-        return 1;
+        return app::ExitCode::Failure;
     }
     std::puts("devserver stopped");
     return 0;

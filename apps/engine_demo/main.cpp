@@ -13,13 +13,14 @@
 #include <string>
 #include <thread>
 
+#include "apps/common/CommandLine.h"
+#include "apps/engine_demo/scene/DemoScene.h"
 #include "client/foundation/LocalizeUtility.h"
 #include "client/foundation/MainThreadDispatcher.h"
 #include "client/foundation/MonoObjectSingletonInScene.h"
 #include "client/foundation/TimeHelper.h"
 #include "client/foundation/Utility.h"
 #include "client/foundation/UtilityInvoker.h"
-#include "apps/engine_demo/scene/DemoScene.h"
 #include "platform/engine/HeadlessDriver.h"
 #include "platform/engine/SettingsStore.h"
 #include "platform/localization/LocalizationManager.h"
@@ -116,14 +117,6 @@ int RunHeadless(int frames, float dt) {
     return 0;
 }
 
-const char* const kUsage =
-    "usage: engine_demo [--screenshot FILE] [--size WIDTHxHEIGHT] [--frames N]\n"
-    "       engine_demo --headless [--frames N] [--dt SECONDS]\n"
-    "  (no mode)          draws the demo scene in a window until it is closed (or N frames)\n"
-    "  --screenshot FILE  draws N frames (30 by default) offscreen and writes the last one as PNG\n"
-    "  --size WxH         the window or screenshot size in pixels (1280x720 by default)\n"
-    "  --headless         runs the frame loop without drawing and logs what happens\n";
-
 int RunDrawn(const std::string& screenshot, int width, int height, int frames) {
     std::string error;
     std::unique_ptr<render::GlContext> context;
@@ -187,41 +180,34 @@ int main(int argc, char** argv) {
     bool headless = false;
     std::string screenshot;
     int width = 1280, height = 720;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (arg == "--headless") {
-            headless = true;
-        } else if (arg == "--frames" && hasValue) {
-            // A count that is not a whole number is refused, never read as 0 (no limit).
-            const char* text = argv[++i];
-            char* end = nullptr;
-            errno = 0;
-            const long value = std::strtol(text, &end, 10);
-            frames = end != text && *end == '\0' && errno == 0 && value > 0 && value <= 10'000'000
-                         ? static_cast<int>(value)
-                         : -1;
-        } else if (arg == "--dt" && hasValue) {
-            const char* text = argv[++i];
-            char* end = nullptr;
-            dt = std::strtof(text, &end);
-            if (end == text || *end != '\0') dt = 0;
-        } else if (arg == "--screenshot" && hasValue) {
-            screenshot = argv[++i];
-        } else if (arg == "--size" && hasValue) {
-            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2) width = height = 0;
-        } else {
-            std::fprintf(stderr, "engine_demo: unknown or incomplete option %s\n%s", arg.c_str(), kUsage);
-            return 2;
-        }
-    }
-    if (frames < 0 || !(dt > 0) || width <= 0 || height <= 0 || width > 8192 || height > 8192) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    app::CommandLine cli(
+        "engine_demo",
+        "Draws the demo scene in a window until it is closed (or N frames); with --screenshot, "
+        "draws N frames (30 by default) offscreen and writes the last one as PNG; with "
+        "--headless, runs the frame loop without drawing and logs what happens.");
+    cli.add_option("--screenshot", screenshot, "draws offscreen and writes the last frame to FILE as PNG")
+        ->type_name("FILE");
+    cli.add_option_function<std::string>(
+           "--size",
+           [&](const std::string& text) {
+               const size_t x = text.find('x');
+               std::int64_t w = 0, h = 0;
+               if (x == std::string::npos || !app::ParseDecimal(text.substr(0, x), 1, 8192, w) ||
+                   !app::ParseDecimal(text.substr(x + 1), 1, 8192, h))
+                   throw CLI::ValidationError(
+                       "--size", "needs WIDTHxHEIGHT, each from 1 to 8192, not \"" + text + "\"");
+               width = static_cast<int>(w);
+               height = static_cast<int>(h);
+           },
+           "the window or screenshot size in pixels (1280x720 by default)")
+        ->type_name("WxH");
+    cli.add_flag("--headless", headless, "runs the frame loop without drawing and logs what happens");
+    app::AddNumber(cli, "--frames", frames, 0, 1000000, "frames to run (0: the mode's default)");
+    cli.add_option("--dt", dt, "the frame time of the headless run in seconds")
+        ->check(CLI::Range(0.0001f, 1.0f))
+        ->capture_default_str()
+        ->type_name("SECONDS");
+    if (const auto exit = cli.Parse(argc, argv)) return *exit;
     if (headless) return RunHeadless(frames > 0 ? frames : 120, dt);
     return RunDrawn(screenshot, width, height, frames);
 }

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "apps/common/CommandLine.h"
 #include "net/engine/NetClock.h"
 #include "net/protocol/C2GSProtocolData.h"
 #include "net/protocol/CNetworkManager.h"
@@ -26,28 +26,11 @@ namespace {
 using namespace Osvek::NetworkCommon;
 namespace NC = VRAX::Engine::NetworkCommon;
 
-constexpr const char* kUsage =
-    "usage: game_cli (--server URL | --resource-server URL) [--pid N] [options]\n"
-    "\n"
-    "Logs in to the game server, waits for the account's notices, prints the account and quits.\n"
-    "  --server URL             the game server (wss://HOST:PORT/, or ws:// on this machine)\n"
-    "  --resource-server URL    ask the resource server (https://.../CheckClient.aspx) for the game server\n"
-    "  --ca-file FILE           trusted certificate authorities (PEM) for wss:// and https://\n"
-    "  --pid N                  the account to log in (default 0: create a new account)\n"
-    "  --access-key-file FILE   file holding the account's access key\n"
-    "  --save-access-key FILE   write the access key of the login to FILE (readable by you only)\n"
-    "  --build VERSION          the build reported to the servers (default 1.00.00.000001)\n"
-    "  --timeout SECONDS        deadline for connecting, the login and its notices (default 15)\n"
-    "  --help                   this text\n"
-    "\n"
-    "The access key is a secret: it is read from --access-key-file, or else from the environment\n"
-    "variable GAME_ACCESS_KEY, never from the command line, where other users of the machine could\n"
-    "read it. It is never printed.\n"
-    "\n"
-    "Exit codes: 0 logged in and printed; 1 the server refused the login; 2 bad arguments;\n"
-    "3 no connection (or it was lost); 4 the deadline passed; 5 the resource server gave no game server.\n";
-
-enum ExitCode { Ok = 0, Refused = 1, Usage = 2, NoConnection = 3, Deadline = 4, NoResource = 5 };
+// The shared codes, and the ways a login can fail beyond them.
+constexpr int Ok = app::ExitCode::Ok;
+constexpr int Refused = app::ExitCode::Failure;
+constexpr int Usage = app::ExitCode::Usage;
+enum LoginExitCode { NoConnection = 3, Deadline = 4, NoResource = 5 };
 
 constexpr std::size_t MaxAccessKeyBytes = 4096;
 // Notices that the server sends after the ones the login waits for still arrive within this quiet span.
@@ -63,12 +46,6 @@ struct Options {
     std::string Build = "1.00.00.000001";
     int TimeoutSec = 15;
 };
-
-template <class T>
-bool ParseNumber(std::string_view text, T& out) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc{} && end == text.data() + text.size();
-}
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "game_cli: %s (see --help)\n", message.c_str());
@@ -106,46 +83,42 @@ bool SaveAccessKey(const std::string& path, const std::string& key) {
 
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        const std::string_view value = hasValue ? std::string_view(argv[i + 1]) : std::string_view();
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            exitCode = Ok;
-            return std::nullopt;
-        }
-        if (!hasValue) {
-            exitCode = UsageError("unknown or incomplete option " + std::string(arg));
-            return std::nullopt;
-        }
-        ++i;
-        if (arg == "--server") {
-            options.ServerUrl = value;
-        } else if (arg == "--resource-server") {
-            options.ResourceServerUrl = value;
-        } else if (arg == "--ca-file") {
-            options.CaFile = value;
-        } else if (arg == "--pid") {
-            if (!ParseNumber(value, options.PID) || options.PID < 0) {
-                exitCode = UsageError("--pid needs a number of 0 or more");
-                return std::nullopt;
-            }
-        } else if (arg == "--access-key-file") {
-            options.AccessKeyFile = value;
-        } else if (arg == "--save-access-key") {
-            options.SaveAccessKeyFile = value;
-        } else if (arg == "--build") {
-            options.Build = value;
-        } else if (arg == "--timeout") {
-            if (!ParseNumber(value, options.TimeoutSec) || options.TimeoutSec < 1 || options.TimeoutSec > 3600) {
-                exitCode = UsageError("--timeout needs seconds between 1 and 3600");
-                return std::nullopt;
-            }
-        } else {
-            exitCode = UsageError("unknown or incomplete option " + std::string(arg));
-            return std::nullopt;
-        }
+    app::CommandLine cli(
+        "game_cli",
+        "Logs in to the game server, waits for the account's notices, prints the account and quits.\n\n"
+        "The access key is a secret: it is read from --access-key-file, or else from the environment\n"
+        "variable GAME_ACCESS_KEY, never from the command line, where other users of the machine could\n"
+        "read it. It is never printed.\n\n"
+        "Exit codes: 0 logged in and printed; 1 the server refused the login; 2 bad arguments;\n"
+        "3 no connection (or it was lost); 4 the deadline passed; 5 the resource server gave no game "
+        "server.");
+    CLI::Option* server = cli.add_option("--server", options.ServerUrl,
+                                         "the game server (wss://HOST:PORT/, or ws:// on this machine)")
+                              ->type_name("URL");
+    cli.add_option("--resource-server", options.ResourceServerUrl,
+                   "ask the resource server (https://.../CheckClient.aspx) for the game server")
+        ->type_name("URL")
+        ->excludes(server);
+    cli.add_option("--ca-file", options.CaFile,
+                   "trusted certificate authorities (PEM) for wss:// and https://")
+        ->type_name("FILE");
+    app::AddNumber(cli, "--pid", options.PID, 0, INT64_MAX, "the account to log in (0: create a new account)")
+        ->capture_default_str();
+    cli.add_option("--access-key-file", options.AccessKeyFile, "file holding the account's access key")
+        ->type_name("FILE");
+    cli.add_option("--save-access-key", options.SaveAccessKeyFile,
+                   "write the access key of the login to FILE (readable by you only)")
+        ->type_name("FILE");
+    cli.add_option("--build", options.Build, "the build reported to the servers")
+        ->capture_default_str()
+        ->type_name("VERSION");
+    app::AddNumber(cli, "--timeout", options.TimeoutSec, 1, 3600,
+                   "deadline for connecting, the login and its notices")
+        ->capture_default_str()
+        ->type_name("SECONDS");
+    if (const auto exit = cli.Parse(argc, argv)) {
+        exitCode = *exit;
+        return std::nullopt;
     }
     if (options.ServerUrl.empty() == options.ResourceServerUrl.empty()) {
         exitCode = UsageError("give one of --server and --resource-server");

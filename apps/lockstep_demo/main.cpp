@@ -6,10 +6,9 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "apps/common/CommandLine.h"
 #include "platform/lockstep/demo/DemoMatch.h"
 
 using lockstep::demo::DemoMatchSettings;
@@ -17,11 +16,6 @@ using lockstep::demo::DemoPeerLog;
 using lockstep::demo::RunDemoMatch;
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: lockstep_demo [ticks]\n"
-    "  ticks              ticks to play, 1 to 1000000 (default 600)\n"
-    "  --help             this text\n";
 
 bool SameChecksums(const std::vector<DemoPeerLog>& a, const std::vector<DemoPeerLog>& b) {
     for (size_t p = 0; p < a.size() && p < b.size(); ++p) {
@@ -34,23 +28,11 @@ bool SameChecksums(const std::vector<DemoPeerLog>& a, const std::vector<DemoPeer
 
 int main(int argc, char** argv) {
     DemoMatchSettings settings;
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (argc > 2) {
-        std::fprintf(stderr, "lockstep_demo: too many arguments\n%s", kUsage);
-        return 2;
-    }
-    if (argc > 1) {
-        char* end = nullptr;
-        const long ticks = std::strtol(argv[1], &end, 10);
-        if (end == argv[1] || *end != '\0' || ticks < 1 || ticks > 1000000) {
-            std::fprintf(stderr, "lockstep_demo: ticks must be between 1 and 1000000\n%s", kUsage);
-            return 2;
-        }
-        settings.Ticks = static_cast<int32_t>(ticks);
-    }
+    app::CommandLine cli("lockstep_demo",
+                         "Three peers play the lockstep demo over a jittery loopback link and compare their "
+                         "checksums, with other timing and with a rollback on every tick.");
+    app::AddNumber(cli, "ticks", settings.Ticks, 1, 1000000, "ticks to play")->capture_default_str();
+    if (const auto exit = cli.Parse(argc, argv)) return *exit;
     std::printf("Three peers, %d ticks, input delay %d, link delay %d + jitter up to %d ticks\n",
                 settings.Ticks, settings.InputDelay, settings.Delay, settings.Jitter);
     auto run = RunDemoMatch(settings);
@@ -89,5 +71,5 @@ int main(int argc, char** argv) {
     std::printf("peers agree: %s\n", peersAgree ? "yes" : "NO");
     std::printf("same checksums with other network timing: %s\n", timingAgrees ? "yes" : "NO");
     std::printf("same checksums with a rollback on every tick: %s\n", syncAgrees ? "yes" : "NO");
-    return peersAgree && timingAgrees && syncAgrees ? 0 : 1;
+    return peersAgree && timingAgrees && syncAgrees ? app::ExitCode::Ok : app::ExitCode::Failure;
 }

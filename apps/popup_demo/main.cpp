@@ -6,9 +6,9 @@
 //   popup_demo [--help]
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "apps/common/CommandLine.h"
 #include "client/foundation/ui/FoundationTemplates.h"
 #include "client/foundation/ui/PrefabManager.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
@@ -54,15 +54,11 @@ void RegisterDemoPanel(const std::string& name, bool closesOnBack) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("usage: popup_demo\n  Opens a screen, a popup and a notice headless, closes them with the back\n"
-                        "  key and prints the popup stack at each step.\n");
-            return 0;
-        }
-        std::fprintf(stderr, "popup_demo: unknown option %s (try --help)\n", argv[i]);
-        return 2;
-    }
+    app::CommandLine cli(
+        "popup_demo",
+        "Opens a screen, a popup and a notice headless, closes them with the back key and prints "
+        "the popup stack at each step.");
+    if (const auto exit = cli.Parse(argc, argv)) return *exit;
 
     engine::HeadlessDriver driver;
     localization::LocalizationManager::ImportCsv(

@@ -3,7 +3,6 @@
 // clock. The peer in slot 0 also plays the game server's part: it starts the match once every
 // expected player's join data has been applied, and ends it once the winner is reported. Prints
 // its slot, every verified checksum, slots that go absent, the winner and the end.
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +13,8 @@
 #include <string_view>
 #include <thread>
 
+#include "apps/common/CommandLine.h"
+#include "apps/common/DataFolders.h"
 #include "apps/simulate/match/HeadlessMatch.h"
 #include "apps/simulate/match/MatchSetup.h"
 #include "platform/lockstep/Log.h"
@@ -29,30 +30,7 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: relay_match --relay HOST:PORT --room NAME --pid N [options]\n"
-    "  --relay HOST:PORT  the relay's name server\n"
-    "  --region CODE      region to play in (default kr)\n"
-    "  --room NAME        relay room of the match\n"
-    "  --pid N            this player's id, its nickname on the relay\n"
-    "  --players N        human players the match waits for (default 3)\n"
-    "  --bots N           bots (default 1)\n"
-    "  --map FILE         map file (default data/maps/grid-3x3.json)\n"
-    "  --assets FILE      asset file (default data/maps/assets.json)\n"
-    "  --settings FILE    rule settings of ours in JSON\n"
-    "  --seed N           the match's seed (default 1)\n"
-    "  --input MODE       idle or scripted (default scripted)\n"
-    "  --tick-rate N      ticks per second of the relay's clock (default 60)\n"
-    "  --input-delay N    ticks between polling an input and its tick (default 2)\n"
-    "  --interval N       ticks between checksums (default 30)\n"
-    "  --deadline N       give up after N seconds (default 120)\n";
-
 constexpr uint32_t kSimulationVersion = 1;
-
-bool ParseInt(std::string_view text, int32_t& out) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc{} && end == text.data() + text.size();
-}
 
 uint64_t Fnv1a(uint64_t hash, std::string_view bytes) {
     for (unsigned char c : bytes)
@@ -88,81 +66,54 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string relayAddress, region = "kr", room, mapFile = "data/maps/grid-3x3.json",
-                              assetFile = "data/maps/assets.json", settingsFile;
+    const app::DataFolders folders = app::FindDataFolders();
+    std::string region = "kr", room, mapFile = (folders.Maps / "grid-3x3.json").string(),
+                assetFile = (folders.Maps / "assets.json").string(), settingsFile, input = "scripted";
+    app::HostPort relayAddress;
     int32_t pid = 0, tickRate = 60, inputDelay = 2, interval = 30, deadline = 120;
     simulate::MatchSetup setup;
     setup.Players = 3;
     setup.Bots = 1;
-    bool scripted = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::printf("%s", kUsage);
-            return 0;
-        }
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "relay_match: %s needs a value\n%s", argv[i], kUsage);
-            return 2;
-        }
-        const std::string_view value = argv[++i];
-        const auto number = [&](int32_t& out, int32_t lo, int32_t hi) {
-            if (!ParseInt(value, out) || out < lo || out > hi) {
-                std::fprintf(stderr, "relay_match: %s needs a whole number from %d to %d\n", argv[i - 1], lo, hi);
-                std::exit(2);
-            }
-        };
-        if (arg == "--relay")
-            relayAddress = value;
-        else if (arg == "--region")
-            region = value;
-        else if (arg == "--room")
-            room = value;
-        else if (arg == "--pid")
-            number(pid, 1, 2147483647);
-        else if (arg == "--players")
-            number(setup.Players, 1, simulate::MatchSetup::kSlots);
-        else if (arg == "--bots")
-            number(setup.Bots, 0, simulate::MatchSetup::kSlots);
-        else if (arg == "--map")
-            mapFile = value;
-        else if (arg == "--assets")
-            assetFile = value;
-        else if (arg == "--settings")
-            settingsFile = value;
-        else if (arg == "--seed")
-            number(setup.Seed, 0, 2147483647);
-        else if (arg == "--input")
-            scripted = value != "idle";
-        else if (arg == "--tick-rate")
-            number(tickRate, 1, 1000);
-        else if (arg == "--input-delay")
-            number(inputDelay, 0, 60);
-        else if (arg == "--interval")
-            number(interval, 1, 3600);
-        else if (arg == "--deadline")
-            number(deadline, 1, 3600);
-        else {
-            std::fprintf(stderr, "relay_match: unknown option %s\n%s", argv[i - 1], kUsage);
-            return 2;
-        }
-    }
-    const size_t colon = relayAddress.rfind(':');
-    int32_t port = 0;
-    if (room.empty() || pid == 0 || colon == std::string::npos ||
-        !ParseInt(std::string_view(relayAddress).substr(colon + 1), port) || port < 1 || port > 65535) {
-        std::fprintf(stderr, "relay_match: --relay HOST:PORT, --room and --pid are needed\n%s", kUsage);
-        return 2;
-    }
+    constexpr int32_t kSlots = simulate::MatchSetup::kSlots;
+
+    app::CommandLine cli(
+        "relay_match",
+        "One peer of a headless match over the relay: joins the room, plays its slot and prints "
+        "every verified checksum and the winner.\nExit codes: 0 the match ended, 2 usage, "
+        "3 the deadline passed, 4 the session was lost or refused.");
+    app::AddHostPort(cli, "--relay", relayAddress, "the relay's name server")->required();
+    cli.add_option("--region", region, "region to play in")->capture_default_str()->type_name("CODE");
+    cli.add_option("--room", room, "relay room of the match")->required()->type_name("NAME");
+    app::AddNumber(cli, "--pid", pid, 1, INT32_MAX, "this player's id, its nickname on the relay")
+        ->required();
+    app::AddNumber(cli, "--players", setup.Players, 1, kSlots, "human players the match waits for")
+        ->capture_default_str();
+    app::AddNumber(cli, "--bots", setup.Bots, 0, kSlots, "bots")->capture_default_str();
+    cli.add_option("--map", mapFile, "map file")->capture_default_str()->type_name("FILE");
+    cli.add_option("--assets", assetFile, "asset file")->capture_default_str()->type_name("FILE");
+    cli.add_option("--settings", settingsFile, "rule settings of ours in JSON")->type_name("FILE");
+    app::AddNumber(cli, "--seed", setup.Seed, 0, INT32_MAX, "the match's seed")->capture_default_str();
+    cli.add_option("--input", input, "idle or scripted")
+        ->check(CLI::IsMember({"idle", "scripted"}))
+        ->capture_default_str()
+        ->type_name("MODE");
+    app::AddNumber(cli, "--tick-rate", tickRate, 1, 1000, "ticks per second of the relay's clock")
+        ->capture_default_str();
+    app::AddNumber(cli, "--input-delay", inputDelay, 0, 60, "ticks between polling an input and its tick")
+        ->capture_default_str();
+    app::AddNumber(cli, "--interval", interval, 1, 3600, "ticks between checksums")->capture_default_str();
+    app::AddNumber(cli, "--deadline", deadline, 1, 3600, "give up after N seconds")->capture_default_str();
+    if (const auto exit = cli.Parse(argc, argv)) return *exit;
+    const bool scripted = input == "scripted";
     if (setup.Players + setup.Bots > simulate::MatchSetup::kSlots) {
-        std::fprintf(stderr, "relay_match: players and bots take at most %d slots\n", simulate::MatchSetup::kSlots);
-        return 2;
+        std::fprintf(stderr, "relay_match: players and bots take at most %d slots\n", kSlots);
+        return app::ExitCode::Usage;
     }
     lockstep::Log::SetSink([](lockstep::LogLevel, std::string_view) {});
     std::string error;
     if (!setup.Load(mapFile, assetFile, error) || (!settingsFile.empty() && !setup.ApplySettingsFile(settingsFile, error))) {
         std::fprintf(stderr, "relay_match: %s\n", error.c_str());
-        return 1;
+        return app::ExitCode::Failure;
     }
 
     // The session's settings: a peer whose match settings differ is refused by the relay.
@@ -182,11 +133,11 @@ int main(int argc, char** argv) {
     Peer peer;
     peer.Client.AddCallbackTarget(&peer);
     peer.Client.NickName = std::to_string(pid);
-    relay::AppSettings app;
-    app.Server = relayAddress.substr(0, colon);
-    app.Port = static_cast<uint16_t>(port);
-    app.FixedRegion = region;
-    peer.Client.ConnectUsingSettings(app);
+    relay::AppSettings relaySettings;
+    relaySettings.Server = relayAddress.Host;
+    relaySettings.Port = relayAddress.Port;
+    relaySettings.FixedRegion = region;
+    peer.Client.ConnectUsingSettings(relaySettings);
     relay::SessionRunnerParams params;
     params.ClientId = peer.Client.NickName;
     params.Context = setup.MakeContext();

@@ -2,22 +2,15 @@
 // until it is interrupted.
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "apps/common/CommandLine.h"
 #include "servers/relay/RelayServer.h"
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: relayd [--config FILE]\n"
-    "  --config FILE   relay configuration in JSON (regions with ports, DelayMs, JitterMs, Enabled);\n"
-    "                  default: regions kr, jp and eu on ports the system chooses\n"
-    "Prints \"name-server HOST:PORT\" and \"region CODE HOST:PORT ping PORT\" lines, then serves until\n"
-    "interrupted.\n";
 
 volatile std::sig_atomic_t g_stop = 0;
 
@@ -25,30 +18,31 @@ volatile std::sig_atomic_t g_stop = 0;
 
 int main(int argc, char** argv) {
     relay::server::RelayConfig config = relay::server::RelayConfig::Default();
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf("%s", kUsage);
-            return 0;
+    std::string configFile;
+    app::CommandLine cli("relayd",
+                         "The relay service on loopback. Prints \"name-server HOST:PORT\" and \"region CODE "
+                         "HOST:PORT ping PORT\" lines, then serves until interrupted.");
+    cli.add_option("--config", configFile,
+                   "relay configuration in JSON (regions with ports, DelayMs, JitterMs, Enabled); default: "
+                   "regions kr, jp and eu on ports the system chooses")
+        ->type_name("FILE");
+    if (const auto exit = cli.Parse(argc, argv)) return *exit;
+    if (!configFile.empty()) {
+        std::ifstream file(configFile, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        std::string error;
+        if (!file || !relay::server::RelayConfig::Parse(text.str(), config, error)) {
+            std::fprintf(stderr, "relayd: %s: %s\n", configFile.c_str(),
+                         file ? error.c_str() : "cannot read");
+            return app::ExitCode::Usage;
         }
-        if (std::strcmp(argv[i], "--config") == 0 && i + 1 < argc) {
-            std::ifstream file(argv[++i], std::ios::binary);
-            std::ostringstream text;
-            text << file.rdbuf();
-            std::string error;
-            if (!file || !relay::server::RelayConfig::Parse(text.str(), config, error)) {
-                std::fprintf(stderr, "relayd: %s: %s\n", argv[i], file ? error.c_str() : "cannot read");
-                return 2;
-            }
-            continue;
-        }
-        std::fprintf(stderr, "relayd: unknown option %s\n%s", argv[i], kUsage);
-        return 2;
     }
     relay::server::RelayServer server(config);
     std::string error;
     if (!server.Start(error)) {
         std::fprintf(stderr, "relayd: %s\n", error.c_str());
-        return 1;
+        return app::ExitCode::Failure;
     }
     std::printf("name-server %s:%u\n", config.Host.c_str(), server.NameServerPort());
     for (const auto& region : server.Config().Regions)

@@ -69,7 +69,8 @@ void BM_RelayRound16(benchmark::State& state) {
     for (auto _ : state) {
         const int32_t tick = s.tick + 1 + 2;
         for (int32_t slot = 0; slot < kPlayers; ++slot) {
-            InputMsg input{tick, static_cast<uint8_t>(slot), SlotFlags::Repeatable, Word(slot, tick)};
+            InputMsg input{tick, static_cast<uint8_t>(slot), lockstep::InputFlags::Repeatable,
+                           Word(slot, tick)};
             FrameReader& reader = fromClients[static_cast<size_t>(slot)];
             reader.Append(EncodeFrame(input));
             FrameReader::Frame f;
@@ -90,7 +91,9 @@ void BM_RelayConfirmPerTick(benchmark::State& state) {
     for (auto _ : state) {
         const int32_t tick = s.tick + 3;
         for (int32_t slot = 0; slot < kPlayers; ++slot)
-            s.session.OnInput(slot + 1, InputMsg{tick, static_cast<uint8_t>(slot), SlotFlags::Repeatable, Word(slot, tick)},
+            s.session.OnInput(slot + 1,
+                              InputMsg{tick, static_cast<uint8_t>(slot), lockstep::InputFlags::Repeatable,
+                                       Word(slot, tick)},
                               s.DeadlineOfNext());
         s.session.Advance(s.DeadlineOfNext());
         ++s.tick;

@@ -149,13 +149,16 @@ void BaseAssetLoaderWithScriptData::LoadAssetData() {
     if (!m_activatedPostAssetInfo || !manager) return;
     switch (m_activatedPostAssetInfo->asset_type->asset) {
         case ScriptAssetKind::AudioClip:
-            manager->LoadSound(m_post_asset_filename, m_nPostSaveFlag, m_onAudio, m_bPostLoadFirst);
+            manager->LoadSound(m_post_asset_filename, m_nPostSaveFlag, m_onAudio,
+                               {.LoadFirst = m_bPostLoadFirst});
             break;
         case ScriptAssetKind::AnimationClip:
-            manager->LoadAni(m_post_asset_filename, m_nPostSaveFlag, m_onAnimation, m_bPostLoadFirst);
+            manager->LoadAni(m_post_asset_filename, m_nPostSaveFlag, m_onAnimation,
+                             {.LoadFirst = m_bPostLoadFirst});
             break;
         case ScriptAssetKind::Texture:
-            manager->LoadImage(m_post_asset_filename, m_nPostSaveFlag, m_onTexture, m_bPostLoadFirst, m_bPostAsyncLoad);
+            manager->LoadImage(m_post_asset_filename, m_nPostSaveFlag, m_onTexture,
+                               {.LoadFirst = m_bPostLoadFirst, .UseAsyncLoad = m_bPostAsyncLoad});
             break;
         default: break;
     }
@@ -247,12 +250,17 @@ void BaseAssetLoaderIngames::LoadAsset(const std::string& res_name, IngameAssetT
     if (!manager) return;
     switch (type) {
         case IngameAssetType::Scene:
-            manager->LoadScene(res_name, save_type, m_onScene, use_async, false, parse_attached_script);
+            manager->LoadScene(res_name, save_type, m_onScene,
+                               {.UseAsyncLoad = use_async, .ParseAttachedScript = parse_attached_script});
             break;
         case IngameAssetType::GameObject:
-            manager->LoadGameObject(res_name, save_type, m_onObject, parse_attached_script, false, use_async);
+            manager->LoadGameObject(
+                res_name, save_type, m_onObject,
+                {.UseAsyncLoad = use_async, .ParseAttachedScript = parse_attached_script});
             break;
-        case IngameAssetType::Texture: manager->LoadImage(res_name, save_type, m_onTexture, false, use_async); break;
+        case IngameAssetType::Texture:
+            manager->LoadImage(res_name, save_type, m_onTexture, {.UseAsyncLoad = use_async});
+            break;
         case IngameAssetType::None: return;
     }
     m_listCaching.emplace_back(type, res_name);

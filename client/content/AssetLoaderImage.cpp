@@ -37,7 +37,7 @@ void AssetLoaderImage::SetUIImageNoDefault(const std::string& name, std::int32_t
             });
     }
     if (AssetManager* manager = AssetManager::Instance())
-        manager->LoadImage(name, save_type, m_callback, load_first, true);
+        manager->LoadImage(name, save_type, m_callback, {.LoadFirst = load_first, .UseAsyncLoad = true});
 }
 
 void AssetLoaderImage::Clear(bool clear_target) {

@@ -655,57 +655,58 @@ void AssetManager::Request(LoadKind kind, const std::string& file_name, std::int
 }
 
 void AssetManager::LoadImage(const std::string& img_name, std::int32_t save_type,
-                             const delegateImageLoading& callback, bool load_first, bool use_async_load,
+                             const delegateImageLoading& callback, LoadOptions options,
                              const ProgressCallback& callback_progress) {
-    Request(LoadKind::Image, img_name, save_type, callback, use_async_load, load_first, false,
+    Request(LoadKind::Image, img_name, save_type, callback, options.UseAsyncLoad, options.LoadFirst, false,
             callback_progress, false);
 }
 
 void AssetManager::LoadGameObject(const std::string& name, std::int32_t save_type,
-                                  const delegateGameObjectLoading& callback, bool parse_attached_script,
-                                  bool load_first, bool use_async_load,
+                                  const delegateGameObjectLoading& callback, LoadOptions options,
                                   const ProgressCallback& callback_progress) {
-    Request(LoadKind::GameObject, name, save_type, callback, use_async_load, load_first,
-            parse_attached_script, callback_progress, parse_attached_script);
+    Request(LoadKind::GameObject, name, save_type, callback, options.UseAsyncLoad, options.LoadFirst,
+            options.ParseAttachedScript, callback_progress, options.ParseAttachedScript);
 }
 
 void AssetManager::LoadScene(const std::string& img_name, std::int32_t save_type,
-                             const delegateSceneLoading& callback, bool use_async_load, bool load_first,
-                             bool parse_attached_script, const ProgressCallback& callback_progress) {
-    Request(LoadKind::Scene, img_name, save_type, callback, use_async_load, load_first, parse_attached_script,
-            callback_progress, false);
+                             const delegateSceneLoading& callback, LoadOptions options,
+                             const ProgressCallback& callback_progress) {
+    Request(LoadKind::Scene, img_name, save_type, callback, options.UseAsyncLoad, options.LoadFirst,
+            options.ParseAttachedScript, callback_progress, false);
 }
 
 void AssetManager::LoadSound(const std::string& name, std::int32_t save_type,
-                             const delegateSoundLoading& callback, bool load_first,
+                             const delegateSoundLoading& callback, LoadOptions options,
                              const ProgressCallback& callback_progress) {
-    Request(LoadKind::Sound, name, save_type, callback, false, load_first, false, callback_progress, false);
+    Request(LoadKind::Sound, name, save_type, callback, false, options.LoadFirst, false, callback_progress,
+            false);
 }
 
 void AssetManager::LoadAni(const std::string& name, std::int32_t save_type,
-                           const delegateAniLoading& callback, bool load_first,
+                           const delegateAniLoading& callback, LoadOptions options,
                            const ProgressCallback& callback_progress) {
-    Request(LoadKind::Ani, name, save_type, callback, false, load_first, false, callback_progress, false);
+    Request(LoadKind::Ani, name, save_type, callback, false, options.LoadFirst, false, callback_progress,
+            false);
 }
 
 void AssetManager::LoadAtlas(const std::string& img_name, std::int32_t save_type,
-                             const delegateAtlasLoading& callback, bool load_first, bool use_async_load,
+                             const delegateAtlasLoading& callback, LoadOptions options,
                              const ProgressCallback& callback_progress) {
-    Request(LoadKind::Atlas, img_name, save_type, callback, use_async_load, load_first, false,
+    Request(LoadKind::Atlas, img_name, save_type, callback, options.UseAsyncLoad, options.LoadFirst, false,
             callback_progress, false);
 }
 
 void AssetManager::LoadScriptInfo(const std::string& name, std::int32_t save_type,
-                                  const delegateTextLoading& callback, bool use_async_load, bool load_first,
+                                  const delegateTextLoading& callback, LoadOptions options,
                                   const ProgressCallback& callback_progress) {
-    Request(LoadKind::Text, name, save_type, callback, use_async_load, load_first, false, callback_progress,
-            false);
+    Request(LoadKind::Text, name, save_type, callback, options.UseAsyncLoad, options.LoadFirst, false,
+            callback_progress, false);
 }
 
 void AssetManager::LoadMaterial(const std::string& img_name, std::int32_t save_type,
-                                const delegateMaterialLoading& callback, bool load_first, bool use_async_load,
+                                const delegateMaterialLoading& callback, LoadOptions options,
                                 const ProgressCallback& callback_progress) {
-    Request(LoadKind::Material, img_name, save_type, callback, use_async_load, load_first, false,
+    Request(LoadKind::Material, img_name, save_type, callback, options.UseAsyncLoad, options.LoadFirst, false,
             callback_progress, false);
 }
 

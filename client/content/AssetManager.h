@@ -38,6 +38,13 @@ class ContentContext;
 
 namespace VRAXAssets {
 
+/// How a load request is served.
+struct LoadOptions {
+    bool LoadFirst = false;            // download and load ahead of the ordinary queues
+    bool UseAsyncLoad = false;         // load from the bundle over later frames, not within the request
+    bool ParseAttachedScript = false;  // a game object or scene brings the script data of its bundle
+};
+
 class AssetManager : public client::MonoObjectSingletonInScene<AssetManager> {
 public:
     static constexpr const char* SKIPLIST_FILENAME = "skipassets";
@@ -45,23 +52,36 @@ public:
     static constexpr int kMaxDownloadAttempts = 3;
     static constexpr float kRetryPauseSeconds = 0.5f;  // times the attempt number
 
-    std::string m_assetBaseUrl;
-    std::map<std::string, std::shared_ptr<AssetbundleData>> m_dicLoadedAssetBundles;
-    std::map<std::string, std::shared_ptr<SourceAssetbundleData>> m_dicSourceAssetBundles;
-    std::vector<std::string> m_listSkipAssets;
-    std::vector<DownloadHandle> m_listBundlesToDownload;
-    std::vector<DownloadHandle> m_listBundlesToDownloadFirst;
-    std::vector<DownloadHandle> m_listBundlesToDownloadLate;
-    DownloadHandle m_activatedDownloadData;
-    bool m_bPauseLateQueue = false;
-    std::map<std::string, ProcessHandle> m_dicCallbackData;
-    std::vector<ProcessHandle> m_listBundlesToLoad;
-    std::vector<ProcessHandle> m_listBundlesToLoadFirst;
-    ProcessHandle m_activatedLoadData;
-    std::optional<AssetVersionTable> m_dicAssetData;
-    std::optional<AssetVersionTable> m_dicAttachedAssetData;
-    std::map<std::string, std::vector<std::string>> m_dicLookupTable;
-    std::vector<std::string> m_listPreloadAssets;
+    // ---- What the queues and tables hold, for progress displays and tests.
+    /// Nothing downloads or loads, and nothing waits to.
+    [[nodiscard]] bool IsIdle() const noexcept {
+        return !m_activatedDownloadData && m_listBundlesToDownload.empty() &&
+               m_listBundlesToDownloadFirst.empty() && m_listBundlesToDownloadLate.empty() &&
+               !m_activatedLoadData && m_listBundlesToLoad.empty() && m_listBundlesToLoadFirst.empty();
+    }
+    [[nodiscard]] const std::vector<DownloadHandle>& BundlesToDownload() const noexcept {
+        return m_listBundlesToDownload;
+    }
+    [[nodiscard]] const std::vector<DownloadHandle>& BundlesToDownloadFirst() const noexcept {
+        return m_listBundlesToDownloadFirst;
+    }
+    [[nodiscard]] const std::vector<DownloadHandle>& BundlesToDownloadLate() const noexcept {
+        return m_listBundlesToDownloadLate;
+    }
+    [[nodiscard]] const DownloadHandle& ActivatedDownload() const noexcept { return m_activatedDownloadData; }
+    [[nodiscard]] const ProcessHandle& ActivatedLoad() const noexcept { return m_activatedLoadData; }
+    [[nodiscard]] const std::map<std::string, std::shared_ptr<AssetbundleData>>& LoadedAssetBundles()
+        const noexcept {
+        return m_dicLoadedAssetBundles;
+    }
+    /// The requests waiting for their bundle, by bundle name.
+    [[nodiscard]] const std::map<std::string, ProcessHandle>& PendingRequests() const noexcept {
+        return m_dicCallbackData;
+    }
+    [[nodiscard]] const std::vector<std::string>& SkipAssets() const noexcept { return m_listSkipAssets; }
+    [[nodiscard]] const std::map<std::string, std::vector<std::string>>& LookupTable() const noexcept {
+        return m_dicLookupTable;
+    }
 
     // ---- Asset lists and lookup.
     // Parses `data` and, only when it parses, replaces the attached list (dropping the downloaded
@@ -114,31 +134,28 @@ public:
     void DetachProgressState(std::string_view bundle_name, const ProgressCallback& progress);
 
     // ---- Requests and loads.
+    // Each loader takes the options that apply to its kind: sounds and animations load at once and
+    // read only `LoadFirst`; only game objects and scenes read `ParseAttachedScript`.
     void LoadImage(const std::string& img_name, std::int32_t save_type, const delegateImageLoading& callback,
-                   bool load_first = false, bool use_async_load = false,
-                   const ProgressCallback& callback_progress = {});
+                   LoadOptions options = {}, const ProgressCallback& callback_progress = {});
     void LoadGameObject(const std::string& name, std::int32_t save_type,
-                        const delegateGameObjectLoading& callback, bool parse_attached_script = false,
-                        bool load_first = false, bool use_async_load = false,
+                        const delegateGameObjectLoading& callback, LoadOptions options = {},
                         const ProgressCallback& callback_progress = {});
     void LoadSound(const std::string& name, std::int32_t save_type, const delegateSoundLoading& callback,
-                   bool load_first = false, const ProgressCallback& callback_progress = {});
+                   LoadOptions options = {}, const ProgressCallback& callback_progress = {});
     void LoadAni(const std::string& name, std::int32_t save_type, const delegateAniLoading& callback,
-                 bool load_first = false, const ProgressCallback& callback_progress = {});
+                 LoadOptions options = {}, const ProgressCallback& callback_progress = {});
     void LoadAtlas(const std::string& img_name, std::int32_t save_type, const delegateAtlasLoading& callback,
-                   bool load_first = false, bool use_async_load = false,
-                   const ProgressCallback& callback_progress = {});
+                   LoadOptions options = {}, const ProgressCallback& callback_progress = {});
     void LoadScriptInfo(const std::string& name, std::int32_t save_type, const delegateTextLoading& callback,
-                        bool use_async_load = false, bool load_first = false,
-                        const ProgressCallback& callback_progress = {});
+                        LoadOptions options = {}, const ProgressCallback& callback_progress = {});
     void LoadMaterial(const std::string& img_name, std::int32_t save_type,
-                      const delegateMaterialLoading& callback, bool load_first = false,
-                      bool use_async_load = false, const ProgressCallback& callback_progress = {});
+                      const delegateMaterialLoading& callback, LoadOptions options = {},
+                      const ProgressCallback& callback_progress = {});
 
     // A scene bundle's scene, loaded additively; never answered within the call.
     void LoadScene(const std::string& img_name, std::int32_t save_type, const delegateSceneLoading& callback,
-                   bool use_async_load = false, bool load_first = false, bool parse_attached_script = false,
-                   const ProgressCallback& callback_progress = {});
+                   LoadOptions options = {}, const ProgressCallback& callback_progress = {});
 
     // The loaded asset of a full name and kind, or none; see the load queue's rules.
     [[nodiscard]] engine::AssetHandle GetLoadedData(LoadKind kind, const std::string& img_name,
@@ -192,6 +209,24 @@ private:
     engine::Routine DownloadAssetbundle();
     engine::Routine LoadAssets();
     engine::Routine LoadAssetbundle();
+
+    std::string m_assetBaseUrl;
+    std::map<std::string, std::shared_ptr<AssetbundleData>> m_dicLoadedAssetBundles;
+    std::map<std::string, std::shared_ptr<SourceAssetbundleData>> m_dicSourceAssetBundles;
+    std::vector<std::string> m_listSkipAssets;
+    std::vector<DownloadHandle> m_listBundlesToDownload;
+    std::vector<DownloadHandle> m_listBundlesToDownloadFirst;
+    std::vector<DownloadHandle> m_listBundlesToDownloadLate;
+    DownloadHandle m_activatedDownloadData;
+    bool m_bPauseLateQueue = false;
+    std::map<std::string, ProcessHandle> m_dicCallbackData;
+    std::vector<ProcessHandle> m_listBundlesToLoad;
+    std::vector<ProcessHandle> m_listBundlesToLoadFirst;
+    ProcessHandle m_activatedLoadData;
+    std::optional<AssetVersionTable> m_dicAssetData;
+    std::optional<AssetVersionTable> m_dicAttachedAssetData;
+    std::map<std::string, std::vector<std::string>> m_dicLookupTable;
+    std::vector<std::string> m_listPreloadAssets;
 
     std::map<std::string, engine::RoutineId, std::less<>> m_routineIds;
 };

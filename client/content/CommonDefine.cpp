@@ -4,11 +4,44 @@
 #include "client/content/TableText.h"
 #include "client/foundation/LocalizeUtility.h"
 #include "client/foundation/Utility.h"
+#include "client/foundation/ui/ClientSeams.h"
 #include "platform/engine/Layers.h"
+#include "simulation/Enums.h"
 
 namespace client {
 
 namespace {
+
+// The simulation, the game protocol and the client layers each keep their own enumeration of an
+// item's equipment slot and of a player action (their names differ, and a lower layer cannot see
+// a higher one); values cross between them by number, so the numbers must agree.
+template <class A, class B>
+constexpr bool SameNumber(A a, B b) {
+    return static_cast<long long>(a) == static_cast<long long>(b);
+}
+
+using ItemSlot = CommonDefine::IngameItemType;
+using SimItem = sim::QInGameItemType;
+using WireItem = Osvek::NetworkCommon::EInGameItemType;
+static_assert(SameNumber(ItemSlot::None, SimItem::None) && SameNumber(ItemSlot::None, WireItem::None));
+static_assert(SameNumber(ItemSlot::RHand, SimItem::RHand) && SameNumber(ItemSlot::RHand, WireItem::Sword));
+static_assert(SameNumber(ItemSlot::LHand, SimItem::LHand) && SameNumber(ItemSlot::LHand, WireItem::Shield));
+static_assert(SameNumber(ItemSlot::Head, SimItem::Head) && SameNumber(ItemSlot::Head, WireItem::Helmet));
+static_assert(SameNumber(ItemSlot::Back, SimItem::Back) && SameNumber(ItemSlot::Back, WireItem::Cloak));
+static_assert(SameNumber(ItemSlot::Feet, SimItem::Feet) && SameNumber(ItemSlot::Feet, WireItem::Shoes));
+static_assert(SameNumber(ItemSlot::Max, SimItem::Max) && SameNumber(ItemSlot::Max, WireItem::Max));
+
+using SimAction = sim::QActionType;
+using WireAction = Osvek::NetworkCommon::EActionType;
+using PopupAction = client::EActionType;
+static_assert(SameNumber(SimAction::None, WireAction::None) && SameNumber(SimAction::None, PopupAction::None));
+static_assert(SameNumber(SimAction::Died, WireAction::Died) && SameNumber(SimAction::Died, PopupAction::Died));
+static_assert(SameNumber(SimAction::GetItem, WireAction::GainItem) &&
+              SameNumber(SimAction::GetItem, PopupAction::GainItem));
+static_assert(SameNumber(SimAction::MoveRoom, WireAction::MoveRoom) &&
+              SameNumber(SimAction::MoveRoom, PopupAction::MoveRoom));
+static_assert(SameNumber(SimAction::EndGame, WireAction::EndGame) &&
+              SameNumber(SimAction::EndGame, PopupAction::EndGame));
 
 std::function<std::pair<std::string, std::string>()>& LocaleSource() {
     static std::function<std::pair<std::string, std::string>()> source;

@@ -1,37 +1,19 @@
 #include "client/content/InGameRows.h"
 
+#include <variant>
+#include <vector>
+
 namespace Osvek::NetworkCommon {
 
 std::span<const Column<CAITypeData>> CAITypeData::Columns() noexcept {
-    static const Column<CAITypeData> columns[] = {
-        {"ID", &CAITypeData::ID},
-        {"Type", &CAITypeData::Type},
-        {"FindTargetType", &CAITypeData::FindTargetType},
-        {"DistantType", &CAITypeData::DistantType},
-        {"RunoutRate", &CAITypeData::RunoutRate},
-        {"ChaseRate", &CAITypeData::ChaseRate},
-        {"HitRate", &CAITypeData::HitRate},
-        {"HitDecisionDelay", &CAITypeData::HitDecisionDelay},
-        {"SkillRate", &CAITypeData::SkillRate},
-        {"SkillRandomExeRate", &CAITypeData::SkillRandomExeRate},
-        {"SkillDecisionDelay", &CAITypeData::SkillDecisionDelay},
-        {"ComboDecreaseRate", &CAITypeData::ComboDecreaseRate},
-        {"ComboDecreaseMax", &CAITypeData::ComboDecreaseMax},
-        {"IdleStateMinTime", &CAITypeData::IdleStateMinTime},
-        {"IdleStateMaxTime", &CAITypeData::IdleStateMaxTime},
-        {"ChaseStateMinTime", &CAITypeData::ChaseStateMinTime},
-        {"ChaseStateMaxTime", &CAITypeData::ChaseStateMaxTime},
-        {"RunoutStateMinTime", &CAITypeData::RunoutStateMinTime},
-        {"RunoutStateMaxTime", &CAITypeData::RunoutStateMaxTime},
-        {"MoveRateWhenRst", &CAITypeData::MoveRateWhenRst},
-        {"MoveDecisionDelayWhenRst", &CAITypeData::MoveDecisionDelayWhenRst},
-        {"MoveRate", &CAITypeData::MoveRate},
-        {"MoveDecisionDelay", &CAITypeData::MoveDecisionDelay},
-        {"ItemFarmingRate", &CAITypeData::ItemFarmingRate},
-        {"ItemFarmingDelay", &CAITypeData::ItemFarmingDelay},
-        {"MinJumpRate", &CAITypeData::MinJumpRate},
-        {"MaxJumpRate", &CAITypeData::MaxJumpRate},
-    };
+    // The reference row's columns, each member taken as a member of the derived row.
+    static const std::vector<Column<CAITypeData>> columns = [] {
+        std::vector<Column<CAITypeData>> out;
+        for (const auto& column : VRAX::ReferenceTable::CRefAIType::Columns())
+            out.push_back({column.Name, std::visit([](auto member) -> Column<CAITypeData>::Member { return member; },
+                                                   column.Field)});
+        return out;
+    }();
     return columns;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/content/RefRowsWorld.h"
 #include "client/content/RowColumns.h"
 
 namespace Osvek::NetworkCommon {
@@ -14,35 +15,9 @@ namespace Osvek::NetworkCommon {
 template <class Row>
 using Column = VRAX::ReferenceTable::Column<Row>;
 
-/// One bot type; every column but `Type` goes one to one into the simulation's bot-type record.
-struct CAITypeData {
-    std::int32_t ID{};
-    std::uint8_t Type{};
-    std::uint8_t FindTargetType{};
-    std::uint8_t DistantType{};
-    std::int32_t RunoutRate{};
-    std::int32_t ChaseRate{};
-    std::int32_t HitRate{};
-    std::int32_t HitDecisionDelay{};
-    std::int32_t SkillRate{};
-    std::int32_t SkillRandomExeRate{};
-    std::int32_t SkillDecisionDelay{};
-    std::int32_t ComboDecreaseRate{};
-    std::int32_t ComboDecreaseMax{};
-    std::int32_t IdleStateMinTime{};
-    std::int32_t IdleStateMaxTime{};
-    std::int32_t ChaseStateMinTime{};
-    std::int32_t ChaseStateMaxTime{};
-    std::int32_t RunoutStateMinTime{};
-    std::int32_t RunoutStateMaxTime{};
-    std::int32_t MoveRateWhenRst{};
-    std::int32_t MoveDecisionDelayWhenRst{};
-    std::int32_t MoveRate{};
-    std::int32_t MoveDecisionDelay{};
-    std::int32_t ItemFarmingRate{};
-    std::int32_t ItemFarmingDelay{};
-    std::int32_t MinJumpRate{};
-    std::int32_t MaxJumpRate{};
+/// One bot type, in the reference table's row layout and column order (the server sends the same
+/// columns); every column but `Type` goes one to one into the simulation's bot-type record.
+struct CAITypeData : VRAX::ReferenceTable::CRefAIType {
     static std::span<const Column<CAITypeData>> Columns() noexcept;
 };
 

@@ -391,17 +391,31 @@ void ResourceManager::LoadAssetData(const std::string& name, AssetEnum type, std
     }
     switch (AssetType::GetType(type)) {
         case AssetType::Engine::GameObject:
-            manager->LoadGameObject(name, save_flag, ObjectHandler(), parse_attached_script, load_first, true);
+            manager->LoadGameObject(name, save_flag, ObjectHandler(),
+                                    {.LoadFirst = load_first,
+                                     .UseAsyncLoad = true,
+                                     .ParseAttachedScript = parse_attached_script});
             break;
-        case AssetType::Engine::Texture2D: manager->LoadImage(name, save_flag, ImageHandler(), load_first, true); break;
+        case AssetType::Engine::Texture2D:
+            manager->LoadImage(name, save_flag, ImageHandler(),
+                               {.LoadFirst = load_first, .UseAsyncLoad = true});
+            break;
         case AssetType::Engine::Scene:
-            manager->LoadScene(name, save_flag, SceneHandler(), true, load_first, parse_attached_script);
+            manager->LoadScene(name, save_flag, SceneHandler(),
+                               {.LoadFirst = load_first,
+                                .UseAsyncLoad = true,
+                                .ParseAttachedScript = parse_attached_script});
             break;
         case AssetType::Engine::Material:
-            manager->LoadMaterial(name, save_flag, MaterialHandler(), load_first, true);
+            manager->LoadMaterial(name, save_flag, MaterialHandler(),
+                                  {.LoadFirst = load_first, .UseAsyncLoad = true});
             break;
-        case AssetType::Engine::AudioClip: manager->LoadSound(name, save_flag, ClipHandler(), load_first); break;
-        case AssetType::Engine::AnimationClip: manager->LoadAni(name, save_flag, ClipHandler(), load_first); break;
+        case AssetType::Engine::AudioClip:
+            manager->LoadSound(name, save_flag, ClipHandler(), {.LoadFirst = load_first});
+            break;
+        case AssetType::Engine::AnimationClip:
+            manager->LoadAni(name, save_flag, ClipHandler(), {.LoadFirst = load_first});
+            break;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/lockstep/TickInput.h"
 #include "platform/relay/WireStream.h"
 
 namespace relay {
@@ -115,20 +116,6 @@ struct ActorInfo {
     std::string UserId;
     bool Inactive = false;
     friend bool operator==(const ActorInfo&, const ActorInfo&) = default;
-};
-
-/// Flags of a slot's input in a confirmed tick (the lockstep framework's input flags).
-struct SlotFlags {
-    static constexpr uint8_t Repeatable = 1;
-    static constexpr uint8_t NotPresent = 2;
-    static constexpr uint8_t Command = 8;
-};
-
-struct SlotInput {
-    uint8_t Flags = 0;
-    uint64_t Word = 0;
-    std::vector<uint8_t> Payload;
-    friend bool operator==(const SlotInput&, const SlotInput&) = default;
 };
 
 // --- Name server
@@ -413,13 +400,13 @@ struct PlayerDataMsg : PayloadMsg {
 struct TickConfirmedMsg {
     static constexpr MessageType kType = MessageType::TickConfirmed;
     int32_t Tick = 0;
-    std::vector<SlotInput> Slots;
+    std::vector<lockstep::PlayerTickInput> Slots;  // flags from lockstep::InputFlags
     template <class S>
     void Serialize(S& s) {
         s.Value(Tick);
-        s.List(Slots, WireLimits::MaxSlots, [](auto& st, SlotInput& in) {
+        s.List(Slots, WireLimits::MaxSlots, [](auto& st, lockstep::PlayerTickInput& in) {
             st.Value(in.Flags);
-            st.Value(in.Word);
+            st.Value(in.Input);
             st.Bytes(in.Payload, WireLimits::MaxPayload);
         });
     }

@@ -97,9 +97,7 @@ void RelayTransport::OnTickConfirmed(TickConfirmedMsg& tick) {
     }
     lockstep::TickInput in;
     in.Tick = tick.Tick;
-    in.Players.reserve(tick.Slots.size());
-    for (SlotInput& slot : tick.Slots)
-        in.Players.push_back(lockstep::PlayerTickInput{slot.Word, slot.Flags, std::move(slot.Payload)});
+    in.Players = std::move(tick.Slots);
     m_lastConfirmed = tick.Tick;
     if (OnConfirmed) OnConfirmed(in);
     m_confirmed.push_back(std::move(in));

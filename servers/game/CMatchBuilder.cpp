@@ -1,7 +1,9 @@
 #include "servers/game/CMatchBuilder.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <utility>
 
 namespace servers::game {
 
@@ -10,8 +12,7 @@ using GS2CProtocolData::NotifyReadyToStart;
 
 std::int32_t CMatchBuilder::Uniform(std::int32_t count) {
     if (count <= 1) return 0;
-    std::uniform_int_distribution<std::int32_t> pick(0, count - 1);
-    return pick(m_Random);
+    return m_Random.Next(0, count);
 }
 
 std::int32_t CMatchBuilder::Draw(const std::vector<CWeightedRow>& rows) {
@@ -20,8 +21,15 @@ std::int32_t CMatchBuilder::Draw(const std::vector<CWeightedRow>& rows) {
         total += std::max(row.Weight, 0);
     if (rows.empty()) return 0;
     if (total <= 0) return rows.front().ID;
-    std::uniform_int_distribution<std::int64_t> pick(0, total - 1);
-    std::int64_t at = pick(m_Random);
+    std::int64_t at = 0;
+    if (total <= std::numeric_limits<std::int32_t>::max()) {
+        at = m_Random.Next(0, static_cast<std::int32_t>(total));
+    } else {
+        // Weights beyond 32 bits in sum: two steps of the generator for one 64-bit draw.
+        const std::uint64_t high = m_Random.NextUInt32();
+        const std::uint64_t low = m_Random.NextUInt32();
+        at = static_cast<std::int64_t>(((high << 32) | low) % static_cast<std::uint64_t>(total));
+    }
     for (const CWeightedRow& row : rows) {
         at -= std::max(row.Weight, 0);
         if (at < 0) return row.ID;
@@ -51,7 +59,7 @@ std::int32_t CMatchBuilder::ChooseMap(const CMatchRequest& request) {
 
 NotifyReadyToStart CMatchBuilder::Build(const CMatchRequest& request, std::int32_t mapID) {
     NotifyReadyToStart ready;
-    const std::uint32_t seed = m_Random();
+    const std::uint32_t seed = m_Random.NextUInt32();
     ready.RandomSeed = static_cast<std::int32_t>(seed & 0x7FFFFFFFU);
     ready.MapID = mapID;
     const CMapRow* map = m_Content.FindMap(mapID);
@@ -65,7 +73,11 @@ NotifyReadyToStart CMatchBuilder::Build(const CMatchRequest& request, std::int32
         if (room.PlayerSpawn) spawnRooms.push_back(room.RoomIndex);
     }
     if (spawnRooms.empty() && !rooms.empty()) spawnRooms.push_back(rooms.front().RoomIndex);
-    std::shuffle(spawnRooms.begin(), spawnRooms.end(), m_Random);
+    // Fisher-Yates, one step of the generator per swap.
+    for (std::size_t i = spawnRooms.size(); i > 1; --i) {
+        const auto j = static_cast<std::size_t>(m_Random.Next(0, static_cast<std::int32_t>(i)));
+        std::swap(spawnRooms[i - 1], spawnRooms[j]);
+    }
 
     std::int16_t nextItem = 1;
     auto dropItems = [&](std::int32_t group, std::int32_t count, std::uint8_t roomIndex) {

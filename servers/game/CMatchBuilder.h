@@ -8,10 +8,10 @@
 // item of the match has its own index, counted from 1.
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "net/protocol/GS2CProtocolData.h"
+#include "platform/lockstep/RNGSession.h"
 #include "servers/game/CAccountStore.h"
 #include "servers/game/CGameContent.h"
 
@@ -32,7 +32,8 @@ public:
     /// The first PID of the range kept for bots and monsters.
     static constexpr std::int64_t NpcPIDStart = 9'000'000'000'000'000'000LL;
 
-    CMatchBuilder(const CGameContent& content, std::mt19937& random) : m_Content(content), m_Random(random) {}
+    CMatchBuilder(const CGameContent& content, lockstep::RNGSession& random)
+        : m_Content(content), m_Random(random) {}
 
     /// The map of the match: a weighted draw from the match group's maps that the clients can load,
     /// else the first playable map they can load; 0 when there is none.
@@ -48,7 +49,7 @@ private:
                                                                    std::uint8_t level) const;
 
     const CGameContent& m_Content;
-    std::mt19937& m_Random;
+    lockstep::RNGSession& m_Random;
 };
 
 }  // namespace servers::game

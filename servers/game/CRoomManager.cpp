@@ -1,6 +1,7 @@
 #include "servers/game/CRoomManager.h"
 
 #include <algorithm>
+#include <random>
 
 #include "servers/game/CMatchBuilder.h"
 
@@ -36,7 +37,7 @@ CRoomManager::CRoomManager(const CGameContent& content, CAccountStore& store, CL
       m_Lobby(lobby),
       m_Clock(clock),
       m_Settings(std::move(settings)),
-      m_Random(m_Settings.Seed != 0 ? m_Settings.Seed : std::random_device{}()) {}
+      m_Random(static_cast<std::int32_t>(m_Settings.Seed != 0 ? m_Settings.Seed : std::random_device{}())) {}
 
 int CRoomManager::RegisterHost(std::string url, CSend send) {
     const int id = static_cast<int>(m_Hosts.size()) + 1;
@@ -150,8 +151,7 @@ CRoomAnswer CRoomManager::Create(int host, const CAccount& account,
     if (RoomOf(account.PID) != nullptr) return {EErrorCode::ALREADY_EXISTS_USER_IN_ROOM, 0, {}, options};
     std::string code;
     do {
-        std::uniform_int_distribution<int> digits(100000, 999999);
-        code = std::to_string(digits(m_Random));
+        code = std::to_string(m_Random.NextInclusive(100000, 999999));
     } while (std::any_of(m_Rooms.begin(), m_Rooms.end(),
                          [&](const auto& entry) { return entry.second.Code == code; }));
     CRoomOptionsInfo roomOptions = *options;

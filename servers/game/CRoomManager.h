@@ -24,7 +24,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +33,7 @@
 #include "net/engine/NetClock.h"
 #include "net/protocol/C2GSProtocolData.h"
 #include "net/protocol/GS2CProtocolData.h"
+#include "platform/lockstep/RNGSession.h"
 #include "servers/game/CAccountStore.h"
 #include "servers/game/CGameContent.h"
 #include "servers/game/CLobby.h"
@@ -168,7 +168,7 @@ private:
     CLobby& m_Lobby;
     const VRAX::Engine::NetworkCommon::INetClock& m_Clock;
     CRoomSettings m_Settings;
-    std::mt19937 m_Random;
+    lockstep::RNGSession m_Random;
     std::map<int, CHost> m_Hosts;
     std::map<std::int64_t, CGameRoom> m_Rooms;
     std::int64_t m_NextRoomID = 1;

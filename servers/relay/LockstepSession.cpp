@@ -107,7 +107,8 @@ void LockstepSession::OnInput(int32_t actorNr, const InputMsg& input, int64_t no
     const auto slot = static_cast<size_t>(input.Slot);
     if (pending.Has[slot]) return;  // the first input for a tick holds
     pending.Has[slot] = true;
-    pending.Inputs[slot] = SlotInput{static_cast<uint8_t>(input.Flags & SlotFlags::Repeatable), input.Word, {}};
+    pending.Inputs[slot] = lockstep::PlayerTickInput{
+        input.Word, static_cast<uint8_t>(input.Flags & lockstep::InputFlags::Repeatable), {}};
 }
 
 bool LockstepSession::OnPayload(int32_t actorNr, const PayloadMsg& payload, bool isCommand) {
@@ -115,7 +116,7 @@ bool LockstepSession::OnPayload(int32_t actorNr, const PayloadMsg& payload, bool
     auto& queue = m_payloads[payload.Slot];
     if (isCommand) {
         if (queue.size() >= kMaxQueuedPayloads) return false;
-        queue.push_back({SlotFlags::Command, payload.Bytes});
+        queue.push_back({lockstep::InputFlags::Command, payload.Bytes});
         return true;
     }
     std::vector<uint8_t> data = payload.Bytes;
@@ -176,14 +177,14 @@ void LockstepSession::Confirm() {
     auto pending = m_pending.find(tick);
     for (int32_t s = 0; s < m_settings->PlayerCount; ++s) {
         const auto slot = static_cast<size_t>(s);
-        SlotInput& out = confirmed.Slots[slot];
+        lockstep::PlayerTickInput& out = confirmed.Slots[slot];
         if (!SlotPresent(s)) {
-            out.Flags = SlotFlags::NotPresent;
+            out.Flags = lockstep::InputFlags::PlayerNotPresent;
             m_payloads[slot].clear();
         } else if (pending != m_pending.end() && pending->second.Has[slot]) {
             out = pending->second.Inputs[slot];
-        } else if (m_last[slot].Flags & SlotFlags::Repeatable) {
-            out = SlotInput{SlotFlags::Repeatable, m_last[slot].Word, {}};
+        } else if (m_last[slot].Flags & lockstep::InputFlags::Repeatable) {
+            out = lockstep::PlayerTickInput{m_last[slot].Input, lockstep::InputFlags::Repeatable, {}};
         }
         m_last[slot] = out;
         if (!m_payloads[slot].empty()) {

@@ -76,7 +76,7 @@ private:
     };
     struct Pending {
         std::array<bool, kMaxSlots> Has{};
-        std::array<SlotInput, kMaxSlots> Inputs{};
+        std::array<lockstep::PlayerTickInput, kMaxSlots> Inputs{};
     };
     void Confirm();
     void SendHistory(int32_t actorNr, int32_t fromTick);
@@ -90,7 +90,7 @@ private:
     int32_t m_nextSlot = 0;
     std::map<int32_t, Member> m_members;
     std::array<int32_t, kMaxSlots> m_slotOwner{};  // actor number, 0 for none
-    std::array<SlotInput, kMaxSlots> m_last{};
+    std::array<lockstep::PlayerTickInput, kMaxSlots> m_last{};
     std::array<std::deque<Queued>, kMaxSlots> m_payloads;
     std::map<int32_t, Pending> m_pending;
     std::deque<std::vector<uint8_t>> m_history;  // the frames of the newest confirmed ticks, oldest first

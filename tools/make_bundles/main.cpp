@@ -28,6 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apps/common/CommandLine.h"
 #include "platform/content/BuiltinResources.h"
 #include "platform/content/BundleWriter.h"
 #include "platform/content/ContentPath.h"
@@ -37,14 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
-
-void PrintHelp() {
-    std::printf(
-        "usage: make_bundles --spec FILE --out DIR --app DIR [--stamp FILE]\n"
-        "Builds the bundles and asset lists described by FILE: the served copies into DIR\n"
-        "(bundles/<version>/<file>, av/<version>.av) and the app folder's shipped copies into\n"
-        "the app DIR (Android/<file>, Android/<version>.av, resources/skipassets.txt).\n");
-}
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {
     return {text.begin(), text.end()};
@@ -174,34 +167,24 @@ int Run(const fs::path& specFile, const fs::path& out, const fs::path& app, cons
 }  // namespace
 
 int main(int argc, char** argv) {
-    fs::path specFile, out, app, stamp;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            PrintHelp();
-            return 0;
-        } else if (arg == "--spec" && hasValue) {
-            specFile = argv[++i];
-        } else if (arg == "--out" && hasValue) {
-            out = argv[++i];
-        } else if (arg == "--app" && hasValue) {
-            app = argv[++i];
-        } else if (arg == "--stamp" && hasValue) {
-            stamp = argv[++i];
-        } else {
-            std::fprintf(stderr, "make_bundles: unknown argument %s (try --help)\n", arg.c_str());
-            return 2;
-        }
-    }
-    if (specFile.empty() || out.empty() || app.empty()) {
-        PrintHelp();
-        return 2;
-    }
+    fs::path specFile, out, appFolder, stamp;
+    app::CommandLine cli(
+        "make_bundles",
+        "Builds the bundles and asset lists described by the spec: the served copies into the "
+        "out folder (bundles/<version>/<file>, av/<version>.av) and the app folder's shipped "
+        "copies into the app folder (Android/<file>, Android/<version>.av, "
+        "resources/skipassets.txt).");
+    cli.add_option("--spec", specFile, "the JSON description of the bundles and lists")
+        ->required()
+        ->type_name("FILE");
+    cli.add_option("--out", out, "the folder of the served copies")->required()->type_name("DIR");
+    cli.add_option("--app", appFolder, "the app folder")->required()->type_name("DIR");
+    cli.add_option("--stamp", stamp, "touched when everything is written")->type_name("FILE");
+    if (const auto exit = cli.Parse(argc, argv)) return *exit;
     try {
-        return Run(specFile, out, app, stamp);
+        return Run(specFile, out, appFolder, stamp);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_bundles: %s\n", e.what());
-        return 1;
+        return app::ExitCode::Failure;
     }
 }

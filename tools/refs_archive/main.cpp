@@ -4,78 +4,78 @@
 //                                                      order given, each named by its file name
 // The table password is the archive setting's default unless GAME_TABLE_PASSWORD names another; it is
 // never printed.
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "apps/common/CommandLine.h"
 #include "client/content/CFileCompressor.h"
 #include "platform/content/BuiltinResources.h"
 #include "platform/content/ZipWriter.h"
 
 namespace {
 
-void PrintHelp() {
-    std::cout
-        << "usage: refs_archive <table folder> <archive file>\n"
-           "       refs_archive --plain <archive file> <file>...\n"
-           "The first form writes every .ref file lying directly in the folder into a new archive, one "
-           "entry\n"
-           "per table, encrypted with the traditional ZIP encryption and deflated. The password comes from\n"
-           "the environment variable GAME_TABLE_PASSWORD when it is set, else the built-in default.\n"
-           "The second form writes the files, in the order given, into a ZIP archive without password (the\n"
-           "localisation archive), each entry named by its file name.\n";
-}
-
-int Plain(int argc, char** argv) {
+int Plain(const std::filesystem::path& target, const std::vector<std::filesystem::path>& files) {
     engine::ZipWriter writer;
-    for (int i = 3; i < argc; ++i) {
-        const std::filesystem::path file = argv[i];
+    for (const std::filesystem::path& file : files) {
         auto bytes = engine::ReadWholeFile(file, std::uint64_t{64} << 20);
         if (!bytes) {
             std::cerr << "refs_archive: cannot read " << file << "\n";
-            return 1;
+            return app::ExitCode::Failure;
         }
         writer.Add(file.filename().string(), std::move(*bytes));
     }
-    const std::filesystem::path target = argv[2];
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path());
     if (!engine::WriteFileAtomically(target, writer.Finish())) {
         std::cerr << "refs_archive: cannot write " << target << "\n";
-        return 1;
+        return app::ExitCode::Failure;
     }
-    return 0;
+    return app::ExitCode::Ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        PrintHelp();
-        return 0;
+    bool plain = false;
+    std::vector<std::filesystem::path> paths;
+    app::CommandLine cli(
+        "refs_archive",
+        "refs_archive TABLE_FOLDER ARCHIVE writes every .ref file lying directly in the folder "
+        "into a new archive, one entry per table, encrypted with the traditional ZIP encryption "
+        "and deflated. The password comes from the environment variable GAME_TABLE_PASSWORD "
+        "when it is set, else the built-in default.\n"
+        "refs_archive --plain ARCHIVE FILE... writes the files, in the order given, into a ZIP "
+        "archive without password (the localisation archive), each entry named by its file "
+        "name.");
+    cli.add_flag("--plain", plain, "write a ZIP without password of the files given after the archive");
+    cli.add_option("paths", paths, "TABLE_FOLDER ARCHIVE, or with --plain: ARCHIVE FILE...")->required();
+    if (const auto exit = cli.Parse(argc, argv)) return *exit;
+    if (plain ? paths.size() < 2 : paths.size() != 2) {
+        std::fprintf(stderr, "refs_archive: %s\nRun with --help for more information.\n",
+                     plain ? "--plain needs the archive and at least one file"
+                           : "needs a table folder and an archive");
+        return app::ExitCode::Usage;
     }
     try {
-        if (argc >= 4 && std::strcmp(argv[1], "--plain") == 0) return Plain(argc, argv);
-        if (argc != 3) {
-            PrintHelp();
-            return 2;
-        }
+        if (plain) return Plain(paths[0], {paths.begin() + 1, paths.end()});
         VRAX::Engine::Utility::CArchiveSettings settings;
         if (const char* password = std::getenv("GAME_TABLE_PASSWORD");
             password != nullptr && *password != '\0')
             settings.Password = password;
-        const std::filesystem::path target = argv[2];
+        const std::filesystem::path& target = paths[1];
         if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path());
-        if (!VRAX::Engine::Utility::CFileCompressor::CompressFiles(argv[1], target, settings)) {
-            std::cerr << "refs_archive: " << argv[1] << " holds no files\n";
-            return 1;
+        if (!VRAX::Engine::Utility::CFileCompressor::CompressFiles(paths[0], target, settings)) {
+            std::cerr << "refs_archive: " << paths[0] << " holds no files\n";
+            return app::ExitCode::Failure;
         }
     } catch (const std::exception& e) {
         std::cerr << "refs_archive: " << e.what() << "\n";
-        return 1;
+        return app::ExitCode::Failure;
     }
-    return 0;
+    return app::ExitCode::Ok;
 }

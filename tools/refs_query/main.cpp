@@ -3,27 +3,18 @@
 //   refs_query <archive> <table> <key>        the row (or the rows of a group) under the key
 // The password comes from GAME_TABLE_PASSWORD when it is set, else the built-in default.
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "apps/common/CommandLine.h"
 #include "client/content/CReferenceManager.h"
 
 namespace {
 
 using namespace VRAX::ReferenceTable;
-
-void PrintHelp() {
-    std::cout
-        << "usage: refs_query <archive> [<table> <key>]\n"
-           "Without a table, prints every table with its number of keys and rows in the manager's order.\n"
-           "With a table and a key, prints the row of that key (a group table: every row of the group)\n"
-           "as a line of cells separated by ';', or \"none\". The password comes from the environment\n"
-           "variable GAME_TABLE_PASSWORD when it is set, else the built-in default.\n";
-}
 
 template <class Row>
 std::size_t RowCount(const CReferenceManager& manager) {
@@ -54,12 +45,12 @@ int Lookup(const CReferenceManager& manager, const std::string& keyText) {
     KeyOf<Row> key{};
     if (!ParseKey<Row>(keyText, key)) {
         std::cerr << "refs_query: \"" << keyText << "\" is no key of " << Row::TableName << "\n";
-        return 2;
+        return app::ExitCode::Usage;
     }
     const FoundOf<Row> found = manager.FindRef<Row>(key);
     if (!found) {
         std::cout << "none\n";
-        return 1;
+        return app::ExitCode::Failure;
     }
     std::vector<Row> rows;
     if constexpr (Row::IsGroup) {
@@ -69,24 +60,28 @@ int Lookup(const CReferenceManager& manager, const std::string& keyText) {
         rows.push_back(*found);
     }
     std::cout << FormatRows<Row>(rows, "\n") << "\n";
-    return 0;
+    return app::ExitCode::Ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        PrintHelp();
-        return 0;
-    }
-    if (argc != 2 && argc != 4) {
-        PrintHelp();
-        return 2;
-    }
-    std::ifstream in(argv[1], std::ios::binary);
+    std::string archive;
+    std::vector<std::string> lookup;
+    app::CommandLine cli(
+        "refs_query",
+        "Without a table, prints every table with its number of keys and rows in the manager's "
+        "order. With a table and a key, prints the row of that key (a group table: every row of "
+        "the group) as a line of cells separated by ';', or \"none\" (exit 1). The password "
+        "comes from the environment variable GAME_TABLE_PASSWORD when it is set, else the "
+        "built-in default.");
+    cli.add_option("archive", archive, "the table archive")->required();
+    cli.add_option("lookup", lookup, "TABLE KEY: the row to print")->expected(2);
+    if (const auto exit = cli.Parse(argc, argv)) return *exit;
+    std::ifstream in(archive, std::ios::binary);
     if (!in) {
-        std::cerr << "refs_query: cannot read " << argv[1] << "\n";
-        return 2;
+        std::cerr << "refs_query: cannot read " << archive << "\n";
+        return app::ExitCode::Usage;
     }
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
@@ -99,21 +94,21 @@ int main(int argc, char** argv) {
     if (!result) {
         std::cerr << "refs_query: the load failed at "
                   << (result.Table.empty() ? "the archive" : result.Table) << ": " << result.Message << "\n";
-        return 1;
+        return app::ExitCode::Failure;
     }
-    if (argc == 2) {
+    if (lookup.empty()) {
 #define REFS_QUERY_COUNT(N)                                                                              \
     std::cout << #N << " keys " << manager.GetRefs<C##N>().size() << " rows " << RowCount<C##N>(manager) \
               << "\n";
         VRAX_REFERENCE_TABLES(REFS_QUERY_COUNT)
 #undef REFS_QUERY_COUNT
-        return 0;
+        return app::ExitCode::Ok;
     }
-    const std::string table = argv[2];
+    const std::string& table = lookup[0];
 #define REFS_QUERY_LOOKUP(N) \
-    if (table == #N) return Lookup<C##N>(manager, argv[3]);
+    if (table == #N) return Lookup<C##N>(manager, lookup[1]);
     VRAX_REFERENCE_TABLES(REFS_QUERY_LOOKUP)
 #undef REFS_QUERY_LOOKUP
     std::cerr << "refs_query: no table " << table << "\n";
-    return 2;
+    return app::ExitCode::Usage;
 }

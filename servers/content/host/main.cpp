@@ -5,13 +5,13 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include <poll.h>
 #include <unistd.h>
 
+#include "apps/common/CommandLine.h"
+#include "apps/common/DataFolders.h"
 #include "servers/content/CContentHost.h"
 
 namespace {
@@ -22,38 +22,23 @@ void OnSignal(int) {
     g_stop = 1;
 }
 
-void PrintHelp() {
-    std::printf(
-        "usage: content_host_server [--root DIR] [--host ADDRESS] [--port N]\n"
-        "Serves the table archive (/refs/), the asset lists (/av/), the bundles (/bundles/<version>/)\n"
-        "and the localisation archive (/loc/) of DIR over HTTP until stdin closes or SIGINT/SIGTERM.\n"
-        "  --root DIR      the content folder (default: the build's content folder)\n"
-        "  --host ADDRESS  the address to bind (default 127.0.0.1)\n"
-        "  --port N        the port (default 0: a free port)\n");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     servers::content::CContentHostSettings settings;
-    settings.Root = GAME_CONTENT_DIR;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            PrintHelp();
-            return 0;
-        } else if (arg == "--root" && hasValue) {
-            settings.Root = argv[++i];
-        } else if (arg == "--host" && hasValue) {
-            settings.Host = argv[++i];
-        } else if (arg == "--port" && hasValue) {
-            settings.Port = std::atoi(argv[++i]);
-        } else {
-            std::fprintf(stderr, "content_host_server: unknown argument %s (try --help)\n", arg.c_str());
-            return 2;
-        }
-    }
+    settings.Root = app::FindDataFolders().Content;
+    app::CommandLine cli(
+        "content_host_server",
+        "Serves the built content folder over HTTP, prints where it listens and runs until its "
+        "standard input closes or it is interrupted.");
+    cli.add_option("--root", settings.Root, "the content folder")->capture_default_str()->type_name("DIR");
+    cli.add_option("--host", settings.Host, "the address to bind")
+        ->capture_default_str()
+        ->type_name("ADDRESS");
+    app::AddNumber(cli, "--port", settings.Port, 0, 65535, "the port (0: a free port)")
+        ->capture_default_str()
+        ->type_name("PORT");
+    if (const auto exit = cli.Parse(argc, argv)) return *exit;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     servers::content::CContentHost host(settings);
@@ -61,7 +46,7 @@ int main(int argc, char** argv) {
         host.Start();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "content_host_server: %s\n", e.what());
-        return 1;
+        return app::ExitCode::Failure;
     }
     std::printf("content host listening on %s serving %s\n", host.BaseUrl().c_str(), settings.Root.c_str());
     std::fflush(stdout);

@@ -113,10 +113,13 @@ TEST_F(GameCliTest, ArgumentsAndAddressesThatCannotWorkEndWithTheirExitCodes) {
     };
     const std::vector<Case> cases{
         {{"--help"}, 0, "GAME_ACCESS_KEY"},
-        {{"--nope", "x"}, 2, "unknown or incomplete option --nope"},
-        {{"--server"}, 2, "unknown or incomplete option --server"},
+        {{"--nope", "x"}, 2, "not expected: x --nope"},
+        {{"--server"}, 2, "--server: 1 required URL missing"},
         {{"--pid", "0"}, 2, "give one of --server and --resource-server"},
-        {{"--server", "ws://127.0.0.1:1/", "--pid", "-4"}, 2, "--pid needs a number"},
+        {{"--server", "ws://127.0.0.1:1/", "--pid", "-4"}, 2, "--pid: needs a whole number from 0"},
+        {{"--server", "ws://a/", "--resource-server", "https://b/"},
+         2,
+         "--server excludes --resource-server"},
         {{"--server", "ws://127.0.0.1:1/", "--pid", "5"}, 2, "--pid needs the account's access key"},
         {{"--server", "ws://127.0.0.1:1/", "--access-key-file", "/nonexistent/key"}, 2, "cannot be read"},
         {{"--server", "ws://game.example:9000/"}, 3, "Refused game-server address"},

@@ -124,9 +124,11 @@ TEST_F(SessionFixture, TicksAreConfirmedAtTheirDeadlineWithRepeatZeroAndNotPrese
     ASSERT_TRUE(Join(1));  // slot 0
     ASSERT_TRUE(Join(2));  // slot 1
     ASSERT_TRUE(Join(3));  // slot 2
-    Input(1, 0, 1, 0xAA, SlotFlags::Repeatable);
+    Input(1, 0, 1, 0xAA, lockstep::InputFlags::Repeatable);
     Input(2, 1, 1, 0xBB, 0);
-    Input(3, 2, 1, 0xCC, SlotFlags::Repeatable | SlotFlags::Command | SlotFlags::NotPresent);
+    Input(3, 2, 1, 0xCC,
+          lockstep::InputFlags::Repeatable | lockstep::InputFlags::Command |
+              lockstep::InputFlags::PlayerNotPresent);
     session.Advance(9);
     EXPECT_EQ(session.LastConfirmed(), 0) << "tick 1 is due at 10 ms";
     session.Advance(10);
@@ -136,14 +138,14 @@ TEST_F(SessionFixture, TicksAreConfirmedAtTheirDeadlineWithRepeatZeroAndNotPrese
     const TickConfirmedMsg t1 = Tick(1, 1), t2 = Tick(1, 2);
     ASSERT_EQ(t1.Slots.size(), 4u);
     // Sent input holds, with only its Repeatable flag; slot 3 has no owner.
-    EXPECT_EQ(t1.Slots[0], (SlotInput{SlotFlags::Repeatable, 0xAA, {}}));
-    EXPECT_EQ(t1.Slots[1], (SlotInput{0, 0xBB, {}}));
-    EXPECT_EQ(t1.Slots[2], (SlotInput{SlotFlags::Repeatable, 0xCC, {}}));
-    EXPECT_EQ(t1.Slots[3], (SlotInput{SlotFlags::NotPresent, 0, {}}));
+    EXPECT_EQ(t1.Slots[0], (lockstep::PlayerTickInput{0xAA, lockstep::InputFlags::Repeatable, {}}));
+    EXPECT_EQ(t1.Slots[1], (lockstep::PlayerTickInput{0xBB, 0, {}}));
+    EXPECT_EQ(t1.Slots[2], (lockstep::PlayerTickInput{0xCC, lockstep::InputFlags::Repeatable, {}}));
+    EXPECT_EQ(t1.Slots[3], (lockstep::PlayerTickInput{0, lockstep::InputFlags::PlayerNotPresent, {}}));
     // Nothing sent for tick 2: a Repeatable input repeats, another gives zero, an absent owner is not present.
-    EXPECT_EQ(t2.Slots[0], (SlotInput{SlotFlags::Repeatable, 0xAA, {}}));
-    EXPECT_EQ(t2.Slots[1], (SlotInput{0, 0, {}}));
-    EXPECT_EQ(t2.Slots[2], (SlotInput{SlotFlags::NotPresent, 0, {}}));
+    EXPECT_EQ(t2.Slots[0], (lockstep::PlayerTickInput{0xAA, lockstep::InputFlags::Repeatable, {}}));
+    EXPECT_EQ(t2.Slots[1], (lockstep::PlayerTickInput{0, 0, {}}));
+    EXPECT_EQ(t2.Slots[2], (lockstep::PlayerTickInput{0, lockstep::InputFlags::PlayerNotPresent, {}}));
     // Every member gets the same ticks; the absent one none after it went.
     EXPECT_EQ(Tick(2, 2).Slots, t2.Slots);
     EXPECT_EQ(Received<TickConfirmedMsg>(3).size(), 1u);
@@ -163,13 +165,13 @@ TEST_F(SessionFixture, LateInputIsDroppedAndTheSenderToldHowLate) {
     ASSERT_EQ(hints.size(), 1u);
     EXPECT_EQ(hints[0].LateByTicks, 3);
     session.Advance(60);
-    EXPECT_EQ(Tick(1, 6).Slots[0].Word, 0x22u);
+    EXPECT_EQ(Tick(1, 6).Slots[0].Input, 0x22u);
     // Input for another actor's slot, or far ahead, is ignored.
     ASSERT_TRUE(Join(2));
     Input(2, 0, 8, 0x99, 0);
     Input(1, 0, 7 + LockstepSession::kMaxAheadTicks, 0x99, 0);
     session.Advance(80);
-    EXPECT_EQ(Tick(1, 8).Slots[0].Word, 0u);
+    EXPECT_EQ(Tick(1, 8).Slots[0].Input, 0u);
 }
 
 TEST_F(SessionFixture, PayloadsRideOnePerSlotAndTickAndJoinDataCarriesTheActor) {
@@ -182,11 +184,11 @@ TEST_F(SessionFixture, PayloadsRideOnePerSlotAndTickAndJoinDataCarriesTheActor) 
     EXPECT_FALSE(session.OnPayload(5, PayloadMsg{0, {0xEE}}, true)) << "not its slot";
     EXPECT_FALSE(session.OnPayload(1, PayloadMsg{0, {}}, true)) << "empty";
     session.Advance(30);
-    EXPECT_EQ(Tick(1, 1).Slots[0].Flags & SlotFlags::Command, SlotFlags::Command);
+    EXPECT_EQ(Tick(1, 1).Slots[0].Flags & lockstep::InputFlags::Command, lockstep::InputFlags::Command);
     EXPECT_EQ(Tick(1, 1).Slots[0].Payload, (std::vector<uint8_t>{0xC1}));
     EXPECT_EQ(Tick(1, 2).Slots[0].Payload, (std::vector<uint8_t>{0xC2}));
     EXPECT_TRUE(Tick(1, 3).Slots[0].Payload.empty());
-    EXPECT_EQ(Tick(1, 1).Slots[1].Flags & SlotFlags::Command, 0);
+    EXPECT_EQ(Tick(1, 1).Slots[1].Flags & lockstep::InputFlags::Command, 0);
     EXPECT_EQ(Tick(1, 1).Slots[1].Payload, (std::vector<uint8_t>{0xD1, 5, 0, 0, 0}));
     EXPECT_TRUE(Tick(1, 2).Slots[1].Payload.empty());
 }
@@ -227,7 +229,7 @@ TEST_F(SessionFixture, ARejoinerKeepsItsSlotAndGetsTheHistoryReplayed) {
     ASSERT_EQ(replay.size(), 8u);
     for (int32_t t = 1; t <= 8; ++t)
         EXPECT_EQ(replay[static_cast<size_t>(t - 1)].Tick, t);
-    EXPECT_EQ(replay[6].Slots[1].Flags, SlotFlags::NotPresent) << "absent while away";
+    EXPECT_EQ(replay[6].Slots[1].Flags, lockstep::InputFlags::PlayerNotPresent) << "absent while away";
     sent.clear();
     session.OnResync(2, 7);
     EXPECT_EQ(Received<TickConfirmedMsg>(2).size(), 2u);

@@ -39,9 +39,13 @@ TEST(RelayProtocol, MessagesSurviveARoundTrip) {
 
     TickConfirmedMsg tick;
     tick.Tick = 77;
-    tick.Slots = {{1, 0x0102030405060708ull, {}}, {8, 0, {9, 9}}, {2, 0, {}}};
+    tick.Slots = {{0x0102030405060708ull, 1, {}}, {0, 8, {9, 9}}, {0, 2, {}}};
     EXPECT_EQ(RoundTrip(tick).Slots, tick.Slots);
     EXPECT_EQ(RoundTrip(tick).Tick, 77);
+    // A slot on the wire: its flags, then the input word, then the payload with its length.
+    tick.Slots = {{0x0102030405060708ull, lockstep::InputFlags::Repeatable, {9}}};
+    EXPECT_EQ(EncodeFrame(tick), (std::vector<uint8_t>{20, 0, 0, 0, 25, 0, 77, 0, 0, 0, 1, 0,
+                                                       1,  8, 7, 6, 5,  4, 3,  2, 1, 1, 0, 9}));
 
     SessionJoinMsg session;
     session.Settings.SettingsHash = 0xFEDCBA9876543210ull;

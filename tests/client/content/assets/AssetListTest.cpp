@@ -86,7 +86,7 @@ TEST_F(AssetListTest, PathsFollowTheListsAndTheSkipList) {
     EXPECT_FALSE(m_manager->IsLoadFromAttached("icons"));
 
     // The skip list of the sample app folder names "sounds" and the wrong-case "Icons".
-    EXPECT_EQ(m_manager->m_listSkipAssets, (std::vector<std::string>{"sounds", "Icons"}));
+    EXPECT_EQ(m_manager->SkipAssets(), (std::vector<std::string>{"sounds", "Icons"}));
     const std::string app = AssetManager::GetStreamingAssetResourceFolder(false);
     EXPECT_EQ(app, "file://" + std::string(GAME_APP_DIR) + "/Android/");
     EXPECT_EQ(AssetManager::GetStreamingAssetResourceFolder(true), "file://" + std::string(GAME_APP_DIR) + "/");
@@ -161,7 +161,7 @@ TEST_F(AssetListTest, TheLookupFindsResourcesAcrossBundles) {
     ASSERT_TRUE(m_manager->LoadAssetList(true, ReadContent("av/3.av")));
     ASSERT_TRUE(m_manager->LoadAssetList(false, ReadContent("av/5.av")));
     m_manager->LoadLookupTable();
-    EXPECT_EQ(m_manager->m_dicLookupTable["Icon_Shield"], (std::vector<std::string>{"icons", "icons_extra"}));
+    EXPECT_EQ(m_manager->LookupTable().at("Icon_Shield"), (std::vector<std::string>{"icons", "icons_extra"}));
     struct Case {
         const char* name;
         const char* prefix;
@@ -179,7 +179,7 @@ TEST_F(AssetListTest, TheLookupFindsResourcesAcrossBundles) {
     for (const Case& c : cases)
         EXPECT_EQ(m_manager->FindFullAssetNameFromLookup(c.name, c.prefix), c.full) << c.name << " " << c.prefix;
     EXPECT_EQ(m_manager->GetFullAssetNameFromLookup("Unknown", ""), "Unknown");
-    EXPECT_FALSE(m_manager->m_dicLookupTable.contains("Escaped"));
+    EXPECT_FALSE(m_manager->LookupTable().contains("Escaped"));
 
     EXPECT_EQ(m_manager->GetBundleListsToPass({}), std::nullopt);
     EXPECT_EQ(m_manager->GetBundleListsToPass({"Icons^A", "icons^B", "FX@Burst"}),

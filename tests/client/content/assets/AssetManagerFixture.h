@@ -89,14 +89,7 @@ protected:
     }
     // Steps until no download is queued or in flight and nothing waits to load.
     bool StepUntilIdle(double seconds = 20) {
-        return StepUntil(
-            [this] {
-                return !m_manager->m_activatedDownloadData && m_manager->m_listBundlesToDownload.empty() &&
-                       m_manager->m_listBundlesToDownloadFirst.empty() &&
-                       m_manager->m_listBundlesToDownloadLate.empty() && !m_manager->m_activatedLoadData &&
-                       m_manager->m_listBundlesToLoad.empty() && m_manager->m_listBundlesToLoadFirst.empty();
-            },
-            seconds);
+        return StepUntil([this] { return m_manager->IsIdle(); }, seconds);
     }
 
     std::filesystem::path m_scratch;

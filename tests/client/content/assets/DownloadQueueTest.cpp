@@ -20,19 +20,19 @@ protected:
         auto in = [&](const std::vector<DownloadHandle>& queue) {
             return std::any_of(queue.begin(), queue.end(), [&](const DownloadHandle& d) { return d->bundleName == bundle; });
         };
-        if (in(m_manager->m_listBundlesToDownloadFirst)) return "first";
-        if (in(m_manager->m_listBundlesToDownload)) return "normal";
-        if (in(m_manager->m_listBundlesToDownloadLate)) return "late";
-        if (m_manager->m_activatedDownloadData && m_manager->m_activatedDownloadData->bundleName == bundle)
+        if (in(m_manager->BundlesToDownloadFirst())) return "first";
+        if (in(m_manager->BundlesToDownload())) return "normal";
+        if (in(m_manager->BundlesToDownloadLate())) return "late";
+        if (m_manager->ActivatedDownload() && m_manager->ActivatedDownload()->bundleName == bundle)
             return "flight";
         return "";
     }
     DownloadHandle EntryOf(const std::string& bundle) const {
-        for (const auto* queue : {&m_manager->m_listBundlesToDownloadFirst, &m_manager->m_listBundlesToDownload,
-                                  &m_manager->m_listBundlesToDownloadLate})
+        for (const auto* queue : {&m_manager->BundlesToDownloadFirst(), &m_manager->BundlesToDownload(),
+                                  &m_manager->BundlesToDownloadLate()})
             for (const DownloadHandle& d : *queue)
                 if (d->bundleName == bundle) return d;
-        return m_manager->m_activatedDownloadData;
+        return m_manager->ActivatedDownload();
     }
 };
 
@@ -77,7 +77,7 @@ TEST_F(DownloadQueueTest, EachMoveOfAddDownloadList) {
     }
     // Moved entries join the end of their new queue.
     std::vector<std::string> first;
-    for (const auto& d : m_manager->m_listBundlesToDownloadFirst)
+    for (const auto& d : m_manager->BundlesToDownloadFirst())
         first.push_back(d->bundleName);
     EXPECT_EQ(first, (std::vector<std::string>{"fx", "icons_extra", "texts"}));
 

@@ -56,11 +56,13 @@ TEST_F(DownloadRunTest, QueuesDrainFirstThenNormalThenLateWithProgressAndSharedE
     Delivery notice, blob, boots, shield;
     const auto progress = Progress();
     m_manager->ProcessDownLoad("cacheonly", {}, Bits(SaveFlag::Caching), false, false, progress);
-    m_manager->LoadScriptInfo("texts^Notice", Bits(SaveFlag::Global), TextInto(notice), false, false, progress);
-    m_manager->LoadImage("big^Big_Blob", Bits(SaveFlag::Global), ImageInto(blob), false, false, progress);
-    m_manager->LoadImage("icons_extra^Icon_Boots", Bits(SaveFlag::Global), ImageInto(boots), true, false, progress);
-    m_manager->LoadImage("icons_extra^Icon_Shield", Bits(SaveFlag::Ingame), ImageInto(shield), true, false, progress);
-    EXPECT_EQ(m_manager->m_listBundlesToDownloadFirst.front()->referenceCount, 2);
+    m_manager->LoadScriptInfo("texts^Notice", Bits(SaveFlag::Global), TextInto(notice), {}, progress);
+    m_manager->LoadImage("big^Big_Blob", Bits(SaveFlag::Global), ImageInto(blob), {}, progress);
+    m_manager->LoadImage("icons_extra^Icon_Boots", Bits(SaveFlag::Global), ImageInto(boots),
+                         {.LoadFirst = true}, progress);
+    m_manager->LoadImage("icons_extra^Icon_Shield", Bits(SaveFlag::Ingame), ImageInto(shield),
+                         {.LoadFirst = true}, progress);
+    EXPECT_EQ(m_manager->BundlesToDownloadFirst().front()->referenceCount, 2);
     ASSERT_TRUE(StepUntilIdle());
 
     // icons_extra's two requesters gave the same progress callback: a multicast calls it twice.
@@ -86,11 +88,12 @@ TEST_F(DownloadRunTest, QueuesDrainFirstThenNormalThenLateWithProgressAndSharedE
     EXPECT_NE(shield.asset->Text().find("small shield v5"), std::string::npos);
 
     // Held bundles answer at once; the caching-only one is cached but not held.
-    EXPECT_EQ(m_manager->m_dicLoadedAssetBundles["icons_extra"]->saveFlag, Bits(SaveFlag::Global) | Bits(SaveFlag::Ingame));
+    EXPECT_EQ(m_manager->LoadedAssetBundles().at("icons_extra")->saveFlag,
+              Bits(SaveFlag::Global) | Bits(SaveFlag::Ingame));
     Delivery again;
     m_manager->LoadImage("icons_extra^Icon_Boots", Bits(SaveFlag::Global), ImageInto(again));
     EXPECT_EQ(again.calls, 1);
-    EXPECT_FALSE(m_manager->m_dicLoadedAssetBundles.contains("cacheonly"));
+    EXPECT_FALSE(m_manager->LoadedAssetBundles().contains("cacheonly"));
     EXPECT_TRUE(m_manager->IsPreCached("cacheonly"));
     EXPECT_TRUE(m_manager->IsLoadFromLocal("cacheonly^Preload_A"));
 }
@@ -188,7 +191,7 @@ TEST_F(DownloadRunTest, UnknownBundlesAnswerAtOnceWithNothing) {
     EXPECT_EQ(unknown.calls, 1);
     EXPECT_EQ(unknown.text, std::nullopt);
     EXPECT_EQ(escaped.calls, 1);
-    EXPECT_TRUE(m_manager->m_dicCallbackData.empty());
+    EXPECT_TRUE(m_manager->PendingRequests().empty());
     EXPECT_EQ(m_host.TotalRequests(), 0);
 }
 
@@ -219,12 +222,13 @@ TEST_F(DownloadRunTest, RetriesAreCappedAndTimeOutsHold) {
         m_host.Reset();
         c.arrange();
         Delivery delivery;
-        m_manager->LoadScriptInfo("texts^Notice", Bits(SaveFlag::Ingame), TextInto(delivery), false, true);
+        m_manager->LoadScriptInfo("texts^Notice", Bits(SaveFlag::Ingame), TextInto(delivery),
+                                  {.LoadFirst = true});
         ASSERT_TRUE(StepUntilIdle(30)) << c.what;
         EXPECT_EQ(m_host.RequestCount(path), c.expectedRequests) << c.what;
         EXPECT_EQ(delivery.calls, 1) << c.what;
         EXPECT_EQ(delivery.text.has_value(), c.delivered) << c.what;
-        EXPECT_TRUE(m_manager->m_dicCallbackData.empty()) << c.what;
+        EXPECT_TRUE(m_manager->PendingRequests().empty()) << c.what;
         EXPECT_EQ(m_manager->IsPreCached("texts"), c.delivered) << c.what;
         m_manager->ClearIngameAssets();
     }
@@ -235,12 +239,12 @@ TEST_F(DownloadRunTest, ClearDropsEveryQueueAndCallback) {
     Delivery big, notice;
     m_manager->LoadScriptInfo("big^Big_Blob", Bits(SaveFlag::Global), TextInto(big));
     m_manager->LoadScriptInfo("texts^Notice", Bits(SaveFlag::Global), TextInto(notice));
-    ASSERT_TRUE(StepUntil([this] { return m_manager->m_activatedDownloadData != nullptr; }));
+    ASSERT_TRUE(StepUntil([this] { return m_manager->ActivatedDownload() != nullptr; }));
     m_manager->Clear();
     m_driver->StepFrames(5);
-    EXPECT_FALSE(m_manager->m_activatedDownloadData);
-    EXPECT_TRUE(m_manager->m_listBundlesToDownload.empty());
-    EXPECT_TRUE(m_manager->m_dicCallbackData.empty());
+    EXPECT_FALSE(m_manager->ActivatedDownload());
+    EXPECT_TRUE(m_manager->BundlesToDownload().empty());
+    EXPECT_TRUE(m_manager->PendingRequests().empty());
     for (const char* routine : {"GetNextDownload", "DownloadAssetbundle", "LoadAssets", "LoadAssetbundle"})
         EXPECT_FALSE(m_manager->IsRoutineRunningByName(routine)) << routine;
     EXPECT_EQ(big.calls, 0);

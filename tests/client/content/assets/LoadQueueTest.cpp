@@ -37,18 +37,19 @@ protected:
 TEST_F(LoadQueueTest, CancellingTheLastCallbackMidLoadStopsTheLoad) {
     Calls boots;
     const auto callback = Image(boots);
-    m_manager->LoadImage("icons_extra^Icon_Boots", Bits(SaveFlag::Global), callback, false, true);
-    ASSERT_TRUE(StepUntil([this] { return m_manager->m_activatedLoadData != nullptr; }));
+    m_manager->LoadImage("icons_extra^Icon_Boots", Bits(SaveFlag::Global), callback, {.UseAsyncLoad = true});
+    ASSERT_TRUE(StepUntil([this] { return m_manager->ActivatedLoad() != nullptr; }));
     m_manager->CancelReserve(LoadKind::Image, "icons_extra^Icon_Boots", callback, {});
-    EXPECT_FALSE(m_manager->m_activatedLoadData);
+    EXPECT_FALSE(m_manager->ActivatedLoad());
     EXPECT_FALSE(m_manager->IsRoutineRunningByName("LoadAssets"));  // the bundle load runs nested in it
     EXPECT_TRUE(m_manager->IsInvoking("IvkSetNextLoad"));
-    EXPECT_TRUE(m_manager->m_dicCallbackData.empty());
+    EXPECT_TRUE(m_manager->PendingRequests().empty());
     m_driver->StepFrames(3);
     EXPECT_EQ(boots.count, 0);
     // The next request is served again.
     Calls shield;
-    m_manager->LoadImage("icons_extra^Icon_Shield", Bits(SaveFlag::Global), Image(shield), false, true);
+    m_manager->LoadImage("icons_extra^Icon_Shield", Bits(SaveFlag::Global), Image(shield),
+                         {.UseAsyncLoad = true});
     ASSERT_TRUE(StepUntilIdle());
     EXPECT_EQ(shield.count, 1);
 }
@@ -70,20 +71,22 @@ TEST_F(LoadQueueTest, CallbacksMayRequestOrClearInsideADelivery) {
     ASSERT_TRUE(StepUntilIdle());
     EXPECT_EQ(clearing.count, 1);
     EXPECT_EQ(dropped.count, 0);
-    EXPECT_TRUE(m_manager->m_dicLoadedAssetBundles.empty());
+    EXPECT_TRUE(m_manager->LoadedAssetBundles().empty());
 }
 
 TEST_F(LoadQueueTest, ABundleDestroyedMidLoadAnswersItsCallbacks) {
     Calls boots, shield;
-    m_manager->LoadImage("icons_extra^Icon_Boots", Bits(SaveFlag::Global), Image(boots), false, true);
-    m_manager->LoadImage("icons_extra^Icon_Shield", Bits(SaveFlag::Global), Image(shield), false, true);
-    ASSERT_TRUE(StepUntil([this] { return m_manager->m_activatedLoadData != nullptr; }));
-    m_manager->m_activatedLoadData->assetBundle->Unload(true);
+    m_manager->LoadImage("icons_extra^Icon_Boots", Bits(SaveFlag::Global), Image(boots),
+                         {.UseAsyncLoad = true});
+    m_manager->LoadImage("icons_extra^Icon_Shield", Bits(SaveFlag::Global), Image(shield),
+                         {.UseAsyncLoad = true});
+    ASSERT_TRUE(StepUntil([this] { return m_manager->ActivatedLoad() != nullptr; }));
+    m_manager->ActivatedLoad()->assetBundle->Unload(true);
     ASSERT_TRUE(StepUntilIdle());
     EXPECT_EQ(boots.count, 1);
     EXPECT_EQ(shield.count, 1);
     EXPECT_FALSE(shield.asset);
-    EXPECT_TRUE(m_manager->m_dicCallbackData.empty());
+    EXPECT_TRUE(m_manager->PendingRequests().empty());
 }
 
 TEST_F(LoadQueueTest, ReleaseByFlags) {
@@ -94,15 +97,15 @@ TEST_F(LoadQueueTest, ReleaseByFlags) {
     ASSERT_TRUE(StepUntilIdle());
     ASSERT_TRUE(ingame.asset);
     m_manager->ClearIngameAssets();
-    ASSERT_TRUE(m_manager->m_dicLoadedAssetBundles.contains("icons_extra"));
-    EXPECT_EQ(m_manager->m_dicLoadedAssetBundles["icons_extra"]->saveFlag, Bits(SaveFlag::Global));
-    EXPECT_FALSE(m_manager->m_dicLoadedAssetBundles.contains("fx"));
+    ASSERT_TRUE(m_manager->LoadedAssetBundles().contains("icons_extra"));
+    EXPECT_EQ(m_manager->LoadedAssetBundles().at("icons_extra")->saveFlag, Bits(SaveFlag::Global));
+    EXPECT_FALSE(m_manager->LoadedAssetBundles().contains("fx"));
     EXPECT_FALSE(ingame.asset->IsAlive());  // unloaded with the objects loaded from it
     EXPECT_TRUE(global.asset->IsAlive());
 
     // A keep list keeps what it names; the rest goes.
     m_manager->ClearAssets(std::vector<std::string>{"texts"});
-    EXPECT_TRUE(m_manager->m_dicLoadedAssetBundles.empty());
+    EXPECT_TRUE(m_manager->LoadedAssetBundles().empty());
     EXPECT_FALSE(global.asset->IsAlive());
 }
 
@@ -145,11 +148,15 @@ protected:
             [note](bool, const std::string& name, engine::AssetHandle asset) { note(name, std::move(asset)); });
         auto pair = MakeCallback<const std::string&, engine::AssetHandle>(note);
         switch (row.kind) {
-            case LoadKind::Image: m_manager->LoadImage(row.name, flag, triple, false, use_async); break;
-            case LoadKind::GameObject:
-                m_manager->LoadGameObject(row.name, flag, triple, false, false, use_async);
+            case LoadKind::Image:
+                m_manager->LoadImage(row.name, flag, triple, {.UseAsyncLoad = use_async});
                 break;
-            case LoadKind::Material: m_manager->LoadMaterial(row.name, flag, triple, false, use_async); break;
+            case LoadKind::GameObject:
+                m_manager->LoadGameObject(row.name, flag, triple, {.UseAsyncLoad = use_async});
+                break;
+            case LoadKind::Material:
+                m_manager->LoadMaterial(row.name, flag, triple, {.UseAsyncLoad = use_async});
+                break;
             case LoadKind::Sound: m_manager->LoadSound(row.name, flag, pair); break;
             case LoadKind::Ani: m_manager->LoadAni(row.name, flag, pair); break;
             case LoadKind::Atlas:
@@ -159,7 +166,7 @@ protected:
                                              note("", nullptr);
                                              answer.atlas = std::move(atlas);
                                          }),
-                                     false, use_async);
+                                     {.UseAsyncLoad = use_async});
                 break;
             case LoadKind::Text:
                 m_manager->LoadScriptInfo(row.name, flag,
@@ -168,12 +175,13 @@ protected:
                                                   note("", nullptr);
                                                   answer.text = text;
                                               }),
-                                          use_async);
+                                          {.UseAsyncLoad = use_async});
                 break;
             case LoadKind::Scene:
-                m_manager->LoadScene(row.name, flag, MakeCallback<const std::string&>([note](const std::string& name) {
-                                         note(name, nullptr);
-                                     }), use_async);
+                m_manager->LoadScene(row.name, flag,
+                                     MakeCallback<const std::string&>(
+                                         [note](const std::string& name) { note(name, nullptr); }),
+                                     {.UseAsyncLoad = use_async});
                 break;
         }
     }
@@ -201,7 +209,7 @@ TEST_P(AllKindsTest, EveryKindIsAnsweredOnceFromSharedEntriesThenFromTheHeldBund
         Request(kAllKinds[i], answers[i], useAsync);
         Request(kAllKinds[i], twins[i], useAsync);
     }
-    ASSERT_EQ(m_manager->m_dicCallbackData.size(), 5u);  // icons_extra, costume_head, sounds, texts, map_001
+    ASSERT_EQ(m_manager->PendingRequests().size(), 5u);  // icons_extra, costume_head, sounds, texts, map_001
     ASSERT_TRUE(StepUntilIdle());
     for (std::size_t i = 0; i < kAllKinds.size(); ++i) {
         const KindRow& row = kAllKinds[i];
@@ -224,7 +232,7 @@ TEST_P(AllKindsTest, EveryKindIsAnsweredOnceFromSharedEntriesThenFromTheHeldBund
             EXPECT_EQ(answers[i].name, row.name);  // the requested full name
         }
     }
-    EXPECT_TRUE(m_manager->m_dicCallbackData.empty());
+    EXPECT_TRUE(m_manager->PendingRequests().empty());
     // A synchronous load serves an entry's kinds on one frame; an asynchronous one a frame apiece.
     const std::int64_t objectFrame = answers[2].frame, materialFrame = answers[3].frame;
     if (useAsync) {

@@ -119,11 +119,11 @@ protected:
                                  [](bool, const std::string&, const engine::AssetHandle&) {}));
     }
     std::size_t ProgressSubscribers(const std::string& bundle) const {
-        for (const auto* queue : {&m_manager->m_listBundlesToDownload, &m_manager->m_listBundlesToDownloadFirst})
+        for (const auto* queue : {&m_manager->BundlesToDownload(), &m_manager->BundlesToDownloadFirst()})
             for (const auto& data : *queue)
                 if (data->bundleName == bundle) return data->callbackProgress.size();
-        if (m_manager->m_activatedDownloadData && m_manager->m_activatedDownloadData->bundleName == bundle)
-            return m_manager->m_activatedDownloadData->callbackProgress.size();
+        if (m_manager->ActivatedDownload() && m_manager->ActivatedDownload()->bundleName == bundle)
+            return m_manager->ActivatedDownload()->callbackProgress.size();
         return 0;
     }
 };
@@ -245,7 +245,7 @@ TEST_F(LoaderBasesTest, PostLoadPutsEveryRecordedAssetIntoPlaceOneLoadAName) {
     EXPECT_EQ(sample->icons[1].asset, sample->icon.asset);
     EXPECT_FALSE(loader.m_activatedPostAssetInfo);
     EXPECT_TRUE(loader.m_listPostAssetInfo.empty());
-    EXPECT_TRUE(m_manager->m_dicCallbackData.empty());
+    EXPECT_TRUE(m_manager->PendingRequests().empty());
 }
 
 TEST_F(LoaderBasesTest, PostLoadWaitsForTheRealTextureAfterADefaultDelivery) {
@@ -280,7 +280,7 @@ TEST_F(LoaderBasesTest, ClearingOrDestroyingAPostLoaderMidLoadWithdrawsIt) {
         EXPECT_FALSE(loader.m_bPostAsyncLoad);
         EXPECT_FALSE(loader.m_bPostLoadFirst);
         EXPECT_EQ(loader.m_nPostSaveFlag, 0);
-        EXPECT_TRUE(m_manager->m_dicCallbackData.empty());  // the reservation is withdrawn
+        EXPECT_TRUE(m_manager->PendingRequests().empty());  // the reservation is withdrawn
         ASSERT_TRUE(StepUntilIdle());
         EXPECT_FALSE(sample->icon.asset);
         EXPECT_EQ(loader.completed, 0);
@@ -353,12 +353,12 @@ TEST_F(LoaderBasesTest, IngameLoaderStartsNothingForCachedEmptyOrUnknownNames) {
     loader.LoadAsset("^Icon_Boots", Type::Texture, true, Bits(SaveFlag::Ingame), false);  // no bundle name
     EXPECT_TRUE(loader.m_listPreDownload.empty());
     EXPECT_TRUE(loader.m_listCaching.empty());
-    EXPECT_TRUE(m_manager->m_dicCallbackData.empty());
+    EXPECT_TRUE(m_manager->PendingRequests().empty());
     // A kind without a load awaits its name but starts nothing.
     loader.LoadAsset("fx^Burst_Base", Type::None, true, Bits(SaveFlag::Ingame), false);
     EXPECT_EQ(loader.m_listPreDownload, (std::vector<std::string>{"fx^Burst_Base"}));
     EXPECT_TRUE(loader.m_listCaching.empty());
-    EXPECT_TRUE(m_manager->m_dicCallbackData.empty());
+    EXPECT_TRUE(m_manager->PendingRequests().empty());
     m_driver->StepFrames(3);
     EXPECT_FALSE(ended);
 }
@@ -375,7 +375,7 @@ TEST_F(LoaderBasesTest, IngameLoaderClearWithdrawsItsLoadsAndPendingEnd) {
     EXPECT_TRUE(loader.m_listPreDownload.empty());
     EXPECT_TRUE(loader.m_listCaching.empty());
     EXPECT_FALSE(loader.m_progress.IsProcessing());
-    EXPECT_TRUE(m_manager->m_dicCallbackData.empty());
+    EXPECT_TRUE(m_manager->PendingRequests().empty());
     ASSERT_TRUE(StepUntilIdle());
     EXPECT_EQ(ends, 0);
 
@@ -456,7 +456,7 @@ TEST_F(AssetLoaderImageTest, ClearOrANewRequestWithdrawsThePendingOne) {
     image->Clear(true);
     EXPECT_TRUE(image->m_filename.empty());
     EXPECT_FALSE(texture->mainTexture);
-    EXPECT_TRUE(m_manager->m_dicCallbackData.empty());
+    EXPECT_TRUE(m_manager->PendingRequests().empty());
     ASSERT_TRUE(StepUntilIdle());
     EXPECT_FALSE(texture->mainTexture);
 

@@ -84,12 +84,13 @@ TEST_F(MapSceneTest, TheAssetManagerLoadsAMapBundlesSceneAndUnloadsItUnlessHeld)
     for (const auto& [flag, stays] : {std::pair{SaveFlag::Caching, false}, std::pair{SaveFlag::Global, true}}) {
         std::vector<std::string> delivered;
         const bool held = stays;  // clang 14 cannot capture a structured binding
-        m_manager->LoadScene("map_001", Bits(flag),
-                             VRAXAssets::MakeCallback<const std::string&>([&delivered, held](const std::string& name) {
-                                 delivered.push_back(name);
-                                 EXPECT_TRUE(engine::SceneManager::GetSceneByName("map_001") || !held);
-                             }),
-                             true);
+        m_manager->LoadScene(
+            "map_001", Bits(flag),
+            VRAXAssets::MakeCallback<const std::string&>([&delivered, held](const std::string& name) {
+                delivered.push_back(name);
+                EXPECT_TRUE(engine::SceneManager::GetSceneByName("map_001") || !held);
+            }),
+            {.UseAsyncLoad = true});
         EXPECT_TRUE(delivered.empty());  // never within the call
         ASSERT_TRUE(StepUntilIdle());
         m_driver->StepFrames(2);

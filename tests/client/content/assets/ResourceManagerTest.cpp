@@ -117,8 +117,8 @@ TEST_F(ResourceManagerTest, BundleRequestsShareOneEntryAndClearDropsEverything) 
     ResourceManager::AssetBundleLoad("icons_extra^Icon_Boots", AssetEnum::Icons, Record(pending));
     ResourceManager::Clear();
     EXPECT_TRUE(ResourceManager::m_AssetBundleLoadObject.empty());
-    EXPECT_TRUE(m_manager->m_dicLoadedAssetBundles.empty());
-    EXPECT_TRUE(m_manager->m_dicCallbackData.empty());
+    EXPECT_TRUE(m_manager->LoadedAssetBundles().empty());
+    EXPECT_TRUE(m_manager->PendingRequests().empty());
     EXPECT_FALSE(first[0].obj->IsAlive());  // released with the bundle
     m_driver->StepFrames(5);
     EXPECT_TRUE(pending.empty());

@@ -137,10 +137,7 @@ TEST_F(ModelBundleAssetsTest, SlowOlderRequestDoesNotReplaceAFastNewerOne) {
     EXPECT_EQ(Linked(*model), (std::vector<std::string>{"Hair_01@Bip001 Head"}));
     EXPECT_FALSE(model->IsShapePending());
     m_host.SetHeld(slowPath, false);
-    ASSERT_TRUE(StepUntil([&] {
-        return !m_assets->m_activatedDownloadData && m_assets->m_listBundlesToDownload.empty() &&
-               !m_assets->m_activatedLoadData && m_assets->m_listBundlesToLoad.empty();
-    }));
+    ASSERT_TRUE(StepUntil([&] { return m_assets->IsIdle(); }));
     m_driver->StepFrames(3);
     EXPECT_EQ(Linked(*model), (std::vector<std::string>{"Hair_01@Bip001 Head"}));
     EXPECT_EQ(model->ListAppliedParts().size(), 3u);

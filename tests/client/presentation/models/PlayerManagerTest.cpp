@@ -51,7 +51,7 @@ NotifyReadyToStart RecordedReadyNotice() {
     InitializeProtocolRegistry();
     static const servers::game::CGameContent content =
         servers::game::CGameContent::Load(std::filesystem::path(GAME_SOURCE_DIR) / "data/content");
-    std::mt19937 random(20260101);
+    lockstep::RNGSession random(20260101);
     servers::game::CMatchBuilder builder(content, random);
     servers::game::CMatchRequest request;
     request.UsableMapIDs = {2};
