@@ -284,5 +284,5 @@ TEST_P(AllKindsTest, AnAtlasLoadAnswersTheTemplatesAtlasOrNoneAndDropsWhatIsNoTe
             }
         }
     }
-    EXPECT_TRUE(m_manager->m_dicCallbackData.empty());
+    EXPECT_TRUE(m_manager->PendingRequests().empty());
 }
