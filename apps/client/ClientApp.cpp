@@ -24,6 +24,7 @@
 #include "client/foundation/ui/PanelPopupCommon.h"
 #include "client/foundation/ui/PrefabManager.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
+#include "client/screens/LobbyScreens.h"
 #include "net/engine/CProtocolMethodManager.h"
 #include "net/protocol/ExtensionMethod.h"
 #include "platform/content/ContentContext.h"
@@ -317,6 +318,7 @@ void ClientApp::BuildScene() {
     RegisterScreen<HeadlessPanelTitle, IPanelTitle>();
     RegisterScreen<HeadlessIntroVideo, IPanelIntroVideo>();
     RegisterScreen<HeadlessPanelCreate, IPanelCreate>();
+    RegisterLobbyScreens();
     FlowScreens::RegisterTemplates();
 
     engine::SceneManager::Register("Main", [this](engine::Scene&) {
