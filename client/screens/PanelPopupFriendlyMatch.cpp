@@ -236,7 +236,7 @@ void UIFriendlyMatchPlayerInfoSlot::Setup(const std::optional<CRoomUserInfo>& in
         GOU::SafeText(labelName.Get(), "");
         return;
     }
-    const bool me = IsMe();
+    const bool me = info->PID == OwnPID();
     const RoundManager* round = RoundManager::Instance();
     GOU::SafeSetActive(objProfileBase, true);
     GOU::SafeSetActive(objNone, false);
@@ -267,7 +267,7 @@ void UIFriendlyMatchPlayerInfoSlot::UpdateIngameRelatedInfos() {
             GOU::SafeSetActive(objDie, true);
             GOU::SafeSetActive(objOut, false);
             GOU::SafeSetActive(btnMicBase, false);
-        } else if (!IsMe()) {
+        } else if (playerInfo->PID != OwnPID()) {
             GOU::SafeSetActive(btnMicBase, true);
         }
     } else {
@@ -286,7 +286,7 @@ void UIFriendlyMatchPlayerInfoSlot::OnJoinVoiceChat(bool joined) {
         GOU::SafeSetActive(btnMicBase, false);
         return;
     }
-    if (!IsMe()) GOU::SafeSetActive(btnMicBase, true);
+    if (!playerInfo || playerInfo->PID != OwnPID()) GOU::SafeSetActive(btnMicBase, true);
     OnMuteStateChange(currentRosterItem && currentRosterItem->IsMute());
 }
 
@@ -301,7 +301,7 @@ void UIFriendlyMatchPlayerInfoSlot::OnClickFunction(engine::GameObject* button) 
         if (currentRosterItem) currentRosterItem->SetIsMute(!currentRosterItem->IsMute());
         return;
     }
-    if (button != GetGameObject() || !playerInfo || IsMe() || GOU::IsSafeActive(objOut)) return;
+    if (button != GetGameObject() || !playerInfo || playerInfo->PID == OwnPID() || GOU::IsSafeActive(objOut)) return;
     auto* settings = PrefabManager::Get<PanelPopupFriendlyMatchSetting>(PanelPopupFriendlyMatchSetting::kName);
     if (!settings) return;
     settings->Setup(*playerInfo);
