@@ -64,7 +64,7 @@ protected:
     void JoinWithAnswer(PanelPopupFriendlyMatchJoin* join, NC::EErrorCode code) {
         auto answer = std::make_shared<GS::SearchRoomAck>();
         answer->ErrorCode = code;
-        server.SetRoomAnswers({answer});
+        server->SetRoomAnswers({answer});
         int answers = 0;
         auto forward = session->OnSearchRoomAckAction;
         session->OnSearchRoomAckAction = [&, forward](const GS::SearchRoomAck& ack) {
@@ -105,7 +105,7 @@ TEST_F(FriendlyPopupTest, TypingUpperCasesAndJoinSendsTheTrimmedCode) {
     EXPECT_EQ(join->inputRoomCode->value(), " AB12");
     Tap(join->btnJoin.Get());
     Flush();
-    const auto searches = server.Requests<C2GS::SearchRoomReq>();
+    const auto searches = server->Requests<C2GS::SearchRoomReq>();
     ASSERT_EQ(searches.size(), 1u);
     ASSERT_TRUE(searches[0].RoomOptionsInfo);
     const std::string* code = searches[0].RoomOptionsInfo->DictAddOption.Find(NC::ERoomAddOptionKey::RoomCode);
@@ -176,8 +176,8 @@ TEST_F(FriendlyPopupTest, AnyJoinAnswerClosesTheJoinPopupAtOnce) {
     NC::CRoomOptionsInfo options;
     options.RoomType = NC::ERoomType::FriendlyMatch;
     answer->RoomOptionsInfo = options;
-    answer->ServerUrl = server.Url();
-    server.SetRoomAnswers({answer});
+    answer->ServerUrl = server->Url();
+    server->SetRoomAnswers({answer});
     join->inputRoomCode->value("AB12");
     Tap(join->btnJoin.Get());
     ASSERT_TRUE(StepUntil([&] { return !join->GetGameObject()->ActiveSelf(); })) << "the join answer closes it";

@@ -174,7 +174,7 @@ TEST_F(HomeTest, TheRankingRefreshWaitsItsCoolTimeAndPausesUnderTheRankingPopup)
     OpenHome();
     Flush();
     const std::size_t first = Sent<C2GS::SearchRankingReq>();
-    const auto types = server.Requests<C2GS::SearchRankingReq>();
+    const auto types = server->Requests<C2GS::SearchRankingReq>();
     ASSERT_GE(types.size(), 2u);
     EXPECT_EQ(types[types.size() - 2].RankingType, NC::ERankingType::Daily);
     EXPECT_EQ(types.back().RankingType, NC::ERankingType::RankPoint);
@@ -206,7 +206,7 @@ TEST_F(HomeTest, TheMatchButtonSearchesWithARegionAndExplainsWithoutOne) {
     EXPECT_EQ(Searches(), 1u);
     EXPECT_TRUE(client->IsLockRegion());
     EXPECT_FALSE(home->IsRoutineRunning(home->m_CheckBestRegion)) << "the region lock stops the best-region check";
-    const auto search = server.Requests<C2GS::SearchRandomRoomReq>().back();
+    const auto search = server->Requests<C2GS::SearchRandomRoomReq>().back();
     ASSERT_TRUE(search.RoomOptionsInfo);
     EXPECT_EQ(search.RoomOptionsInfo->RoomType, NC::ERoomType::Normal);
     ASSERT_NE(manager->TouchDefence(), nullptr);
@@ -221,7 +221,7 @@ TEST_F(HomeTest, ANewPlayerWatchesTheTutorialVideoFirstAndSearchesOnceWhenItEnds
     ASSERT_TRUE(video->GetGameObject()->ActiveSelf());
     EXPECT_EQ(video->m_VideoType, IPanelIntroVideo::VideoType::TutorialIntro);
     EXPECT_EQ(Searches(), 0u) << "the search waits for the video";
-    const auto steps = server.Requests<C2GS::NotifyWriteNRUPlayStep>();
+    const auto steps = server->Requests<C2GS::NotifyWriteNRUPlayStep>();
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0].PlayStep, 2);
     ASSERT_TRUE(video->m_Click);
@@ -235,7 +235,7 @@ TEST_F(HomeTest, ANewPlayerWatchesTheTutorialVideoFirstAndSearchesOnceWhenItEnds
     home = OpenHome();
     Tap(home->m_btnMatching.Get());
     EXPECT_EQ(Searches(), 2u) << "without a clip the search starts at once";
-    EXPECT_EQ(server.Requests<C2GS::NotifyWriteNRUPlayStep>().size(), 1u) << "and no play step is reported";
+    EXPECT_EQ(server->Requests<C2GS::NotifyWriteNRUPlayStep>().size(), 1u) << "and no play step is reported";
 }
 
 TEST_F(HomeTest, EachButtonOpensItsPopup) {
@@ -277,7 +277,7 @@ TEST_F(HomeTest, TheFriendlySubMenuCreatesARoomOrOpensTheJoinPopup) {
     EXPECT_FALSE(Shown(home->m_objFriendlyMatchContent));
     EXPECT_TRUE(UIPopupPanelManager::IsActiveInputDefence());
     Flush();
-    const auto creates = server.Requests<C2GS::CreateRoomReq>();
+    const auto creates = server->Requests<C2GS::CreateRoomReq>();
     ASSERT_EQ(creates.size(), 1u);
     ASSERT_TRUE(creates[0].RoomOptionsInfo);
     EXPECT_EQ(creates[0].RoomOptionsInfo->RoomType, NC::ERoomType::FriendlyMatch);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,11 @@ class LobbyFixture : public LobbyVoice, public FlowFixture {
 public:
     static constexpr std::int64_t kRoomId = 4242;
 
-    LobbyFixture() {
-        std::printf("game server listening on %s\n", server.Url().c_str());
+    // Without `connect` the session stays offline and no game server runs (the offscreen drawings,
+    // whose leak checker cannot see the crypto library's per-thread state).
+    explicit LobbyFixture(bool connect = true) {
+        if (connect) server.emplace();
+        if (server) std::printf("game server listening on %s\n", server->Url().c_str());
         ui::Clipboard::SetCurrent(&clipboard);
         RegisterLobbyScreens();
         ClientManager::ResetClient();
@@ -74,8 +78,13 @@ public:
         session = engine::GameObject::Create("Session")->AddComponent<RunNetworkManager>();
         AccountManager::Instance()->PID = 0;
         AccountManager::Instance()->AccessKey.clear();
-        session->SendConnect(server.Url());
-        loggedIn = StepUntil([] { return AccountManager::Instance()->PID != 0; });
+        if (server) {
+            session->SendConnect(server->Url());
+            loggedIn = StepUntil([] { return AccountManager::Instance()->PID != 0; });
+        } else {
+            AccountManager::Instance()->PID = 9001;
+            loggedIn = true;
+        }
         phases->ChangePhase(Phase::Main, true, true, true, 0);
         driver.Step();
     }
@@ -100,20 +109,20 @@ public:
         session->SendNotifyKickUser_FriendlyMatch(++marker);
         const std::int64_t wanted = marker;
         ASSERT_TRUE(StepUntil([&] {
-            const auto kicks = server.Requests<C2GS::NotifyKickUser>();
+            const auto kicks = server->Requests<C2GS::NotifyKickUser>();
             return !kicks.empty() && kicks.back().PID == wanted;
         }));
     }
     // The kicks sent by the screens, the flush markers left out.
     std::vector<std::int64_t> Kicks() const {
         std::vector<std::int64_t> out;
-        for (const auto& kick : server.Requests<C2GS::NotifyKickUser>())
+        for (const auto& kick : server->Requests<C2GS::NotifyKickUser>())
             if (kick.PID < kMarkerBase) out.push_back(kick.PID);
         return out;
     }
     template <class M>
     std::size_t Sent() const {
-        return server.Requests<M>().size();
+        return server->Requests<M>().size();
     }
 
     std::int64_t OwnPID() const { return AccountManager::Instance()->PID; }
@@ -180,7 +189,7 @@ public:
     }
 
     static constexpr std::int64_t kMarkerBase = 1'000'000'000;
-    test_support::ScriptedGameServer server;
+    std::optional<test_support::ScriptedGameServer> server;
     ui::InProcessClipboard clipboard;
     voice::RecordingPermissions permissions;
     VoiceChatManager* voiceChat = nullptr;

@@ -78,7 +78,7 @@ TEST_F(ReadyPopupTest, TheNormalCancelHidesItselfAndLeavesTheRoomAsAClientClose)
     Tap(popup->m_btnCacel.Get());
     EXPECT_FALSE(Shown(popup->m_btnCacel));
     Flush();
-    const auto leaves = server.Requests<C2GS::NotifyLeaveRoom>();
+    const auto leaves = server->Requests<C2GS::NotifyLeaveRoom>();
     ASSERT_EQ(leaves.size(), 1u);
     EXPECT_EQ(leaves[0].Reason, NC::ELeaveRoomReason::ClientClose);
     EXPECT_EQ(static_cast<int>(leaves[0].Reason), 3);
@@ -144,7 +144,7 @@ TEST_F(ReadyPopupTest, TheFriendlyCancelLeavesTheRoomAndHidesBothButtons) {
     EXPECT_FALSE(Shown(popup->btnCancel));
     EXPECT_FALSE(Shown(popup->btnStart));
     Flush();
-    const auto leaves = server.Requests<C2GS::NotifyLeaveRoom>();
+    const auto leaves = server->Requests<C2GS::NotifyLeaveRoom>();
     ASSERT_EQ(leaves.size(), 1u);
     EXPECT_EQ(leaves[0].Reason, NC::ELeaveRoomReason::ClientClose);
     EXPECT_EQ(Sent<C2GS::PlayRoomReq>(), 0u);

@@ -2,8 +2,8 @@
 // executables. Mesa's driver leaves behind a thread-local block of a library it has unloaded, and
 // the leak checker crashes on it when it scans thread-local storage at exit; so these tests do
 // not scan it. Without that scan the dynamic loader's own records of loaded libraries read as
-// unreferenced, and so does SDL's per-thread error and audio state: they are not leaks, and are
-// suppressed.
+// unreferenced, and so does the per-thread state of SDL (errors, audio) and of the crypto library
+// (the game session's key exchange): they are not leaks, and are suppressed.
 
 extern "C" {
 
@@ -17,7 +17,8 @@ const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identif
            "leak:_dl_map_object_deps\n"
            "leak:_dl_new_object\n"
            "leak:_dl_check_map_versions\n"
-           "leak:libSDL2-2.0.so\n";
+           "leak:libSDL2-2.0.so\n"
+           "leak:libcrypto.so\n";
 }
 
 }  // extern "C"
