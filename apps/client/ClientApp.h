@@ -73,6 +73,8 @@ private:
     StepResult RunStep(const ScriptStep& step, bool first);
     StepResult Request(const ScriptStep& step);
     StepResult Tap(const std::string& name);
+    StepResult Type(const std::string& text);
+    StepResult ExpectLabel(const std::string& name, const std::string& text);
     void Write(const std::string& line);
 
     ClientOptions m_Options;
