@@ -405,6 +405,13 @@ void PanelPopupFriendlyMatchPlayerList::OnOut(bool isCloseAll) {
 
 void PanelPopupFriendlyMatchPlayerList::OnBackButton() { Out(false); }
 
+void PanelPopupFriendlyMatchPlayerList::MarkSlotOut(std::int64_t pid) {
+    auto* list = PrefabManager::Get<PanelPopupFriendlyMatchPlayerList>(IPanelPopupFriendlyMatchPlayerList::kName);
+    if (!list) return;
+    for (auto& slot : list->SlotList())
+        if (slot && slot->CurrentSlotPID() == pid) slot->SetOut();
+}
+
 void PanelPopupFriendlyMatchPlayerList::Clear() {
     for (auto& slot : slotList) GOU::SafeSetActive(slot, false);
     auto* settings = PrefabManager::Get<PanelPopupFriendlyMatchSetting>(PanelPopupFriendlyMatchSetting::kName);

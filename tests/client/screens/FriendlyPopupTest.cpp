@@ -4,6 +4,7 @@
 // volume and the kick.
 #include <gtest/gtest.h>
 
+#include "client/presentation/PlayerManager.h"
 #include "client/screens/PanelPopupFriendlyMatch.h"
 #include "tests/client/screens/LobbyFixture.h"
 
@@ -347,6 +348,22 @@ TEST_F(FriendlyPopupTest, TheVolumeSliderWritesTheEntryAndZeroMutesThePlayer) {
     settings->sldVolume->value(0.3f);
     EXPECT_FALSE(entry->IsMute());
     EXPECT_EQ(settings->labelVolume->text(), "100") << "the first step up from zero gives the full rate";
+}
+
+TEST_F(FriendlyPopupTest, APlayerWhoLeavesDuringTheMatchIsMarkedOutAndOpensNoSettings) {
+    auto* list = OpenList();
+    RoundManager::hooks.MarkFriendlySlotOut = PanelPopupFriendlyMatchPlayerList::MarkSlotOut;
+    engine::GameObject::Create("PlayerManager")->AddComponent<PlayerManager>();  // no player views
+    EnterPhase(Phase::InGame);
+    PanelPopupFriendlyMatchPlayerList::MarkSlotOut(7002);
+    EXPECT_TRUE(SlotOf(list, 7002)->objOut->ActiveSelf()) << "the hook marks the slot";
+    Leave(7002);
+    UIFriendlyMatchPlayerInfoSlot* third = SlotOf(list, 7002);
+    ASSERT_NE(third, nullptr) << "the slot stays during the match";
+    EXPECT_TRUE(third->objOut->ActiveSelf());
+    EXPECT_FALSE(third->objDie->ActiveSelf());
+    third->OnClickFunction(third->GetGameObject());
+    EXPECT_FALSE(Settings()->GetGameObject()->ActiveSelf()) << "a player who left opens no settings";
 }
 
 TEST_F(FriendlyPopupTest, TheBackKeyClosesTheJoinPopup) {
