@@ -444,10 +444,13 @@ ClientApp::StepResult ClientApp::Type(const std::string& text) {
 }
 
 ClientApp::StepResult ClientApp::ExpectLabel(const std::string& name, const std::string& text) {
-    for (const ui::UILabel* label : m_Scene->Driver.GetWorld().FindObjectsOfType<ui::UILabel>())
-        if (label->GetGameObject()->Name() == name && label->GetGameObject()->ActiveInHierarchy() &&
-            label->text().find(text) != std::string::npos)
-            return StepResult::Done;
+    std::string shown;
+    for (const ui::UILabel* label : m_Scene->Driver.GetWorld().FindObjectsOfType<ui::UILabel>()) {
+        if (label->GetGameObject()->Name() != name || !label->GetGameObject()->ActiveInHierarchy()) continue;
+        if (label->text().find(text) != std::string::npos) return StepResult::Done;
+        shown += " \"" + label->text() + "\"";
+    }
+    m_LabelsShown = shown.empty() ? " none" : shown;
     return StepResult::Pending;
 }
 
@@ -632,6 +635,7 @@ ClientApp::StepResult ClientApp::RunStep(const ScriptStep& step, bool first) {
     }
     if (result == StepResult::Pending && now >= m_StepDeadline) {
         m_Failure = "the wait ran out";
+        if (step.Verb == "expect-label") m_Failure += " (" + step.Args[0] + " shows" + m_LabelsShown + ")";
         return StepResult::Failed;
     }
     return result;

@@ -406,6 +406,7 @@ LOBBY_SCREEN_ROWS = [[key, "Text", "", en, ko] for key, en, ko in [
     ("Lobby_FriendlyMatch", "Friendly", "친선전"),
     ("Lobby_FriendlyMatchCreate", "Create room", "방 만들기"),
     ("Lobby_FriendlyMatchJoin", "Join by code", "코드로 참가"),
+    ("FriendlyMatchRoom_Alarm_KickOut", "The room master removed you from the room", "방장이 당신을 방에서 내보냈습니다"),
 ]]
 
 DEFAULT_ROWS = [HEADER] + [

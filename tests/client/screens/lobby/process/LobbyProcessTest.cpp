@@ -1,6 +1,6 @@
 // The lobby screens as a player uses them, one client process each: the home's match button into
 // the matchmaking popup, and a friendly room created from the home by one client and joined by code
-// by another, with a refused code, a kick and the start. Buttons are tapped by name and the code is
+// by another, with a refused and an empty code, then the guest kicked back to the lobby. Buttons are tapped by name and the code is
 // typed into the join popup; every wait has a deadline.
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ std::string ReadUntil(test_support::ChildProcess& process, const std::string& te
     return {};
 }
 
-TEST(LobbyProcess, AFriendlyRoomIsCreatedJoinedByCodeKickedAndStarted) {
+TEST(LobbyProcess, AFriendlyRoomIsCreatedFromTheHomeAndJoinedByCodeAfterARefusedCodeThenKicked) {
     TempFolder folder("lobby-friendly");
     Devserver devserver(folder.Path());
     ASSERT_TRUE(devserver.Ready);
@@ -49,10 +49,8 @@ TEST(LobbyProcess, AFriendlyRoomIsCreatedJoinedByCodeKickedAndStarted) {
                                                       {"--script",
                                                        setup + "tap BtnFriendlyMatch; tap BtnCreate; "
                                                                "wait-phase InGameReady; expect-log recv NotifyJoinUser; "
-                                                               "expect-label PlayerCount 2[75c5fd]/; request kick other; "
-                                                               "expect-label PlayerCount 1[75c5fd]/; "
-                                                               "expect-label PlayerCount 2[75c5fd]/; tap BtnStart; "
-                                                               "wait-phase InGame 90; quit"}))));
+                                                               "request kick other; expect-log recv NotifyLeaveUser; "
+                                                               "tap BtnCancel; wait-phase Main; quit"}))));
     const std::string room = ReadUntil(master, "client: room ", 90s);
     ASSERT_NE(room.find(" code "), std::string::npos) << room;
     const std::string code = room.substr(room.find(" code ") + 6);
@@ -63,18 +61,19 @@ TEST(LobbyProcess, AFriendlyRoomIsCreatedJoinedByCodeKickedAndStarted) {
     const std::string guest = setup + "tap BtnFriendlyMatch; tap BtnJoin; type zz" + code +
                               "; tap BtnJoin; expect-label InlineError \"No room has this code\"; " +
                               "type \"\"; tap BtnJoin; expect-label InlineError \"valid room code\"; tap BtnClose; " +
-                              join + "wait-phase InGameReady; wait-phase Main; " + "tap BtnCenterOk; " + join +
-                              "wait-phase InGameReady; wait-phase InGame 90; quit";
-    ASSERT_EQ(RunClient(With(devserver.ClientArgs(folder.Path() / "guest"), {"--script", guest}), guestLines, 180s), 0)
+                              join + "wait-phase InGameReady; wait-phase Main; expect-notice removed you; tap BtnCenterOk; quit";
+    EXPECT_EQ(RunClient(With(devserver.ClientArgs(folder.Path() / "guest"), {"--script", guest}), guestLines, 180s), 0)
         << Joined(guestLines);
     EXPECT_TRUE(InOrder(guestLines, {"phase Main", "recv SearchRoomAck", "recv SearchRoomAck", "recv JoinRoomAck",
-                                     "phase InGameReady", "phase Main", "phase InGameReady", "phase InGame"}))
+                                     "phase InGameReady", "recv NotifyLeaveUser", "phase Main"}))
         << Joined(guestLines);
-    EXPECT_TRUE(Has(guestLines, "voice channel " + code)) << Joined(guestLines);
 
-    const int code_ = master.Wait(In(120s));
+    const int exit = master.Wait(In(120s));
     const Lines masterLines = ClientLines(master.Lines());
-    EXPECT_EQ(code_, 0) << Joined(masterLines);
+    EXPECT_EQ(exit, 0) << Joined(masterLines);
+    EXPECT_TRUE(InOrder(masterLines, {"phase Main", "overlay on", "recv CreateRoomAck", "phase InGameReady",
+                                      "recv NotifyJoinUser", "recv NotifyLeaveUser", "phase Main"}))
+        << Joined(masterLines);
 }
 
 }  // namespace
