@@ -8,10 +8,12 @@ RUN_TARGET ?= client
 # runs a headless match alone.
 RUN_SCRIPT ?= wait-phase Create; request create-character 1001 1002; wait-phase Main; request random-match; \
   wait-phase InGame 60; wait-phase InGameResult 300; tap BtnResultClose; wait-phase Main; quit
-ARGS ?= --data $(shell mktemp -d) --step-timeout 60 --script "$(RUN_SCRIPT)"
+CLIENT_ARGS ?= --data $(shell mktemp -d) --step-timeout 60 --script "$(RUN_SCRIPT)"
+# Each program's defaults are its own: the client's arguments go to the client only.
+ARGS ?= $(if $(filter client,$(RUN_TARGET)),$(CLIENT_ARGS))
 RUN_CLANG_TIDY ?= $(shell command -v run-clang-tidy-14 || command -v run-clang-tidy)
 
-.PHONY: all deps build test test-soak test-cross test-tsan bench run fuzz lint format clean
+.PHONY: all deps build build-release test test-soak test-cross test-clang test-tsan bench run fuzz lint format clean
 
 all: test
 
@@ -38,14 +40,25 @@ test-soak: deps
 	cmake --build --preset dev -j $(JOBS)
 	ctest --preset soak
 
-# The golden matches on 64-bit ARM: cross-built, run under qemu, compared with the table.
+# The match on 64-bit ARM under qemu: the golden matches compared with the table, and one relay
+# match of an aarch64 peer against two native peers, every checksum compared.
 test-cross: deps
 	JOBS=$(JOBS) bash scripts/test-cross
 
+# The golden matches from a clang -O3 build, compared with the table.
+test-clang: deps
+	JOBS=$(JOBS) bash scripts/test-clang
+
+# The tests of the code with threads of its own (network engine, relay, servers) under ThreadSanitizer.
 test-tsan: deps
 	cmake --preset tsan >/dev/null
-	cmake --build --preset tsan -j $(JOBS)
+	cmake --build --preset tsan -j $(JOBS) --target threaded_tests
 	ctest --preset tsan -j $(JOBS)
+
+# The optimised build of everything, as the benchmarks and the demo use it.
+build-release: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
 
 bench: deps
 	cmake --preset release >/dev/null

@@ -41,7 +41,8 @@ endfunction()
 
 # game_test(<name> [DEPS <targets...>] [LABELS <labels...>])
 # One GoogleTest executable of the folder's sources, its cases registered with CTest. Tests that
-# start processes carry a label (e.g. `processes`).
+# start processes carry a label (e.g. `processes`); tests of code with threads of its own carry
+# `threads`, and the target `threaded_tests` builds those alone (the ThreadSanitizer run).
 function(game_test name)
   cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
   _game_sources(srcs)
@@ -50,6 +51,12 @@ function(game_test name)
   set(props ENVIRONMENT "GAME_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  if("threads" IN_LIST ARG_LABELS)
+    if(NOT TARGET threaded_tests)
+      add_custom_target(threaded_tests)
+    endif()
+    add_dependencies(threaded_tests ${name})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
                        PROPERTIES ${props})

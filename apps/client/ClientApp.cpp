@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <thread>
 
+#include "apps/client/ClientAudio.h"
+#include "apps/client/DataFolder.h"
 #include "apps/client/MatchHost.h"
+#include "client/context/ClientContext.h"
 
 #include "client/content/ClientVersion.h"
+#include "client/content/ContentRun.h"
 #include "client/flow/AccountManager.h"
 #include "client/flow/ClientManager.h"
 #include "client/flow/ClientPhases.h"
@@ -24,8 +28,12 @@
 #include "client/foundation/ui/PanelPopupCommon.h"
 #include "client/foundation/ui/PrefabManager.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
+#include "client/presentation/AudioManager.h"
+#include "client/screens/LobbyMenuScreens.h"
 #include "client/screens/LobbyScreens.h"
-#include "net/engine/CProtocolMethodManager.h"
+#include "client/screens/StartupScreens.h"
+#include "client/services/PlatformServices.h"
+#include "client/services/VoiceChatManager.h"
 #include "net/protocol/ExtensionMethod.h"
 #include "platform/content/ContentContext.h"
 #include "platform/engine/Application.h"
@@ -177,13 +185,12 @@ std::string OneLine(std::string text) {
 }  // namespace
 
 struct ClientApp::Scene {
-    engine::HeadlessDriver Driver;
-    std::unique_ptr<engine::SettingsStore> Settings;
-    std::unique_ptr<engine::CredentialStore> Credentials;
-    std::unique_ptr<engine::ContentContext> Content;
+    std::unique_ptr<ClientContext> Context;
     std::unique_ptr<servers::local::CLocalPeers> Peers;
     FlowSource Flow;
     std::unique_ptr<MatchHost> Match;
+    ClientAudio Audio;
+    PlatformServices Platform;
     std::unique_ptr<ClientVoice> Voice;
     int64_t ReportedRoom = 0;
     std::string RoomCode;
@@ -193,17 +200,27 @@ struct ClientApp::Scene {
     ~Scene() {
         Match.reset();
         Voice.reset();
-        ClientSeams::Reset();
-        engine::CredentialStore::SetCurrent(nullptr);
-        engine::SettingsStore::SetCurrent(nullptr);
+        Peers.reset();
     }
 };
+
+// Where the client's later subsystems register what they implement, on the client's context, before
+// its first frame.
+// (The audio manager registers itself when the main scene makes it.)
+void RegisterImplementations(ClientContext& context, IGameFlowSource& flow, MatchHost& match,
+                             IPlatformServices& platform) {
+    context.Seams().gameFlow = &flow;
+    context.Services().Register(&platform);
+    match.Install();
+    InstallTutorialCompletedReport();
+}
 
 ClientApp::ClientApp(ClientOptions options) : m_Options(std::move(options)) {}
 
 ClientApp::~ClientApp() {
     g_titleIndex = nullptr;
     g_phaseEntered = nullptr;
+    StartupScreens::SetLog(nullptr);
     m_Scene.reset();
     if (m_Log && m_Log != stdout) std::fclose(m_Log);
 }
@@ -215,12 +232,9 @@ void ClientApp::Write(const std::string& line) {
 }
 
 bool ClientApp::SetUp() {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::create_directories(m_Options.Data / "cache", error);
-    if (error) {
-        std::fprintf(stderr, "client: cannot make the data folder %s: %s\n", m_Options.Data.c_str(),
-                     error.message().c_str());
+    if (std::string folderError; !CheckDataFolder(m_Options.Data, folderError)) {
+        std::fprintf(stderr, "client: %s\n", folderError.c_str());
+        std::printf("client: %s\n", folderError.c_str());
         return false;
     }
     if (!m_Options.LogFile.empty()) {
@@ -231,16 +245,28 @@ bool ClientApp::SetUp() {
         }
     }
 
-    std::string registryError;
-    if (!VRAX::Engine::NetworkCommon::CProtocolMethodManager::Initialize(&CNetworkManager::ClientProtocolAssembly(),
-                                                                        registryError)) {
-        std::fprintf(stderr, "client: protocol registry: %s\n", registryError.c_str());
+    // The stores are checked before anything reads them: a damaged one is never taken for a new player.
+    DataStores stores;
+    std::vector<std::string> storeReport;
+    std::string storeError;
+    const bool storesOpen = OpenDataStores(m_Options.Data, stores, storeReport, storeError);
+    for (const std::string& line : storeReport)
+        Write(line);
+    if (!storesOpen) {
+        std::fprintf(stderr, "client: %s\n", storeError.c_str());
+        Write(storeError);
         return false;
     }
 
     m_Scene = std::make_unique<Scene>();
     Scene& scene = *m_Scene;
-    scene.Driver.GetWorld().GetLog().m_echo = false;
+    ClientContextSettings contextSettings;
+    contextSettings.Data = m_Options.Data;
+    contextSettings.AppFolder = GAME_APP_DIR;
+    contextSettings.SettingsStore = std::move(stores.Settings);
+    contextSettings.CredentialStore = std::move(stores.Credentials);
+    scene.Context = std::make_unique<ClientContext>(std::move(contextSettings));
+    scene.Context->Driver().GetWorld().GetLog().m_echo = false;
 
     VRAX::Engine::NetworkCommon::CResourceCheckSettings check;
     ClientManager::Settings = RelaySettings{};
@@ -275,17 +301,7 @@ bool ClientApp::SetUp() {
                 static_cast<std::uint16_t>(std::stoi(m_Options.Relay.substr(colon + 1)));
         }
     }
-    CNetworkManager::Instance().SetResourceCheckSettings(check);
-
-    scene.Settings = std::make_unique<engine::SettingsStore>(m_Options.Data / "settings.db");
-    engine::SettingsStore::SetCurrent(scene.Settings.get());
-    scene.Credentials = std::make_unique<engine::CredentialStore>(m_Options.Data / "credentials");
-    engine::CredentialStore::SetCurrent(scene.Credentials.get());
-    engine::ContentSettings content;
-    content.appFolder = GAME_APP_DIR;
-    content.temporaryCacheFolder = m_Options.Data / "cache";
-    scene.Content = std::make_unique<engine::ContentContext>(content);
-    ClientSeams::SetGameFlow(&scene.Flow);
+    scene.Context->Network().SetResourceCheckSettings(check);
 
     scene.Match = std::make_unique<MatchHost>(GAME_MAPS_DIR, m_Options.ChecksumEvery,
                                               [this](const std::string& line) { Write(line); });
@@ -293,17 +309,31 @@ bool ClientApp::SetUp() {
         std::fprintf(stderr, "client: the maps: %s\n", mapError.c_str());
         return false;
     }
-    scene.Match->Install();
+    RegisterImplementations(*scene.Context, scene.Flow, *scene.Match, scene.Platform);
 
     if (!m_Options.Voice.Server.empty()) {
         scene.Voice = std::make_unique<ClientVoice>(m_Options.Voice, [this](const std::string& line) { Write(line); });
-        if (std::string voiceError; !scene.Voice->Install(voiceError)) {
+        if (std::string voiceError; !scene.Voice->Install(scene.Context->Services(), voiceError)) {
             std::fprintf(stderr, "client: voice: %s\n", voiceError.c_str());
             return false;
         }
+        VoiceChatManager::Instance()->SetVolumeDuck(&scene.Audio);
     }
 
-    g_titleIndex = [this](int index) { Write("title " + std::to_string(index)); };
+    g_titleIndex = [this](int index) {
+        Write("title " + std::to_string(index));
+        // How long the region check took, and what it chose: the pings decide it on a first start.
+        if (index == 4) {
+            m_RegionCheckStart = std::chrono::steady_clock::now();
+        } else if (m_RegionCheckStart) {
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                    *m_RegionCheckStart);
+            m_RegionCheckStart.reset();
+            ClientManager* relay = ClientManager::Instance();
+            Write("region " + (relay ? relay->FixedRegion() : std::string()) + " after " +
+                  std::to_string(took.count()) + " ms");
+        }
+    };
     g_phaseEntered = [this](Phase phase) {
         Write(std::string("phase ") + EnumName(phase) + " pid " + std::to_string(AccountManager::Instance()->PID));
     };
@@ -319,6 +349,22 @@ void ClientApp::BuildScene() {
     RegisterScreen<HeadlessPanelTitle, IPanelTitle>();
     RegisterScreen<HeadlessIntroVideo, IPanelIntroVideo>();
     RegisterScreen<HeadlessPanelCreate, IPanelCreate>();
+    if (m_Options.StartupScreens) {
+        StartupSettings startup;
+        startup.askConsent = true;
+        if (m_Scene->Peers) {
+            startup.legalTextHost = m_Scene->Peers->LegalTextBaseUrl();
+            startup.legalTextCaFile = (m_Options.Data / "legal-ca.pem").string();
+            std::FILE* ca = std::fopen(startup.legalTextCaFile.c_str(), "w");
+            if (ca) {
+                std::fputs(m_Scene->Peers->CertificateAuthorityPem().c_str(), ca);
+                std::fclose(ca);
+            }
+        }
+        StartupScreens::SetLog([this](const std::string& line) { Write(line); });
+        RegisterStartupScreens(startup);
+    }
+    RegisterLobbyMenuScreens();
     RegisterLobbyScreens();
     FlowScreens::RegisterTemplates();
 
@@ -333,13 +379,22 @@ void ClientApp::BuildScene() {
         managers->AddComponent<FontManager>();
         managers->AddComponent<UIPopupPanelManager>();
         managers->AddComponent<DisplayPopupManager>();
+        engine::GameObject::Create("AudioManager")->AddComponent<AudioManager>();
         engine::GameObject::Create("ContentPump")->AddComponent<engine::ContentPump>()->waitMs = 0;
         engine::GameObject::Create("ClientManager")->AddComponent<ClientManager>();
         engine::GameObject::Create("EquipItemManager")->AddComponent<EquipItemManager>();
         engine::GameObject::Create("RunNetworkManager")->AddComponent<RunNetworkManager>();
         m_Scene->Match->SceneLoaded();
         engine::GameObject::Create("Initialize")->AddComponent<LoggedPhase<PhaseInitialize, Phase::Initialize>>();
-        engine::GameObject::Create("Title")->AddComponent<LoggedPhase<PhaseTitle, Phase::Title>>();
+        auto* title = engine::GameObject::Create("Title")->AddComponent<LoggedPhase<PhaseTitle, Phase::Title>>();
+        title->OnContentRunDone = [this](const ContentRunResult& run) {
+            const auto ms = [](Clock::duration d) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.1f", std::chrono::duration<double, std::milli>(d).count());
+                return std::string(text);
+            };
+            Write("content downloads " + ms(run.Downloads) + " ms, table load " + ms(run.TableLoad) + " ms");
+        };
         engine::GameObject::Create("Create")->AddComponent<LoggedPhase<PhaseCreate, Phase::Create>>();
         engine::GameObject::Create("Main")->AddComponent<LoggedPhase<PhaseMain, Phase::Main>>();
         engine::GameObject::Create("InGameReady")->AddComponent<LoggedPhase<PhaseInGameReady, Phase::InGameReady>>();
@@ -347,16 +402,16 @@ void ClientApp::BuildScene() {
         engine::GameObject::Create("InGameResult")->AddComponent<LoggedPhase<PhaseInGameResult, Phase::InGameResult>>();
         engine::GameObject::Create("PhaseManager")->AddComponent<PhaseManager>();
     });
-    if (!engine::SceneManager::LoadScene("Main")) throw std::runtime_error("the scene Main cannot be loaded");
+    const char* first = m_Options.StartupScreens ? StartupScreens::kStartupScene : "Main";
+    if (!engine::SceneManager::LoadScene(first)) throw std::runtime_error(std::string("the scene ") + first + " cannot be loaded");
 
     // Every server message is logged by name before its handler runs, and what it changed right after,
     // so that the log keeps the order of a notice and the answer it explains even when both arrive in
     // one frame.
     auto& netClient = CNetworkManager::Instance().NetClient();
     auto deliver = netClient.RecvMessageHandler;
-    netClient.RecvMessageHandler = [this, deliver](const VRAX::Engine::NetworkCommon::IMessage& message) {
-        const std::string& name =
-            VRAX::Engine::NetworkCommon::CProtocolMethodManager::FindProtocolName(message.ProtocolID());
+    netClient.RecvMessageHandler = [this, &netClient, deliver](const VRAX::Engine::NetworkCommon::IMessage& message) {
+        const std::string& name = netClient.Registry().FindProtocolName(message.ProtocolID());
         Write("recv " + name.substr(name.rfind('.') + 1));
         if (deliver) deliver(message);
         Observe();
@@ -416,13 +471,13 @@ void ClientApp::Frame() {
     const double elapsed = m_LastFrame == Clock::time_point{} ? engine::HeadlessDriver::kDefaultFrameTime
                                                                 : std::chrono::duration<double>(now - m_LastFrame).count();
     m_LastFrame = now;
-    m_Scene->Driver.Step(static_cast<float>(std::clamp(elapsed, 0.001, 0.25)));
+    m_Scene->Context->Step(static_cast<float>(std::clamp(elapsed, 0.001, 0.25)));
     Observe();
 }
 
 ClientApp::StepResult ClientApp::Tap(const std::string& name) {
     // The topmost active button of that name: the one added last.
-    std::vector<ui::UIButton*> buttons = m_Scene->Driver.GetWorld().FindObjectsOfType<ui::UIButton>();
+    std::vector<ui::UIButton*> buttons = m_Scene->Context->Driver().GetWorld().FindObjectsOfType<ui::UIButton>();
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
         engine::GameObject* go = (*it)->GetGameObject();
         if (go->Name() != name || !(*it)->isEnabled) continue;
@@ -592,7 +647,7 @@ ClientApp::StepResult ClientApp::RunStep(const ScriptStep& step, bool first) {
         if (phases && phases->CurrentPhase() == *phase) result = StepResult::Done;
     } else if (step.Verb == "wait-title") {
         const auto index = ParseInteger(step.Args[0]);
-        const PhaseTitle* title = m_Scene->Driver.GetWorld().FindObjectOfType<PhaseTitle>();
+        const PhaseTitle* title = m_Scene->Context->Driver().GetWorld().FindObjectOfType<PhaseTitle>();
         if (!index) {
             m_Failure = "\"" + step.Args[0] + "\" is not a title index";
             return StepResult::Failed;
@@ -604,6 +659,15 @@ ClientApp::StepResult ClientApp::RunStep(const ScriptStep& step, bool first) {
         result = Type(step.Args[0]);
     } else if (step.Verb == "expect-label") {
         result = ExpectLabel(step.Args[0], Join(step.Args, 1));
+    } else if (step.Verb == "open") {
+        // A popup by its template name, as the lobby's buttons open them.
+        auto* popup = PrefabManager::Get<UIPopupPanel>(step.Args[0]);
+        if (!popup) {
+            m_Failure = "no popup \"" + step.Args[0] + "\"";
+            return StepResult::Failed;
+        }
+        UIPopupPanelManager::PlayPopup(popup, true, UIPopupLevel::Bottom, true);
+        return StepResult::Done;
     } else if (step.Verb == "request") {
         return Request(step);
     } else if (step.Verb == "expect-notice") {

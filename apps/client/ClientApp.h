@@ -42,6 +42,8 @@ struct ClientOptions {
     /// Voice chat; without a voice server address it uses the local peers', and with a game server
     /// of its own but no voice server it has none.
     ClientVoiceOptions Voice;
+    /// The splash, the terms popup and the real title, intro video and creation screens.
+    bool StartupScreens = false;
 };
 
 /// The exit codes of the client.
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<Scene> m_Scene;
     std::FILE* m_Log = nullptr;
     std::vector<std::string> m_Lines;
+    std::optional<std::chrono::steady_clock::time_point> m_RegionCheckStart;
     std::string m_Failure;
     std::chrono::steady_clock::time_point m_StepDeadline;
     std::chrono::steady_clock::time_point m_WaitUntil;

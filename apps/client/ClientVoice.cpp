@@ -20,9 +20,13 @@ VoiceChatManager* Manager() { return VoiceChatManager::Instance_noneCreate(); }
 
 ClientVoice::ClientVoice(ClientVoiceOptions options, Log log) : m_options(std::move(options)), m_log(std::move(log)) {}
 
-ClientVoice::~ClientVoice() { FlowNeighbours::Set(nullptr); }
+ClientVoice::~ClientVoice() {
+    if (!m_services) return;
+    m_services->Register(static_cast<IVoiceChat*>(nullptr));
+    m_services->Register(static_cast<IRoundState*>(nullptr));
+}
 
-bool ClientVoice::Install(std::string& error) {
+bool ClientVoice::Install(FlowServices& services, std::string& error) {
     voice::NetworkVoiceSettings settings;
     const auto colon = m_options.Server.rfind(':');
     if (colon == std::string::npos || colon == 0) {
@@ -41,7 +45,9 @@ bool ClientVoice::Install(std::string& error) {
     VoiceChatManager* manager = VoiceChatManager::Instance();
     manager->SetVoiceService(m_service);
     if (m_options.MuteMicrophone) manager->SetIsMicMkuted(true);
-    FlowNeighbours::Set(this);
+    m_services = &services;
+    services.Register(static_cast<IVoiceChat*>(this));
+    services.Register(static_cast<IRoundState*>(this));
     return true;
 }
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "client/flow/FlowNeighbours.h"
+#include "client/flow/FlowServices.h"
 
 namespace voice {
 class NetworkVoiceService;
@@ -28,7 +28,9 @@ struct ClientVoiceOptions {
     bool MuteMicrophone = false;
 };
 
-class ClientVoice final : public FlowNeighbours {
+// The flow reaches voice chat through it; it also answers the round state's room type, which the voice
+// rules read. A manager that is gone by then is skipped.
+class ClientVoice final : public IVoiceChat, public IRoundState {
 public:
     using Log = std::function<void(const std::string&)>;
     ClientVoice(ClientVoiceOptions options, Log log);
@@ -36,9 +38,9 @@ public:
     ClientVoice(const ClientVoice&) = delete;
     ClientVoice& operator=(const ClientVoice&) = delete;
 
-    /// Makes the voice manager with its service and puts this object in as the flow's neighbours;
-    /// false with `error` set when the audio options cannot be used.
-    bool Install(std::string& error);
+    /// Makes the voice manager with its service and registers this object with the client's flow
+    /// services; false with `error` set when the audio options cannot be used.
+    bool Install(FlowServices& services, std::string& error);
     /// Logs the machine's state and names the channel after a friendly room's code; once a frame.
     void Observe(const std::string& roomCode);
     /// "voice frames sent N received M".
@@ -54,6 +56,7 @@ private:
     ClientVoiceOptions m_options;
     Log m_log;
     std::shared_ptr<voice::NetworkVoiceService> m_service;
+    FlowServices* m_services = nullptr;
     std::string m_channel;
     int m_lastState = -1;
 };

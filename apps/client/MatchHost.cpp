@@ -103,11 +103,11 @@ MatchHost::MatchHost(std::filesystem::path mapFolder, int checksumEvery, LogLine
 
 MatchHost::~MatchHost() {
     SimulationStart::assets = SimulationStart::Assets{};
-    SimulationStart::hooks = SimulationStart::Hooks{};
-    RoundManager::hooks = RoundManager::Hooks{};
-    GamePlayManager::hooks.PID = nullptr;
-    CustomQunantumCallbacks::hooks = CustomQunantumCallbacks::Hooks{};
-    ClientManager::hooks = ClientManager::Hooks{};
+    SimulationStart::hooks() = SimulationStart::Hooks{};
+    RoundManager::hooks() = RoundManager::Hooks{};
+    GamePlayManager::hooks().PID = nullptr;
+    CustomQunantumCallbacks::hooks() = CustomQunantumCallbacks::Hooks{};
+    ClientManager::hooks() = ClientManager::Hooks{};
 }
 
 bool MatchHost::Load(std::string& error) {
@@ -175,36 +175,36 @@ void MatchHost::Install() {
         return &m_Items;
     };
     SimulationStart::Install();
-    SimulationStart::hooks.PID = OwnPID;
-    SimulationStart::hooks.MovePhaseInGame = [] {
+    SimulationStart::hooks().PID = OwnPID;
+    SimulationStart::hooks().MovePhaseInGame = [] {
         ChangePhase([](PhaseManager& p) { p.MovePhaseInGame(true, true, false); });
     };
 
-    ClientManager::hooks.PID = OwnPID;
-    ClientManager::hooks.IsInMatch = [] {
+    ClientManager::hooks().PID = OwnPID;
+    ClientManager::hooks().IsInMatch = [] {
         return CurrentPhase() == Phase::InGameReady || CurrentPhase() == Phase::InGame;
     };
-    ClientManager::hooks.IsNotiPopupError = [] {
+    ClientManager::hooks().IsNotiPopupError = [] {
         const UIPopupPanelManager* popups = UIPopupPanelManager::Instance();
         const auto* common = popups ? popups->panelPopupCommon() : nullptr;
         return common && common->GetGameObject()->ActiveInHierarchy();
     };
-    ClientManager::hooks.IsEndGameResult = [] {
+    ClientManager::hooks().IsEndGameResult = [] {
         const RoundManager* round = RoundManager::Instance();
         return round && round->IsEndGameResult();
     };
-    ClientManager::hooks.ShowErrorNotice = [](const std::string& text, std::function<void()> ok) {
+    ClientManager::hooks().ShowErrorNotice = [](const std::string& text, std::function<void()> ok) {
         if (UIPopupPanelManager* popups = UIPopupPanelManager::Instance())
             popups->SetNoticePopup(text, NoticeType::ErrorCode, NoticeButtonType::Ok, std::move(ok), nullptr,
                                    UIPopupLevel::Top);
     };
-    ClientManager::hooks.ConfigTemplate = [this]() -> std::optional<sim::RuntimeConfig> {
+    ClientManager::hooks().ConfigTemplate = [this]() -> std::optional<sim::RuntimeConfig> {
         const simulate::MatchSetup* setup = SetupOfRound();
         if (!setup) return std::nullopt;
         return setup->Config();
     };
-    ClientManager::hooks.MakeContext = [this](const sim::RuntimeConfig& config) { return MakeContext(config); };
-    ClientManager::hooks.DeterministicConfig = [] {
+    ClientManager::hooks().MakeContext = [this](const sim::RuntimeConfig& config) { return MakeContext(config); };
+    ClientManager::hooks().DeterministicConfig = [] {
         relay::SessionSettings settings;
         settings.TickRate = simulate::MatchSetup::kUpdateRate;
         settings.InputDelay = 2;
@@ -212,19 +212,19 @@ void MatchHost::Install() {
         return settings;
     };
 
-    RoundManager::hooks.PID = OwnPID;
-    RoundManager::hooks.MovePhaseInGameReady = [] {
+    RoundManager::hooks().PID = OwnPID;
+    RoundManager::hooks().MovePhaseInGameReady = [] {
         ChangePhase([](PhaseManager& p) { p.MovePhaseInGameReady(true, true, true); });
     };
-    RoundManager::hooks.MovePhaseMain = [] { ChangePhase([](PhaseManager& p) { p.MovePhaseMain(); }); };
-    RoundManager::hooks.IsInGameReadyPhase = [] { return CurrentPhase() == Phase::InGameReady; };
-    RoundManager::hooks.IsInGamePhase = [] { return CurrentPhase() == Phase::InGame; };
-    RoundManager::hooks.ShowNotice = [](const std::string& term) {
+    RoundManager::hooks().MovePhaseMain = [] { ChangePhase([](PhaseManager& p) { p.MovePhaseMain(); }); };
+    RoundManager::hooks().IsInGameReadyPhase = [] { return CurrentPhase() == Phase::InGameReady; };
+    RoundManager::hooks().IsInGamePhase = [] { return CurrentPhase() == Phase::InGame; };
+    RoundManager::hooks().ShowNotice = [](const std::string& term) {
         if (UIPopupPanelManager* popups = UIPopupPanelManager::Instance())
             popups->SetNoticePopup(LocalizeUtility::Localize(term), NoticeType::None, NoticeButtonType::Ok, nullptr,
                                    nullptr, UIPopupLevel::Top);
     };
-    RoundManager::hooks.SetEndGame = [this](bool isGameLeave) {
+    RoundManager::hooks().SetEndGame = [this](bool isGameLeave) {
         const RoundManager* round = RoundManager::Instance();
         if (round && round->EndGameResultPacket()) {
             const auto& result = *round->EndGameResultPacket();
@@ -234,7 +234,7 @@ void MatchHost::Install() {
         if (UIPopupPanelManager* popups = UIPopupPanelManager::Instance()) popups->SetEndGame(isGameLeave);
     };
 
-    GamePlayManager::hooks.PID = OwnPID;
+    GamePlayManager::hooks().PID = OwnPID;
 }
 
 void MatchHost::SceneLoaded() {

@@ -17,7 +17,7 @@ constexpr const char* Usage =
     "usage: client --data DIR [--server URL --trust CA.pem [--relay HOST:PORT]] [--script FILE|STEPS]\n"
     "              [--log FILE] [--step-timeout SECONDS] [--run-seconds SECONDS] [--checksum-every N]\n"
     "              [--match-data DIR] [--voice HOST:PORT] [--voice-capture SPEC] [--voice-playback SPEC]\n"
-    "              [--voice-mute]\n"
+    "              [--voice-mute] [--startup-screens]\n"
     "\n"
     "The game client without a window. It runs the title sequence (resource-server check, content\n"
     "downloads, table load, relay region, game-server login), then the lobby, and logs each phase,\n"
@@ -33,8 +33,10 @@ constexpr const char* Usage =
     "  --log FILE              append the log to FILE instead of standard output\n"
     "  --step-timeout SECONDS  the longest wait of a script step (default 30)\n"
     "  --run-seconds SECONDS   without a script, end after this long (default: run until quit)\n"
-    "  --checksum-every N      logs every Nth verified checksum of a match (default 10, one a second)\n"
+    "  --checksum-every N      logs every Nth verified checksum of a match (default 10: one every ten seconds)\n"
     "  --match-data DIR        the content set the local peers inside the client play matches by\n"
+    "  --startup-screens       starts with the splash and the terms popup, and shows the real title,\n"
+    "                          intro video and character creation screens\n"
     "                          (default: the sample set)\n"
     "  --voice HOST:PORT       the voice service's control address (default: the local peers'; with\n"
     "                          --server and without it, no voice chat)\n"
@@ -48,6 +50,7 @@ constexpr const char* Usage =
     "  wait-phase PHASE [SECONDS]   Initialize, Title, Create, Main, InGameReady, InGame, InGameResult\n"
     "  wait-title INDEX [SECONDS]   the title sequence has reached INDEX (0-7)\n"
     "  tap BUTTON [SECONDS]         clicks the topmost active button of that name (BtnCenterOk, ...)\n"
+    "  open POPUP                   opens a lobby popup by its template name (PanelMail, ...)\n"
     "  request WHAT [ARGS]          buy-skill ID, level-skill ID, equip-skill ID, buy-set ID, equip-set ID,\n"
     "                               unequip-set ID, gift ID|first, nickname TEXT, ranking daily|rankpoint,\n"
     "                               create-character PART..., random-match, create-friendly,\n"
@@ -130,6 +133,8 @@ int main(int argc, char** argv) {
             options.Voice.Playback = argv[++i];
         } else if (arg == "--voice-mute") {
             options.Voice.MuteMicrophone = true;
+        } else if (arg == "--startup-screens") {
+            options.StartupScreens = true;
         } else {
             std::fprintf(stderr, "client: unknown or incomplete option %s (see --help)\n", argv[i]);
             return static_cast<int>(ExitCode::BadArguments);

@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "net/engine/CProtocolMethodManager.h"
 #include "servers/game/CGameLogic.h"
 #include "servers/local/CLocalPeers.h"
 
@@ -90,13 +89,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "devserver: unknown or incomplete option %s (see --help)\n", argv[i]);
             return 2;
         }
-    }
-
-    std::string error;
-    if (!VRAX::Engine::NetworkCommon::CProtocolMethodManager::Initialize(&servers::game::CGameLogic::ProtocolAssembly(),
-                                                                        error)) {
-        std::fprintf(stderr, "devserver: protocol registry: %s\n", error.c_str());
-        return 1;
     }
 
     // Every thread the peers start inherits the blocked signals; the main thread waits for them.

@@ -5,6 +5,7 @@
 // thread, routines and delayed calls under a pause and a slow-down, the settings store and a
 // language change, stepped frame by frame without sleeping.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -195,9 +196,19 @@ int main(int argc, char** argv) {
         } else if (arg == "--headless") {
             headless = true;
         } else if (arg == "--frames" && hasValue) {
-            frames = std::atoi(argv[++i]);
+            // A count that is not a whole number is refused, never read as 0 (no limit).
+            const char* text = argv[++i];
+            char* end = nullptr;
+            errno = 0;
+            const long value = std::strtol(text, &end, 10);
+            frames = end != text && *end == '\0' && errno == 0 && value > 0 && value <= 10'000'000
+                         ? static_cast<int>(value)
+                         : -1;
         } else if (arg == "--dt" && hasValue) {
-            dt = static_cast<float>(std::atof(argv[++i]));
+            const char* text = argv[++i];
+            char* end = nullptr;
+            dt = std::strtof(text, &end);
+            if (end == text || *end != '\0') dt = 0;
         } else if (arg == "--screenshot" && hasValue) {
             screenshot = argv[++i];
         } else if (arg == "--size" && hasValue) {

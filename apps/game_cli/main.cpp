@@ -17,7 +17,6 @@
 #include <string_view>
 #include <thread>
 
-#include "net/engine/CProtocolMethodManager.h"
 #include "net/engine/NetClock.h"
 #include "net/protocol/C2GSProtocolData.h"
 #include "net/protocol/CNetworkManager.h"
@@ -334,10 +333,5 @@ int main(int argc, char** argv) {
     if (options->PID != 0 && accessKey.empty())
         return UsageError("--pid needs the account's access key (--access-key-file or GAME_ACCESS_KEY)");
 
-    std::string error;
-    if (!NC::CProtocolMethodManager::Initialize(&CNetworkManager::ClientProtocolAssembly(), error)) {
-        std::fprintf(stderr, "game_cli: protocol registry: %s\n", error.c_str());
-        return NoConnection;
-    }
     return Run(*options, accessKey);
 }

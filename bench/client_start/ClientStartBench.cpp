@@ -1,6 +1,7 @@
 // The client's start to the lobby, as a process with the local peers inside it, for an existing
 // account: once with an empty content cache (the localisation, the table file and the asset lists
-// are downloaded) and once with the cache of an earlier start. Prints cold / warm.
+// are downloaded) and once with the cache of an earlier start. Prints cold / warm with its goal, and
+// the two content steps of each start as the client reports them: the downloads and the table load.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/support/RatioReporter.h"
 #include "tests/support/ChildProcess.h"
@@ -23,10 +26,32 @@ const fs::path& DataFolder() {
     return folder;
 }
 
-bool RunClient(const char* script) {
+constexpr double kColdOverWarmGoal = 3;
+
+// The content steps' milliseconds of the starts of one kind, summed, from the client's report line.
+struct ContentSteps {
+    double DownloadsMs = 0;
+    double TableLoadMs = 0;
+    int Starts = 0;
+};
+ContentSteps g_cold, g_warm;
+
+bool RunClient(const char* script, ContentSteps* steps = nullptr) {
     test_support::ChildProcess client;
     if (!client.Start({CLIENT_EXE, "--data", DataFolder().string(), "--script", script})) return false;
-    return client.Wait(std::chrono::steady_clock::now() + 120s) == 0;
+    if (client.Wait(std::chrono::steady_clock::now() + 120s) != 0) return false;
+    if (steps == nullptr) return true;
+    for (const std::string& line : client.Lines()) {
+        double downloads = 0, tables = 0;
+        if (std::sscanf(line.c_str(), "client: content downloads %lf ms, table load %lf ms", &downloads, &tables) == 2) {
+            steps->DownloadsMs += downloads;
+            steps->TableLoadMs += tables;
+            ++steps->Starts;
+            return true;
+        }
+    }
+    std::fprintf(stderr, "bench: the client reported no content steps\n");
+    return false;
 }
 
 // An account with a character, and a filled cache.
@@ -47,7 +72,7 @@ void StartToLobby(benchmark::State& state, bool emptyCache) {
         state.PauseTiming();
         if (emptyCache) fs::remove_all(DataFolder() / "cache");
         state.ResumeTiming();
-        if (!RunClient("wait-phase Main; quit")) {
+        if (!RunClient("wait-phase Main; quit", emptyCache ? &g_cold : &g_warm)) {
             state.SkipWithError("the client did not reach the lobby");
             return;
         }
@@ -66,7 +91,18 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_ClientStartColdCache/iterations:5/real_time", "BM_ClientStartWarmCache/iterations:5/real_time");
+    const double cold = reporter.Time("BM_ClientStartColdCache/iterations:5/real_time");
+    const double warm = reporter.Time("BM_ClientStartWarmCache/iterations:5/real_time");
+    if (cold > 0 && warm > 0) {
+        std::printf("\n%-44s %8.2f x  (goal at most %.2f: %s)\n", "cold start to the lobby over a warm start",
+                    cold / warm, kColdOverWarmGoal, cold / warm <= kColdOverWarmGoal ? "met" : "NOT met");
+        std::printf("%-44s %8.0f ms / %.0f ms\n", "start to the lobby, cold / warm", cold, warm);
+    }
+    for (const auto& [what, steps] : {std::pair{"cold", &g_cold}, std::pair{"warm", &g_warm}}) {
+        if (steps->Starts == 0) continue;
+        std::printf("%s start: content downloads %8.1f ms, table load %8.1f ms (means of %d)\n", what,
+                    steps->DownloadsMs / steps->Starts, steps->TableLoadMs / steps->Starts, steps->Starts);
+    }
     benchmark::Shutdown();
     fs::remove_all(DataFolder());
     return 0;

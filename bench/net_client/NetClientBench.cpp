@@ -49,14 +49,14 @@ struct BenchHandler : NC::IContentsProtocolHandler {
     }
 };
 
-void InitializeRegistry() {
+const NC::CProtocolMethodManager::Ptr& InitializeRegistry() {
     static const NC::CProtocolAssembly module{"Bench",
                                               {NC::CProtocolClass::Definer<BenchDefiner>(),
                                                NC::CProtocolClass::Message<EchoMessage>(),
                                                NC::CProtocolClass::ContentsHandler<BenchHandler>("BenchHandler")},
                                               {}};
-    std::string error;
-    if (!NC::CProtocolMethodManager::Initialize(&module, error)) throw std::runtime_error(error);
+    static const NC::CProtocolMethodManager::Ptr registry = NC::CProtocolMethodManager::Create(module);
+    return registry;
 }
 
 EchoMessage Sample(std::int32_t index) {
@@ -119,15 +119,16 @@ public:
         servers::game::CGameServerSettings settings;
         settings.EnableBulkSend = bulk;
         settings.PingIntervalSec = 60;
+        settings.Registry = InitializeRegistry();
         m_Server = std::make_unique<servers::game::CGameServer>(settings);
         servers::game::CGameServer::CHandlers handlers;
         handlers.Message = [this, echo](NC::EPeerID peer, const NC::CMessage& message) {
             if (!echo) return;
-            if (auto data = message.ToProtocolData({})) m_Server->Send(peer, *data);
+            if (auto data = message.ToProtocolData(*InitializeRegistry(), {})) m_Server->Send(peer, *data);
         };
         m_Server->SetHandlers(std::move(handlers));
         m_Server->Start();
-        Client = std::make_unique<CNetClient>(true, true, NC::ECryptographicKeySize::KS256);
+        Client = std::make_unique<CNetClient>(InitializeRegistry(), true, true, NC::ECryptographicKeySize::KS256);
         Client->RecvMessageHandler = [this](const NC::IMessage&) { ++Received; };
         Client->Connect(m_Server->Url());
         while (Client->State() != ENetClientState::Connected) {
@@ -154,7 +155,7 @@ private:
 };
 
 void BM_RoundTrip(benchmark::State& state) {
-    InitializeRegistry();
+    (void)InitializeRegistry();
     NC::CMessage frame;
     const EchoMessage echo = Sample(1);
     frame.FromProtocolData(&echo, {});
@@ -176,7 +177,7 @@ void BM_RoundTrip(benchmark::State& state) {
 BENCHMARK(BM_RoundTrip)->UseRealTime()->MinTime(1.0);
 
 void BM_FrameStepWith1000Queued(benchmark::State& state) {
-    InitializeRegistry();
+    (void)InitializeRegistry();
     std::vector<EchoMessage> messages;
     for (int i = 0; i < 1000; ++i)
         messages.push_back(Sample(i));

@@ -195,7 +195,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    InitializeCatalogueRegistry();
+    (void)InitializeCatalogueRegistry();
     const auto lobby = LobbyMessage();
     const auto match = MatchMessage();
     benchmark::RegisterBenchmark("lobby/memcpy", [&](benchmark::State& s) { Memcpy(s, lobby); });

@@ -61,7 +61,7 @@ struct BenchContentsHandler : IContentsProtocolHandler {
     }
 };
 
-inline void InitializeBenchRegistry() {
+inline const CProtocolMethodManager::Ptr& InitializeBenchRegistry() {
     static const CProtocolAssembly assembly{
         "Bench",
         {
@@ -72,9 +72,8 @@ inline void InitializeBenchRegistry() {
             CProtocolClass::ContentsHandler<BenchContentsHandler>("BenchContentsHandler"),
         },
         {}};
-    std::string error;
-    if (!CProtocolMethodManager::Initialize(&assembly, error))
-        throw std::runtime_error("bench registry: " + error);
+    static const CProtocolMethodManager::Ptr registry = CProtocolMethodManager::Create(assembly);
+    return registry;
 }
 
 }  // namespace bench_protocol

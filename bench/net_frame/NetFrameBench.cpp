@@ -176,7 +176,7 @@ void SendOne(const M& message) {
 // Receive path: the socket's buffer to the message object.
 void ReceiveOne(ReceivedBuffers& received) {
     const CMessage frame(received.Next());
-    benchmark::DoNotOptimize(frame.ToProtocolData(BenchKey()));
+    benchmark::DoNotOptimize(frame.ToProtocolData(*bench_protocol::InitializeBenchRegistry(), BenchKey()));
 }
 
 template <class M>
@@ -314,7 +314,7 @@ BENCHMARK(BareDecrypt)->Arg(1024)->Arg(65536);
 BENCHMARK(EngineDecrypt)->Arg(1024)->Arg(65536);
 
 int main(int argc, char** argv) {
-    bench_protocol::InitializeBenchRegistry();
+    (void)bench_protocol::InitializeBenchRegistry();
     for (const BenchPair& pair : BenchPairs()) {
         for (const std::size_t size : {std::size_t{1024}, std::size_t{65536}}) {
             const int batch = size <= 1024 ? 32 : 1;

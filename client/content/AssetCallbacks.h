@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/content/ContentAsset.h"
+#include "platform/ui/UIAtlas.h"
 
 namespace VRAXAssets {
 
@@ -29,8 +30,8 @@ using delegateSoundLoading = CallbackHandle<const std::string&, engine::AssetHan
 using delegateAniLoading = CallbackHandle<const std::string&, engine::AssetHandle>;
 // The requested name of the scene.
 using delegateSceneLoading = CallbackHandle<const std::string&>;
-// The atlas template.
-using delegateAtlasLoading = CallbackHandle<engine::AssetHandle>;
+// The atlas of the template's atlas component; none when the template carries no such component.
+using delegateAtlasLoading = CallbackHandle<std::shared_ptr<const ui::UIAtlas>>;
 // The text of the text asset, or none.
 using delegateTextLoading = CallbackHandle<const std::optional<std::string>&>;
 // Download progress: (bundle name, fraction 0 to 1).

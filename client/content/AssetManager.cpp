@@ -10,6 +10,7 @@
 #include "platform/content/ContentContext.h"
 #include "platform/content/ContentPath.h"
 #include "platform/engine/Log.h"
+#include "platform/ui/UIAtlasComponent.h"
 
 namespace VRAXAssets {
 
@@ -50,6 +51,21 @@ bool Contains(const std::vector<std::string>& list, std::string_view name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
+// The atlas that a template's root carries, read from its prepared object or, without one, from a
+// copy built for the look and destroyed at once; none when the root has no atlas component.
+std::shared_ptr<const ui::UIAtlas> TemplateAtlas(const engine::AssetHandle& prefab) {
+    if (engine::GameObject* prepared = prefab->PreparedObject()) {
+        auto* component = prepared->GetComponent<ui::UIAtlasComponent>();
+        return component ? component->Atlas() : nullptr;
+    }
+    engine::GameObject* copy = ObjectDocument::Instantiate(prefab, nullptr, false);
+    if (!copy) return nullptr;
+    auto* component = copy->GetComponent<ui::UIAtlasComponent>();
+    std::shared_ptr<const ui::UIAtlas> atlas = component ? component->Atlas() : nullptr;
+    engine::Object::DestroyImmediate(copy);
+    return atlas;
+}
+
 // How a stored callback of each kind is served with a delivered asset.
 template <class Delegate>
 std::function<void(const engine::AssetHandle&, const std::string&)> Invoker(LoadKind kind,
@@ -60,7 +76,7 @@ std::function<void(const engine::AssetHandle&, const std::string&)> Invoker(Load
         if constexpr (std::is_same_v<Delegate, delegateSceneLoading>) {
             (*callback)(file_name);
         } else if constexpr (std::is_same_v<Delegate, delegateAtlasLoading>) {
-            if (fitting) (*callback)(fitting);  // no atlas: dropped without a call
+            if (fitting) (*callback)(TemplateAtlas(fitting));  // no template: dropped without a call
         } else if constexpr (std::is_same_v<Delegate, delegateTextLoading>) {
             (*callback)(fitting ? std::optional<std::string>(fitting->Text()) : std::nullopt);
         } else if constexpr (std::is_same_v<Delegate, delegateSoundLoading>) {
@@ -130,7 +146,8 @@ bool AssetManager::IsLoadFromAttached(std::string_view bundle_name) const {
 
 std::string AssetManager::GetBundlePath(std::string_view bundle_name) const {
     const AssetVersionData* entry = GetVersionData(bundle_name);
-    if (!entry) return {};
+    // The list refuses such names already; a table filled another way must not reach outside either.
+    if (!entry || !AssetVersionData::IsListFileName(entry->filename)) return {};
     if (IsLoadFromAttached(bundle_name)) return GetStreamingAssetResourceFolder(false) + entry->filename;
     return m_assetBaseUrl + "/" + std::to_string(entry->version) + "/" + entry->filename;
 }

@@ -58,7 +58,7 @@ AssetVersionData::LineResult AssetVersionData::GetData(std::string_view line, As
         error = "asset list: a version or revision is no integer: " + std::string(line);
         return LineResult::Failed;
     }
-    if (!engine::ContentPath::IsSafeRelativePath(fields[1])) {
+    if (!IsListFileName(fields[1])) {
         error = "asset list: refused the file name " + std::string(fields[1]);
         return LineResult::Refused;
     }
@@ -70,6 +70,12 @@ AssetVersionData::LineResult AssetVersionData::GetData(std::string_view line, As
     if (fields.size() >= 5) entry.lookuptable = std::string(fields[4]);
     out = std::move(entry);
     return LineResult::Entry;
+}
+
+bool AssetVersionData::IsListFileName(std::string_view name) noexcept {
+    // Paths and URLs are built from the raw name, and the URL reader decodes percent forms, so a "%"
+    // could spell a separator or "..".
+    return engine::ContentPath::IsSafeRelativePath(name) && name.find_first_of("/%") == std::string_view::npos;
 }
 
 std::string AssetVersionData::Key() const {

@@ -22,8 +22,11 @@ public:
     enum class LineResult { Entry, Empty, Refused, Failed };
     // Reads one line: Empty for an empty line; Failed (with `error`) for fewer than four fields or
     // a first or third field that is no decimal 32-bit integer; Refused (with `error`) for a file
-    // name that would leave the bundle folder (see ContentPath::IsSafeRelativePath).
+    // name that is not one plain segment (see IsListFileName).
     [[nodiscard]] static LineResult GetData(std::string_view line, AssetVersionData& out, std::string& error);
+    // One path segment that stays inside the bundle folder however it is joined or decoded: a safe
+    // relative path without "/" or "%".
+    [[nodiscard]] static bool IsListFileName(std::string_view name) noexcept;
     // The list key: the file name without directory and extension.
     [[nodiscard]] std::string Key() const;
 };

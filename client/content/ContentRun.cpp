@@ -36,6 +36,7 @@ VRAXAssets::VersionManager* ContentRun::Versions() const {
 
 void ContentRun::Start() {
     m_Result = ContentRunResult{};
+    m_Started = std::chrono::steady_clock::now();
     if (!m_Versions)
         m_Versions = engine::GameObject::Create("VersionManager")->AddComponent<VRAXAssets::VersionManager>();
     VRAXAssets::VersionManager& versions = *m_Versions;
@@ -64,6 +65,8 @@ void ContentRun::OnLocalizationDone() {
 }
 
 void ContentRun::OnVersionListsDone(bool success) {
+    const auto downloaded = std::chrono::steady_clock::now();
+    m_Result.Downloads = downloaded - m_Started;
     m_Result.VersionListsSucceeded = success;
     if (!success) {
         Finish(false, "a version file failed to download twice");
@@ -71,6 +74,7 @@ void ContentRun::OnVersionListsDone(bool success) {
     }
     DataManager::Instance().Clear();
     m_Result.Tables = DataManager::Instance().Load();
+    m_Result.TableLoad = std::chrono::steady_clock::now() - downloaded;
     if (!m_Result.Tables) {
         Finish(false,
                "the tables failed to load at " + m_Result.Tables.Table + ": " + m_Result.Tables.Message);

@@ -4,6 +4,7 @@
 // the tables. It runs inside the current world and content context and advances with their frames;
 // what it fetched, cached and loaded is kept for the caller to report.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +26,10 @@ struct ContentRunResult {
     std::vector<bool> AssetListAttached;
     std::vector<std::vector<std::uint8_t>> AssetLists;
     VRAX::ReferenceTable::CReferenceLoadResult Tables;
+    // Wall time of the localisation update and the downloads (cached files are not fetched again),
+    // and of the table load after them.
+    std::chrono::steady_clock::duration Downloads{};
+    std::chrono::steady_clock::duration TableLoad{};
 };
 
 class ContentRun {
@@ -48,6 +53,7 @@ private:
     VRAX::Engine::NetworkCommon::CResultResourceServer m_Answer;
     engine::Ref<VRAXAssets::VersionManager> m_Versions;
     ContentRunResult m_Result;
+    std::chrono::steady_clock::time_point m_Started;
     // The callbacks handed out reach the run through this, so that none lands after it is gone.
     std::shared_ptr<ContentRun*> m_Self = std::make_shared<ContentRun*>(this);
 };

@@ -110,8 +110,7 @@ std::optional<std::filesystem::path> DataManager::CachedTableFile() {
     const engine::ContentContext* context = engine::ContentContext::CurrentOrNull();
     if (ClientVersion::RefVersion() <= 0 || !digits || context == nullptr) return std::nullopt;
     std::filesystem::path file = context->TemporaryCacheFolder() / (name + ".refs");
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+    if (!engine::HasCachedFile(file)) return std::nullopt;
     return file;
 }
 

@@ -77,7 +77,9 @@ void LocalVersionChecker::Update() {
     if (!m_Request || !m_Request->IsDone()) return;
     const engine::HttpRequestHandle request = std::move(m_Request);
     m_Request.reset();
-    if (request->Succeeded()) {
+    std::string error;
+    // Only a body that opens as an archive is cached and counted as this version.
+    if (request->Succeeded() && engine::ZipReader::Open(request->Body(), error)) {
         m_srcData = request->Body();
         const std::optional<std::string> name = CacheFileName(m_Url);
         if (name && WriteFile(*name, *m_srcData))

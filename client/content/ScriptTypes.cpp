@@ -5,6 +5,7 @@
 #include "client/content/SceneAssetBundleLightmaps.h"
 #include "platform/engine/Light.h"
 #include "platform/engine/Renderer.h"
+#include "platform/ui/UIAtlasComponent.h"
 
 namespace VRAXAssets {
 
@@ -28,7 +29,7 @@ struct ScriptEnumMembers<engine::LightmapsMode> {
 
 namespace {
 
-// The engine's components that bundle documents place.
+// The engine's and the widget kit's components that bundle documents place.
 void RegisterEngineTypes(ScriptTypeRegistry& registry) {
     registry.Component<engine::Light>("Light")
         .Field("type", &engine::Light::type)
@@ -40,6 +41,9 @@ void RegisterEngineTypes(ScriptTypeRegistry& registry) {
         .Field("enabled", &engine::MeshRenderer::enabled)
         .Field("sortingOrder", &engine::MeshRenderer::sortingOrder)
         .Field("lightmapIndex", &engine::MeshRenderer::lightmapIndex);
+    registry.Component<ui::UIAtlasComponent>("UIAtlas")
+        .Field("atlasName", &ui::UIAtlasComponent::atlasName)
+        .Field("spriteNames", &ui::UIAtlasComponent::spriteNames);
 }
 
 // The content layer's own components.

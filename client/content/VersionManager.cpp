@@ -47,8 +47,8 @@ std::int32_t BaseVersionManagerStatics::GetVersionFromUrl(std::string_view url) 
 bool BaseVersionManagerStatics::WriteData(const std::vector<std::uint8_t>& bytes, std::string_view fileName) {
     if (!engine::ContentPath::IsSafeFileName(fileName)) return false;
     const std::filesystem::path file = GetVersionFilePath() / std::string(fileName);
+    if (engine::HasCachedFile(file)) return true;
     std::error_code ec;
-    if (std::filesystem::exists(file, ec)) return true;
     std::filesystem::create_directories(file.parent_path(), ec);
     return engine::WriteFileAtomically(file, bytes);
 }
@@ -167,8 +167,7 @@ void BaseVersionManager<T>::QueueDownload(VersionType type, std::int32_t version
                                           std::string_view extension) {
     const std::filesystem::path cached =
         GetVersionFilePath() / (std::to_string(version) + std::string(extension));
-    std::error_code ec;
-    if (std::filesystem::exists(cached, ec)) {
+    if (engine::HasCachedFile(cached)) {
         m_listDownload.push_back({type, version, FileUrl(cached), 0, std::string(url)});
         return;
     }
@@ -289,10 +288,8 @@ void VersionManager::CompleteDownload(VersionType type, std::int32_t version, co
 void VersionManager::CheckDownLoadVersion() {
     const std::string& name = client::ClientVersion::RefFileName();
     if (name.empty()) return;
-    std::error_code ec;
-    const bool cached =
-        engine::ContentPath::IsSafeFileName(name + std::string(REFSFILE_EXTENTION)) &&
-        std::filesystem::exists(GetVersionFilePath() / (name + std::string(REFSFILE_EXTENTION)), ec);
+    const bool cached = engine::ContentPath::IsSafeFileName(name + std::string(REFSFILE_EXTENTION)) &&
+                        engine::HasCachedFile(GetVersionFilePath() / (name + std::string(REFSFILE_EXTENTION)));
     if (!cached) client::ClientVersion::SetRefVersion(client::ClientVersion::BuiltInRefVersion());
 }
 

@@ -5,7 +5,7 @@
 #include "client/content/DataManager.h"
 #include "client/flow/ClientManager.h"
 #include "client/flow/EquipItemManager.h"
-#include "client/flow/FlowNeighbours.h"
+#include "client/flow/FlowServices.h"
 #include "client/flow/GamePlayManager.h"
 #include "client/flow/GiftManager.h"
 #include "client/flow/PhaseManager.h"
@@ -53,10 +53,17 @@ void AccountManager::IsTutorialFinished(bool value) {
 }
 
 void AccountManager::Save(std::int64_t pid, const std::string& accesskey) {
+    engine::CredentialStore* store = engine::CredentialStore::Current();
+    const std::string key = AccessKeyStoreKey();
+    // Another account's key is kept under a name with that account's id, never simply replaced: it
+    // is the only way back to that account.
+    const std::optional<std::string> previous = store ? store->Get(key) : std::nullopt;
+    if (previous && *previous != accesskey && PID != pid)
+        store->Set("previous_" + key + "_" + std::to_string(PID), *previous);
     AccessKey = accesskey;
     PID = pid;
     Utility::TrySetString_perServer(PLAYERPREFS_PID, std::to_string(pid));
-    if (engine::CredentialStore* store = engine::CredentialStore::Current()) store->Set(AccessKeyStoreKey(), accesskey);
+    if (store) store->Set(key, accesskey);
 }
 
 void AccountManager::Load() {
@@ -74,12 +81,12 @@ void AccountManager::Load() {
 void AccountManager::Login(const LoginAck& ack) {
     m_isLogin = true;
     Save(ack.PID, ack.AccessKey);
-    FlowNeighbours& neighbours = FlowNeighbours::Get();
+    FlowServices& neighbours = FlowServices::Current();
     if (IsIDFirstCreated) {
-        neighbours.SendAdjustEvent_Registered(PID);
+        neighbours.Platform().SendAdjustEvent_Registered(PID);
         IsTutorialFinished(false);
     }
-    neighbours.SendAdjustEvent_Login(PID);
+    neighbours.Platform().SendAdjustEvent_Login(PID);
 }
 
 void AccountManager::Logout() {
@@ -96,7 +103,7 @@ void AccountManager::Logout() {
     // The engine's resource cache holds templates only; there are no loaded resources to forget.
     if (EquipItemManager* equip = EquipItemManager::Instance()) equip->Clear();
     if (ClientManager* relay = ClientManager::Instance()) relay->Clear(true, true);
-    FlowNeighbours::Get().GDPRClear();
+    FlowServices::Current().Platform().GDPRClear();
     GiftManager::Instance()->Clear();
     EventManager::Clear();
     if (PhaseManager* phases = PhaseManager::Instance())
@@ -104,17 +111,17 @@ void AccountManager::Logout() {
 }
 
 void AccountManager::GameClear(bool isAll) {
-    FlowNeighbours& neighbours = FlowNeighbours::Get();
+    FlowServices& neighbours = FlowServices::Current();
     Utility::ClearRandomValue();
-    neighbours.EffectManagerClear();
+    neighbours.Views().EffectManagerClear();
     DataManager::Instance().ClearInGameData();
-    neighbours.LobbyClear();
-    neighbours.CameraClear(true);
-    neighbours.PlayerManagerClear();
-    neighbours.BallManagerClear();
-    neighbours.RoundClear(isAll);
+    neighbours.LobbyStage().LobbyClear();
+    neighbours.Camera().CameraClear(true);
+    neighbours.Views().PlayerManagerClear();
+    neighbours.Views().BallManagerClear();
+    neighbours.Round().RoundClear(isAll);
     if (GamePlayManager* gamePlay = GamePlayManager::Instance()) gamePlay->Clear();
-    neighbours.RoomManagerClear();
+    neighbours.Views().RoomManagerClear();
     if (ClientManager* relay = ClientManager::Instance()) relay->Clear(true, false);
     if (RunNetworkManager* session = RunNetworkManager::Instance()) session->Clear(isAll);
 }

@@ -1,9 +1,12 @@
 #include "client/flow/ClientManager.h"
 
+#include "client/flow/FlowHooks.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
 
+#include "client/content/DataManager.h"
 #include "client/flow/CustomQunantumCallbacks.h"
 #include "client/flow/GamePlayManager.h"
 #include "client/flow/LocalInput.h"
@@ -13,6 +16,8 @@
 #include "platform/engine/World.h"
 
 namespace client {
+
+ClientManager::Hooks& ClientManager::hooks() noexcept { return FlowHooks::Current().Relay; }
 
 namespace {
 
@@ -68,26 +73,26 @@ void ClientManager::ShutdownSession() {
 
 bool ClientManager::StartGameQuantum(int64_t mapGuid, int32_t maxPlayerCount, int32_t randomSeed) {
     // Settings left from an earlier match would desynchronise the peers: no settings, no start.
-    if (hooks.FillSettings && !hooks.FillSettings(maxPlayerCount)) return false;
+    if (hooks().FillSettings && !hooks().FillSettings(maxPlayerCount)) return false;
     // A copy of the view's template through its byte form; the client sets only the map and seed.
     sim::RuntimeConfig config;
-    if (hooks.ConfigTemplate)
-        if (const std::optional<sim::RuntimeConfig> templ = hooks.ConfigTemplate())
+    if (hooks().ConfigTemplate)
+        if (const std::optional<sim::RuntimeConfig> templ = hooks().ConfigTemplate())
             if (auto copy = sim::RuntimeConfig::FromByteArray(sim::RuntimeConfig::ToByteArray(*templ))) config = *copy;
     config.Map = sim::AssetId{mapGuid};
     config.Seed = randomSeed;
-    if (!s_client || !hooks.MakeContext) return true;
+    if (!s_client || !hooks().MakeContext) return true;
     ShutdownSession();
     s_session.reset();
     s_sessionEnded = false;
     relay::SessionRunnerParams params;
-    params.ClientId = std::to_string(hooks.PID ? hooks.PID() : 0);
-    params.Context = hooks.MakeContext(config);
+    params.ClientId = std::to_string(hooks().PID ? hooks().PID() : 0);
+    params.Context = hooks().MakeContext(config);
     if (!params.Context) return true;
-    if (hooks.DeterministicConfig) params.Settings = hooks.DeterministicConfig();
+    if (hooks().DeterministicConfig) params.Settings = hooks().DeterministicConfig();
     params.Settings.PlayerCount = kGamePlayerMax;
     params.Settings.RuntimeConfig = sim::RuntimeConfig::ToByteArray(config);
-    params.LocalPlayerCount = hooks.IsSpectate && hooks.IsSpectate() ? 0 : 1;
+    params.LocalPlayerCount = hooks().IsSpectate && hooks().IsSpectate() ? 0 : 1;
     params.StartTimeoutMs = 10000;
     s_session = std::make_unique<relay::SessionRunner>(*s_client, std::move(params));
     s_session->OnPollInput = [](int32_t, int32_t, lockstep::PlayerTickInput& input) {
@@ -181,7 +186,7 @@ void ClientManager::ConnectingQuantum() {
     s_client->RegionListCallback = nullptr;
     s_client->AddCallbackTarget(this);
     if (!m_RegionHandler) copy.UseNameServer = true;
-    s_client->NickName = std::to_string(hooks.PID ? hooks.PID() : 0);
+    s_client->NickName = std::to_string(hooks().PID ? hooks().PID() : 0);
     s_client->ConnectUsingSettings(copy);
 }
 
@@ -283,7 +288,9 @@ void ClientManager::OnCustomRegionPingCompleted(const std::shared_ptr<relay::Reg
     StopNameServerRoutine();
     m_RegionHandler = regionHandler;
     if (!m_RegionHandler || InMatch() || m_isLockRegion) return;
-    const auto valid = [](const std::string& code) { return hooks.ValidQuantumRegion && hooks.ValidQuantumRegion(code); };
+    const auto valid = [](const std::string& code) {
+        return hooks().ValidQuantumRegion ? hooks().ValidQuantumRegion(code) : DataManager::Instance().ValidQuantumRegion(code);
+    };
     std::vector<relay::Region>& regions = m_RegionHandler->EnabledRegions;
     std::string choice;
     if (const relay::Region* best = m_RegionHandler->BestRegion(); best && valid(best->Code)) {
@@ -337,7 +344,7 @@ engine::Routine ClientManager::JoinOrCreateRoutine() {
         co_await engine::NextFrame();
     }
     relay::EnterRoomParams params;
-    params.RoomName = hooks.QuantumRoomID ? hooks.QuantumRoomID() : std::string();
+    params.RoomName = hooks().QuantumRoomID ? hooks().QuantumRoomID() : std::string();
     params.IsVisible = false;
     params.MaxPlayers = kGamePlayerMax;
     params.Plugins = {kPluginName};
@@ -346,14 +353,14 @@ engine::Routine ClientManager::JoinOrCreateRoutine() {
     params.CustomRoomProperties = {{"HIDE-ROOM", relay::PropertyValue::Of(true)},
                                    {"MAP-GUID", relay::PropertyValue::Of(int32_t{0})}};
     m_EnterRoomParams = params;
-    if (!s_client->OpJoinOrCreateRoom(params) && hooks.ShowErrorNotice)
-        hooks.ShowErrorNotice("Failed to send join random operation", [this] { FailedJoinOrCreate(); });
+    if (!s_client->OpJoinOrCreateRoom(params) && hooks().ShowErrorNotice)
+        hooks().ShowErrorNotice("Failed to send join random operation", [this] { FailedJoinOrCreate(); });
 }
 
 void ClientManager::StartQuantumGame() {
     StopRoutine(m_CreateOrJoinCoroutine);
     StopRoutine(m_LoadRoundCoroutine);
-    if (hooks.LoadRound) m_LoadRoundCoroutine = StartCoroutine(hooks.LoadRound());
+    if (hooks().LoadRound) m_LoadRoundCoroutine = StartCoroutine(hooks().LoadRound());
     if (m_LoadRoundCoroutine != 0 && !IsRoutineRunning(m_LoadRoundCoroutine)) m_LoadRoundCoroutine = 0;
 }
 
@@ -393,7 +400,7 @@ int64_t ClientManager::GetQuantumTotalBytes(bool isIn) const {
 void ClientManager::ExitQuantum(float dealyIcon, const std::string& detailReason) {
     StopRoutine(m_CreateOrJoinCoroutine);
     StopRoutine(m_LoadRoundCoroutine);
-    if (hooks.SendNotifyLeaveRoom) hooks.SendNotifyLeaveRoom(dealyIcon, false, detailReason);
+    if (hooks().SendNotifyLeaveRoom) hooks().SendNotifyLeaveRoom(dealyIcon, false, detailReason);
 }
 
 void ClientManager::FailedJoinOrCreate() {
@@ -412,15 +419,15 @@ void ClientManager::EventClear() {
 void ClientManager::OnCallbackPluginDisconnect(const std::string& reason) {
     if (!m_pluginSubscribed) return;
     engine::Log::Info("Plugin Disconnect " + reason);
-    if (hooks.ShowErrorNotice)
-        hooks.ShowErrorNotice("Plugin Disconnect " + reason, [this] { ExitQuantum(1, "PluginDisconnect"); });
+    if (hooks().ShowErrorNotice)
+        hooks().ShowErrorNotice("Plugin Disconnect " + reason, [this] { ExitQuantum(1, "PluginDisconnect"); });
 }
 
 void ClientManager::EndQuantumGame(bool immediate) {
     StopRoutine(m_LoadRoundCoroutine);
     EventClear();
     ShutdownSession();
-    if (hooks.ShutdownRunners) hooks.ShutdownRunners(immediate);
+    if (hooks().ShutdownRunners) hooks().ShutdownRunners(immediate);
     if (s_client) s_client->TrafficStatsEnabled = false;
 }
 
@@ -434,7 +441,7 @@ void ClientManager::Clear(bool immediate, bool isClearAll) {
     EndQuantumGame(immediate);
     StopRoutine(m_LoadRoundCoroutine);
     Disconnect();
-    if (hooks.ClearSettingsAssets) hooks.ClearSettingsAssets();
+    if (hooks().ClearSettingsAssets) hooks().ClearSettingsAssets();
     if (!m_keepNameServerRoutine) StopNameServerRoutine();
     if (isClearAll && m_RegionHandler) {
         m_RegionHandler->Abort();
@@ -476,8 +483,8 @@ void ClientManager::OnDisconnected(relay::DisconnectCause) {
     if (!InMatch()) return;
     if (s_client && s_client->ReconnectAndRejoin()) return;
     const auto is = [](const std::function<bool()>& f) { return f && f(); };
-    if (is(hooks.IsNotiPopupError) || is(hooks.IsLeaveRoom) || is(hooks.IsEndGameResult)) return;
-    if (hooks.SendNotifyLeaveRoom) hooks.SendNotifyLeaveRoom(0, true, "QuantumTimeOut");
+    if (is(hooks().IsNotiPopupError) || is(hooks().IsLeaveRoom) || is(hooks().IsEndGameResult)) return;
+    if (hooks().SendNotifyLeaveRoom) hooks().SendNotifyLeaveRoom(0, true, "QuantumTimeOut");
 }
 
 }  // namespace client

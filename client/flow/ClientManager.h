@@ -58,7 +58,7 @@ public:
     struct Hooks {
         /// The client is in the ready or the in-game phase.
         std::function<bool()> IsInMatch;
-        /// The region is in the game data's "RegionAvailableList".
+        /// The region is in the game data's "RegionAvailableList"; unset, the game data is asked.
         std::function<bool(const std::string&)> ValidQuantumRegion;
         /// The game-server room id in decimal: the relay room's name.
         std::function<std::string()> QuantumRoomID;
@@ -88,7 +88,8 @@ public:
         std::function<relay::SessionSettings()> DeterministicConfig;
         std::function<bool()> IsSpectate;
     };
-    static inline Hooks hooks;
+    /// The current client's hooks (FlowHooks).
+    [[nodiscard]] static Hooks& hooks() noexcept;
 
     /// The relay client of the process, created at the first connection; none before.
     static relay::RelayClient* Client() noexcept { return s_client.get(); }
@@ -173,7 +174,7 @@ public:
 
 private:
     static double Now();
-    bool InMatch() const { return hooks.IsInMatch && hooks.IsInMatch(); }
+    bool InMatch() const { return hooks().IsInMatch && hooks().IsInMatch(); }
     void ConnectToNameServer();
     void ConnectingQuantum();
     void ClearRelayState();

@@ -47,20 +47,20 @@ void SetUIMultiTouch(bool on) {
 void PhaseInitialize::OnInit() {
     engine::Application::SetRunInBackground(true);
     engine::Application::SetTargetFrameRate(60);
-    FlowNeighbours& neighbours = FlowNeighbours::Get();
-    neighbours.ApplyDisplaySettings();
+    FlowServices& neighbours = FlowServices::Current();
+    neighbours.Display().ApplyDisplaySettings();
     // The system's texts are formatted with the invariant culture throughout; nothing to switch.
-    neighbours.InitSimulationRunner();
+    neighbours.Display().InitSimulationRunner();
     engine::Input::SetMultiTouchEnabled(true);
-    if (engine::Application::Device().systemMemorySize < kLowMemoryMB) neighbours.SetQualityLevel(1);
-    neighbours.RegistBadWordEventListener();
-    neighbours.VoiceInit();
+    if (engine::Application::Device().systemMemorySize < kLowMemoryMB) neighbours.Display().SetQualityLevel(1);
+    neighbours.Platform().RegistBadWordEventListener();
+    neighbours.Voice().VoiceInit();
 }
 
 void PhaseInitialize::OnEnter(Phase) {
     DataManager::Instance().Clear();
     CommonDefine::Initialize();
-    FlowNeighbours::Get().InitializeAudio();
+    FlowServices::Current().Audio().InitializeAudio();
     StartCoroutine(EnterTitleNextFrame());
 }
 
@@ -119,7 +119,7 @@ void PhaseMain::OnEnter(Phase prevPhase) {
     ShowScreen<IPanelHome>();
     if (DisplayPopupManager* display = DisplayPopupManager::Instance())
         display->ExecuteDisplayingPopups(DisplayPopupManager::CheckPosition::Home, [] {});
-    FlowNeighbours::Get().CameraExitGyroEvent();
+    FlowServices::Current().Camera().CameraExitGyroEvent();
 }
 
 void PhaseMain::WorldSceneLoadComplete() {
@@ -130,24 +130,24 @@ void PhaseMain::WorldSceneLoadComplete() {
 // ---- InGameReady.
 
 void PhaseInGameReady::OnEnter(Phase) {
-    FlowNeighbours& neighbours = FlowNeighbours::Get();
-    neighbours.LobbySetInGameReady();
-    if (neighbours.CurrentRoomType() == kRoomTypeFriendlyMatch) {
-        if (neighbours.IsOptionAutoEanbleVoiceChat()) neighbours.StartVoiceChating(false);
+    FlowServices& neighbours = FlowServices::Current();
+    neighbours.LobbyStage().LobbySetInGameReady();
+    if (neighbours.Round().CurrentRoomType() == kRoomTypeFriendlyMatch) {
+        if (neighbours.Voice().IsOptionAutoEanbleVoiceChat()) neighbours.Voice().StartVoiceChating(false);
         ShowPopup<IPanelPopupInGameReady_FriendlyMatch>();
         ShowPopup<IPanelPopupFriendlyMatchPlayerList>();
     } else {
         ShowPopup<IPanelPopupInGameReady_Normal>();
     }
-    neighbours.TurnLobbyModelToReady();
-    neighbours.CameraCheckAndEnableGyroEvent();
+    neighbours.LobbyStage().TurnLobbyModelToReady();
+    neighbours.Camera().CameraCheckAndEnableGyroEvent();
 }
 
 void PhaseInGameReady::OnLeave(Phase nextPhase) {
     if (nextPhase == Phase::Main)
-        FlowNeighbours::Get().EndVoiceChatting();
+        FlowServices::Current().Voice().EndVoiceChatting();
     else
-        FlowNeighbours::Get().LobbyClear();
+        FlowServices::Current().LobbyStage().LobbyClear();
 }
 
 // ---- InGame.
@@ -155,22 +155,22 @@ void PhaseInGameReady::OnLeave(Phase nextPhase) {
 void PhaseInGame::OnEnter(Phase) {
     SetUIMultiTouch(true);
     ShowScreen<IPanelInGame>();
-    FlowNeighbours::Get().RoundReadyRound();
+    FlowServices::Current().Round().RoundReadyRound();
 }
 
 void PhaseInGame::OnLeave(Phase) {
-    FlowNeighbours& neighbours = FlowNeighbours::Get();
-    neighbours.RoundEndGame();
-    neighbours.EffectManagerClear();
-    neighbours.CameraExitGyroEvent();
-    neighbours.EndVoiceChatting();
+    FlowServices& neighbours = FlowServices::Current();
+    neighbours.Round().RoundEndGame();
+    neighbours.Views().EffectManagerClear();
+    neighbours.Camera().CameraExitGyroEvent();
+    neighbours.Voice().EndVoiceChatting();
 }
 
 // ---- InGameResult.
 
 void PhaseInGameResult::OnEnter(Phase) {
     if (ClientManager* relay = ClientManager::Instance()) relay->Clear(true, false);
-    FlowNeighbours::Get().LobbySetInGameResult();
+    FlowServices::Current().LobbyStage().LobbySetInGameResult();
     ShowScreen<IPanelInGameResult>();
 }
 

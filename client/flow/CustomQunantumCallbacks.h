@@ -32,7 +32,8 @@ public:
         /// The roster's local player becomes the game's first local player.
         std::function<void(int32_t slot)> SetLocalPlayer;
     };
-    static inline Hooks hooks;
+    /// The current client's hooks (FlowHooks).
+    [[nodiscard]] static Hooks& hooks() noexcept;
 
     /// The join data; the prototype, outfit and item ids are the scene's (set before the match).
     sim::RuntimePlayer PlayerData;

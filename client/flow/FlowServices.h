@@ -100,4 +100,52 @@ public:
     virtual void InitSimulationRunner() {}
 };
 
+// The implementations that one client's flow calls, one per interface. Each is the interface's
+// do-nothing default until an implementation is registered; the registering side keeps it alive for
+// as long as it is registered. A client context holds one set and makes it the current one.
+class FlowServices {
+public:
+    [[nodiscard]] IMatchAudio& Audio() const noexcept { return *m_Audio; }
+    [[nodiscard]] ILobbyStage& LobbyStage() const noexcept { return *m_LobbyStage; }
+    [[nodiscard]] IMatchCamera& Camera() const noexcept { return *m_Camera; }
+    [[nodiscard]] IMatchViews& Views() const noexcept { return *m_Views; }
+    [[nodiscard]] IRoundState& Round() const noexcept { return *m_Round; }
+    [[nodiscard]] IVoiceChat& Voice() const noexcept { return *m_Voice; }
+    [[nodiscard]] IPlatformServices& Platform() const noexcept { return *m_Platform; }
+    [[nodiscard]] IDisplaySettings& Display() const noexcept { return *m_Display; }
+
+    // Null puts the default back.
+    void Register(IMatchAudio* audio) noexcept { m_Audio = audio ? audio : &m_DefaultAudio; }
+    void Register(ILobbyStage* stage) noexcept { m_LobbyStage = stage ? stage : &m_DefaultLobbyStage; }
+    void Register(IMatchCamera* camera) noexcept { m_Camera = camera ? camera : &m_DefaultCamera; }
+    void Register(IMatchViews* views) noexcept { m_Views = views ? views : &m_DefaultViews; }
+    void Register(IRoundState* round) noexcept { m_Round = round ? round : &m_DefaultRound; }
+    void Register(IVoiceChat* voice) noexcept { m_Voice = voice ? voice : &m_DefaultVoice; }
+    void Register(IPlatformServices* platform) noexcept { m_Platform = platform ? platform : &m_DefaultPlatform; }
+    void Register(IDisplaySettings* display) noexcept { m_Display = display ? display : &m_DefaultDisplay; }
+
+    /// The services of the current client; a set of defaults when no client is current.
+    [[nodiscard]] static FlowServices& Current() noexcept;
+    /// Makes `services` the current set (null: the defaults); a client context does this.
+    static void MakeCurrent(FlowServices* services) noexcept;
+
+private:
+    IMatchAudio m_DefaultAudio;
+    ILobbyStage m_DefaultLobbyStage;
+    IMatchCamera m_DefaultCamera;
+    IMatchViews m_DefaultViews;
+    IRoundState m_DefaultRound;
+    IVoiceChat m_DefaultVoice;
+    IPlatformServices m_DefaultPlatform;
+    IDisplaySettings m_DefaultDisplay;
+    IMatchAudio* m_Audio = &m_DefaultAudio;
+    ILobbyStage* m_LobbyStage = &m_DefaultLobbyStage;
+    IMatchCamera* m_Camera = &m_DefaultCamera;
+    IMatchViews* m_Views = &m_DefaultViews;
+    IRoundState* m_Round = &m_DefaultRound;
+    IVoiceChat* m_Voice = &m_DefaultVoice;
+    IPlatformServices* m_Platform = &m_DefaultPlatform;
+    IDisplaySettings* m_Display = &m_DefaultDisplay;
+};
+
 }  // namespace client

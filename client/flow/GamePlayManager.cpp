@@ -1,5 +1,7 @@
 #include "client/flow/GamePlayManager.h"
 
+#include "client/flow/FlowHooks.h"
+
 #include <cstdint>
 
 #include "client/content/CommonDefine.h"
@@ -14,6 +16,8 @@
 #include "simulation/Frame.h"
 
 namespace client {
+
+GamePlayManager::Hooks& GamePlayManager::hooks() noexcept { return FlowHooks::Current().GamePlay; }
 
 namespace {
 
@@ -34,7 +38,7 @@ void GamePlayManager::ClearData() {
 void GamePlayManager::Clear() {
     Init(false);
     if (m_LocalInput) m_LocalInput->Clear();
-    Call(hooks.StopJoinDataRoutine);
+    Call(hooks().StopJoinDataRoutine);
 }
 
 void GamePlayManager::InputClear() {
@@ -60,10 +64,10 @@ void GamePlayManager::Update() {
             m_GamePlayState = static_cast<sim::Frame*>(predicted)->Global->GamePlayState;
     if (!m_isSendReadytoSTart && m_GamePlayState >= sim::QGameplayState::Warmup) {
         m_isSendReadytoSTart = true;
-        if (m_GamePlayState >= sim::QGameplayState::MatchStart) Call(hooks.StopRoundAnimation);
-        Call(hooks.SendNotifyReadyCompleted);
+        if (m_GamePlayState >= sim::QGameplayState::MatchStart) Call(hooks().StopRoundAnimation);
+        Call(hooks().SendNotifyReadyCompleted);
     }
-    const bool defence = hooks.IsActiveInputDefence && hooks.IsActiveInputDefence();
+    const bool defence = hooks().IsActiveInputDefence && hooks().IsActiveInputDefence();
     if (IsActiveGame() && !defence && engine::Input::GetKeyDown(engine::KeyCode::Space)) Jump();
 }
 
@@ -87,13 +91,13 @@ void GamePlayManager::OnEventGamePlayStateChanged(const sim::EventGamePlayStateC
         CloseReadyPopups();
     } else if (e.State == sim::QGameplayState::MatchStart) {
         Invoke("MatchStartPopups", 0.3f, [this] {
-            Call(hooks.InitInGameCameraPos);
+            Call(hooks().InitInGameCameraPos);
             CloseReadyPopups();
         });
     }
 }
 
-void GamePlayManager::CloseReadyPopups() { Call(hooks.CloseReadyPopups); }
+void GamePlayManager::CloseReadyPopups() { Call(hooks().CloseReadyPopups); }
 
 void GamePlayManager::SendCommand(lockstep::DeterministicCommand& command) {
     lockstep::Runner* runner = ClientManager::DefaultRunner;
@@ -105,7 +109,7 @@ void GamePlayManager::CommandStartGame() { CommandStartGame(CommonDefine::GameSt
 
 void GamePlayManager::CommandStartGame(int32_t startCountSec, double endTimeTotalSec) {
     sim::CommandStartGame command;
-    command.PID = hooks.PID ? hooks.PID() : 0;
+    command.PID = hooks().PID ? hooks().PID() : 0;
     command.GameStartCountSec = startCountSec;
     command.EndTimeTotalSecond = endTimeTotalSec > 0 ? endTimeTotalSec - 0.2 : endTimeTotalSec;
     SendCommand(command);
@@ -117,7 +121,7 @@ void GamePlayManager::CommandEndGame() {
 }
 
 void GamePlayManager::CommandRemovePlayer(int64_t pid) {
-    if (hooks.PID && hooks.PID() == pid) return;  // a client never removes its own player
+    if (hooks().PID && hooks().PID() == pid) return;  // a client never removes its own player
     sim::CommandRemovePlayer command;
     command.PID = pid;
     SendCommand(command);
@@ -149,13 +153,13 @@ void GamePlayManager::CommandTutorial_SetData() {
     sim::CommandTutorial command;
     command.tutorialCommandType = sim::TutorialCommandType::SetData;
     command.Entity = sim::EntityRef{};
-    command.PauseCount = hooks.TutorialPauseCount ? hooks.TutorialPauseCount() : 0;
-    command.PauseDistance = hooks.TutorialPauseDistance ? hooks.TutorialPauseDistance() : 0;
+    command.PauseCount = hooks().TutorialPauseCount ? hooks().TutorialPauseCount() : 0;
+    command.PauseDistance = hooks().TutorialPauseDistance ? hooks().TutorialPauseDistance() : 0;
     SendCommand(command);
 }
 
 void GamePlayManager::CommandWorldDance(int32_t danceID) {
-    const sim::EntityRef entity = hooks.LocalPlayerEntity ? hooks.LocalPlayerEntity() : sim::EntityRef{};
+    const sim::EntityRef entity = hooks().LocalPlayerEntity ? hooks().LocalPlayerEntity() : sim::EntityRef{};
     if (entity == sim::EntityRef{}) return;
     sim::CommandDance command;
     command.Entity = entity;

@@ -45,7 +45,8 @@ public:
         /// Stops the join-data routine of the simulation start.
         std::function<void()> StopJoinDataRoutine;
     };
-    static inline Hooks hooks;
+    /// The current client's hooks (FlowHooks).
+    [[nodiscard]] static Hooks& hooks() noexcept;
 
     LocalInput* m_LocalInput = nullptr;
 

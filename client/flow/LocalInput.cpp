@@ -1,5 +1,7 @@
 #include "client/flow/LocalInput.h"
 
+#include "client/flow/FlowHooks.h"
+
 #include <cfloat>
 #include <cmath>
 
@@ -10,6 +12,8 @@
 #include "simulation/Input.h"
 
 namespace client {
+
+LocalInput::Hooks& LocalInput::hooks() noexcept { return FlowHooks::Current().Input; }
 
 namespace {
 
@@ -25,32 +29,32 @@ void LocalInput::Clear() noexcept {
 }
 
 bool LocalInput::PollInput(lockstep::PlayerTickInput& out) {
-    if (!Is(hooks.IsActiveGame)) return false;
+    if (!Is(hooks().IsActiveGame)) return false;
     sim::Input input;
     out = lockstep::PlayerTickInput{};
     out.Flags = lockstep::InputFlags::Repeatable;
-    if (Is(hooks.IsSpectate)) {
+    if (Is(hooks().IsSpectate)) {
         out.Input = input.ToWord();
         return true;
     }
     float h = 0, v = 0;
-    if (!Is(hooks.IsActiveInputDefence)) {
+    if (!Is(hooks().IsActiveInputDefence)) {
         h = engine::Input::GetAxis("Horizontal");
         v = engine::Input::GetAxis("Vertical");
         if (std::fabs(h) < FLT_TRUE_MIN && std::fabs(v) < FLT_TRUE_MIN) {
             h = v = 0;
-            if (hooks.GetVirtualPadAxis) hooks.GetVirtualPadAxis(h, v);
+            if (hooks().GetVirtualPadAxis) hooks().GetVirtualPadAxis(h, v);
         }
     }
     engine::Vector3 camera;
-    if (Is(hooks.IsTopView)) {
-        if (hooks.LocalPlayerForward)
-            if (auto forward = hooks.LocalPlayerForward()) camera = *forward;
-    } else if (hooks.CameraForward) {
-        camera = hooks.CameraForward();
+    if (Is(hooks().IsTopView)) {
+        if (hooks().LocalPlayerForward)
+            if (auto forward = hooks().LocalPlayerForward()) camera = *forward;
+    } else if (hooks().CameraForward) {
+        camera = hooks().CameraForward();
     }
-    const engine::Vector3 right = hooks.CameraRight ? hooks.CameraRight() : engine::Vector3();
-    const engine::Vector3 forward = hooks.CameraForward ? hooks.CameraForward() : engine::Vector3();
+    const engine::Vector3 right = hooks().CameraRight ? hooks().CameraRight() : engine::Vector3();
+    const engine::Vector3 forward = hooks().CameraForward ? hooks().CameraForward() : engine::Vector3();
     const float x = right.x * h + forward.x * v;
     const float z = right.z * h + forward.z * v;
     // The setters in this order: the direction clears the button bits it shares a byte with.

@@ -29,7 +29,8 @@ public:
         std::function<engine::Vector3()> CameraForward;
         std::function<engine::Vector3()> CameraRight;
     };
-    static inline Hooks hooks;
+    /// The current client's hooks (FlowHooks).
+    [[nodiscard]] static Hooks& hooks() noexcept;
     /// The input component the simulation's poll reaches (the last one created).
     static LocalInput* Current() noexcept { return s_current; }
 

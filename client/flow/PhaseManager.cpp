@@ -92,7 +92,7 @@ void PhaseManager::ChangePhase(Phase phase, bool isSound, bool isEffectSoundStop
         current->m_isEnter = false;
         current->SetActive(false);
     }
-    if (isEffectSoundStop) FlowNeighbours::Get().StopEffectSounds();
+    if (isEffectSoundStop) FlowServices::Current().Audio().StopEffectSounds();
     if (close_all_panels)
         if (UIPopupPanelManager* popups = UIPopupPanelManager::Instance()) popups->CloseAll();
     m_lastPhase = m_currentPhase;
@@ -120,10 +120,10 @@ void PhaseManager::ChangePhase(Phase phase, const AudioClipPtr& bgm_clip) {
 
 void PhaseManager::MovePhaseInGame(bool isSound, bool isEffectSoundStop, bool close_all_panels) {
     ChangePhase(Phase::InGame, isSound, isEffectSoundStop, close_all_panels, 0);
-    FlowNeighbours::Get().CameraPlayRoundAnimation();
+    FlowServices::Current().Camera().CameraPlayRoundAnimation();
 }
 
-void PhaseManager::StopMusic(float BGMfadeOut) { FlowNeighbours::Get().StopFadeBGM(BGMfadeOut); }
+void PhaseManager::StopMusic(float BGMfadeOut) { FlowServices::Current().Audio().StopFadeBGM(BGMfadeOut); }
 
 void PhaseManager::PlayPhaseInfo(Phase phase, bool isSound, float BGMfadeOut) {
     const PhaseInfo* info = nullptr;
@@ -136,7 +136,7 @@ void PhaseManager::PlayPhaseInfo(Phase phase, bool isSound, float BGMfadeOut) {
     const AudioClipPtr clip = info ? info->bgmAudioClip : nullptr;
     const float volume = info ? info->bgmVol : 1.0f;
     UIPopupPanel* backPanel = info ? info->backPanel.Get() : nullptr;
-    FlowNeighbours& audio = FlowNeighbours::Get();
+    FlowServices& audio = FlowServices::Current();
 
     if (!clip) {
         m_lastBGMClip = nullptr;
@@ -144,15 +144,15 @@ void PhaseManager::PlayPhaseInfo(Phase phase, bool isSound, float BGMfadeOut) {
     } else if (clip != m_lastBGMClip) {
         if (isSound) {
             StopMusic(BGMfadeOut);
-            audio.PlayBGMClip(clip, true, volume);
+            audio.Audio().PlayBGMClip(clip, true, volume);
         }
         m_lastBGMClip = clip;
     } else if (isSound) {
-        if (audio.IsBGMPlaying(clip)) {
-            audio.SetBGMVolume(clip, volume);
+        if (audio.Audio().IsBGMPlaying(clip)) {
+            audio.Audio().SetBGMVolume(clip, volume);
         } else {
             StopMusic(BGMfadeOut);
-            audio.PlayBGMClip(clip, true, volume);
+            audio.Audio().PlayBGMClip(clip, true, volume);
         }
     }
 
@@ -165,29 +165,29 @@ void PhaseManager::PlayPhaseInfo(Phase phase, bool isSound, float BGMfadeOut) {
 
 void PhaseManager::PlayInGameBGM(const AudioClipPtr& clip) {
     if (clip == m_lastBGMClip) return;
-    FlowNeighbours& audio = FlowNeighbours::Get();
-    if (m_lastBGMClip && audio.IsBGMPlaying(m_lastBGMClip)) audio.StopBGM();
-    if (clip && !audio.IsBGMPlaying(clip)) audio.PlayBGMClip(clip, true, 1);
+    FlowServices& audio = FlowServices::Current();
+    if (m_lastBGMClip && audio.Audio().IsBGMPlaying(m_lastBGMClip)) audio.Audio().StopBGM();
+    if (clip && !audio.Audio().IsBGMPlaying(clip)) audio.Audio().PlayBGMClip(clip, true, 1);
     m_lastBGMClip = clip;
 }
 
 void PhaseManager::StopLastBGM() {
-    if (m_lastBGMClip && FlowNeighbours::Get().IsBGMPlaying(m_lastBGMClip)) FlowNeighbours::Get().StopBGM();
+    if (m_lastBGMClip && FlowServices::Current().Audio().IsBGMPlaying(m_lastBGMClip)) FlowServices::Current().Audio().StopBGM();
 }
 
 void PhaseManager::PlayLastBGM() {
-    if (m_lastBGMClip && !FlowNeighbours::Get().IsBGMPlaying(m_lastBGMClip))
-        FlowNeighbours::Get().PlayBGMClip(m_lastBGMClip, true, 1);
+    if (m_lastBGMClip && !FlowServices::Current().Audio().IsBGMPlaying(m_lastBGMClip))
+        FlowServices::Current().Audio().PlayBGMClip(m_lastBGMClip, true, 1);
 }
 
 void PhaseManager::BGMMute(bool isMute) {
-    FlowNeighbours& audio = FlowNeighbours::Get();
-    if (!m_lastBGMClip || !audio.IsBGMPlaying(m_lastBGMClip)) return;
+    FlowServices& audio = FlowServices::Current();
+    if (!m_lastBGMClip || !audio.Audio().IsBGMPlaying(m_lastBGMClip)) return;
     if (isMute) {
-        m_lastMuteVolume = audio.GetVolume(m_lastBGMClip);
-        audio.SetBGMVolume(m_lastBGMClip, 0);
+        m_lastMuteVolume = audio.Audio().GetVolume(m_lastBGMClip);
+        audio.Audio().SetBGMVolume(m_lastBGMClip, 0);
     } else {
-        audio.SetBGMVolume(m_lastBGMClip, m_lastMuteVolume);
+        audio.Audio().SetBGMVolume(m_lastBGMClip, m_lastMuteVolume);
     }
 }
 

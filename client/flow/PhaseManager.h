@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "client/flow/FlowNeighbours.h"
+#include "client/flow/FlowServices.h"
 #include "client/foundation/MonoObjectSingletonInScene.h"
 #include "client/foundation/ui/UIPopupPanel.h"
 #include "platform/engine/Ref.h"

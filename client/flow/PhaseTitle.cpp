@@ -107,6 +107,7 @@ void PhaseTitle::OnCallbackResourceServer(const CResultResourceServer& answer) {
 void PhaseTitle::ResouceServerCheckUpdate() {
     if (m_contentRun && m_contentRun->IsDone()) {
         const bool succeeded = m_contentRun->Result().Succeeded;
+        if (OnContentRunDone) OnContentRunDone(m_contentRun->Result());
         m_contentRun.reset();
         m_isLocalFileLoadComplete = true;
         OnCallbackResouceLoad(succeeded);

@@ -19,6 +19,7 @@
 namespace client {
 
 class ContentRun;
+struct ContentRunResult;
 
 enum class PhaseTitleState : int {
     None = -1,
@@ -42,6 +43,8 @@ public:
     static inline std::string CommunityURL;
 
     engine::Ref<IPanelTitle> m_PanelTitle;
+    /// Told of every content run that ends, with what it fetched and how long its steps took.
+    std::function<void(const ContentRunResult&)> OnContentRunDone;
 
     PhaseTitle();
     ~PhaseTitle() override;

@@ -1,5 +1,7 @@
 #include "client/flow/RoundManager.h"
 
+#include "client/flow/FlowHooks.h"
+
 #include <algorithm>
 
 #include "client/content/CommonDefine.h"
@@ -14,6 +16,8 @@
 #include "simulation/Frame.h"
 
 namespace client {
+
+RoundManager::Hooks& RoundManager::hooks() noexcept { return FlowHooks::Current().Round; }
 
 using namespace Osvek::NetworkCommon;
 using namespace Osvek::NetworkCommon::GS2CProtocolData;
@@ -64,7 +68,7 @@ void RoundManager::OnJoinRoomAck(const JoinRoomAck& packet) {
 
 void RoundManager::StartInGameReady() {
     DeleteEntityViewUpdater();
-    if (hooks.MovePhaseInGameReady) hooks.MovePhaseInGameReady();
+    if (hooks().MovePhaseInGameReady) hooks().MovePhaseInGameReady();
 }
 
 void RoundManager::OnNotifyRoomPropertyChanged(std::optional<int64_t> roomMasterPid,
@@ -93,7 +97,7 @@ bool RoundManager::ReadyToStart(const NotifyReadyToStart& packet, int64_t gameID
     if (!m_refMap) return false;
 
     m_roster->AddRoomPlayers(packet.PlayerInfos, packet.AIPlayerInfos, packet.AIMonsterInfos);
-    if (!m_roster->SetInGameInfo(hooks.PID ? hooks.PID() : 0)) m_isSpectate = true;
+    if (!m_roster->SetInGameInfo(hooks().PID ? hooks().PID() : 0)) m_isSpectate = true;
 
     m_RoomInfos = std::move(rooms);
     m_ListInGameChestInfos = Present(packet.InGameChestInfos);
@@ -167,10 +171,10 @@ void RoundManager::OnNotifyJoinUserAction(const NotifyJoinUser* packet) {
 
 void RoundManager::OnNotifyLeaveUserAction(const NotifyLeaveUser* packet) {
     if (!packet || m_roomType != ERoomType::FriendlyMatch) return;
-    const bool inReady = Is(hooks.IsInGameReadyPhase);
+    const bool inReady = Is(hooks().IsInGameReadyPhase);
     if (packet->Reason == ELeaveRoomReason::KickOut && IsMyPID(packet->PID) && inReady) {
-        if (hooks.MovePhaseMain) hooks.MovePhaseMain();
-        if (hooks.ShowNotice) hooks.ShowNotice("FriendlyMatchRoom_Alarm_KickOut");
+        if (hooks().MovePhaseMain) hooks().MovePhaseMain();
+        if (hooks().ShowNotice) hooks().ShowNotice("FriendlyMatchRoom_Alarm_KickOut");
     }
     if (packet->RoomID != m_MatchRoomID) return;
     auto& list = currentFriendlyPlayerListInRoom;
@@ -178,8 +182,8 @@ void RoundManager::OnNotifyLeaveUserAction(const NotifyLeaveUser* packet) {
     if (it != list.end()) {
         if (inReady)
             list.erase(it);
-        else if (Is(hooks.IsInGamePhase) && hooks.MarkFriendlySlotOut)
-            hooks.MarkFriendlySlotOut(packet->PID);
+        else if (Is(hooks().IsInGamePhase) && hooks().MarkFriendlySlotOut)
+            hooks().MarkFriendlySlotOut(packet->PID);
     }
     friendlyPlayerListUpdated(packet->RoomUserCnt);
 }
@@ -191,7 +195,7 @@ void RoundManager::SetEndGameResult(const NotifyEndGame& packet, bool isGameLeav
     if (const auto* frame = client ? static_cast<const sim::Frame*>(client->GetFramePredicted()) : nullptr;
         frame && frame->Global->CurrAlivePlayerCount == 1)
         if (GamePlayManager* gameplay = GamePlayManager::Instance()) gameplay->CommandEndGame();
-    if (hooks.SetEndGame) hooks.SetEndGame(isGameLeave);
+    if (hooks().SetEndGame) hooks().SetEndGame(isGameLeave);
 }
 
 void RoundManager::ClearStageInfo(bool isUnload) {
@@ -223,7 +227,7 @@ void RoundManager::Clear(bool) {
     ClearFriendlyList();
     StopAllCoroutines();
     m_LoadSceneCoroutine = 0;
-    if (hooks.ClearIngameAssets) hooks.ClearIngameAssets();
+    if (hooks().ClearIngameAssets) hooks().ClearIngameAssets();
 }
 
 // --- Round scene
@@ -266,7 +270,7 @@ void RoundManager::UnLoadRound() {
     m_clipAMB.reset();
     m_listDirectionalLight.clear();
     m_dicRootObjects.clear();
-    if (hooks.StopFadeAMB) hooks.StopFadeAMB();
+    if (hooks().StopFadeAMB) hooks().StopFadeAMB();
     DeleteEntityViewUpdater();
 }
 
@@ -392,9 +396,9 @@ void RoundManager::SetLight(bool isVisible) {
 void RoundManager::PlayRoundBGM(bool bgmOn, const std::shared_ptr<engine::AudioClip>& clipBGM) {
     if (bgmOn) {
         const std::shared_ptr<engine::AudioClip>& clip = clipBGM ? clipBGM : m_clipBGM;
-        if (clip && hooks.PlayInGameBGM) hooks.PlayInGameBGM(clip);
+        if (clip && hooks().PlayInGameBGM) hooks().PlayInGameBGM(clip);
     }
-    if (m_clipAMB && hooks.PlayFadeAMB) hooks.PlayFadeAMB(m_clipAMB);
+    if (m_clipAMB && hooks().PlayFadeAMB) hooks().PlayFadeAMB(m_clipAMB);
 }
 
 std::optional<engine::Vector3> RoundManager::GetRoundCamPos() const {

@@ -61,7 +61,8 @@ public:
         std::function<void()> StopFadeAMB;
         std::function<void()> ClearIngameAssets;
     };
-    static inline Hooks hooks;
+    /// The current client's hooks (FlowHooks).
+    [[nodiscard]] static Hooks& hooks() noexcept;
 
     RoundManager();
 
@@ -74,7 +75,7 @@ public:
     [[nodiscard]] int32_t QuantumSeed() const noexcept { return m_QuantumSeed; }
     void QuantumSeed(int32_t seed) noexcept { m_QuantumSeed = seed; }
     [[nodiscard]] int64_t RoomMasterPID() const noexcept { return m_RoomMasterPID; }
-    [[nodiscard]] bool IsRoomMaster() const { return hooks.PID && hooks.PID() == m_RoomMasterPID; }
+    [[nodiscard]] bool IsRoomMaster() const { return hooks().PID && hooks().PID() == m_RoomMasterPID; }
     [[nodiscard]] bool IsGameEnd() const noexcept { return m_isGameEnd; }
     [[nodiscard]] const std::optional<std::string>& QuantumRoomID() const noexcept { return m_QuantumRoomID; }
     [[nodiscard]] ERoomType MatchRoomType() const noexcept { return m_roomType; }
@@ -176,7 +177,7 @@ private:
     engine::Routine LoadSceneRoutine(std::string sceneName);
     bool SceneLoaded(engine::Scene* addScene, bool isResult);
     [[nodiscard]] static engine::Scene* FirstSceneNotMain();
-    [[nodiscard]] bool IsMyPID(int64_t pid) const { return hooks.PID && hooks.PID() == pid; }
+    [[nodiscard]] bool IsMyPID(int64_t pid) const { return hooks().PID && hooks().PID() == pid; }
     [[nodiscard]] static bool Is(const std::function<bool()>& f) { return f && f(); }
 
     VRAX::ReferenceTable::RowRef<VRAX::ReferenceTable::CRefMap> m_refMap;

@@ -6,14 +6,13 @@
 #include "client/flow/AccountManager.h"
 #include "client/flow/ClientManager.h"
 #include "client/flow/EquipItemManager.h"
-#include "client/flow/FlowNeighbours.h"
+#include "client/flow/FlowServices.h"
 #include "client/flow/GiftManager.h"
 #include "client/flow/PhaseManager.h"
 #include "client/flow/RankingManager.h"
 #include "client/foundation/LocalizeUtility.h"
 #include "client/foundation/Utility.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
-#include "net/engine/CProtocolMethodManager.h"
 #include "net/protocol/C2GSProtocolData.h"
 #include "platform/engine/Application.h"
 
@@ -69,13 +68,11 @@ void RunNetworkManager::Init() {
     net.RejectServerHandler = [this](ERejectReason reason, const std::string& detail) { OnRejectServer(reason, detail); };
     net.OfflineServerHandler = [] {};
     net.OnlineServerHandler = [] {};
-    net.ExceptionHandler = [](const std::exception&) {};
-    net.InformationHandler = [](const std::string&) {};
-    net.DebugHandler = [](const std::string&) {};
-
-    std::string error;
-    (void)VRAX::Engine::NetworkCommon::CProtocolMethodManager::Initialize(&CNetworkManager::ClientProtocolAssembly(),
-                                                                          error);
+    net.ExceptionHandler = [this](const std::exception& failure) {
+        QueueNetworkLog(engine::LogType::Exception, std::string("network: ") + failure.what());
+    };
+    net.InformationHandler = [this](const std::string& text) { QueueNetworkLog(engine::LogType::Info, "network: " + text); };
+    net.DebugHandler = [this](const std::string& text) { QueueNetworkLog(engine::LogType::Info, "network debug: " + text); };
 
     net.LoginAckEvent = [this](const GS::LoginAck& m) { OnLoginAck(m); };
     net.NotifyMoneyInfoEvent = [this](const GS::NotifyMoneyInfo& m) { OnNotifyMoneyInfoEvent(m); };
@@ -106,13 +103,36 @@ void RunNetworkManager::Init() {
     InitRoomDelegate();
 }
 
-void RunNetworkManager::Update() { Net().Update(); }
+void RunNetworkManager::Update() {
+    Net().Update();
+    FlushNetworkLog();
+}
+
+void RunNetworkManager::QueueNetworkLog(engine::LogType type, std::string text) {
+    std::lock_guard lock(m_NetworkLogLock);
+    m_NetworkLog.emplace_back(type, std::move(text));
+}
+
+void RunNetworkManager::FlushNetworkLog() {
+    std::vector<std::pair<engine::LogType, std::string>> reports;
+    {
+        std::lock_guard lock(m_NetworkLogLock);
+        reports.swap(m_NetworkLog);
+    }
+    for (const auto& [type, text] : reports)
+        engine::Log::Write(type, text);
+}
 
 void RunNetworkManager::OnDestroy() {
     m_isDestroy = true;
     if (s_instance == this) {
-        Net().Close(true);
+        CNetworkManager& net = Net();
+        net.Close(true);
         s_instance = nullptr;
+        // The connection is closed, so no socket thread reports any more; the log handlers point here.
+        net.ExceptionHandler = nullptr;
+        net.InformationHandler = nullptr;
+        net.DebugHandler = nullptr;
     }
 }
 
@@ -168,10 +188,12 @@ void RunNetworkManager::OnJoinServer() { SendLogin(); }
 void RunNetworkManager::EndConnection() {
     if (ClientManager* relay = ClientManager::Instance()) relay->Clear(true, false);
     CloseTouchDefence();
-    FlowNeighbours::Get().StopAllAudioClip();
+    FlowServices::Current().Audio().StopAllAudioClip();
 }
 
 void RunNetworkManager::OnLeaveServer(bool isChangeServer) {
+    // A move to another server with a room to join there: its overlay stays until the join's answer.
+    m_isServerChangeJoinPending = isChangeServer && Net().RoomID() > 0;
     UIPopupPanelManager* popups = Popups();
     if (m_isDestroy || !popups || !popups->IsUIPopupPanelManagerAwake() || isChangeServer) return;
     EndConnection();
@@ -206,7 +228,8 @@ void RunNetworkManager::OnLoginAck(const GS::LoginAck& ack) {
     // A login outside the title sequence (a new session on a reconnect) has no phase change to
     // close its overlay.
     const PhaseManager* phases = PhaseManager::Instance();
-    if (phases && phases->CurrentPhase() != PhaseManager::Phase::Title) CloseTouchDefence();
+    if (phases && phases->CurrentPhase() != PhaseManager::Phase::Title && !m_isServerChangeJoinPending)
+        CloseTouchDefence();
     OnLoginDelegate(ack.IsCustomizeCharacterCreated);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // The game flow's side of the game-server session. On creation it sets up the facade with its connection,
-// login and lobby handlers and the protocol registry; it pumps the facade each frame and closes the link
-// when its object goes away. It writes the login and lobby requests, applies answers and notices to the
-// account, equipment, gift and ranking state, and raises the callbacks screens listen to. A dropped link,
-// a rejection or a refused login shows a notice: confirming it logs out, and a duplicate login quits.
+// login and lobby handlers; it pumps the facade each frame, writes the network engine's reports to the
+// log, and closes the link when its object goes away. It writes the login and lobby requests, applies
+// answers and notices to the account, equipment, gift and ranking state, and raises the callbacks
+// screens listen to. A dropped link, a rejection or a refused login shows a notice: confirming it logs
+// out, and a duplicate login quits.
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "net/protocol/ProtocolEnums.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Routine.h"
 #include "simulation/FieldTypes.h"
 
@@ -125,7 +128,8 @@ public:
         /// The attribution and analytics events of a completed tutorial.
         std::function<void()> SendTutorialCompleted;
     };
-    static inline RoomHooks roomHooks;
+    /// The current client's room hooks (FlowHooks).
+    [[nodiscard]] static RoomHooks& roomHooks() noexcept;
 
     std::function<void(const GS::SearchRoomAck&)> OnSearchRoomAckAction;
     std::function<void(const GS::JoinRoomAck&)> OnJoinRoomAckAction;
@@ -181,6 +185,10 @@ public:
 
 private:
     void Init();
+    /// Keeps a report of the network engine for the log; the engine reports from its socket thread too.
+    void QueueNetworkLog(engine::LogType type, std::string text);
+    /// Writes the kept reports to the log, on the main thread.
+    void FlushNetworkLog();
     void InitDelegate();
     void SendLobbyRequest(const IProtocolData& request);
     /// Closes the overlay; a refused reply shows its error notice and answers false.
@@ -198,6 +206,7 @@ private:
     static inline RunNetworkManager* s_instance = nullptr;
     bool m_isDestroy = false;
     bool m_isReject = false;
+    bool m_isServerChangeJoinPending = false;  // a server change whose room join is not answered yet
     ELeaveRoomReason m_LeaveRoomReason = ELeaveRoomReason::None;
     bool m_isInGameLeave = false;
     float m_OnApplicationTime = -1;
@@ -206,6 +215,9 @@ private:
     engine::RoutineId m_StartGameCoroutine = 0;
     std::int32_t m_SendActionEventIndex = -1;
     std::vector<PlayerActionInfo> m_ListAction;
+
+    std::mutex m_NetworkLogLock;
+    std::vector<std::pair<engine::LogType, std::string>> m_NetworkLog;
 };
 
 }  // namespace client

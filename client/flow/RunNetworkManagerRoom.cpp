@@ -13,6 +13,8 @@
 #include "client/flow/PhaseManager.h"
 #include "client/flow/RoundManager.h"
 #include "client/flow/RunNetworkManager.h"
+
+#include "client/flow/FlowHooks.h"
 #include "client/foundation/LocalizeUtility.h"
 #include "client/foundation/TimeHelper.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
@@ -21,6 +23,8 @@
 #include "simulation/GamePlay.h"
 
 namespace client {
+
+RunNetworkManager::RoomHooks& RunNetworkManager::roomHooks() noexcept { return FlowHooks::Current().Room; }
 namespace {
 
 using Osvek::NetworkCommon::EErrorCode;
@@ -87,12 +91,12 @@ void RunNetworkManager::InitRoomDelegate() {
     net.NotifyEndGameEvent = [this](const GS::NotifyEndGame& m) { OnNotifyEndGame(m); };
     net.PlayerActionAckEvent = [this](const GS::PlayerActionAck& m) { OnPlayerActionAck(m); };
 
-    // The relay control and the command sender reach the session's room side through their hooks.
-    ClientManager::hooks.SendNotifyLeaveRoom = [this](float dealyIcon, bool isQuatumError, const std::string& detail) {
+    // The relay control and the command sender reach the session's room side through their hooks().
+    ClientManager::hooks().SendNotifyLeaveRoom = [this](float dealyIcon, bool isQuatumError, const std::string& detail) {
         SendNotifyLeaveRoom(isQuatumError, dealyIcon, detail);
     };
-    ClientManager::hooks.IsLeaveRoom = [this] { return IsLeaveRoom(); };
-    GamePlayManager::hooks.SendNotifyReadyCompleted = [this] { SendNotifyReadyCompleted(); };
+    ClientManager::hooks().IsLeaveRoom = [this] { return IsLeaveRoom(); };
+    GamePlayManager::hooks().SendNotifyReadyCompleted = [this] { SendNotifyReadyCompleted(); };
 }
 
 void RunNetworkManager::StopMatchRoutines() {
@@ -282,6 +286,7 @@ void RunNetworkManager::OnSearchRoomAck(const GS::SearchRoomAck& ack) {
 }
 
 void RunNetworkManager::OnJoinRoomAck(const GS::JoinRoomAck& ack) {
+    m_isServerChangeJoinPending = false;
     CloseTouchDefence();
     if (ack.ErrorCode != EErrorCode::SUCCESS)
         ShowErrorCode(ack.ErrorCode, [] { MovePhaseMain(); });
@@ -318,7 +323,7 @@ void RunNetworkManager::OnNotifyLeaveUser(const GS::NotifyLeaveUser* notice) {
     if (reason == ELeaveRoomReason::EndGame || reason == ELeaveRoomReason::KickOut) {
         // Only the round state acts on these.
     } else if (!own) {
-        if (roomHooks.RemoveRoomPlayer) roomHooks.RemoveRoomPlayer(notice->PID);
+        if (roomHooks().RemoveRoomPlayer) roomHooks().RemoveRoomPlayer(notice->PID);
         if (phase == Phase::InGameReady)
             if (UIPopupPanelManager* popups = Popups()) popups->SetPlayerCount(notice->RoomUserCnt);
     } else if (phase != Phase::Main) {
@@ -376,7 +381,7 @@ engine::Routine RunNetworkManager::ReadyToStartCoroutine(GS::NotifyReadyToStart 
     m_LeaveRoomReason = ELeaveRoomReason::None;
     if (AccountManager* account = AccountManager::Instance())
         account->IsTutorialMatch(DataManager::Instance().IsTutorialMap(notice.MapID));
-    if (roomHooks.SetVisibleCancel) roomHooks.SetVisibleCancel(false);
+    if (roomHooks().SetVisibleCancel) roomHooks().SetVisibleCancel(false);
     if (GamePlayManager* gameplay = GamePlayManager::Instance()) gameplay->Init(false);
     RoundManager* round = RoundManager::Instance();
     if (round && round->ReadyToStart(notice)) {
@@ -421,7 +426,7 @@ void RunNetworkManager::OnNotifyEndGame(const GS::NotifyEndGame& notice) {
     if (!account) return;
     const bool wasTutorial = account->IsTutorialMatch();
     account->IsTutorialFinished(true);
-    if (wasTutorial && roomHooks.SendTutorialCompleted) roomHooks.SendTutorialCompleted();
+    if (wasTutorial && roomHooks().SendTutorialCompleted) roomHooks().SendTutorialCompleted();
 }
 
 // ---- Player actions.

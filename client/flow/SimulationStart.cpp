@@ -1,5 +1,7 @@
 #include "client/flow/SimulationStart.h"
 
+#include "client/flow/FlowHooks.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,13 +16,15 @@
 
 namespace client {
 
+SimulationStart::Hooks& SimulationStart::hooks() noexcept { return FlowHooks::Current().Start; }
+
 using Osvek::NetworkCommon::CInGameChestInfo;
 using Osvek::NetworkCommon::CInGameItemInfo;
 using Osvek::NetworkCommon::EPlayerType;
 
 namespace {
 
-int64_t OwnPID() { return SimulationStart::hooks.PID ? SimulationStart::hooks.PID() : 0; }
+int64_t OwnPID() { return SimulationStart::hooks().PID ? SimulationStart::hooks().PID() : 0; }
 
 sim::RestrictionData Restriction(const Osvek::NetworkCommon::CRestrictionGroupData& row) {
     sim::RestrictionData r{};
@@ -150,9 +154,9 @@ bool SimulationStart::FillSettings(int32_t maxPlayerCount) {
     if (!settings || !items) return false;
 
     const MatchSettingsInput input = GatherInput(*round, maxPlayerCount, *settings);
-    if (hooks.SetInGameCameraType) hooks.SetInGameCameraType(MatchSettings::IsCameraLockOn(input));
+    if (hooks().SetInGameCameraType) hooks().SetInGameCameraType(MatchSettings::IsCameraLockOn(input));
     MatchSettings::SetGamePlaySetting(*settings, input);
-    if (hooks.SetRoomMap) hooks.SetRoomMap(settings->ListMapInfo, round->IsTopView);
+    if (hooks().SetRoomMap) hooks().SetRoomMap(settings->ListMapInfo, round->IsTopView);
     CommonDefine::AttackCoolTime = static_cast<float>(settings->DefenseCoolTime.RawValue) / 65536.0f;
 
     const float chestOpen = DataManager::Instance().GetInGameConfig<float>("IngameChestOpenTime");
@@ -189,7 +193,7 @@ engine::Routine SimulationStart::LoadRoundCoroutine() {
         failed(ClientLeaveRoomReason::FailedReadytoStart);
         co_return;
     }
-    if (hooks.SetInGameCamera) hooks.SetInGameCamera();
+    if (hooks().SetInGameCamera) hooks().SetInGameCamera();
     while (!client->GetFramePredicted())
         co_await engine::NextFrame();
     const auto warm = [] {
@@ -198,22 +202,22 @@ engine::Routine SimulationStart::LoadRoundCoroutine() {
     };
     while (!warm())
         co_await engine::NextFrame();
-    if (hooks.MovePhaseInGame) hooks.MovePhaseInGame();
+    if (hooks().MovePhaseInGame) hooks().MovePhaseInGame();
     co_await engine::WaitForSeconds(1);
 }
 
 void SimulationStart::Install() {
-    ClientManager::hooks.LoadRound = [] { return LoadRoundCoroutine(); };
-    ClientManager::hooks.FillSettings = [](int32_t maxPlayerCount) { return FillSettings(maxPlayerCount); };
-    ClientManager::hooks.IsSpectate = [] {
+    ClientManager::hooks().LoadRound = [] { return LoadRoundCoroutine(); };
+    ClientManager::hooks().FillSettings = [](int32_t maxPlayerCount) { return FillSettings(maxPlayerCount); };
+    ClientManager::hooks().IsSpectate = [] {
         const RoundManager* round = RoundManager::Instance();
         return round && round->IsSpectate();
     };
-    ClientManager::hooks.QuantumRoomID = [] {
+    ClientManager::hooks().QuantumRoomID = [] {
         const RoundManager* round = RoundManager::Instance();
         return round && round->QuantumRoomID() ? *round->QuantumRoomID() : std::string();
     };
-    CustomQunantumCallbacks::hooks.GetOwnPlayer = []() -> std::optional<CustomQunantumCallbacks::OwnPlayer> {
+    CustomQunantumCallbacks::hooks().GetOwnPlayer = []() -> std::optional<CustomQunantumCallbacks::OwnPlayer> {
         RoundManager* round = RoundManager::Instance();
         const RosterEntry* own = round ? round->Roster().GetPlayerInfo(OwnPID()) : nullptr;
         if (!own) return std::nullopt;
@@ -224,10 +228,10 @@ void SimulationStart::Install() {
         player.StartRoomID = own->RoomIndex;
         return player;
     };
-    CustomQunantumCallbacks::hooks.SetLocalPlayer = [](int32_t slot) {
+    CustomQunantumCallbacks::hooks().SetLocalPlayer = [](int32_t slot) {
         if (RoundManager* round = RoundManager::Instance()) round->Roster().SetLocalPlayer(slot);
     };
-    CustomQunantumCallbacks::hooks.PID = OwnPID;
+    CustomQunantumCallbacks::hooks().PID = OwnPID;
 }
 
 }  // namespace client

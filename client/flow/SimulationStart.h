@@ -45,7 +45,8 @@ public:
         std::function<void()> MovePhaseInGame;
     };
     static inline Assets assets;
-    static inline Hooks hooks;
+    /// The current client's hooks (FlowHooks).
+    [[nodiscard]] static Hooks& hooks() noexcept;
 
     /// Registers the round load, the settings fill and the join data's roster lookups with the relay
     /// connection and the simulation callbacks.

@@ -16,8 +16,6 @@ public:
     // Callable from any thread. Queues `action` for the main thread; a null action, or a post made
     // while no dispatcher exists, is dropped. Never creates the dispatcher.
     static void DispatchMethod(std::function<void()> action);
-    // Actions waiting (tests).
-    static std::size_t PendingCount();
 
     void OnAwake() override;
     // Runs the queued actions one at a time, outside the lock, until the queue is empty; an action
@@ -28,6 +26,10 @@ public:
     void OnDestroy() override;
 
 private:
+    // Actions waiting; tests read it through MainThreadDispatcherTestAccess, which only they define.
+    static std::size_t PendingCount();
+    friend struct MainThreadDispatcherTestAccess;
+
     static std::mutex s_lock;
     static std::deque<std::function<void()>> s_dispatchQueue;
     static bool s_exists;

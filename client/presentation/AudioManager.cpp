@@ -34,10 +34,13 @@ void AudioManager::OnAwake() {
     if (!engine::World::Current().FindObjectOfType<engine::AudioListener>())
         _gameObject()->AddComponent<engine::AudioListener>();
     ClientSeams::SetAudio(&m_uiSink);
+    FlowServices::Current().Register(static_cast<IMatchAudio*>(this));
 }
 
 void AudioManager::OnDestroy() {
     if (&ClientSeams::Audio() == &m_uiSink) ClientSeams::SetAudio(nullptr);
+    FlowServices& services = FlowServices::Current();
+    if (&services.Audio() == this) services.Register(static_cast<IMatchAudio*>(nullptr));
 }
 
 void AudioManager::Create3DEffectSound() {

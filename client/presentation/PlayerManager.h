@@ -84,6 +84,16 @@ public:
     engine::Ref<RunPlayerModel> m_LobbyPlayerTarget;
     // Destroys the own lobby model.
     void ClearLobbyPlayer();
+    // The own lobby model, made on demand from the active outfit slot; none when it cannot be made.
+    RunPlayerModel* GetLobbyMyPlayerModel();
+    // The character-creation model, made on demand (hiding the own one); an existing one is returned
+    // as it is, whatever the arguments.
+    RunPlayerModel* GetLobbyTargetPlayerModel(std::int64_t pid, const std::vector<std::int32_t>* arrPartsID);
+    // Destroys the character-creation model; the own model stays hidden until a stage use shows it.
+    void ClearLobbyTargetPlayer();
+    void SetRotationLobbyPlayer(float value);
+    void SetRotationLobbyTargetPlayer(float value);
+    [[nodiscard]] RunPlayerModel* LobbyPlayerMy() const { return m_LobbyPlayerMy.Get(); }
 
 private:
     RunPlayerModel* NewModel(std::int64_t pid);

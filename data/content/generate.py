@@ -376,6 +376,61 @@ def term_rows():
     return [[key, "Text", "", en, ko] for key, en, ko in terms]
 
 
+# The start-up screens, character creation and the nickname popup.
+STARTUP_SCREEN_ROWS = [[key, "Text", "", en, ko] for key, en, ko in [
+    ("Title_Start", "Touch to start", "터치하여 시작"),
+    ("PlayTerms_Title", "Terms of use", "이용 약관"),
+    ("PlayTerms_Personal", "I agree to the privacy policy (required)", "개인정보 처리방침에 동의합니다 (필수)"),
+    ("PlayTerms_Terms", "I agree to the terms of service (required)", "서비스 이용약관에 동의합니다 (필수)"),
+    ("PlayTerms_NightPush", "Notifications at night (optional)", "야간 알림 수신 (선택)"),
+    ("PlayTerms_Under16", "I am under 16 years old", "만 16세 미만입니다"),
+    ("PlayTerms_Under16Support", "A parent or guardian must agree for you.", "보호자의 동의가 필요합니다."),
+    ("PlayTerms_Detail", "View", "보기"),
+    ("PlayTerms_Start", "Start", "시작"),
+    ("PlayTerms_AllStart", "Agree to all and start", "모두 동의하고 시작"),
+    ("PlayTerms_DetailOK", "Back", "돌아가기"),
+    ("Create_Title", "Create your character", "캐릭터 만들기"),
+    ("Create_Button", "Create", "만들기"),
+    ("Create_ChangeNickName", "Change nickname", "닉네임 변경"),
+    ("Create_Tab_BaseBody", "Body", "체형"),
+    ("Create_Tab_Hair", "Hair", "헤어"),
+    ("Create_Tab_Face", "Face", "얼굴"),
+    ("Create_Tab_Beard", "Beard", "수염"),
+    ("IntroVideo_Skip", "Skip", "건너뛰기"),
+    ("Profile_NicknamePopUp_Title", "Nickname", "닉네임"),
+    ("Profile_NicknamePopUp_Desc", "Use {0} to {1} characters.", "{0}~{1}자로 입력해 주세요."),
+    ("Profile_NicknamePopUp_Err_Long", "A nickname has {0} to {1} characters.", "닉네임은 {0}~{1}자입니다."),
+    ("Profile_NicknamePopUp_Err_NoCharacter", "No blanks at the start or the end.", "앞뒤에 공백을 넣을 수 없습니다."),
+    ("Profile_NicknamePopUp_Err_Invalid", "This nickname has characters that are not allowed.", "사용할 수 없는 문자가 있습니다."),
+    ("Profile_NicknamePopUp_Err_Same", "This is your nickname already.", "현재 닉네임과 같습니다."),
+    ("Profile_NicknamePopUp_Err_BadWord", "{0} contains a word that is not allowed.", "{0}에 사용할 수 없는 단어가 있습니다."),
+    ("Profile_NicknamePopUp_Success", "Your nickname was changed.", "닉네임이 변경되었습니다."),
+    ("Profile_NicknamePopUp_OK", "Change", "변경"),
+]]
+
+# The lobby menus: mail countdowns, rankings, settings with language and region.
+LOBBY_MENU_ROWS = [[key, "Text", "", en, ko] for key, en, ko in [
+    ("PublicTimeDH", "{0}d {1}h", "{0}일 {1}시간"),
+    ("PublicTimeD", "{0}d", "{0}일"),
+    ("PublicTimeHM", "{0}h {1}m", "{0}시간 {1}분"),
+    ("PublicTimeH", "{0}h", "{0}시간"),
+    ("PublicTimeMS", "{0}m {1}s", "{0}분 {1}초"),
+    ("PublicTimeM", "{0}m", "{0}분"),
+    ("PublicTimeS", "{0}s", "{0}초"),
+    ("Ranking_Empty", "No rankings yet.", "아직 순위가 없습니다."),
+    ("Ranking_Pause", "The ranking is paused.", "순위가 일시 중지되었습니다."),
+    ("Ranking_Ended", "This season has ended.", "이번 시즌이 종료되었습니다."),
+    ("Setting_ChangeLanguage_Confirm", "Change the language to {0}?", "언어를 {0}(으)로 변경하시겠습니까?"),
+    ("Setting_ChangeLocation_Confirm", "Change the region to {0}?", "지역을 {0}(으)로 변경하시겠습니까?"),
+    ("Region_BestRegion", "Best region", "최적 지역"),
+    ("Region_eu", "Europe", "유럽"),
+    ("Region_US", "United States", "미국"),
+    ("Region_Asia", "Asia", "아시아"),
+    ("English", "English", "영어"),
+    ("Korean", "Korean", "한국어"),
+]]
+
+
 LOBBY_SCREEN_ROWS = [[key, "Text", "", en, ko] for key, en, ko in [
     ("GamePlayLoading_Desc", "Looking for a match...", "매치를 찾는 중..."),
     ("NoticeType_QuantumUnconnected", "No game region is available yet. Please try again shortly.",
@@ -421,13 +476,26 @@ DEFAULT_ROWS = [HEADER] + [
     ["RoomError_ServerReject", "Text", "", "The server refused the room.", "KO"],
     ["RoomError_QuantumError", "Text", "", "The match connection failed.", "KO"],
     ["RoomError_ReadyTimeExpired", "Text", "", "Not everyone was ready in time.", "KO"],
-] + term_rows() + LOBBY_SCREEN_ROWS
+] + term_rows() + STARTUP_SCREEN_ROWS + LOBBY_MENU_ROWS + LOBBY_SCREEN_ROWS
 
 UI_ROWS = [HEADER,
            ["Button_OK", "Text", "", "OK", "KO ok"],
            ["Button_Cancel", "Text", "Desc, with a comma", "Cancel", "KO cancel"],
            ["Quote", "Text", "", 'She said "play", twice', "KO"],
            ["MultiLine", "Text", "", "First line\r\nSecond line", "KO\r\nKO"]]
+
+
+# The bad-word list of the app package: languages, then the word.
+BAD_WORDS = "all,idiot\nall,badword\nko|ja,바보\nen, dummy \n"
+
+# The legal texts the legal-text host serves, with CR LF line ends as the documents are written.
+LEGAL_TEXTS = {
+    "privacy_policy_EN": "Privacy policy\r\n\r\nWe keep your nickname and your game progress.\r\n"
+                         "We never sell your data.\r\n",
+    "privacy_policy_KR": "개인정보 처리방침\r\n\r\n닉네임과 게임 진행 상황을 보관합니다.\r\n",
+    "terms_of_service_EN": "Terms of service\r\n\r\nPlay fair. Be kind to other players.\r\n",
+    "terms_of_service_KR": "서비스 이용약관\r\n\r\n공정하게 플레이해 주세요.\r\n",
+}
 
 
 def main():
@@ -447,6 +515,9 @@ def main():
               '[{"ID":-1,"Version":3,"SubVersion":2},{"ID":0,"Version":3,"SubVersion":0},'
               '{"ID":1,"Version":3,"SubVersion":0},{"ID":2,"Version":2,"SubVersion":1}]')
     write(os.path.join(res, "preloadasset.txt"), "icons,true\nfx,false")
+    write(os.path.join(res, "Data", "badwordfilter.txt"), BAD_WORDS)
+    for name, text in LEGAL_TEXTS.items():
+        write(os.path.join(HERE, "eula_page", name + ".txt"), text)
     for path, kind in builtin_objects():
         write(os.path.join(res, path + kind), placeholder(path, kind))
 

@@ -21,9 +21,9 @@ std::unique_ptr<servers::game::CGameServer> g_Server;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static const VRAX::Engine::NetworkCommon::CProtocolAssembly module{"Fuzz", {}, {}};
-    std::string error;
-    if (!VRAX::Engine::NetworkCommon::CProtocolMethodManager::Initialize(&module, error)) std::abort();
-    g_Server = std::make_unique<servers::game::CGameServer>(servers::game::CGameServerSettings{});
+    servers::game::CGameServerSettings settings;
+    settings.Registry = VRAX::Engine::NetworkCommon::CProtocolMethodManager::Create(module);
+    g_Server = std::make_unique<servers::game::CGameServer>(settings);
     servers::game::CGameServer::CHandlers handlers;
     handlers.Message = [](VRAX::Engine::NetworkCommon::EPeerID, const VRAX::Engine::NetworkCommon::CMessage& message) {
         (void)message.ToArray();

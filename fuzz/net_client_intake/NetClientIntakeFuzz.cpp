@@ -10,16 +10,25 @@
 #include "net/engine/CProtocolAssembly.h"
 #include "net/engine/CProtocolMethodManager.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+namespace {
+
+// The network engine's own declarations only.
+const VRAX::Engine::NetworkCommon::CProtocolMethodManager::Ptr& Registry() {
     static const VRAX::Engine::NetworkCommon::CProtocolAssembly module{"Fuzz", {}, {}};
-    std::string error;
-    if (!VRAX::Engine::NetworkCommon::CProtocolMethodManager::Initialize(&module, error)) std::abort();
+    static const auto registry = VRAX::Engine::NetworkCommon::CProtocolMethodManager::Create(module);
+    return registry;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)Registry();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using VRAX::Engine::NetClient::CNetClient;
-    CNetClient client(false, false, VRAX::Engine::NetworkCommon::ECryptographicKeySize::KS256);
+    CNetClient client(Registry(), false, false, VRAX::Engine::NetworkCommon::ECryptographicKeySize::KS256);
     std::size_t delivered = 0;
     client.RecvMessageHandler = [&](const VRAX::Engine::NetworkCommon::IMessage& message) {
         delivered += message.ToArray().size();

@@ -24,7 +24,7 @@ void AddIds(std::vector<EProtocolID>& ids, std::tuple<M...>*) {
 
 const std::vector<EProtocolID>& MessageIds() {
     static const std::vector<EProtocolID> ids = [] {
-        InitializeCatalogueRegistry();
+        (void)InitializeCatalogueRegistry();
         std::vector<EProtocolID> all;
         AddIds(all, static_cast<C2GSMessageTypes*>(nullptr));
         AddIds(all, static_cast<GS2CMessageTypes*>(nullptr));
@@ -44,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     std::unique_ptr<IProtocolData> decoded;
     try {
-        decoded = CBinaryConverter::Deserialize(bytes, id, false);
+        decoded = CBinaryConverter::Deserialize(bytes, *InitializeCatalogueRegistry(), id, false);
     } catch (const std::exception&) {
         return 0;  // a reported decoding failure (negative array count, repeated key, bad ticks...)
     }
     if (!decoded) return 0;
 
     std::vector<uint8_t> encoded = CBinaryConverter::Serialize(*decoded);
-    auto again = CBinaryConverter::Deserialize(encoded, id, false);
+    auto again = CBinaryConverter::Deserialize(encoded, *InitializeCatalogueRegistry(), id, false);
     if (!again || again->IsDataMissing() || CBinaryConverter::Serialize(*again) != encoded) std::abort();
     return 0;
 }

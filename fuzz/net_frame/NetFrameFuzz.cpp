@@ -12,7 +12,7 @@
 using VRAX::Engine::NetworkCommon::CMessage;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    frame_test::InitializeFrameTestRegistry();
+    (void)frame_test::InitializeFrameTestRegistry();
     return 0;
 }
 
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::span<const std::uint8_t> sharedKey :
          {std::span<const std::uint8_t>(key), std::span<const std::uint8_t>()}) {
         try {
-            (void)message.ToProtocolData(sharedKey);
+            (void)message.ToProtocolData(*frame_test::InitializeFrameTestRegistry(), sharedKey);
         } catch (const std::exception&) {
             // Refusals are the expected outcome for most inputs.
         }

@@ -119,12 +119,12 @@ std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
     return result;
 }
 
-std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes, EProtocolID protocolID,
-                                           bool isProtoBuf) {
+std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes, const CProtocolMethodManager& registry,
+                                           EProtocolID protocolID, bool isProtoBuf) {
     // No data is not a message: a frame that is empty once decrypted or decompressed must not reach a
     // handler as a zeroed message (a successful login with PID 0, say).
     if (bytes.empty()) ThrowNoBytes();
-    const CProtocolMethod* method = CProtocolMethodManager::FindProtocolMethod(protocolID);
+    const CProtocolMethod* method = registry.FindProtocolMethod(protocolID);
     if (method == nullptr) throw std::runtime_error("protocolMethod is null - " + ToString(protocolID));
     const CPreparedType* type = method->ParameterPreparedType();
     if (type == nullptr) return nullptr;

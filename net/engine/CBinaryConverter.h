@@ -36,6 +36,10 @@
 #include "net/engine/TypeInfo.h"
 #include "platform/bytes/Utf8.h"
 
+namespace VRAX::Engine::NetworkCommon {
+class CProtocolMethodManager;
+}
+
 namespace VRAX::Engine::NetworkCommon::CBinaryConverter {
 
 /// Deepest nesting of records that the decoder follows (the game's messages nest four deep).
@@ -49,10 +53,11 @@ inline constexpr std::size_t MaxCollectionBytes = std::size_t{64} << 20;
 /// As above, appended to `writer`, whose buffer can be reused from message to message.
 void Serialize(const IProtocolData& protocolData, CBinaryWriter& writer);
 
-/// Builds the object that `protocolID`'s handler expects from a received message's data: null when that
-/// handler takes no object or the data encodes null; missing data throws std::invalid_argument naming
-/// "bytes".
+/// Builds the object that the handler `registry` holds for `protocolID` expects from a received message's
+/// data: null when that handler takes no object or the data encodes null; missing data throws
+/// std::invalid_argument naming "bytes".
 [[nodiscard]] std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
+                                                         const CProtocolMethodManager& registry,
                                                          EProtocolID protocolID, bool isProtoBuf);
 
 /// Decodes message data into a new object of the described message type; no data is the same

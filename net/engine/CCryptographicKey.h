@@ -12,7 +12,6 @@ public:
     // KS1024 -> 1024, KS512 -> 512, KS256 -> 256 bits; an undeclared code is passed on as its own
     // number, which the group choice then rejects.
     explicit CCryptographicKey(ECryptographicKeySize keySize);
-    CCryptographicKey(ECryptographicKeySize keySize, std::span<const std::uint8_t> privateValue);
 
     // The same as DeriveSharedKey.
     void GenerateSharedKey(std::span<const std::uint8_t> clientPublicKey) {
@@ -20,6 +19,11 @@ public:
     }
 
     static int BitsOf(ECryptographicKeySize keySize);
+
+private:
+    // A fixed private value, for test vectors only (see CDiffieHellman).
+    CCryptographicKey(ECryptographicKeySize keySize, std::span<const std::uint8_t> privateValue);
+    friend struct KeyAgreementTestAccess;
 };
 
 }  // namespace VRAX::Engine::NetworkCommon

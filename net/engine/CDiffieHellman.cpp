@@ -238,6 +238,10 @@ CDiffieHellman::CDiffieHellman(int keySize, std::span<const std::uint8_t> privat
     const Group& group = GroupFor(keySize);
     Bn x(BN_bin2bn(privateValue.data(), static_cast<int>(privateValue.size()), nullptr));
     if (!x) throw std::bad_alloc();
+    // 0 would make the public value 1 and every shared key the same; at or above P it is not a value
+    // of the group.
+    if (BN_is_zero(x.get()) || BN_cmp(x.get(), group.p.get()) >= 0)
+        throw std::invalid_argument("Invalid private value: it must lie in (0, P)");
     m_Cipher->group = &group;
     m_Cipher->publicValue = ModExp(group.g.get(), x.get(), group);
     m_Cipher->privateValue = std::move(x);

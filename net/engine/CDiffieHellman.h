@@ -45,8 +45,6 @@ public:
     // A fresh key pair in the group of `keySize` bits (256, 512 or 1024); any other size throws
     // std::invalid_argument "Invalid key size: {0}".
     explicit CDiffieHellman(int keySize);
-    // A key pair with a given private value (unsigned big-endian), for reproducible tests and peers.
-    CDiffieHellman(int keySize, std::span<const std::uint8_t> privateValue);
     CDiffieHellman(CDiffieHellman&&) noexcept;
     CDiffieHellman& operator=(CDiffieHellman&&) noexcept;
     virtual ~CDiffieHellman();
@@ -64,6 +62,12 @@ public:
     [[nodiscard]] int KeySize() const { return m_KeySize; }
 
 protected:
+    // A key pair with a given private value (unsigned big-endian) in (0, P), for reproducible test
+    // vectors; any other value throws std::invalid_argument. Tests reach it through
+    // KeyAgreementTestAccess, which only they define.
+    CDiffieHellman(int keySize, std::span<const std::uint8_t> privateValue);
+    friend struct KeyAgreementTestAccess;
+
     struct CKeyPair;
     std::unique_ptr<CKeyPair> m_Cipher;
     int m_KeySize = 0;

@@ -59,12 +59,12 @@ bool Read(CBinaryReader& reader, std::string& value) {
     return true;
 }
 
-std::string ToName(EProtocolID id) {
-    return CProtocolMethodManager::FindProtocolName(id);
+std::string ToName(const CProtocolMethodManager& registry, EProtocolID id) {
+    return registry.FindProtocolName(id);
 }
 
-bool IsUnReSendableProtocol(EProtocolID id) {
-    return CProtocolMethodManager::IsUnReSendableProtocol(id);
+bool IsUnReSendableProtocol(const CProtocolMethodManager& registry, EProtocolID id) {
+    return registry.IsUnReSendableProtocol(id);
 }
 
 }  // namespace VRAX::Engine::NetworkCommon::CExtensionMethod

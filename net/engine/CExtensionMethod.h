@@ -12,6 +12,10 @@
 #include "net/engine/EProtocolID.h"
 #include "net/engine/TypeInfo.h"
 
+namespace VRAX::Engine::NetworkCommon {
+class CProtocolMethodManager;
+}
+
 namespace VRAX::Engine::NetworkCommon::CExtensionMethod {
 
 bool Read(CBinaryReader& reader, bool& value) noexcept;
@@ -46,9 +50,9 @@ template <WireType T>
 [[nodiscard]] constexpr bool IsSystemProtocol(EProtocolID id) noexcept {
     return IsSystemProtocolID(id);
 }
-/// The registered name of the id (CProtocolMethodManager), or the empty text.
-[[nodiscard]] std::string ToName(EProtocolID id);
-/// Whether frames of this id are never numbered nor resent (CProtocolMethodManager).
-[[nodiscard]] bool IsUnReSendableProtocol(EProtocolID id);
+/// The registered name of the id, or the empty text.
+[[nodiscard]] std::string ToName(const CProtocolMethodManager& registry, EProtocolID id);
+/// Whether frames of this id are never numbered nor resent.
+[[nodiscard]] bool IsUnReSendableProtocol(const CProtocolMethodManager& registry, EProtocolID id);
 
 }  // namespace VRAX::Engine::NetworkCommon::CExtensionMethod

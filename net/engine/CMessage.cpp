@@ -131,9 +131,8 @@ void KeepFrameBuffer(std::vector<std::uint8_t>& buffer) noexcept {
     if (!t_FrameBuffersGone && buffer.capacity() != 0) KeptFrames().Give(buffer);
 }
 
-// System ids are unresendable too, so this one registry question covers both.
 bool IsUnsequencedId(EProtocolID id) {
-    return CProtocolMethodManager::IsUnReSendableProtocol(id);
+    return IsSystemProtocolID(id);
 }
 
 // The wire form of a frame without a header of its own: every field 0, no data.
@@ -264,13 +263,14 @@ std::vector<std::uint8_t> CMessage::PlainData(std::span<const std::uint8_t> shar
     return plain;
 }
 
-std::unique_ptr<IProtocolData> CMessage::ToProtocolData(std::span<const std::uint8_t> sharedKey) const {
+std::unique_ptr<IProtocolData> CMessage::ToProtocolData(const CProtocolMethodManager& registry,
+                                                        std::span<const std::uint8_t> sharedKey) const {
     const std::span<const std::uint8_t> data = DataBytes();
     if (data.empty()) return nullptr;
     const bool isProtoBuf = m_Header.IsExistOption(EOption::ProtoBuf);
     // A plain frame decodes from its own bytes, without a copy.
     if (!m_Header.IsExistOption(EOption::Encrypt) && !m_Header.IsExistOption(EOption::Compress))
-        return CBinaryConverter::Deserialize(data, m_Header.ProtocolID, isProtoBuf);
+        return CBinaryConverter::Deserialize(data, registry, m_Header.ProtocolID, isProtoBuf);
     // Decrypted and decompressed into the thread's buffers; the decoded object copies what it keeps.
     const bool encrypted = m_Header.IsExistOption(EOption::Encrypt);
     if (encrypted && sharedKey.empty())
@@ -279,7 +279,7 @@ std::unique_ptr<IProtocolData> CMessage::ToProtocolData(std::span<const std::uin
     std::span<const std::uint8_t> plain = data;
     if (encrypted) plain = CEncryptor::Decrypt(sharedKey, plain, buffers.Decrypted);
     if (m_Header.IsExistOption(EOption::Compress)) plain = CCompressor::Decompress(plain, buffers.Decompressed);
-    std::unique_ptr<IProtocolData> result = CBinaryConverter::Deserialize(plain, m_Header.ProtocolID, isProtoBuf);
+    std::unique_ptr<IProtocolData> result = CBinaryConverter::Deserialize(plain, registry, m_Header.ProtocolID, isProtoBuf);
     LetGoIfLarge(buffers.Decrypted);
     LetGoIfLarge(buffers.Decompressed);
     return result;
@@ -303,10 +303,6 @@ void CMessage::AppendTo(std::vector<std::uint8_t>& out) const {
 std::vector<std::uint8_t> CMessage::ToArray() const {
     const std::span<const std::uint8_t> wire = Wire();
     return {wire.begin(), wire.end()};
-}
-
-const std::string& CMessage::ProtocolName() const {
-    return CProtocolMethodManager::FindProtocolName(m_Header.ProtocolID);
 }
 
 }  // namespace VRAX::Engine::NetworkCommon

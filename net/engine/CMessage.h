@@ -78,7 +78,8 @@ public:
 
     [[nodiscard]] std::int64_t SequenceNum() const override { return m_Header.SequenceNum; }
     [[nodiscard]] EProtocolID ProtocolID() const override { return m_Header.ProtocolID; }
-    // Stores `sequenceNum`, except that a frame whose id is not resendable stays unsequenced.
+    // Stores `sequenceNum`, except that a frame with a system id stays unsequenced. Whether a contents id
+    // was declared never to be resent is the registry's answer, which the numbering side asks first.
     void SetSequenceNum(std::int64_t sequenceNum) override;
 
     // Fills the frame from a message object: encode, then compress when the encoded size reaches the
@@ -87,11 +88,12 @@ public:
     void FromProtocolData(const IProtocolData* protocolData,
                           std::span<const std::uint8_t> sharedKey) override;
 
-    // The message object of the frame (null for a frame without data): decrypt, decompress, decode.
+    // The message object of the frame (null for a frame without data): decrypt, decompress, decode into
+    // the type that the registry's handler of the id takes.
     // The frame itself is left as it was, so it can be turned into an object again.
     // Throws "Failed Message to ProtocolData - Invalid SecretKey" for an encrypted frame without a key.
     [[nodiscard]] std::unique_ptr<IProtocolData> ToProtocolData(
-        std::span<const std::uint8_t> sharedKey) const override;
+        const CProtocolMethodManager& registry, std::span<const std::uint8_t> sharedKey) const override;
 
     // The data length plus 17.
     [[nodiscard]] std::int32_t Size() const override { return static_cast<std::int32_t>(Wire().size()); }
@@ -103,8 +105,6 @@ public:
     // Appends the wire form to `out` (several frames can share one buffer).
     void AppendTo(std::vector<std::uint8_t>& out) const;
 
-    // The registered name of the id, or the empty text.
-    [[nodiscard]] const std::string& ProtocolName() const;
     [[nodiscard]] EOption Option() const { return m_Header.Option; }
     [[nodiscard]] const CHeader& Header() const { return m_Header; }
     // A copy of the data bytes as they travel (encoded, then possibly compressed and encrypted).

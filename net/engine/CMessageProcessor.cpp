@@ -1,10 +1,17 @@
 #include "net/engine/CMessageProcessor.h"
 
 #include <algorithm>
+#include <stdexcept>
 
+#include "net/engine/CMessage.h"
 #include "net/engine/CProtocolMethodManager.h"
 
 namespace VRAX::Engine::NetworkCommon {
+
+CMessageProcessor::CMessageProcessor(std::shared_ptr<const CProtocolMethodManager> registry, const INetClock& clock)
+    : m_Registry(std::move(registry)), m_Clock(clock) {
+    if (!m_Registry) throw std::invalid_argument("registry is null");
+}
 
 CSendingMessage::CSendingMessage(MessagePtr message, DateTime now) : Message(std::move(message)), SendTime(now) {
     Reset(now);
@@ -21,7 +28,11 @@ void CSendingMessage::IncReSendCnt(DateTime now) {
 }
 
 void CMessageProcessor::AddSendingMessage(const MessagePtr& message) {
-    if (!message || CProtocolMethodManager::IsUnReSendableProtocol(message->ProtocolID())) return;
+    if (!message) return;
+    if (m_Registry->IsUnReSendableProtocol(message->ProtocolID())) {
+        message->SetSequenceNum(CMessage::UnsequencedNum);
+        return;
+    }
     std::lock_guard lock(m_SendingLock);
     const std::int64_t sequenceNum = m_LatestSendingSequenceNum + 1;
     message->SetSequenceNum(sequenceNum);
@@ -117,7 +128,7 @@ std::vector<MessagePtr> CMessageProcessor::ProcessableRecvMessages(const Message
     std::int64_t last = m_LastHandledRecvSequenceNum;
     if (sequenceNum > last) {
         if (IsWithinReceiveWindow(sequenceNum)) m_DicPendingRecvMessage.try_emplace(sequenceNum, recvMessage);
-    } else if (CProtocolMethodManager::IsUnReSendableProtocol(recvMessage->ProtocolID())) {
+    } else if (m_Registry->IsUnReSendableProtocol(recvMessage->ProtocolID())) {
         result.push_back(recvMessage);
     }
     for (auto next = m_DicPendingRecvMessage.find(last + 1); next != m_DicPendingRecvMessage.end();
@@ -136,14 +147,16 @@ std::size_t CMessageProcessor::PendingRecvMessageCount() const {
 }
 
 void CMessageProcessor::AddRecvedProtocolSequenceNum(std::int64_t sequenceNum) {
-    std::lock_guard lock(m_RecvedNumLock);
-    m_QueueRecvedProtocolSequenceNum.push_back(sequenceNum);
+    const std::shared_ptr<RecvedNumQueue> queue = m_RecvedNums.load();
+    std::lock_guard lock(queue->Lock);
+    queue->Nums.push_back(sequenceNum);
 }
 
 std::vector<std::int64_t> CMessageProcessor::GetRecvedProtocolSequenceNums() {
-    std::lock_guard lock(m_RecvedNumLock);
+    const std::shared_ptr<RecvedNumQueue> queue = m_RecvedNums.load();
+    std::lock_guard lock(queue->Lock);
     std::vector<std::int64_t> numbers;
-    numbers.swap(m_QueueRecvedProtocolSequenceNum);
+    numbers.swap(queue->Nums);
     return numbers;
 }
 
@@ -163,8 +176,51 @@ void CMessageProcessor::Reset() {
         std::lock_guard lock(m_PendingSendLock);
         m_QueuePendingSendMessage.clear();
     }
-    std::lock_guard lock(m_RecvedNumLock);
-    m_QueueRecvedProtocolSequenceNum.clear();
+    const std::shared_ptr<RecvedNumQueue> queue = m_RecvedNums.load();
+    std::lock_guard lock(queue->Lock);
+    queue->Nums.clear();
+}
+
+void CMessageProcessor::FromCopy(const CMessageProcessor& other) {
+    if (&other == this) return;
+    // Each collection is read under the other's lock and written under ours, never both at once.
+    std::map<std::int64_t, CSendingMessage> sending;
+    std::optional<DateTime> nextCheck;
+    std::int64_t latestSending = 0;
+    {
+        std::lock_guard lock(other.m_SendingLock);
+        sending = other.m_DicSendingMessage;
+        nextCheck = other.m_NextCheckSendingMessageTime;
+        latestSending = other.m_LatestSendingSequenceNum;
+    }
+    {
+        std::lock_guard lock(m_SendingLock);
+        m_DicSendingMessage = std::move(sending);
+        m_NextCheckSendingMessageTime = nextCheck;
+        m_LatestSendingSequenceNum = latestSending;
+    }
+    std::map<std::int64_t, MessagePtr> received;
+    std::int64_t lastHandled = 0;
+    {
+        std::lock_guard lock(other.m_RecvLock);
+        received = other.m_DicPendingRecvMessage;
+        lastHandled = other.m_LastHandledRecvSequenceNum;
+    }
+    {
+        std::lock_guard lock(m_RecvLock);
+        m_DicPendingRecvMessage = std::move(received);
+        m_LastHandledRecvSequenceNum = lastHandled;
+    }
+    std::deque<MessagePtr> parked;
+    {
+        std::lock_guard lock(other.m_PendingSendLock);
+        parked = other.m_QueuePendingSendMessage;
+    }
+    {
+        std::lock_guard lock(m_PendingSendLock);
+        m_QueuePendingSendMessage = std::move(parked);
+    }
+    m_RecvedNums.store(other.m_RecvedNums.load());
 }
 
 }  // namespace VRAX::Engine::NetworkCommon

@@ -7,7 +7,7 @@
 //
 // Each collection is guarded by a lock of its own and no operation holds two of them.
 //
-// Numbering: a frame whose id is numbered (CProtocolMethodManager::IsUnReSendableProtocol is false)
+// Numbering: a frame whose id is numbered (the registry's IsUnReSendableProtocol is false)
 // gets the last number plus 1 when it is first written (the first one after a reset gets 1). A resend
 // carries its number and the very bytes of the first send.
 //
@@ -33,6 +33,7 @@
 namespace VRAX::Engine::NetworkCommon {
 
 using MessagePtr = std::shared_ptr<IMessage>;
+class CProtocolMethodManager;
 
 /// One entry of the sending list.
 class CSendingMessage {
@@ -60,12 +61,14 @@ public:
     /// buffer when a gap stays open.
     static constexpr std::int64_t ReceiveWindow = 8192;
 
-    explicit CMessageProcessor(const INetClock& clock) : m_Clock(clock) {}
+    /// `registry` is the protocol registry of this end of the connection; it must not be null.
+    CMessageProcessor(std::shared_ptr<const CProtocolMethodManager> registry, const INetClock& clock);
     virtual ~CMessageProcessor() = default;
     CMessageProcessor(const CMessageProcessor&) = delete;
     CMessageProcessor& operator=(const CMessageProcessor&) = delete;
 
-    /// Numbers a numbered frame and records it in the sending list; other frames are left alone.
+    /// Numbers a numbered frame and records it in the sending list; any other frame is marked
+    /// unsequenced.
     void AddSendingMessage(const MessagePtr& message);
     /// Removes the listed numbers from the sending list; unknown numbers are ignored.
     void RemoveSendingMessages(std::span<const std::int64_t> sequenceNums);
@@ -97,14 +100,21 @@ public:
 
     /// Empties every collection and restarts both numberings.
     void Reset();
+    /// Takes over another connection's sequence state: its sending list, receive buffer and parked
+    /// frames in order, both numberings and the next examination time. The confirmation queue is
+    /// shared from then on, so a number queued on either side is confirmed once, by whichever
+    /// drains it first.
+    void FromCopy(const CMessageProcessor& other);
 
     [[nodiscard]] std::int64_t LatestSendingSequenceNum() const noexcept { return m_LatestSendingSequenceNum; }
     [[nodiscard]] std::int64_t LastHandledRecvSequenceNum() const noexcept { return m_LastHandledRecvSequenceNum; }
     [[nodiscard]] std::int32_t MaxReSendCnt() const noexcept { return m_MaxReSendCnt; }
     void SetMaxReSendCnt(std::int32_t count) noexcept { m_MaxReSendCnt = count; }
     [[nodiscard]] const INetClock& Clock() const noexcept { return m_Clock; }
+    [[nodiscard]] const CProtocolMethodManager& Registry() const noexcept { return *m_Registry; }
 
 private:
+    std::shared_ptr<const CProtocolMethodManager> m_Registry;
     const INetClock& m_Clock;
 
     mutable std::mutex m_SendingLock;
@@ -119,8 +129,12 @@ private:
     mutable std::mutex m_PendingSendLock;
     std::deque<MessagePtr> m_QueuePendingSendMessage;
 
-    std::mutex m_RecvedNumLock;
-    std::vector<std::int64_t> m_QueueRecvedProtocolSequenceNum;
+    struct RecvedNumQueue {
+        std::mutex Lock;
+        std::vector<std::int64_t> Nums;
+    };
+    // Swapped whole by FromCopy while the timer thread may be draining it.
+    std::atomic<std::shared_ptr<RecvedNumQueue>> m_RecvedNums{std::make_shared<RecvedNumQueue>()};
 
     std::atomic<std::int32_t> m_MaxReSendCnt{DefaultMaxReSendCnt};
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "net/engine/BulkProtocol.h"
 #include "net/engine/CExtensionMethod.h"
@@ -16,7 +17,6 @@ namespace VRAX::Engine::NetClient {
 namespace NC = NetworkCommon;
 using NC::AddMilliseconds;
 using NC::BulkProtocol;
-using NC::CProtocolMethodManager;
 using NC::ProtocolMethod;
 
 namespace {
@@ -38,18 +38,16 @@ const std::span<const std::uint8_t> NoKey{};
 
 }  // namespace
 
-CNetClient::CNetClient(bool enablePingTimer, bool enableRecvedProtocolNoticeTimer, ECryptographicKeySize keySize,
-                       const INetClock& clock, NC::CWebSocketSettings socketSettings)
-    : CMessageProcessor(clock),
+CNetClient::CNetClient(std::shared_ptr<const NC::CProtocolMethodManager> registry, bool enablePingTimer,
+                       bool enableRecvedProtocolNoticeTimer, ECryptographicKeySize keySize, const INetClock& clock,
+                       NC::CWebSocketSettings socketSettings)
+    : CMessageProcessor(std::move(registry), clock),
       m_SocketSettings(std::move(socketSettings)),
       m_EnablePingTimer(enablePingTimer),
       m_EnableRecvedProtocolNoticeTimer(enableRecvedProtocolNoticeTimer),
       m_KeySize(keySize) {}
 
-CNetClient::~CNetClient() {
-    DisposeTimers();
-    DisposeSocket();
-}
+CNetClient::~CNetClient() { DisposeSocket(); }
 
 std::vector<NC::CMethodInfo> CNetClient::ProtocolMethods() {
     return {
@@ -169,7 +167,7 @@ void CNetClient::Update() {
                 EProtocolID exceedProtocolID = EProtocolID::None;
                 CheckSendingMessages(reSend, isForcedOffline, exceedProtocolID);
                 if (isForcedOffline) {
-                    Information("Forced Offline By Exceed ReSendCnt - " + NC::CExtensionMethod::ToName(exceedProtocolID));
+                    Information("Forced Offline By Exceed ReSendCnt - " + NC::CExtensionMethod::ToName(Registry(), exceedProtocolID));
                     SetState(ENetClientState::Offline);
                 } else if (!reSend.empty()) {
                     AddWaitingSendMessage(std::move(reSend));
@@ -295,23 +293,32 @@ void CNetClient::CloseImpl() {
 }
 
 void CNetClient::StartTimers() {
+    std::shared_ptr<NC::CWebSocket> socket;
+    {
+        std::lock_guard lock(m_SocketLock);
+        socket = m_WebSocket;
+    }
+    if (!socket) return;
     if (m_EnablePingTimer) {
-        m_PingTimer.reset();
-        const std::int64_t period = std::int64_t{PingIntervalSec()} * 1000;
-        m_PingTimer = std::make_unique<NC::CNetTimer>(Clock(), std::chrono::milliseconds(0),
-                                                      std::chrono::milliseconds(period), [this] { SendPing(); });
+        // The ping timer's first tick is due at once, but the handshake is answered inside a frame whose
+        // state is still FirstConnect, in which a ping is not sent. That tick is left out rather than
+        // raced against the next frame's change to Connected, so the first ping of every connection
+        // leaves one interval after the handshake.
+        const std::chrono::milliseconds period(std::int64_t{PingIntervalSec()} * 1000);
+        socket->StartTimer(kPingTimer, Clock(), period, period, [this] { SendPing(); });
     }
     if (m_EnableRecvedProtocolNoticeTimer) {
-        m_RecvedProtocolNoticeTimer.reset();
-        m_RecvedProtocolNoticeTimer = std::make_unique<NC::CNetTimer>(
-            Clock(), std::chrono::milliseconds(ConfirmIntervalMs), std::chrono::milliseconds(ConfirmIntervalMs),
-            [this] { NotifyRecvedProtocolInfos(); });
+        const std::chrono::milliseconds interval(ConfirmIntervalMs);
+        socket->StartTimer(kRecvedProtocolNoticeTimer, Clock(), interval, interval,
+                           [this] { NotifyRecvedProtocolInfos(); });
     }
 }
 
 void CNetClient::DisposeTimers() {
-    m_PingTimer.reset();
-    m_RecvedProtocolNoticeTimer.reset();
+    std::lock_guard lock(m_SocketLock);
+    if (!m_WebSocket) return;
+    m_WebSocket->StopTimer(kPingTimer);
+    m_WebSocket->StopTimer(kRecvedProtocolNoticeTimer);
 }
 
 // ---- socket callbacks (socket thread) ---------------------------------------------------------
@@ -343,13 +350,13 @@ void CNetClient::OnDataReceived(std::uint64_t generation, std::vector<std::uint8
         auto message = std::make_shared<CMessage>(std::move(data));
         const EProtocolID id = message->ProtocolID();
         if (id == NC::S2CSystemProtocol::NotifyPongInfo) {
-            const NC::CProtocolMethod* method = CProtocolMethodManager::FindProtocolMethod(id);
+            const NC::CProtocolMethod* method = Registry().FindProtocolMethod(id);
             if (method == nullptr) throw std::runtime_error("Invalid Protocol : " + std::to_string(NC::ToInt(id)));
-            method->Invoke(this, message.get(), NoKey);
+            method->Invoke(this, message.get(), Registry(), NoKey);
             return;
         }
         if (id == NC::S2CSystemProtocol::NotifyReject) m_RejectReceived = true;
-        const bool numbered = !CProtocolMethodManager::IsUnReSendableProtocol(id);
+        const bool numbered = !Registry().IsUnReSendableProtocol(id);
         if (numbered && !IsWithinReceiveWindow(message->SequenceNum())) return;
         const std::int64_t sequenceNum = message->SequenceNum();
         {
@@ -398,6 +405,46 @@ void CNetClient::SendProtocol(EProtocolID protocolID) {
     }
 }
 
+void CNetClient::SendProtocol(std::span<const IProtocolData* const> protocolDatas) {
+    try {
+        const std::vector<std::uint8_t> key = CryptoSharedKey();
+        const bool packing = EnableBulkSend();
+        const std::int64_t limit = MaxProtocolLength();
+        std::vector<MessagePtr> queued;
+        // The packed group's first message, kept whole so that a group of one is queued as itself.
+        MessagePtr single;
+        std::vector<std::vector<std::uint8_t>> packed;
+        std::int64_t packedLength = 0;
+        const auto flush = [&] {
+            if (packed.size() == 1)
+                queued.push_back(std::move(single));
+            else if (!packed.empty())
+                queued.push_back(MakeBulk(packed));
+            single.reset();
+            packed.clear();
+            packedLength = 0;
+        };
+        for (const IProtocolData* data : protocolDatas) {
+            if (!data) continue;
+            auto message = std::make_shared<CMessage>();
+            const EProtocolID id = data->ProtocolID();
+            message->FromProtocolData(data, NC::IsSystemProtocolID(id) ? NoKey : key);
+            if (!packing || NC::IsSystemProtocolID(id) || id == BulkProtocol::NotifyMessages) {
+                queued.push_back(std::move(message));
+                continue;
+            }
+            if (!packed.empty() && packedLength + message->Size() > limit) flush();
+            if (packed.empty()) single = message;
+            packed.push_back(message->ToArray());
+            packedLength += message->Size();
+        }
+        flush();
+        AddWaitingSendMessage(std::move(queued));
+    } catch (const std::exception& e) {
+        Exception(e);
+    }
+}
+
 void CNetClient::AddWaitingSendMessage(std::vector<MessagePtr> messages) {
     if (messages.empty()) return;
     std::lock_guard lock(m_WaitingSendLock);
@@ -427,8 +474,7 @@ void CNetClient::SendMessage(const MessagePtr& message) {
     }
 }
 
-void CNetClient::SendBulk(std::vector<std::vector<std::uint8_t>>& packed) {
-    if (packed.empty()) return;
+MessagePtr CNetClient::MakeBulk(std::vector<std::vector<std::uint8_t>>& packed) {
     NC::CPData_NotifyMessages bulk;
     bulk.Datas.reserve(packed.size());
     for (std::vector<std::uint8_t>& frame : packed)
@@ -436,7 +482,12 @@ void CNetClient::SendBulk(std::vector<std::vector<std::uint8_t>>& packed) {
     packed.clear();
     auto message = std::make_shared<CMessage>();
     message->FromProtocolData(&bulk, NoKey);
-    SendMessage(message);
+    return message;
+}
+
+void CNetClient::SendBulk(std::vector<std::vector<std::uint8_t>>& packed) {
+    if (packed.empty()) return;
+    SendMessage(MakeBulk(packed));
 }
 
 void CNetClient::UpdateSend() {
@@ -460,7 +511,7 @@ void CNetClient::UpdateSend() {
         m_QueueWaitingSendMessage.pop_front();
         if (!message) continue;
         const EProtocolID id = message->ProtocolID();
-        if (CProtocolMethodManager::IsUnReSendableProtocol(id) || id == BulkProtocol::NotifyMessages ||
+        if (Registry().IsUnReSendableProtocol(id) || id == BulkProtocol::NotifyMessages ||
             message->SequenceNum() != 0) {
             SendMessage(message);
             continue;
@@ -493,10 +544,10 @@ void CNetClient::UpdateRecv() {
         try {
             const EProtocolID id = message->ProtocolID();
             if (NC::IsSystemProtocolID(id)) {
-                const NC::CProtocolMethod* method = CProtocolMethodManager::FindProtocolMethod(id);
+                const NC::CProtocolMethod* method = Registry().FindProtocolMethod(id);
                 if (method == nullptr)
                     throw std::runtime_error("Invalid Protocol : " + std::to_string(NC::ToInt(id)));
-                method->Invoke(this, message.get(), NoKey);
+                method->Invoke(this, message.get(), Registry(), NoKey);
                 continue;
             }
             for (const MessagePtr& ready : ProcessableRecvMessages(message))
@@ -518,13 +569,19 @@ void CNetClient::Deliver(const IMessage& message) {
     }
     std::unique_ptr<IProtocolData> data;
     try {
-        data = message.ToProtocolData(NoKey);
+        data = message.ToProtocolData(Registry(), NoKey);
     } catch (const std::exception& e) {
         Exception(e);
         return;
     }
     auto* bulk = dynamic_cast<NC::CPData_NotifyMessages*>(data.get());
     if (bulk == nullptr) return;
+    // A list that claims more entries than follow is refused whole, never half delivered.
+    if (bulk->IsDataMissing()) {
+        Exception(std::runtime_error("bulk message decoded short: refused with its " +
+                                     std::to_string(bulk->Datas.size()) + " entries"));
+        return;
+    }
     for (auto& frame : bulk->Datas) {
         if (frame.empty()) continue;
         try {

@@ -3,8 +3,8 @@
 // session handshake, reconnects into the same session after a drop, pings to estimate the server's
 // clock, and tells its owner through callbacks about joins, drops, rejections, failures and messages.
 //
-// Threads: socket callbacks run on the socket thread and do no more than ask for state changes, queue
-// what arrived and answer pongs; two timer threads send the pings and the receipt confirmations; the
+// Threads: socket callbacks and the socket's two timers (pings, receipt confirmations) run on the socket
+// thread; the callbacks do no more than ask for state changes, queue what arrived and answer pongs. The
 // main thread's Update, once a frame, applies the state changes, sends, delivers and checks deadlines.
 // All handlers except ExceptionHandler run there, inside Update, holding no lock. Every write reaches
 // the socket through its single write queue.
@@ -31,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,11 @@
 #include "net/engine/CMessage.h"
 #include "net/engine/CMessageProcessor.h"
 #include "net/engine/CProtocolAssembly.h"
+#include "net/engine/CProtocolMethodManager.h"
 #include "net/engine/CSampling.h"
 #include "net/engine/CWebSocket.h"
 #include "net/engine/ENetClientState.h"
+#include "net/engine/INetClient.h"
 #include "net/engine/IProtocolHandler.h"
 #include "net/engine/NetClock.h"
 #include "net/engine/S2CSystemProtocolData.h"
@@ -59,7 +62,9 @@ using NetworkCommon::INetClock;
 using NetworkCommon::IProtocolData;
 using NetworkCommon::MessagePtr;
 
-class CNetClient : public NetworkCommon::CMessageProcessor, public NetworkCommon::ISystemProtocolHandler {
+class CNetClient : public INetClient,
+                   public NetworkCommon::CMessageProcessor,
+                   public NetworkCommon::ISystemProtocolHandler {
 public:
     /// Game messages sent per frame when bulk packing is off.
     static constexpr int MaxSendPerFrame = 20;
@@ -68,23 +73,16 @@ public:
     static constexpr std::int64_t ReConnectIntervalMs = 2000;
     static constexpr std::int64_t ConfirmIntervalMs = 200;
 
-    CNetClient(bool enablePingTimer, bool enableRecvedProtocolNoticeTimer, ECryptographicKeySize keySize,
+    /// `registry` is the client's protocol registry (the game module's handlers and this class's).
+    CNetClient(std::shared_ptr<const NetworkCommon::CProtocolMethodManager> registry, bool enablePingTimer,
+               bool enableRecvedProtocolNoticeTimer, ECryptographicKeySize keySize,
                const INetClock& clock = INetClock::System(), NetworkCommon::CWebSocketSettings socketSettings = {});
     ~CNetClient() override;
 
     /// The handler methods of the system ids, for the protocol registry.
     static std::vector<NetworkCommon::CMethodInfo> ProtocolMethods();
 
-    // Handlers, set by the owner before Connect.
-    std::function<void()> JoinServerHandler;
-    std::function<void()> LeaveServerHandler;
-    std::function<void()> RejectServerHandler;
-    std::function<void(const IMessage&)> RecvMessageHandler;
-    std::function<void()> OfflineServerHandler;
-    std::function<void()> OnlineServerHandler;
-    std::function<void(const std::exception&)> ExceptionHandler;
-    std::function<void(const std::string&)> InformationHandler;
-    std::function<void(const std::string&)> DebugHandler;
+    // The handlers of INetClient are set by the owner before Connect.
 
     [[nodiscard]] EPeerID PeerID() const noexcept { return m_PeerID.load(); }
     [[nodiscard]] const std::string& SessionID() const noexcept { return m_SessionID; }
@@ -123,6 +121,11 @@ public:
     /// A game message is queued for the send step; a system message is written at once.
     void SendProtocol(const IProtocolData& protocolData);
     void SendProtocol(EProtocolID protocolID);
+    /// Queues every present entry for the send step, in order. With bulk packing on, the game
+    /// messages among them are packed into bulk messages of at most MaxProtocolLength bytes (a group
+    /// of one travels by itself); the rest are queued as they are. When one message cannot be built,
+    /// the failure goes to ExceptionHandler and none of the list is queued.
+    void SendProtocol(std::span<const IProtocolData* const> protocolDatas);
 
     /// Messages waiting for the send step (tests and the facade's diagnostics).
     [[nodiscard]] std::size_t WaitingSendMessageCount() const;
@@ -148,6 +151,7 @@ private:
     void UpdateRecv();
     void Deliver(const IMessage& message);
     void SendBulk(std::vector<std::vector<std::uint8_t>>& packed);
+    [[nodiscard]] static MessagePtr MakeBulk(std::vector<std::vector<std::uint8_t>>& packed);
     void SendMessage(const MessagePtr& message);
     void AddWaitingSendMessage(std::vector<MessagePtr> messages);
     void ReConnect();
@@ -203,8 +207,8 @@ private:
     std::atomic<std::int32_t> m_TimeOutReConnectSec{0};
     std::atomic<std::int32_t> m_PingIntervalSec{0};
     bool m_IsUtcServerTime = false;
-    std::unique_ptr<NetworkCommon::CNetTimer> m_PingTimer;
-    std::unique_ptr<NetworkCommon::CNetTimer> m_RecvedProtocolNoticeTimer;
+    static constexpr std::size_t kPingTimer = 0;
+    static constexpr std::size_t kRecvedProtocolNoticeTimer = 1;
 
     std::atomic<std::int64_t> m_LastSendPingTime{DateTime::MinTicks};
     NetworkCommon::CSampling m_LatencySample;

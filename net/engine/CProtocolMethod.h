@@ -12,6 +12,7 @@
 namespace VRAX::Engine::NetworkCommon {
 
 class CPreparedType;
+class CProtocolMethodManager;
 
 class CProtocolMethod {
 public:
@@ -23,16 +24,17 @@ public:
         return m_ParameterPreparedType;
     }
 
-    /// Decodes `message` (a received frame: `message->ToProtocolData(sharedKey)` gives its data object)
+    /// Decodes `message` (a received frame: `message->ToProtocolData(registry, sharedKey)` gives its data object)
     /// and calls the handler on `instance`; a method without parameter gets no decoding. An error raised
     /// by the handler reaches the caller.
     template <class Message, class Key>
-    void Invoke(IProtocolHandler* instance, const Message* message, const Key& sharedKey) const {
+    void Invoke(IProtocolHandler* instance, const Message* message, const CProtocolMethodManager& registry,
+                const Key& sharedKey) const {
         CheckInvoke(instance, message != nullptr);
         if (m_ParameterPreparedType == nullptr)
             Call(*instance, nullptr);
         else
-            Call(*instance, message->ToProtocolData(sharedKey));
+            Call(*instance, message->ToProtocolData(registry, sharedKey));
     }
 
     /// Calls the handler on `instance` with an already decoded message.

@@ -1,5 +1,7 @@
 #include "net/engine/CWebSocket.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -14,6 +16,8 @@
 #include <stdexcept>
 #include <thread>
 #include <variant>
+
+#include "net/engine/NetClock.h"
 
 namespace VRAX::Engine::NetworkCommon {
 
@@ -118,6 +122,75 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
     // Held while a callback runs; Dispose takes it to know that none runs and none will.
     std::mutex CallbackLock;
     bool Disposed = false;
+
+    // The owner's periodic work. Socket thread only; a slot's generation changes whenever it is
+    // started again or stopped, so a wait of a replaced timer ends without a call.
+    struct CTimer {
+        std::optional<asio::steady_timer> Timer;
+        std::uint64_t Generation = 0;
+        const INetClock* Clock = nullptr;
+        DateTime Next{};
+        std::chrono::milliseconds Period{0};
+        std::function<void()> Callback;
+    };
+    std::array<CTimer, TimerSlots> Timers;
+    bool TimersStopped = false;
+
+    void StartTimer(std::size_t slot, const INetClock& clock, DateTime first, std::chrono::milliseconds period,
+                    std::function<void()> callback) {
+        if (TimersStopped) return;
+        CTimer& timer = Timers[slot];
+        const std::uint64_t generation = ++timer.Generation;
+        if (!timer.Timer) timer.Timer.emplace(Io);
+        timer.Timer->cancel();
+        timer.Clock = &clock;
+        timer.Next = first;
+        timer.Period = period;
+        timer.Callback = std::move(callback);
+        WaitForTimer(slot, generation);
+    }
+
+    void StopTimer(std::size_t slot) {
+        CTimer& timer = Timers[slot];
+        ++timer.Generation;
+        if (timer.Timer) timer.Timer->cancel();
+        timer.Callback = nullptr;
+    }
+
+    // Waits in real time for as long as the timer's clock allows (a test clock that only moves when
+    // told is looked at again every few milliseconds), then calls and schedules the next tick.
+    void WaitForTimer(std::size_t slot, std::uint64_t generation) {
+        CTimer& timer = Timers[slot];
+        if (TimersStopped || timer.Generation != generation) return;
+        const std::chrono::nanoseconds wait = timer.Clock->RealDelayUntil(timer.Next);
+        if (wait > std::chrono::nanoseconds(0)) {
+            timer.Timer->expires_after(std::min<std::chrono::nanoseconds>(wait, std::chrono::milliseconds(50)));
+            timer.Timer->async_wait([self = shared_from_this(), slot, generation](const beast::error_code& error) {
+                if (!error) self->WaitForTimer(slot, generation);
+            });
+            return;
+        }
+        const std::function<void()> callback = timer.Callback;
+        Notify([&] {
+            if (callback) callback();
+        });
+        if (timer.Generation != generation) return;
+        if (timer.Period.count() <= 0) {
+            StopTimer(slot);
+            return;
+        }
+        // A late call does not make up for the ticks it missed.
+        timer.Next = AddMilliseconds(timer.Next, timer.Period.count());
+        const DateTime now = timer.Clock->UtcNow();
+        if (timer.Next <= now) timer.Next = AddMilliseconds(now, timer.Period.count());
+        asio::post(Io, [self = shared_from_this(), slot, generation] { self->WaitForTimer(slot, generation); });
+    }
+
+    void StopTimers() {
+        TimersStopped = true;
+        for (std::size_t slot = 0; slot < TimerSlots; ++slot)
+            StopTimer(slot);
+    }
 
     template <class F>
     void Notify(F&& call) {
@@ -334,6 +407,7 @@ void CWebSocket::Dispose() {
         impl->Resolver.cancel();
         if (impl->ConnectTimer) impl->ConnectTimer->cancel();
         impl->CloseSocket();
+        impl->StopTimers();
         impl->Work.reset();
     });
     if (m_Impl->Thread.joinable()) {
@@ -342,10 +416,25 @@ void CWebSocket::Dispose() {
         else
             m_Impl->Thread.join();
     } else {
-        m_Impl->Work.reset();
+        // Never opened: the posted work (the stop above, timers started early) runs out here.
+        m_Impl->Io.run();
     }
 }
 
 bool CWebSocket::IsOpen() const noexcept { return m_Impl->IsOpen; }
+
+void CWebSocket::StartTimer(std::size_t slot, const INetClock& clock, std::chrono::milliseconds due,
+                            std::chrono::milliseconds period, std::function<void()> callback) {
+    if (slot >= TimerSlots) throw std::out_of_range("no such timer slot");
+    const DateTime first = AddMilliseconds(clock.UtcNow(), due.count());
+    asio::post(m_Impl->Io, [impl = m_Impl, slot, &clock, first, period, callback = std::move(callback)]() mutable {
+        impl->StartTimer(slot, clock, first, period, std::move(callback));
+    });
+}
+
+void CWebSocket::StopTimer(std::size_t slot) {
+    if (slot >= TimerSlots) throw std::out_of_range("no such timer slot");
+    asio::post(m_Impl->Io, [impl = m_Impl, slot] { impl->StopTimer(slot); });
+}
 
 }  // namespace VRAX::Engine::NetworkCommon

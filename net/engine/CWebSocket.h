@@ -6,6 +6,9 @@
 //
 // A socket is used once: Open starts the connection (resolve, TCP, TLS, WebSocket handshake, all
 // within the connect time-out); Dispose ends it. No callback runs after Dispose returns.
+//
+// The socket's owner also runs its periodic work (pings, receipt confirmations) on the socket thread,
+// through the socket's timers, so that a connection has exactly one thread of its own.
 
 #include <chrono>
 #include <cstdint>
@@ -17,6 +20,8 @@
 #include <vector>
 
 namespace VRAX::Engine::NetworkCommon {
+
+class INetClock;
 
 struct CWebSocketSettings {
     /// A PEM file of trusted certificate authorities for wss://; empty for the system store.
@@ -62,8 +67,19 @@ public:
     /// to it until they are written, so that kept bytes (a frame that may be resent) go out without a
     /// copy.
     void Send(std::shared_ptr<const void> owner, std::span<const std::uint8_t> message);
-    /// Closes the connection and stops the socket thread. Not to be called from a callback.
+    /// Closes the connection and stops the socket thread and its timers. Not to be called from a
+    /// callback.
     void Dispose();
+
+    /// Timers of one socket, by slot.
+    static constexpr std::size_t TimerSlots = 2;
+    /// Runs `callback` on the socket thread at `due` from now on `clock`, then every `period` (once for
+    /// a period of zero or less); a late call does not make up for the ticks it missed. Starting a slot
+    /// again replaces its timer. Works before Open; nothing runs once the socket is disposed. `clock`
+    /// must outlive the socket.
+    void StartTimer(std::size_t slot, const INetClock& clock, std::chrono::milliseconds due,
+                    std::chrono::milliseconds period, std::function<void()> callback);
+    void StopTimer(std::size_t slot);
     [[nodiscard]] bool IsOpen() const noexcept;
 
 private:

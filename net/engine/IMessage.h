@@ -10,6 +10,8 @@
 
 namespace VRAX::Engine::NetworkCommon {
 
+class CProtocolMethodManager;
+
 // One frame of the game-server connection, as the reliability layer and the client handle it.
 class IMessage {
 public:
@@ -21,7 +23,7 @@ public:
     virtual void FromProtocolData(const IProtocolData* protocolData,
                                   std::span<const std::uint8_t> sharedKey) = 0;
     [[nodiscard]] virtual std::unique_ptr<IProtocolData> ToProtocolData(
-        std::span<const std::uint8_t> sharedKey) const = 0;
+        const CProtocolMethodManager& registry, std::span<const std::uint8_t> sharedKey) const = 0;
     [[nodiscard]] virtual std::int32_t Size() const = 0;
     [[nodiscard]] virtual std::vector<std::uint8_t> ToArray() const = 0;
 

@@ -38,13 +38,23 @@ bool IsLoopbackHost(const std::string& host) {
 
 }  // namespace
 
+namespace {
+
+CNetworkManager* g_current = nullptr;
+
+}  // namespace
+
 CNetworkManager& CNetworkManager::Instance() {
+    if (g_current != nullptr) return *g_current;
     static CNetworkManager instance;
     return instance;
 }
 
+void CNetworkManager::MakeCurrent(CNetworkManager* current) noexcept { g_current = current; }
+
 CNetworkManager::CNetworkManager(CNetworkManagerSettings settings)
     : m_NetClient(std::make_unique<CNetClient>(
+          settings.Registry ? std::move(settings.Registry) : CProtocolMethodManager::Create(ClientProtocolAssembly()),
           true, true, NC::ECryptographicKeySize::KS256,
           settings.Clock != nullptr ? *settings.Clock : NC::INetClock::System(), std::move(settings.Socket))),
       m_ResourceCheck(std::move(settings.ResourceCheck)) {
@@ -243,12 +253,12 @@ void CNetworkManager::OnDebug(const std::string& text) const {
 
 void CNetworkManager::OnRecvMessage(const IMessage& message) {
     try {
-        const NC::CProtocolMethod* method = CProtocolMethodManager::FindProtocolMethod(message.ProtocolID());
+        const NC::CProtocolMethod* method = m_NetClient->Registry().FindProtocolMethod(message.ProtocolID());
         if (method == nullptr)
             throw std::runtime_error("Invalid protocol:" + std::to_string(NC::ToInt(message.ProtocolID())));
         std::unique_ptr<IProtocolData> data;
         if (method->ParameterPreparedType() != nullptr) {
-            data = message.ToProtocolData(m_NetClient->CryptoSharedKey());
+            data = message.ToProtocolData(m_NetClient->Registry(), m_NetClient->CryptoSharedKey());
             if (!data) throw std::invalid_argument("message is null");
         }
         // A failure raised inside a handler (an event of the game flow, mostly) is reported with the

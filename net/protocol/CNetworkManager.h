@@ -63,6 +63,8 @@ struct CNetworkManagerSettings {
     VRAX::Engine::NetworkCommon::CWebSocketSettings Socket;
     /// The clock of the engine client; the machine's clock when null. Must outlive the facade.
     const VRAX::Engine::NetworkCommon::INetClock* Clock = nullptr;
+    /// The client's protocol registry; when null, the facade builds its own from ClientProtocolAssembly.
+    std::shared_ptr<const VRAX::Engine::NetworkCommon::CProtocolMethodManager> Registry;
 };
 
 class CNetworkManager final : public VRAX::Engine::NetworkCommon::IContentsProtocolHandler {
@@ -75,8 +77,12 @@ public:
     using IMessage = VRAX::Engine::NetworkCommon::IMessage;
     using IProtocolData = VRAX::Engine::NetworkCommon::IProtocolData;
 
-    /// The application's facade, made with the default settings on first use.
+    /// The current client's facade (see MakeCurrent); without one, a facade of the process's own,
+    /// made with the default settings on first use.
     [[nodiscard]] static CNetworkManager& Instance();
+    /// Makes `current` the facade that Instance gives (null: the process's own). The owner keeps it
+    /// alive while it is current.
+    static void MakeCurrent(CNetworkManager* current) noexcept;
 
     explicit CNetworkManager(CNetworkManagerSettings settings = {});
     ~CNetworkManager() override;
@@ -86,7 +92,7 @@ public:
     /// The handler methods of the game server's messages, for the protocol registry.
     [[nodiscard]] static std::vector<VRAX::Engine::NetworkCommon::CMethodInfo> ProtocolMethods();
     /// The client's game protocol module: the game's definers and messages, with this facade as the
-    /// handler of every server message. CProtocolMethodManager::Initialize takes it at start-up.
+    /// handler of every server message, from which the client's registry is built.
     [[nodiscard]] static const VRAX::Engine::NetworkCommon::CProtocolAssembly& ClientProtocolAssembly();
 
     // ---- configuration, set by the game flow -----------------------------------------------------

@@ -33,7 +33,11 @@ private:
 // The whole file, or none when it cannot be read or is larger than `cap`.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& file,
                                                                      std::uint64_t cap);
-// Writes through a temporary file beside `file` and a rename, so that a reader never sees half a file.
+// Whether `file` is a regular file with content. An empty one, which is what a write cut short by a
+// power loss leaves, is removed and counts as missing, so that it is fetched again.
+[[nodiscard]] bool HasCachedFile(const std::filesystem::path& file);
+// Writes through a temporary file beside `file` and a rename, so that a reader never sees half a
+// file; the data is synced before the rename.
 [[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace engine

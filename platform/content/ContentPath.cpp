@@ -1,5 +1,7 @@
 #include "platform/content/ContentPath.h"
 
+#include <cctype>
+
 namespace engine {
 
 namespace {
@@ -9,7 +11,43 @@ bool IsControl(char c) noexcept {
     return u < 0x20 || u == 0x7f;
 }
 
+int HexValue(char c) noexcept {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 }  // namespace
+
+bool ContentPath::IsEscapingFileUrl(std::string_view url) noexcept {
+    constexpr std::string_view scheme = "file://";
+    if (url.size() < scheme.size()) return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i)
+        if (static_cast<char>(std::tolower(static_cast<unsigned char>(url[i]))) != scheme[i]) return false;
+    std::string_view path = url.substr(scheme.size());
+    path = path.substr(0, path.find_first_of("?#"));
+    std::string decoded;
+    decoded.reserve(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] == '%' && i + 2 < path.size() && HexValue(path[i + 1]) >= 0 && HexValue(path[i + 2]) >= 0) {
+            decoded.push_back(static_cast<char>(HexValue(path[i + 1]) * 16 + HexValue(path[i + 2])));
+            i += 2;
+        } else {
+            decoded.push_back(path[i]);
+        }
+    }
+    for (char c : decoded)
+        if (c == '\\' || IsControl(c)) return true;
+    std::size_t start = 0;
+    while (start <= decoded.size()) {
+        const std::size_t end = std::min(decoded.find('/', start), decoded.size());
+        const std::string_view segment = std::string_view(decoded).substr(start, end - start);
+        if (segment == "." || segment == "..") return true;
+        start = end + 1;
+    }
+    return false;
+}
 
 bool ContentPath::IsSafeRelativePath(std::string_view path) noexcept {
     if (path.empty() || path.front() == '/') return false;

@@ -18,6 +18,9 @@ public:
     // The last segment of a URL or path, with the query and fragment dropped; none when that segment
     // is not a safe file name.
     [[nodiscard]] static std::optional<std::string> SafeLastSegment(std::string_view url);
+    // A "file://" URL whose path, once percent forms are decoded as the URL reader does, holds a "."
+    // or ".." segment, a backslash or a control character; any other URL is not one.
+    [[nodiscard]] static bool IsEscapingFileUrl(std::string_view url) noexcept;
     // The text after the last "/" (the whole text without one).
     [[nodiscard]] static std::string_view LastSegment(std::string_view path) noexcept;
     // The file name without directory ("/"-separated) and extension: "a/b/Icons.bundle" gives "Icons".

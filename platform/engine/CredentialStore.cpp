@@ -104,6 +104,15 @@ std::optional<std::string> CredentialStore::Get(std::string_view key) const {
     return it->second;
 }
 
+std::optional<std::vector<std::string>> CredentialStore::Keys() const {
+    auto values = Load();
+    if (!values) return std::nullopt;
+    std::vector<std::string> keys;
+    for (const auto& entry : *values)
+        keys.push_back(entry.first);
+    return keys;
+}
+
 bool CredentialStore::Set(std::string_view key, std::string_view value) {
     auto values = Load();
     if (!values) return false;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -18,6 +19,8 @@ public:
     // The value under `key`, or none when it is missing or the file cannot be read.
     std::optional<std::string> Get(std::string_view key) const;
     bool Has(std::string_view key) const { return Get(key).has_value(); }
+    // The names of every stored value (never the values), or none when the file cannot be read.
+    std::optional<std::vector<std::string>> Keys() const;
     // Each returns false when the file could not be written; the stored content is then unchanged.
     bool Set(std::string_view key, std::string_view value);
     bool Delete(std::string_view key);

@@ -48,12 +48,49 @@ SettingsStore::SettingsStore(const std::filesystem::path& file) {
             " number INTEGER, text TEXT) WITHOUT ROWID;",
             nullptr, nullptr, nullptr);
     }
+    if (rc == SQLITE_OK) {
+        // A file cut short still opens; only a check of its pages tells it from a sound one.
+        std::string verdict;
+        rc = sqlite3_exec(
+            db, "PRAGMA quick_check(1);",
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+                return 0;
+            },
+            &verdict, nullptr);
+        if (rc == SQLITE_OK && verdict != "ok") {
+            m_openError = "damaged file: " + verdict;
+            sqlite3_close(db);
+            return;
+        }
+    }
     if (rc != SQLITE_OK) {
         m_openError = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
         return;
     }
     m_db = db;
+}
+
+std::optional<std::filesystem::path> SettingsStore::MoveAside(const std::filesystem::path& file) {
+    std::error_code error;
+    for (int n = 1; n < 1000; ++n) {
+        std::filesystem::path aside = file;
+        aside += ".unreadable-" + std::to_string(n);
+        if (std::filesystem::exists(aside, error)) continue;
+        std::filesystem::rename(file, aside, error);
+        if (error) return std::nullopt;
+        // The journal belongs to the moved file; left behind, it would be replayed into a new store.
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            std::filesystem::path side = file;
+            side += suffix;
+            std::filesystem::path sideAside = aside;
+            sideAside += suffix;
+            if (std::filesystem::exists(side, error)) std::filesystem::rename(side, sideAside, error);
+        }
+        return aside;
+    }
+    return std::nullopt;
 }
 
 SettingsStore::~SettingsStore() {

@@ -30,6 +30,7 @@ public:
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
+    // A damaged file (not a store, or one cut short) fails the open with OpenError() saying so.
     bool IsOpen() const { return m_db != nullptr; }
     const std::string& OpenError() const { return m_openError; }
 
@@ -44,6 +45,10 @@ public:
     void DeleteAll();
     // Every set is already committed; kept for callers that ask for a write-out.
     void Save();
+
+    // Renames a store file that cannot be read, with its journal, to "<file>.unreadable-<n>" so that
+    // it is kept for the player; the new name, or none when it could not be moved.
+    static std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file);
 
     // The store of the running application, or null (every use then fails as a store error).
     static SettingsStore* Current();

@@ -38,6 +38,7 @@ Frame::Frame(FrameContext& context)
     m_mapColumns = m_registry->MapColumns();
     m_entityCapacity = m_registry->EntityCapacity();
     m_touchedTypes.assign(static_cast<size_t>(m_entityCapacity), 0);
+    m_touchedLayout.assign(static_cast<size_t>(m_entityCapacity), 0);
     NewStateSerial();
 }
 
@@ -56,8 +57,10 @@ void Frame::NewStateSerial() noexcept {
 }
 
 void Frame::ClearTouched() noexcept {
-    for (int32_t index : m_touched)
+    for (int32_t index : m_touched) {
         m_touchedTypes[static_cast<size_t>(index)] = 0;
+        m_touchedLayout[static_cast<size_t>(index)] = 0;
+    }
     m_touched.clear();
 }
 
@@ -174,7 +177,7 @@ void Frame::CommitDestroys() {
             int32_t slot = FindSlot(t, e.Index);
             if (slot < 0) continue;
             Log::Error("Component '{0}' added to an entity being destroyed; cleared", t.Name);
-            NoteTouched(t, id, e.Index);
+            NoteTouched(t, id, e.Index, true);
             ReleaseSlot(t, e.Index, slot);
         }
         EntityHeader& h = Headers()[e.Index];
@@ -204,7 +207,7 @@ bool Frame::Add(EntityRef e, int typeId, const void* value) {
         Log::Error("Component pool '{0}' is full ({1})", t->Name, t->Capacity);
         return false;
     }
-    NoteTouched(*t, typeId, e.Index);
+    NoteTouched(*t, typeId, e.Index, true);
     uint8_t* data = SlotData(*t, slot);
     if (value) {
         std::memcpy(data, value, t->Size);
@@ -222,7 +225,7 @@ bool Frame::Remove(EntityRef e, int typeId) {
     if (t == nullptr || !Exists(e)) return false;
     int32_t slot = FindSlot(*t, e.Index);
     if (slot < 0) return false;
-    NoteTouched(*t, typeId, e.Index);
+    NoteTouched(*t, typeId, e.Index, true);
     uint8_t* data = SlotData(*t, slot);
     t->DispatchRemoved(*this, e, data);
     if (t->Options.OnRemoved) t->Options.OnRemoved(*this, e, data);

@@ -345,6 +345,8 @@ public:
     /// Indices of the entities whose components of a TrackWrites type were added, removed or handed
     /// out for writing since the last ClearTouched, each once. A pointer handed out stays writable
     /// for the rest of the tick, so a cache must look at these entities again until the tick ends.
+    /// Pool slots never move: the components of an entity stay where a cache last found them until
+    /// one of them is added or removed (TouchedLayout).
     [[nodiscard]] std::span<const int32_t> TouchedEntities() const noexcept { return m_touched; }
     /// Which tracked types of the entity were touched since the last ClearTouched, as TypeBit bits;
     /// 0 for an entity not in TouchedEntities.
@@ -352,6 +354,12 @@ public:
         return index >= 0 && static_cast<size_t>(index) < m_touchedTypes.size()
                    ? m_touchedTypes[static_cast<size_t>(index)]
                    : 0;
+    }
+    /// Whether a tracked component of the entity was added or removed since the last ClearTouched,
+    /// not only handed out; false for an entity not in TouchedEntities.
+    [[nodiscard]] bool TouchedLayout(int32_t index) const noexcept {
+        return index >= 0 && static_cast<size_t>(index) < m_touchedLayout.size() &&
+               m_touchedLayout[static_cast<size_t>(index)] != 0;
     }
     /// The bit of a type in TouchedTypes: ids share bits modulo 64, which can only make a cache look
     /// at a type that was not touched, never miss one that was.
@@ -417,11 +425,13 @@ private:
     void TakeSlot(const ComponentTypeInfo& t, int32_t entityIndex, int32_t slot) noexcept;
     void ReleaseSlot(const ComponentTypeInfo& t, int32_t entityIndex, int32_t slot) noexcept;
     bool SystemBitSet(const SystemBase* system) const noexcept;
-    void NoteTouched(const ComponentTypeInfo& t, int typeId, int32_t entityIndex) noexcept {
+    // `layout`: the component was added or removed, not only handed out.
+    void NoteTouched(const ComponentTypeInfo& t, int typeId, int32_t entityIndex, bool layout = false) noexcept {
         if (!t.Options.TrackWrites) return;
         uint64_t& types = m_touchedTypes[static_cast<size_t>(entityIndex)];
         if (types == 0) m_touched.push_back(entityIndex);
         types |= TypeBit(typeId);
+        if (layout) m_touchedLayout[static_cast<size_t>(entityIndex)] = 1;
     }
     void NewStateSerial() noexcept;
     // The frame block of `source` copied into this one, used rows and slots only.
@@ -457,6 +467,7 @@ private:
     uint64_t m_stateSerial = 0;
     std::vector<int32_t> m_touched;
     std::vector<uint64_t> m_touchedTypes;  // by entity index
+    std::vector<uint8_t> m_touchedLayout;  // by entity index
 };
 
 /// Iterates the entities that have every component of Ts (see Frame::Filter).

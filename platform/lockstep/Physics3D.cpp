@@ -283,18 +283,23 @@ void ResyncAll(const Frame& frame, CachedScene& cache, const TrackedTypes& track
     }
 }
 
-// Makes the entity a suspect for the types given, or has its components looked up again when it is
-// one.
-void AddSuspect(CachedScene& cache, int32_t index, uint64_t types) {
+// Makes the entity a suspect for the types given. An entity that is one already is checked afresh
+// only as far as the new touch calls for: its components are looked up again when one was added or
+// removed (`layout`), and compared whole when its collider was handed out; a settled suspect touched
+// only in its transform or body stays settled, as those are what a settled suspect compares anyway.
+void AddSuspect(CachedScene& cache, int32_t index, uint64_t types, bool layout, const TrackedTypes& tracked) {
     const auto at = static_cast<size_t>(index);
     if (cache.SuspectAt.size() <= at) cache.SuspectAt.resize(at + 1, 0);
     Reserve(cache, index);
     int32_t& position = cache.SuspectAt[at];
     if (position != 0) {
         Suspect& suspect = cache.Suspects[static_cast<size_t>(position - 1)];
-        suspect.LookUp = true;
-        suspect.Settled = false;
         suspect.Types |= types;
+        if (layout) suspect.LookUp = true;
+        if (layout || (types & tracked.Collider) != 0)
+            suspect.Settled = false;
+        else if (suspect.Settled)
+            suspect.CheckBody = (suspect.Types & tracked.Body) != 0 && suspect.Body != nullptr;
         return;
     }
     Suspect suspect;
@@ -386,7 +391,7 @@ PhysicsScene3D& CachedSceneOf(Frame& frame, PhysicsWorld3D& world) {
         cache->Number = frame.Number();
     }
     for (int32_t index : frame.TouchedEntities())
-        AddSuspect(*cache, index, frame.TouchedTypes(index));
+        AddSuspect(*cache, index, frame.TouchedTypes(index), frame.TouchedLayout(index), tracked);
     frame.ClearTouched();
     ResyncAll(frame, *cache, tracked);
     return scene;

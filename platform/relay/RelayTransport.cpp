@@ -85,6 +85,16 @@ void RelayTransport::OnSessionStart(const SessionStartMsg& start) {
 void RelayTransport::OnTickConfirmed(TickConfirmedMsg& tick) {
     // A replay after a rejoin may repeat ticks already taken; they are final and identical.
     if (tick.Tick <= m_lastConfirmed) return;
+    // Ticks confirmed while this peer was away must reach the runner first, in order: a later tick
+    // taken past that gap would leave the runner waiting for the missing ones for good. The gap is
+    // asked for once; its replay brings this tick again.
+    if (m_lastConfirmed > 0 && tick.Tick != m_lastConfirmed + 1) {
+        if (m_gapAskedFrom != m_lastConfirmed + 1) {
+            m_gapAskedFrom = m_lastConfirmed + 1;
+            (void)Resync();
+        }
+        return;
+    }
     lockstep::TickInput in;
     in.Tick = tick.Tick;
     in.Players.reserve(tick.Slots.size());

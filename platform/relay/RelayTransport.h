@@ -63,6 +63,7 @@ private:
     int32_t m_slot = -1;
     int64_t m_sessionStartMs = 0;
     int32_t m_lastConfirmed = 0;
+    int32_t m_gapAskedFrom = 0;  // the first missing tick last asked for again
     int32_t m_lead = 0;
     std::deque<lockstep::TickInput> m_confirmed;
     std::deque<int32_t> m_errors;

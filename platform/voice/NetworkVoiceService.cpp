@@ -198,15 +198,20 @@ private:
     }
 
     void WriteNext() {
-        asio::async_write(m_control, asio::buffer(m_outgoing.front()), [this](boost::system::error_code ec, std::size_t) {
-            if (ec) return Disconnected();
-            m_outgoing.pop_front();
-            if (!m_outgoing.empty()) WriteNext();
-        });
+        // A write that completes after its connection was dropped must not touch the queue that the drop
+        // cleared (or that a new connection refilled).
+        asio::async_write(m_control, asio::buffer(m_outgoing.front()),
+                          [this, link = m_link](boost::system::error_code ec, std::size_t) {
+                              if (link != m_link) return;
+                              if (ec) return Disconnected();
+                              m_outgoing.pop_front();
+                              if (!m_outgoing.empty()) WriteNext();
+                          });
     }
 
     void ReadLine() {
-        asio::async_read_until(m_control, m_input, '\n', [this](boost::system::error_code ec, std::size_t n) {
+        asio::async_read_until(m_control, m_input, '\n', [this, link = m_link](boost::system::error_code ec, std::size_t n) {
+            if (link != m_link) return;
             if (ec) return Disconnected();
             const std::string line(asio::buffers_begin(m_input.data()),
                                    asio::buffers_begin(m_input.data()) + static_cast<std::ptrdiff_t>(n - 1));
@@ -220,6 +225,7 @@ private:
     void Disconnected() {
         if (!m_connected) return;
         m_connected = false;
+        ++m_link;
         boost::system::error_code ignored;
         m_control.close(ignored);
         DropSession();
@@ -425,6 +431,8 @@ private:
     asio::ip::address m_serverAddress;
     asio::streambuf m_input{wire::kMaxControlLine + 1};
     std::deque<std::string> m_outgoing;
+    // Counts the control connections dropped, so that a late write completion knows it is stale.
+    std::uint64_t m_link = 0;
     std::map<int, ReplyHandler> m_pending;
     int m_nextId = 0;
     std::chrono::steady_clock::time_point m_next;

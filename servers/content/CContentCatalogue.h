@@ -7,6 +7,7 @@
 //   /av/<v>.av                   <root>/av/         the asset lists
 //   /bundles/<version>/<file>    <root>/bundles/    the bundles, one folder per version
 //   /loc/<v>.zip                 <root>/loc/        the localisation archive (a query is ignored)
+//   /eula_page/<name>.txt        <root>/eula_page/  the legal texts
 
 #include <array>
 #include <filesystem>
@@ -24,11 +25,12 @@ struct CServedFolder {
 
 class CContentCatalogue {
 public:
-    static constexpr std::array<CServedFolder, 4> Folders{{
+    static constexpr std::array<CServedFolder, 5> Folders{{
         {"/refs/", "", ".refs", "application/octet-stream"},
         {"/av/", "av", ".av", "text/plain; charset=utf-8"},
         {"/bundles/", "bundles", "", "application/octet-stream"},
         {"/loc/", "loc", ".zip", "application/zip"},
+        {"/eula_page/", "eula_page", ".txt", "text/plain; charset=utf-8"},
     }};
 
     // The file that serves `urlPath` below `root`, or none when no prefix matches, the extension is

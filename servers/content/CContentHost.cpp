@@ -13,6 +13,10 @@ namespace servers::content {
 namespace {
 
 constexpr std::uint64_t kMaxServedBytes = 1ull << 30;
+constexpr std::size_t kMaxRequestBody = 4096;
+constexpr std::size_t kMaxHeaders = 100;
+constexpr std::size_t kMaxRanges = 16;
+constexpr std::size_t kWorkers = 256;  // idle and slow clients each hold one until their time-out
 
 }  // namespace
 
@@ -24,11 +28,33 @@ CContentHost::~CContentHost() {
 
 void CContentHost::Start() {
     if (m_Server) return;
-    m_Server = std::make_unique<httplib::Server>();
+    m_Server = m_Settings.MakeTlsServer ? m_Settings.MakeTlsServer() : std::make_unique<httplib::Server>();
     {
         std::lock_guard lock(m_Mutex);
         m_Stopping = false;
     }
+    // Requests are small and quick: a slow or idle client gives its worker back soon, a request with a
+    // body (never needed here) is refused unread, and a Range of many parts is refused.
+    m_Server->set_read_timeout(5, 0);
+    m_Server->set_write_timeout(10, 0);
+    m_Server->set_keep_alive_timeout(1);
+    m_Server->set_payload_max_length(kMaxRequestBody);
+    m_Server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    m_Server->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+        const std::string length = request.get_header_value("Content-Length");
+        const bool hasBody = request.has_header("Transfer-Encoding") ||
+                             length.size() > 6 || (!length.empty() && std::stoull("0" + length) > kMaxRequestBody);
+        if (hasBody || request.headers.size() > kMaxHeaders) {
+            response.status = hasBody ? 413 : 431;
+            response.set_header("Connection", "close");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (request.ranges.size() > kMaxRanges) {
+            response.status = 416;
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     m_Server->Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
         const std::string& path = request.path;
         Hooks hooks;
@@ -123,7 +149,7 @@ void CContentHost::Stop() {
 }
 
 std::string CContentHost::BaseUrl() const {
-    return "http://" + m_Settings.Host + ":" + std::to_string(m_Port);
+    return (m_Settings.MakeTlsServer ? "https://" : "http://") + m_Settings.Host + ":" + std::to_string(m_Port);
 }
 
 int CContentHost::RequestCount(const std::string& path) const {

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,9 @@ struct CContentHostSettings {
     std::string Host = "127.0.0.1";
     int Port = 0;  // 0: a free port chosen by the system
     std::filesystem::path Root;
+    // When set, the host serves HTTPS through the server this makes (a TLS server with its
+    // certificate); otherwise plain HTTP.
+    std::function<std::unique_ptr<httplib::Server>()> MakeTlsServer{};
 };
 
 class CContentHost {
@@ -39,7 +43,7 @@ public:
     void Stop();
 
     [[nodiscard]] int Port() const noexcept { return m_Port; }
-    // "http://<host>:<port>".
+    // "http://<host>:<port>", or "https://..." over TLS.
     [[nodiscard]] std::string BaseUrl() const;
 
     // Requests seen for `path` (whatever their answer), and in total.

@@ -10,6 +10,7 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <cstdio>
 #include <deque>
 #include <future>
 #include <map>
@@ -28,6 +29,7 @@
 #include "net/engine/CPreparedType.h"
 #include "net/engine/CProtocolMethodManager.h"
 #include "platform/bytes/Hex.h"
+#include "servers/game/CGameLogic.h"
 
 namespace servers::game {
 
@@ -55,11 +57,11 @@ NC::EProtocolID PeekProtocolID(const std::vector<std::uint8_t>& frame) {
 
 // Whether the fault layer may touch this frame: numbered frames and receipt confirmations. The
 // handshake and pings are left alone, as their loss ends a connection rather than testing recovery.
-bool IsFaultable(const std::vector<std::uint8_t>& frame) {
+bool IsFaultable(const NC::CProtocolMethodManager& registry, const std::vector<std::uint8_t>& frame) {
     const NC::EProtocolID id = PeekProtocolID(frame);
     if (id == NC::C2SSystemProtocol::NotifyRecvedProtocolInfos || id == NC::S2CSystemProtocol::NotifyRecvedProtocolInfos)
         return true;
-    return !NC::CProtocolMethodManager::IsUnReSendableProtocol(id);
+    return !registry.IsUnReSendableProtocol(id);
 }
 
 std::string NewSessionID() {
@@ -91,7 +93,8 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
     struct CConnection;
 
     struct CSession {
-        explicit CSession(const NC::INetClock& clock) : Processor(clock) {
+        CSession(std::shared_ptr<const NC::CProtocolMethodManager> registry, const NC::INetClock& clock)
+            : Processor(std::move(registry), clock) {
             Processor.SetMaxReSendCnt(1 << 20);  // the server never gives up on a session it keeps
         }
         EPeerID PeerID = EPeerID::None;
@@ -113,6 +116,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
         bool Open = false;
         bool Ended = false;
         std::shared_ptr<CSession> Session;
+        asio::ip::address Address;
         std::optional<std::vector<std::uint8_t>> HeldIn;
         std::optional<std::vector<std::uint8_t>> HeldOut;
 
@@ -136,16 +140,22 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
     CImpl(CGameServerSettings settings)
         : Settings(std::move(settings)),
           Clock(Settings.Clock != nullptr ? *Settings.Clock : NC::INetClock::System()),
+          Registry(Settings.Registry ? Settings.Registry : NC::CProtocolMethodManager::Create(CGameLogic::ProtocolAssembly())),
           Acceptor(Io),
+          AcceptRetry(Io),
           Tick(Io),
           Random(1) {}
 
     CGameServerSettings Settings;
     const NC::INetClock& Clock;
+    std::shared_ptr<const NC::CProtocolMethodManager> Registry;
     CHandlers Handlers;
     asio::io_context Io;
     std::optional<asio::ssl::context> Tls;
     tcp::acceptor Acceptor;
+    asio::steady_timer AcceptRetry;
+    std::int32_t AcceptRetryMs = 0;  // 0 while accepts succeed
+    bool RefusalLogged = false;
     asio::steady_timer Tick;
     std::thread Thread;
     bool Stopping = false;
@@ -202,19 +212,80 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
     }
 
     void Accept() {
+        if (Settings.AcceptFault)
+            if (const beast::error_code fault = Settings.AcceptFault()) {
+                asio::post(Io, [self = shared_from_this(), fault] {
+                    if (!self->Stopping) self->AcceptFailed(fault);
+                });
+                return;
+            }
         Acceptor.async_accept([self = shared_from_this()](const beast::error_code& error, tcp::socket socket) {
             if (self->Stopping) return;
-            if (!error) self->Admit(std::move(socket));
+            if (error) return self->AcceptFailed(error);
+            if (self->AcceptRetryMs != 0) std::fprintf(stderr, "game server: accepting again\n");
+            self->AcceptRetryMs = 0;
+            self->Admit(std::move(socket));
             self->Accept();
         });
     }
 
+    // The pending connection stays queued while, say, no file descriptor is free, so an accept at
+    // once would fail again at once: wait, longer each time, and say so once per run of failures.
+    void AcceptFailed(const beast::error_code& error) {
+        if (error == asio::error::operation_aborted) return;
+        Count([](CGameServerStats& c) { ++c.AcceptErrors; });
+        if (AcceptRetryMs == 0)
+            std::fprintf(stderr, "game server: accept failed (%s); retrying with a back-off\n", error.message().c_str());
+        AcceptRetryMs = AcceptRetryMs == 0 ? std::max(1, Settings.AcceptRetryMs)
+                                           : std::min(AcceptRetryMs * 2, std::max(1, Settings.AcceptRetryMaxMs));
+        AcceptRetry.expires_after(std::chrono::milliseconds(AcceptRetryMs));
+        AcceptRetry.async_wait([self = shared_from_this()](const beast::error_code& waited) {
+            if (waited || self->Stopping) return;
+            self->Accept();
+        });
+    }
+
+    [[nodiscard]] bool WithinLimits(const tcp::socket& socket, asio::ip::address& address) {
+        beast::error_code error;
+        const auto peer = socket.remote_endpoint(error);
+        if (error) return false;
+        address = peer.address();
+        int fromAddress = 0;
+        for (const auto& connection : Connections)
+            fromAddress += connection->Address == peer.address();
+        const bool within = static_cast<int>(Connections.size()) < Settings.MaxConnections &&
+                            fromAddress < Settings.MaxConnectionsPerAddress;
+        if (!within) {
+            Count([](CGameServerStats& c) { ++c.RefusedConnections; });
+            if (!RefusalLogged)
+                std::fprintf(stderr, "game server: refusing connections above the limit (from %s)\n",
+                             peer.address().to_string().c_str());
+            RefusalLogged = true;
+        } else {
+            RefusalLogged = false;
+        }
+        return within;
+    }
+
+    void PublishConnections() {
+        std::lock_guard lock(StatsLock);
+        Counters.OpenConnections = static_cast<int>(Connections.size());
+    }
+
     void Admit(tcp::socket socket) {
+        asio::ip::address address;
+        if (!WithinLimits(socket, address)) {
+            beast::error_code ignored;
+            socket.close(ignored);
+            return;
+        }
         auto connection = std::make_shared<CConnection>();
         connection->Server = this;
+        connection->Address = address;
         websocket::stream_base::timeout timeout = websocket::stream_base::timeout::suggested(beast::role_type::server);
         timeout.keep_alive_pings = false;
-        timeout.idle_timeout = websocket::stream_base::none();
+        timeout.handshake_timeout = std::chrono::seconds(std::max(1, Settings.HandshakeTimeoutSec));
+        timeout.idle_timeout = std::chrono::seconds(std::max(1, Settings.IdleTimeoutSec));
         if (Tls) {
             auto ws = std::make_unique<SecureStream>(std::move(socket), *Tls);
             ws->set_option(timeout);
@@ -225,6 +296,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
             connection->Stream = std::move(ws);
         }
         Connections.push_back(connection);
+        PublishConnections();
         if (auto* secure = std::get_if<std::unique_ptr<SecureStream>>(&connection->Stream)) {
             (*secure)->next_layer().async_handshake(asio::ssl::stream_base::server,
                                                     [self = shared_from_this(), connection](const beast::error_code& error) {
@@ -268,6 +340,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
         connection->Open = false;
         connection->CloseSocket();
         std::erase(Connections, connection);
+        PublishConnections();
         std::shared_ptr<CSession> session = std::move(connection->Session);
         if (session && session->Connection == connection) {
             session->Connection.reset();
@@ -290,6 +363,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
         Stopping = true;
         beast::error_code ignored;
         Acceptor.close(ignored);
+        AcceptRetry.cancel();
         Tick.cancel();
         for (const auto& connection : std::vector(Connections))
             connection->CloseSocket();
@@ -324,7 +398,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
 
     // Outgoing frames pass the fault layer.
     void Out(const std::shared_ptr<CConnection>& connection, std::vector<std::uint8_t> bytes) {
-        if (!connection || !IsFaultable(bytes)) return Write(connection, std::move(bytes));
+        if (!connection || !IsFaultable(*Registry, bytes)) return Write(connection, std::move(bytes));
         if (Roll(Faults.DropRate)) return;
         if (Roll(Faults.CutRate) && bytes.size() > 1)
             bytes.resize(std::uniform_int_distribution<std::size_t>(1, bytes.size() - 1)(Random));
@@ -360,7 +434,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
 
     // Incoming frames pass the fault layer.
     void Incoming(const std::shared_ptr<CConnection>& connection, std::vector<std::uint8_t> bytes) {
-        if (!IsFaultable(bytes)) return Take(connection, bytes);
+        if (!IsFaultable(*Registry, bytes)) return Take(connection, bytes);
         if (Roll(Faults.DropRate)) return;
         const bool twice = Roll(Faults.DuplicateRate);
         if (!connection->HeldIn && Roll(Faults.ReorderRate)) {
@@ -407,7 +481,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
     }
 
     void OnContents(CSession& session, const std::shared_ptr<CMessage>& message) {
-        const bool numbered = !NC::CProtocolMethodManager::IsUnReSendableProtocol(message->ProtocolID());
+        const bool numbered = !Registry->IsUnReSendableProtocol(message->ProtocolID());
         if (numbered) {
             if (!session.Processor.IsWithinReceiveWindow(message->SequenceNum())) return;
             session.Processor.AddRecvedProtocolSequenceNum(message->SequenceNum());
@@ -425,7 +499,11 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
                 Count([](CGameServerStats& c) { ++c.MalformedFrames; });
                 continue;
             }
-            if (!bulk) continue;
+            // A list that claims more entries than follow is refused whole, never half delivered.
+            if (!bulk || bulk->IsDataMissing()) {
+                Count([](CGameServerStats& c) { ++c.MalformedFrames; });
+                continue;
+            }
             for (const auto& inner : bulk->Datas) {
                 if (inner.empty()) continue;
                 try {
@@ -499,7 +577,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
         try {
             auto key = std::make_unique<NC::CCryptographicKey>(request->KeySize);
             key->GenerateSharedKey(request->MyPublicKey);
-            session = std::make_shared<CSession>(Clock);
+            session = std::make_shared<CSession>(Registry, Clock);
             session->Key = std::move(key);
         } catch (const std::exception&) {
             ack.ErrorCode = NC::ESystemErrorCode::INVALID;
@@ -640,6 +718,10 @@ void CGameServer::Stop() {
     // Every operation was cancelled; the thread ends once their handlers have run, which also
     // releases what they hold.
     m_Impl->Thread.join();
+}
+
+const NC::CProtocolMethodManager& CGameServer::Registry() const noexcept {
+    return *m_Impl->Registry;
 }
 
 std::string CGameServer::Url() const {

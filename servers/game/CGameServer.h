@@ -16,6 +16,7 @@
 // thread and are carried out on it in call order. Handlers run on it.
 
 #include <cstdint>
+#include <boost/system/error_code.hpp>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "net/engine/CMessage.h"
 #include "net/engine/IProtocolData.h"
 #include "net/engine/NetClock.h"
+#include "net/engine/CProtocolMethodManager.h"
 #include "net/engine/S2CSystemProtocolData.h"
 
 namespace servers::game {
@@ -64,8 +66,24 @@ struct CGameServerSettings {
     /// wss:// when both are set (PEM text).
     std::string CertificatePem;
     std::string PrivateKeyPem;
+    /// A socket that completes no WebSocket handshake in this time, or then sends nothing (not even a
+    /// ping) for the idle time, is closed.
+    std::int32_t HandshakeTimeoutSec = 10;
+    std::int32_t IdleTimeoutSec = 30;
+    /// Open sockets at most, in all and from one address; a socket above either is closed at once.
+    int MaxConnections = 1024;
+    int MaxConnectionsPerAddress = 32;
+    /// A failed accept (no free file descriptors, say) waits this long, doubling to the maximum,
+    /// before the next one.
+    std::int32_t AcceptRetryMs = 50;
+    std::int32_t AcceptRetryMaxMs = 1000;
+    /// Asked before every accept (tests): an error makes that accept fail with it, the pending
+    /// connection left queued, as when no file descriptor is free.
+    std::function<boost::system::error_code()> AcceptFault;
     /// The clock of every schedule; the machine's clock when null. Must outlive the server.
     const VRAX::Engine::NetworkCommon::INetClock* Clock = nullptr;
+    /// The server's protocol registry; when null, the one of the game server's module (CGameLogic).
+    std::shared_ptr<const VRAX::Engine::NetworkCommon::CProtocolMethodManager> Registry;
 };
 
 struct CGameServerStats {
@@ -78,6 +96,10 @@ struct CGameServerStats {
     int PingsAnswered = 0;
     int ConfirmationsReceived = 0;
     int Rejections = 0;
+    /// Accepts that failed, and sockets closed at once for being above a connection limit.
+    int AcceptErrors = 0;
+    int RefusedConnections = 0;
+    int OpenConnections = 0;
 };
 
 class CGameServer {
@@ -107,6 +129,7 @@ public:
     void Stop();
 
     [[nodiscard]] int Port() const noexcept { return m_Port; }
+    [[nodiscard]] const VRAX::Engine::NetworkCommon::CProtocolMethodManager& Registry() const noexcept;
     /// "ws://<host>:<port>/" (wss:// with a certificate).
     [[nodiscard]] std::string Url() const;
 

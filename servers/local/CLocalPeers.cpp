@@ -1,5 +1,7 @@
 #include "servers/local/CLocalPeers.h"
 
+#include <httplib.h>
+
 #include <stdexcept>
 
 #include "servers/content/CContentHost.h"
@@ -21,6 +23,7 @@ struct CLocalPeers::Running {
     std::string GameUrls[kGameServerCount];
     bool GamesRunning = false;
     std::unique_ptr<content::CContentHost> ContentHost;
+    std::unique_ptr<content::CContentHost> LegalTextHost;
     resource::CTestCertificateAuthority Authority;
     std::unique_ptr<resource::CResourceServer> Resource;
     std::unique_ptr<voice::server::VoiceServer> Voice;
@@ -36,6 +39,7 @@ struct CLocalPeers::Running {
     ~Running() {
         if (Resource) Resource->Stop();
         if (ContentHost) ContentHost->Stop();
+        if (LegalTextHost) LegalTextHost->Stop();
         StopGames();
         if (Relay) Relay->Stop();
         if (Voice) Voice->Stop();
@@ -104,6 +108,11 @@ void CLocalPeers::Start() {
     voiceSettings.Host = host;
     running->Voice = std::make_unique<voice::server::VoiceServer>(voiceSettings);
     if (!running->Voice->Start(error)) throw std::runtime_error(error);
+    // The legal texts of the sample set, over HTTPS with a certificate of the same authority.
+    content::CContentHostSettings legalSettings{host, 0, m_Settings.DataDir, {}};
+    legalSettings.MakeTlsServer = [issued] { return resource::MakeTlsServer(issued.CertificatePem, issued.PrivateKeyPem); };
+    running->LegalTextHost = std::make_unique<content::CContentHost>(legalSettings);
+    running->LegalTextHost->Start();
     m_Running = std::move(running);
 }
 
@@ -135,6 +144,11 @@ std::string CLocalPeers::ContentBaseUrl() const {
     return m_Running->ContentHost->BaseUrl();
 }
 
+std::string CLocalPeers::LegalTextBaseUrl() const {
+    if (!m_Running) NotRunning();
+    return m_Running->LegalTextHost->BaseUrl();
+}
+
 const std::string& CLocalPeers::CertificateAuthorityPem() const {
     if (!m_Running) NotRunning();
     return m_Running->Authority.CertificatePem();
@@ -163,6 +177,8 @@ std::vector<std::string> CLocalPeers::ListeningLines() const {
         lines.push_back("game server " + std::to_string(i + 1) + " listening on " + m_Running->GameUrls[i]);
     lines.push_back("resource server listening on " + ResourceCheckUrl());
     lines.push_back("content host listening on " + ContentBaseUrl() + " serving " + m_Settings.ContentDir.string());
+    lines.push_back("legal text host listening on " + LegalTextBaseUrl() + " serving " +
+                    (m_Settings.DataDir / "eula_page").string());
     lines.push_back("relay name server listening on " + host + ":" + std::to_string(RelayNameServerPort()));
     for (const auto& region : RelayConfig().Regions)
         lines.push_back("relay region " + region.Code + " listening on " + host + ":" + std::to_string(region.Port) +

@@ -58,6 +58,8 @@ public:
     [[nodiscard]] std::string GameServerUrl(int index) const;
     [[nodiscard]] std::string ResourceCheckUrl() const;
     [[nodiscard]] std::string ContentBaseUrl() const;
+    /// The HTTPS host of the legal texts ("/eula_page/..."), certified by the same authority.
+    [[nodiscard]] std::string LegalTextBaseUrl() const;
     [[nodiscard]] const std::string& CertificateAuthorityPem() const;
     [[nodiscard]] std::uint16_t RelayNameServerPort() const;
     /// The voice service's control port (its audio port is in its listening line).

@@ -20,6 +20,9 @@ struct RegionConfig {
     int32_t JitterMs = 0;
     bool Enabled = true;
     int32_t MaxConnections = 256;
+    /// Open connections from one address at most, and live rooms that one connection created.
+    int32_t MaxConnectionsPerAddress = 32;
+    int32_t MaxRoomsPerConnection = 4;
 };
 
 struct RelayConfig {

@@ -12,8 +12,9 @@ RelayRoom::RelayRoom(const JoinOrCreateMsg& options, Send send, int64_t nowMs)
           if (actor && actor->Active) m_send(actor->Connection, frame);
       }),
       m_emptySinceMs(nowMs) {
-    m_options.PlayerTtlMs = std::max(0, m_options.PlayerTtlMs);
-    m_options.EmptyRoomTtlMs = std::max(0, m_options.EmptyRoomTtlMs);
+    // A room must not outlive its players by more than a short while, whatever a client asked for.
+    m_options.PlayerTtlMs = std::clamp(m_options.PlayerTtlMs, 0, kMaxTtlMs);
+    m_options.EmptyRoomTtlMs = std::clamp(m_options.EmptyRoomTtlMs, 0, kMaxTtlMs);
 }
 
 const RelayRoom::Actor* RelayRoom::Find(int32_t actorNr) const {

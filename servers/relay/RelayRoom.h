@@ -26,6 +26,9 @@ namespace relay::server {
 
 class RelayRoom {
 public:
+    /// The longest time a room keeps an inactive player or stays empty (its options are clamped).
+    static constexpr int32_t kMaxTtlMs = 60'000;
+
     using Send = std::function<void(uint64_t connection, const std::vector<uint8_t>& frame)>;
 
     struct Actor {

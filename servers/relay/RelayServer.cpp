@@ -34,7 +34,9 @@ struct Region {
     std::array<uint8_t, kMaxEcho> EchoBuffer{};
     udp::endpoint EchoFrom;
     std::map<std::string, std::unique_ptr<RelayRoom>> Rooms;
+    std::map<std::string, uint64_t> RoomCreators;  // room name: the connection that created it
     int32_t Connections = 0;
+    bool RefusalLogged = false;
 };
 
 struct Connection {
@@ -48,6 +50,8 @@ struct Connection {
     std::string Room;
     int32_t ActorNr = 0;
     int64_t LastReceiveMs = 0;
+    bool Counted = false;  // in its region's connection count
+    asio::ip::address Address;
     // Frames held back by the region's delay, with the time they are due; and frames being written.
     std::deque<std::pair<int64_t, FrameReader::Frame>> Incoming;
     std::deque<std::pair<int64_t, std::vector<uint8_t>>> Outgoing;
@@ -163,22 +167,49 @@ private:
             regionIndex < 0 ? *m_nameServer : *m_regions[static_cast<size_t>(regionIndex)]->Acceptor;
         auto connection = std::make_shared<Connection>(m_io);
         acceptor.async_accept(connection->Socket, [this, regionIndex, connection](boost::system::error_code ec) {
-            if (ec) return;
+            if (ec == asio::error::operation_aborted) return;
+            if (ec) return AcceptFailed(regionIndex, ec);
+            m_acceptRetryMs[regionIndex] = 0;
             boost::system::error_code ignored;
             connection->Socket.set_option(tcp::no_delay(true), ignored);
             connection->Id = ++m_nextConnection;
             connection->RegionIndex = regionIndex;
             connection->LastReceiveMs = Now();
+            const auto peer = connection->Socket.remote_endpoint(ignored);
+            connection->Address = peer.address();
             m_connections[connection->Id] = connection;
             if (Region* region = RegionOf(*connection)) {
-                if (region->Connections >= region->Config.MaxConnections) {
+                int32_t fromAddress = 0;
+                for (const auto& [id, other] : m_connections)
+                    fromAddress += other->Counted && other->RegionIndex == regionIndex &&
+                                   other->Address == connection->Address;
+                if (region->Connections >= region->Config.MaxConnections ||
+                    fromAddress >= region->Config.MaxConnectionsPerAddress) {
+                    if (!region->RefusalLogged)
+                        std::fprintf(stderr, "relay region %s: refusing connections above its limits\n",
+                                     region->Config.Code.c_str());
+                    region->RefusalLogged = true;
                     Disconnect(*connection, DisconnectCause::MaxCcuReached);
                 } else {
+                    region->RefusalLogged = false;
                     ++region->Connections;
+                    connection->Counted = true;
                 }
             }
             Read(connection);
             Accept(regionIndex);
+        });
+    }
+
+    // A failed accept (no free file descriptor, say) leaves the connection queued, so it would fail
+    // again at once: wait, longer each time, then accept again.
+    void AcceptFailed(int regionIndex, const boost::system::error_code& ec) {
+        int32_t& retry = m_acceptRetryMs[regionIndex];
+        if (retry == 0) std::fprintf(stderr, "relay: accept failed (%s); retrying with a back-off\n", ec.message().c_str());
+        retry = retry == 0 ? 50 : std::min(retry * 2, 1000);
+        auto timer = std::make_shared<asio::steady_timer>(m_io, std::chrono::milliseconds(retry));
+        timer->async_wait([this, regionIndex, timer](boost::system::error_code waited) {
+            if (!waited) Accept(regionIndex);
         });
     }
 
@@ -273,7 +304,8 @@ private:
         if (c.Closed) return;
         c.Closed = true;
         LeaveRoom(c, true);
-        if (Region* region = RegionOf(c)) --region->Connections;
+        if (Region* region = RegionOf(c); region && c.Counted) --region->Connections;
+        c.Counted = false;
         boost::system::error_code ignored;
         c.Socket.shutdown(tcp::socket::shutdown_both, ignored);
         c.Socket.close(ignored);
@@ -288,6 +320,13 @@ private:
         if (it != region->Rooms.end()) it->second->Leave(c.ActorNr, becomeInactive, Now());
         c.Room.clear();
         c.ActorNr = 0;
+    }
+
+    static int32_t RoomsCreatedBy(const Region& region, uint64_t connection) {
+        int32_t count = 0;
+        for (const auto& [name, creator] : region.RoomCreators)
+            count += creator == connection;
+        return count;
     }
 
     RelayRoom* RoomOf(Connection& c) {
@@ -388,12 +427,20 @@ private:
                 }
                 auto it = region.Rooms.find(request.Name);
                 const bool created = it == region.Rooms.end();
+                if (created && RoomsCreatedBy(region, c.Id) >= region.Config.MaxRoomsPerConnection) {
+                    JoinFailed(c, ErrorCode::InvalidOperation, "too many rooms created by this connection");
+                    return;
+                }
+                if (created) region.RoomCreators[request.Name] = c.Id;
                 if (created)
                     it = region.Rooms.emplace(request.Name, std::make_unique<RelayRoom>(request, RoomSender(), Now()))
                              .first;
                 const RelayRoom::Outcome outcome = it->second->Join(c.Id, c.UserId, request, created, Now());
                 if (!outcome.Ok) {
-                    if (created) region.Rooms.erase(it);
+                    if (created) {
+                        region.Rooms.erase(it);
+                        region.RoomCreators.erase(request.Name);
+                    }
                     JoinFailed(c, outcome.Code, outcome.Message);
                     return;
                 }
@@ -511,9 +558,10 @@ private:
         for (auto& region : m_regions) {
             for (auto it = region->Rooms.begin(); it != region->Rooms.end();) {
                 it->second->Advance(now);
-                if (it->second->Expired(now))
+                if (it->second->Expired(now)) {
+                    region->RoomCreators.erase(it->first);
                     it = region->Rooms.erase(it);
-                else
+                } else
                     ++it;
             }
         }
@@ -533,6 +581,7 @@ private:
     asio::steady_timer m_timer;
     std::mt19937 m_jitter;
     std::unique_ptr<tcp::acceptor> m_nameServer;
+    std::map<int, int32_t> m_acceptRetryMs;  // by region index (-1: the name server); 0 while accepts succeed
     std::vector<std::unique_ptr<Region>> m_regions;
     std::map<uint64_t, std::shared_ptr<Connection>> m_connections;
     std::vector<uint64_t> m_closed;

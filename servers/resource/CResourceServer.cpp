@@ -54,17 +54,8 @@ std::optional<std::string> FormField(std::string_view body, std::string_view nam
 
 }  // namespace
 
-CResourceServer::CResourceServer(CResourceServerSettings settings) : m_Settings(std::move(settings)) {}
-
-CResourceServer::~CResourceServer() {
-    Stop();
-}
-
-void CResourceServer::Start() {
-    if (m_Server) return;
-    const std::string certificatePem = m_Settings.CertificatePem;
-    const std::string keyPem = m_Settings.PrivateKeyPem;
-    m_Server = std::make_unique<httplib::SSLServer>([certificatePem, keyPem](SSL_CTX& context) {
+std::unique_ptr<httplib::Server> MakeTlsServer(const std::string& certificatePem, const std::string& keyPem) {
+    auto server = std::make_unique<httplib::SSLServer>([certificatePem, keyPem](SSL_CTX& context) {
         BIO* certificates = BIO_new_mem_buf(certificatePem.data(), static_cast<int>(certificatePem.size()));
         BIO* key = BIO_new_mem_buf(keyPem.data(), static_cast<int>(keyPem.size()));
         bool ok = certificates != nullptr && key != nullptr;
@@ -90,16 +81,43 @@ void CResourceServer::Start() {
         BIO_free(key);
         return ok;
     });
-    if (!m_Server->is_valid()) {
-        m_Server.reset();
+    if (!server->is_valid()) throw std::runtime_error("the TLS certificate or key is not usable");
+    return server;
+}
+
+CResourceServer::CResourceServer(CResourceServerSettings settings) : m_Settings(std::move(settings)) {}
+
+CResourceServer::~CResourceServer() {
+    Stop();
+}
+
+void CResourceServer::Start() {
+    if (m_Server) return;
+    try {
+        m_Server = MakeTlsServer(m_Settings.CertificatePem, m_Settings.PrivateKeyPem);
+    } catch (const std::runtime_error&) {
         throw std::runtime_error("resource server: the certificate or key is not usable");
     }
     // A check request is a few hundred bytes; refuse anything far larger before reading it.
     m_Server->set_payload_max_length(64 * 1024);
     m_Server->set_read_timeout(10, 0);
     m_Server->set_write_timeout(10, 0);
-    m_Server->Post("/CheckClient.aspx", [this](const httplib::Request& request, httplib::Response& response) {
-        response.set_content(Answer(request.body), "text/plain; charset=utf-8");
+    m_Server->Post("/CheckClient.aspx", [this](const httplib::Request&, httplib::Response& response,
+                                               const httplib::ContentReader& reader) {
+        // The payload limit covers declared lengths only; a chunked body is counted while it is read.
+        constexpr std::size_t kMaxBody = 64 * 1024;
+        std::string body;
+        const bool whole = reader([&body](const char* data, std::size_t length) {
+            if (body.size() + length > kMaxBody) return false;
+            body.append(data, length);
+            return true;
+        });
+        if (!whole) {
+            response.status = 413;
+            response.set_header("Connection", "close");
+            return;
+        }
+        response.set_content(Answer(body), "text/plain; charset=utf-8");
     });
 
     m_Port = m_Settings.Port == 0

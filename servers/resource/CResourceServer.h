@@ -13,7 +13,7 @@
 #include "net/protocol/CResultResourceServer.h"
 
 namespace httplib {
-class SSLServer;
+class Server;
 }
 
 namespace servers::resource {
@@ -35,6 +35,11 @@ struct CResourceServerSettings {
 
 // The local resource server: answers "CheckClient.aspx" over HTTPS in the client's form (the
 // encrypted JSON of a CResultResourceServer). A request it cannot read is answered with INVALID.
+// An HTTPS server that presents the PEM certificate chain and key (TLS 1.2 at least); throws
+// std::runtime_error when they are not usable. The local peers that speak HTTPS share it.
+[[nodiscard]] std::unique_ptr<httplib::Server> MakeTlsServer(const std::string& certificatePem,
+                                                             const std::string& keyPem);
+
 class CResourceServer {
 public:
     explicit CResourceServer(CResourceServerSettings settings);
@@ -62,7 +67,7 @@ public:
 
 private:
     CResourceServerSettings m_Settings;
-    std::unique_ptr<httplib::SSLServer> m_Server;
+    std::unique_ptr<httplib::Server> m_Server;
     std::thread m_Thread;
     int m_Port = 0;
     mutable std::mutex m_Mutex;

@@ -5,16 +5,11 @@
 namespace client {
 namespace {
 
-struct Installed {
-    const IServerTimeSource* serverTime = nullptr;
-    const ICommonConfigSource* commonConfig = nullptr;
-    IGameFlowSource* gameFlow = nullptr;
-    IAudioSink* audio = nullptr;
-};
+ClientSeamSet* g_current = nullptr;
 
-Installed& Current() {
-    static Installed installed;
-    return installed;
+ClientSeamSet& Current() {
+    static ClientSeamSet own;
+    return g_current ? *g_current : own;
 }
 
 template <class T>
@@ -51,7 +46,11 @@ void ClientSeams::SetAudio(IAudioSink* sink) {
     Current().audio = sink;
 }
 void ClientSeams::Reset() {
-    Current() = Installed{};
+    Current() = ClientSeamSet{};
+}
+
+void ClientSeams::MakeCurrent(ClientSeamSet* set) noexcept {
+    g_current = set;
 }
 
 int ClientSeams::GetCommonConfigInt(std::string_view key) {

@@ -1,8 +1,9 @@
 #pragma once
 // Services that the screen framework calls and whose owners come later in the client (the network
 // engine, content, the game flow and the match presentation). Each is a small interface with a
-// default that keeps the framework working on its own; the owner installs its implementation with
-// ClientSeams::Set... when it starts, and the framework never depends on the owner's code.
+// default that keeps the framework working on its own. A client context holds one ClientSeamSet and
+// makes it the current one; the owner installs its implementation with ClientSeams::Set... when it
+// starts, and the framework never depends on the owner's code.
 
 #include <cstdint>
 #include <memory>
@@ -58,8 +59,20 @@ public:
     virtual std::optional<float> EffectVolume() const { return std::nullopt; }
 };
 
+// One client's implementations of the seams; null entries are the defaults.
+struct ClientSeamSet {
+    const IServerTimeSource* serverTime = nullptr;
+    const ICommonConfigSource* commonConfig = nullptr;
+    IGameFlowSource* gameFlow = nullptr;
+    IAudioSink* audio = nullptr;
+};
+
 class ClientSeams {
 public:
+    /// Makes `set` the one that the calls below read and the setters write (null: a set of the
+    /// process's own, for code that runs without a client context).
+    static void MakeCurrent(ClientSeamSet* set) noexcept;
+
     static const IServerTimeSource& ServerTime();
     static const ICommonConfigSource& CommonConfig();
     static IGameFlowSource& GameFlow();
@@ -70,7 +83,7 @@ public:
     static void SetCommonConfig(const ICommonConfigSource* source);
     static void SetGameFlow(IGameFlowSource* source);
     static void SetAudio(IAudioSink* sink);
-    // Every default back (tests).
+    // Every default back in the current set (tests).
     static void Reset();
 
     // GetCommonConfig<int>: 0 when absent or not a whole number.

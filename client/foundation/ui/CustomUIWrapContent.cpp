@@ -223,7 +223,7 @@ void CustomUIWrapContent::WrapContent() {
         sv->restrictWithinPanel = !allMoved;
         sv->InvalidateBounds();
     }
-    if (onWrappedContent) onWrappedContent();
+    onWrappedContent();
 }
 
 void CustomUIWrapContent::UpdateItem(bool isUpdate, engine::Transform* item, int index) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
 #include "platform/ui/UIPanel.h"
@@ -25,7 +26,7 @@ public:
     int minIndex = 0;
     int maxIndex = 0;
     std::function<void(engine::GameObject*, int, int)> onInitializeItem;  // (item, wrapIndex, realIndex)
-    std::function<void()> onWrappedContent;
+    engine::Event<> onWrappedContent;
     bool IsLoop = false;
     int columnLimit = 0;
     int otherItemSize = 0;

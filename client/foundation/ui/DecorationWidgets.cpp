@@ -89,14 +89,16 @@ void UIImageAnimation::UpdateRenderQueue() {
 // ---- RenderQueueChanger.
 
 void RenderQueueChanger::InitData() {
-    if (m_OriRenderQueue > 0) return;
+    // A flag of its own: a queue of 0 or less, taken as "not set up yet", would set up again forever.
+    if (m_Initialised) return;
+    m_Initialised = true;
     m_OriRenderQueue = renderQueue;
     m_Renderer = GetComponent<engine::Renderer>();
     ChangeRenderQueue();
 }
 
 void RenderQueueChanger::ChangeRenderQueue() {
-    if (m_OriRenderQueue <= 0) InitData();
+    if (!m_Initialised) InitData();
     if (engine::Renderer* r = m_Renderer.Get())
         if (const auto m = r->material()) m->renderQueue = renderQueue;
 }

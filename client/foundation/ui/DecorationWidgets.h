@@ -93,6 +93,7 @@ public:
 private:
     engine::Ref<engine::Renderer> m_Renderer;
     int m_OriRenderQueue = -1;
+    bool m_Initialised = false;
 };
 
 // Gives every shared material under its object the build's shader of the same name, once.

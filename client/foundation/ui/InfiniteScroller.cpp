@@ -159,6 +159,7 @@ void InfiniteScroller::ResetPosition() {
     ScrollView->ResetPosition();
     originPosition = lastPosition = Along(panelTransform->LocalPosition());
     ResetBoundPositions();
+    UpdateItems();
 }
 
 void InfiniteScroller::ResetBoundPositions() {

@@ -49,6 +49,8 @@ void PagingScrollView::CenterOn(bool isNext) {
 }
 
 void PagingScrollView::OnMoveScroll(bool isNext) {
+    // Without a centring component nothing would finish the move and free the view again.
+    if (!Centre()) return;
     scrollEnabled = false;
     CenterOn(isNext);
 }

@@ -25,13 +25,18 @@ void UICustomInput::UpdateLabel() {
     ui::UILabel* l = label.Get();
     if (!l) return;
     if (!m_initialised) Init();
+    // The label's own alignment, kept for the times the text needs no scrolling.
+    if (m_labelAlignmentOf != l) {
+        m_labelAlignmentOf = l;
+        m_labelAlignment = l->alignment;
+    }
     const bool focused = isSelected();
     const std::string text = value();
     const std::string& ime = engine::Input::CompositionString();
     if (text.empty() && ime.empty()) {
         l->text(focused ? "" : defaultText);
         l->color = focused ? activeTextColor : defaultColor;
-        l->alignment = ui::UILabel::Alignment::Automatic;
+        l->alignment = m_labelAlignment;
         s_drawStart = 0;
         if (!focused) {
             Cleanup();
@@ -56,7 +61,7 @@ void UICustomInput::UpdateLabel() {
             const int caret = selectionEnd();
             if (offset == 0) {
                 s_drawStart = 0;
-                l->alignment = ui::UILabel::Alignment::Automatic;
+                l->alignment = m_labelAlignment;
             } else if (caret < s_drawStart) {
                 s_drawStart = caret;
                 l->alignment = ui::UILabel::Alignment::Left;
@@ -73,7 +78,7 @@ void UICustomInput::UpdateLabel() {
             shown = shown.substr(Utf8Prefix(shown, s_drawStart).size());
         } else {
             s_drawStart = 0;
-            l->alignment = ui::UILabel::Alignment::Automatic;
+            l->alignment = m_labelAlignment;
         }
         l->text(shown);
         if (!focused) {

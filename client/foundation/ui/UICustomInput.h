@@ -15,6 +15,8 @@ public:
 
 private:
     engine::Ref<ui::UIInputOnGUI> mOnGUI;
+    const ui::UILabel* m_labelAlignmentOf = nullptr;
+    ui::UILabel::Alignment m_labelAlignment = ui::UILabel::Alignment::Automatic;
 };
 
 }  // namespace client

@@ -11,7 +11,9 @@
 #include "client/foundation/ui/PrefabManager.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/ColorUtility.h"
+#include "platform/engine/Time.h"
 #include "platform/localization/LocalizationManager.h"
+#include "platform/ui/Localization.h"
 
 namespace client {
 namespace {
@@ -304,7 +306,31 @@ bool UIUtility::Get3DPostoWorldPoint(engine::Vector3 worldPos, engine::Vector3& 
     return inside;
 }
 
-// ---- Offered.
+// ---- Number units and sort keys.
+
+std::string UIUtility::NumberToString(std::int64_t number) {
+    return NumberToString(static_cast<float>(number), false, false);
+}
+
+std::string UIUtility::NumberToString(float number, bool floorUnderPoint, bool bBelowDecimalPoint) {
+    float value = number;
+    std::string_view key = "Number";
+    if (number >= 1e9f) {
+        value = number / 1e9f;
+        key = bBelowDecimalPoint ? "NumberB_BelowDecimalPoint" : "NumberB";
+    } else if (number >= 1e6f) {
+        value = number / 1e6f;
+        key = bBelowDecimalPoint ? "NumberM_BelowDecimalPoint" : "NumberM";
+    } else if (number >= 1e4f) {
+        value = number / 1e3f;
+        key = "NumberK";
+    }
+    if (floorUnderPoint && key != "Number") value = std::floor(value);
+    const std::string format = ui::Localization::Get(key);
+    const FormatArg args[] = {FormatArg(value)};
+    // A text that is no valid format is shown as it stands.
+    return CompositeFormat::Format(CultureInfo(), format, args).value_or(format);
+}
 
 std::string UIUtility::NumToString(std::int64_t num) {
     if (num < 1000) return FormatIn(CultureInfo(), FormatArg(num), "n0");
@@ -329,6 +355,81 @@ std::string UIUtility::NumToString(std::int64_t num, int max_digit, bool use_com
 std::string UIUtility::GetSortName(int index, bool inverse) {
     const std::int64_t key = inverse ? 9999999999LL - index : index;
     return FormatIn(Culture::Invariant(), FormatArg(key), "0000000000");
+}
+
+// ---- Counting and swapping animations.
+
+engine::Routine UIUtility::LabelAnim(engine::Ref<ui::UILabel> label, float startTime, float endTime,
+                                     std::int64_t startValue, std::int64_t endValue, bool setFirstTime,
+                                     std::function<void()> callback) {
+    const auto show = [&label](double value) {
+        if (ui::UILabel* target = label.Get()) target->text(FormatIn(CultureInfo(), FormatArg(value), "n0"));
+    };
+    if (!label.Get()) {
+        if (callback) callback();
+        co_return;
+    }
+    if (setFirstTime) show(static_cast<double>(startValue));
+    co_await engine::WaitForSeconds(startTime);
+    const float duration = endTime - startTime;
+    const double span = static_cast<double>(endValue) - static_cast<double>(startValue);
+    for (float elapsed = 0; elapsed < duration; elapsed += engine::Time::DeltaTime()) {
+        show(static_cast<double>(startValue) + span * (elapsed / duration));
+        co_await engine::NextFrame();
+    }
+    show(static_cast<double>(endValue));
+    if (callback) callback();
+}
+
+engine::Routine UIUtility::ScoreLabelCoroutine(engine::Ref<engine::Animation> animation, std::string clipName,
+                                               engine::Ref<ui::UILabel> label, std::int64_t startScore,
+                                               std::int64_t endScore, std::function<void()> onComplete) {
+    const auto show = [&label](double value) {
+        if (ui::UILabel* target = label.Get()) target->text(std::to_string(static_cast<std::int64_t>(std::nearbyint(value))));
+    };
+    float length = 0;
+    bool loop = false;
+    if (engine::Animation* anim = animation.Get()) {
+        (void)anim->Play(clipName);
+        length = anim->ClipLength(clipName);
+        if (const engine::AnimationState* state = anim->GetState(clipName)) loop = state->Clip()->loop;
+    }
+    // A looping clip is posed at its start again where a plain one holds its end.
+    const auto pose = [&](float fraction) {
+        if (engine::Animation* anim = animation.Get())
+            (void)anim->SampleAt(clipName, (loop && fraction >= 1 ? 0 : fraction) * length);
+    };
+    const double span = static_cast<double>(endScore) - static_cast<double>(startScore);
+    for (float elapsed = 0; elapsed < length; elapsed += engine::Time::UnscaledDeltaTime()) {
+        const float fraction = elapsed / length;
+        show(static_cast<double>(startScore) + span * fraction);
+        co_await engine::WaitForEndOfFrame();
+        pose(fraction);
+        co_await engine::NextFrame();
+    }
+    show(static_cast<double>(endScore));
+    pose(1);
+    if (onComplete) onComplete();
+}
+
+engine::Routine UIUtility::MoveSlotPosChange(engine::Ref<engine::GameObject> first,
+                                             engine::Ref<engine::GameObject> second, float delay, float time,
+                                             std::function<void(engine::GameObject*, engine::GameObject*)> callback) {
+    co_await engine::WaitForSeconds(delay);
+    if (!first.Get() || !second.Get()) co_return;
+    const engine::Vector3 from = first->GetTransform()->LocalPosition();
+    const engine::Vector3 to = second->GetTransform()->LocalPosition();
+    for (float elapsed = 0; elapsed < time; elapsed += engine::Time::DeltaTime()) {
+        if (!first.Get() || !second.Get()) co_return;
+        const float t = elapsed / time;
+        first->GetTransform()->SetLocalPosition(from + (to - from) * t);
+        second->GetTransform()->SetLocalPosition(to + (from - to) * t);
+        co_await engine::NextFrame();
+    }
+    if (!first.Get() || !second.Get()) co_return;
+    first->GetTransform()->SetLocalPosition(to);
+    second->GetTransform()->SetLocalPosition(from);
+    if (callback) callback(first.Get(), second.Get());
 }
 
 }  // namespace client

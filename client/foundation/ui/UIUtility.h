@@ -6,16 +6,21 @@
 // second, or the date alone); anything else does not parse.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "client/foundation/Culture.h"
+#include "platform/engine/Animation.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/TimeSpan.h"
 #include "platform/engine/World.h"
+#include "platform/ui/UILabel.h"
 
 namespace client {
 
@@ -77,11 +82,36 @@ public:
         return nullptr;
     }
 
-    // Offered: short number texts and sort keys.
+    // A number in units through the widget kit's own texts: from 1e9 in billions ("NumberB"), from
+    // 1e6 in millions ("NumberM"; with bBelowDecimalPoint the "_BelowDecimalPoint" forms of both),
+    // from 1e4 in thousands ("NumberK"), else as it is ("Number"); the scaled value is floored when
+    // floorUnderPoint. The key's text is a composite format of the value.
+    static std::string NumberToString(std::int64_t number);
+    static std::string NumberToString(float number, bool floorUnderPoint, bool bBelowDecimalPoint);
+    // Short number texts ("1.5K", "12M") and sort keys.
     static std::string NumToString(std::int64_t num);
     static std::string NumToString(std::int64_t num, int max_digit, bool use_comma);
     static std::string GetSortName(int index, bool inverse);
     static void SendShare(std::string_view /*tag*/, std::string_view /*token*/) {}
+
+    // Routines that animate numbers and slots; the caller starts them on a component.
+    // A count-up on game time: the label (with separators) may show the first value right away,
+    // starts moving after startTime and lands on endValue at endTime, when the callback runs. With
+    // no label there is nothing to count and the callback runs immediately.
+    static engine::Routine LabelAnim(engine::Ref<ui::UILabel> label, float startTime, float endTime,
+                                     std::int64_t startValue, std::int64_t endValue, bool setFirstTime,
+                                     std::function<void()> callback);
+    // Plays the clip and counts the label ("{0}", halves to even) from startScore to endScore over
+    // the clip's length in real time, posing the clip at the same fraction at each frame's end; a
+    // looping clip ends posed at its start. Ends on endScore and runs onComplete.
+    static engine::Routine ScoreLabelCoroutine(engine::Ref<engine::Animation> animation, std::string clipName,
+                                               engine::Ref<ui::UILabel> label, std::int64_t startScore,
+                                               std::int64_t endScore, std::function<void()> onComplete);
+    // After `delay` seconds, moves the two objects to each other's local position over `time`
+    // seconds, swaps them exactly and calls back with both.
+    static engine::Routine MoveSlotPosChange(engine::Ref<engine::GameObject> first,
+                                             engine::Ref<engine::GameObject> second, float delay, float time,
+                                             std::function<void(engine::GameObject*, engine::GameObject*)> callback);
 };
 
 }  // namespace client

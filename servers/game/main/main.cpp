@@ -9,7 +9,6 @@
 
 #include <memory>
 
-#include "net/engine/CProtocolMethodManager.h"
 #include "servers/game/CGameLogic.h"
 #include "servers/game/CGameServer.h"
 #include "servers/game/CGameWorld.h"
@@ -71,13 +70,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "game_server: unknown or incomplete argument '%s' (see --help)\n", argv[i]);
             return 2;
         }
-    }
-
-    std::string error;
-    if (!VRAX::Engine::NetworkCommon::CProtocolMethodManager::Initialize(
-            &servers::game::CGameLogic::ProtocolAssembly(), error)) {
-        std::fprintf(stderr, "game_server: protocol registry: %s\n", error.c_str());
-        return 1;
     }
 
     sigset_t signals;

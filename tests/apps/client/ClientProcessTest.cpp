@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +42,12 @@ TEST(ClientProcess, ANewAccountCreatesItsCharacterAndTheNextStartEntersTheLobbyW
         << Joined(first);
     EXPECT_EQ(Starting(first, "title "), (Lines{"title 1", "title 2", "title 3", "title 4", "title 6", "title 6",
                                                 "title 7"}));
+    // The content steps of the title report their times once, before the login.
+    ASSERT_EQ(Starting(first, "content ").size(), 1u) << Joined(first);
+    EXPECT_TRUE(std::regex_match(Starting(first, "content ")[0],
+                                 std::regex("content downloads [0-9]+\\.[0-9] ms, table load [0-9]+\\.[0-9] ms")))
+        << Joined(first);
+    EXPECT_TRUE(InOrder(first, {"phase Title", "content downloads", "recv LoginAck"})) << Joined(first);
     EXPECT_TRUE(InOrder(first, {"recv LoginAck", "recv NotifySkillInfo", "recv NotifyProfileInfo", "phase Create",
                                 "recv NotifyCustomizePartsInfo", "recv CreateCustomizeCharacterAck", "phase Main"}))
         << Joined(first);
@@ -81,6 +89,25 @@ TEST(ClientProcess, ANewAccountCreatesItsCharacterAndTheNextStartEntersTheLobbyW
                 ASSERT_LT(hex, 32u) << line;
             }
         }
+}
+
+// On a first start no region is stored, so the title's region check waits for the relay pings: it
+// goes on as soon as they have fixed the best region that the game data lists ("eu" of the sample
+// content's "eu,US,Asia"; the relay serves kr, jp and eu), instead of waiting out its five seconds.
+TEST(ClientProcess, AFirstStartFixesTheRegionByThePingsWithoutWaitingOutTheRegionCheck) {
+    TempFolder folder("client-region");
+    Lines lines;
+    ASSERT_EQ(RunClient({"--data", (folder.Path() / "data").string(), "--script", "wait-phase Create; quit"}, lines), 0)
+        << Joined(lines);
+    const Lines region = Starting(lines, "region ");
+    ASSERT_EQ(region.size(), 1u) << Joined(lines);
+    std::istringstream words(region.front());
+    std::string word, code, after, unit;
+    long long took = -1;
+    words >> word >> code >> after >> took >> unit;
+    EXPECT_EQ(code, "eu") << region.front();
+    EXPECT_GE(took, 0) << region.front();
+    EXPECT_LT(took, 1000) << region.front();
 }
 
 // S2 against a devserver: buy, level up and equip a skill, take a gift, change the nickname, search
@@ -225,6 +252,117 @@ TEST(ClientProcess, ARefusedLoginShowsItsErrorAndOkRunsTheTitleAgain) {
 }
 
 // The script and option errors a user meets, with their exit codes.
+// A settings store that is damaged, cut short or gone while the credential file holds an account
+// never starts a new player: the start is refused with a clear error, the credential file is left
+// byte for byte, a store that cannot be read is kept aside, and the old store put back reaches the old
+// account again.
+TEST(ClientProcess, DamagedOrLostSettingsNeverReplaceTheAccountsKey) {
+    constexpr int kStartFailed = 3;
+    TempFolder folder("client-data");
+    const fs::path data = folder.Path() / "data";
+    Lines created;
+    ASSERT_EQ(RunClient({"--data", data.string(), "--script", kCreateAndEnterLobby}, created), 0) << Joined(created);
+    const std::string pid = PidIn(created, "Create");
+    ASSERT_FALSE(pid.empty());
+    const std::string settings = ReadFile(data / "settings.db");
+    const std::string credentials = ReadFile(data / "credentials");
+    ASSERT_GT(settings.size(), 4096u);
+
+    std::string random(settings.size(), '\0');
+    std::uint32_t seed = 7;
+    for (char& c : random) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 24);
+    }
+    struct Case {
+        const char* name;
+        std::optional<std::string> store;  // none: the file is gone
+        bool keptAside;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"random bytes", random, true, "not starting as a new player"},
+        {"cut in half", settings.substr(0, settings.size() / 2), true, "not starting as a new player"},
+        {"cut to one page", settings.substr(0, 4096), true, "not starting as a new player"},
+        {"cut to nothing", std::string(), false, "holds no player id"},
+        {"gone", std::nullopt, false, "holds no player id"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(data / "settings.db");
+        if (c.store) std::ofstream(data / "settings.db", std::ios::binary) << *c.store;
+        Lines lines;
+        EXPECT_EQ(RunClient({"--data", data.string(), "--script", "wait-phase Main; quit"}, lines), kStartFailed)
+            << Joined(lines);
+        EXPECT_TRUE(Has(lines, c.error)) << Joined(lines);
+        EXPECT_FALSE(Has(lines, "phase Title")) << Joined(lines);
+        EXPECT_EQ(ReadFile(data / "credentials"), credentials) << "the credential file is untouched";
+        const fs::path aside = data / "settings.db.unreadable-1";
+        EXPECT_EQ(fs::exists(aside), c.keptAside);
+        if (c.keptAside) {
+            EXPECT_EQ(ReadFile(aside), *c.store) << "the unreadable store is kept as it was";
+            EXPECT_TRUE(Has(lines, "cannot be read")) << Joined(lines);
+            fs::remove(aside);
+        }
+
+        fs::remove(data / "settings.db");
+        std::ofstream(data / "settings.db", std::ios::binary) << settings;
+        Lines again;
+        ASSERT_EQ(RunClient({"--data", data.string(), "--script", "wait-phase Main; quit"}, again), 0) << Joined(again);
+        EXPECT_EQ(PidIn(again, "Main"), pid) << "the old account is reached again";
+    }
+
+    // Without an account in the credential file, an unreadable store is kept aside and the player
+    // starts afresh.
+    TempFolder fresh("client-data-fresh");
+    const fs::path freshData = fresh.Path() / "data";
+    fs::create_directories(freshData);
+    std::ofstream(freshData / "settings.db", std::ios::binary) << random;
+    Lines started;
+    ASSERT_EQ(RunClient({"--data", freshData.string(), "--script", "wait-phase Create; quit"}, started), 0)
+        << Joined(started);
+    EXPECT_TRUE(Has(started, "cannot be read")) << Joined(started);
+    EXPECT_EQ(ReadFile(freshData / "settings.db.unreadable-1"), random);
+
+    // A data folder that cannot be written is reported at start.
+    TempFolder locked("client-data-locked");
+    const fs::path lockedData = locked.Path() / "data";
+    fs::create_directories(lockedData / "cache");
+    fs::permissions(lockedData, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    std::vector<std::string> args{"--data", lockedData.string(), "--script", "quit"};
+    if (::geteuid() == 0) {
+        // The superuser writes anywhere; the client runs as an ordinary user instead.
+        ::chmod(locked.Path().c_str(), 0755);
+        args.insert(args.begin(), {"--", CLIENT_EXE});
+    }
+    Lines refused;
+    test_support::ChildProcess client;
+    std::vector<std::string> command = ::geteuid() == 0
+                                           ? std::vector<std::string>{"/usr/bin/setpriv", "--reuid=65534",
+                                                                      "--regid=65534", "--clear-groups"}
+                                           : std::vector<std::string>{CLIENT_EXE};
+    command.insert(command.end(), args.begin(), args.end());
+    ASSERT_TRUE(client.Start(command));
+    EXPECT_EQ(client.Wait(In(60s)), kStartFailed);
+    refused = ClientLines(client.Lines());
+    EXPECT_TRUE(Has(refused, "cannot be written")) << Joined(refused);
+    fs::permissions(lockedData, fs::perms::owner_all);
+}
+
+// The help names each option's real default.
+TEST(ClientProcess, TheHelpGivesTheChecksumLogDefault) {
+    test_support::ChildProcess client;
+    ASSERT_TRUE(client.Start({CLIENT_EXE, "--help"}));
+    ASSERT_EQ(client.Wait(In(30s)), 0);
+    std::string help;
+    for (const std::string& line : client.Lines())
+        help += line + "\n";
+    EXPECT_NE(help.find("--checksum-every N      logs every Nth verified checksum of a match (default 10: one every ten seconds)"),
+              std::string::npos)
+        << help;
+}
+
 TEST(ClientProcess, BadOptionsAndScriptsAreRefusedWithTheirExitCodes) {
     TempFolder folder("client-args");
     const std::string data = (folder.Path() / "data").string();

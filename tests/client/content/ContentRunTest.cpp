@@ -211,6 +211,31 @@ TEST_F(ContentRunTest, CorruptCachedFilesAreDeletedAndFetchedAgain) {
     EXPECT_EQ(localization::LocalizationManager::GetTermTranslation("TitleLoadingText"), "Loading...");
 }
 
+TEST_F(ContentRunTest, CachedFilesCutToNothingCountAsMissingAndAreFetchedAgain) {
+    ASSERT_TRUE(Run(Answer()).Succeeded);
+    for (const char* file : {"1001.refs", "5.av", "17.zip"})
+        WriteText(m_Cache.Path() / file, "");
+    m_Host.Reset();
+    localization::LocalizationManager::Reset();
+    DataManager::Instance().Clear();
+    ClientVersion::Reset();
+    const ContentRunResult& result = Run(Answer());
+    ASSERT_TRUE(result.Succeeded) << result.Failure;
+    EXPECT_EQ(Hits("/refs/1001.refs"), 1);
+    EXPECT_EQ(Hits("/av/5.av"), 1);
+    EXPECT_EQ(ReadAll(m_Cache.Path() / "1001.refs"),
+              ReadAll(std::filesystem::path(GAME_CONTENT_DIR) / "1001.refs"));
+    EXPECT_EQ(ReadAll(m_Cache.Path() / "5.av"), ReadAll(std::filesystem::path(GAME_CONTENT_DIR) / "av/5.av"));
+    EXPECT_EQ(DataManager::CachedTableFile(), m_Cache.Path() / "1001.refs");
+    EXPECT_EQ(DataManager::Instance().GetSkillRef(11)->Type, 11);
+
+    // An empty table file found at start is no cached table either.
+    DataManager::Instance().Clear();
+    WriteText(m_Cache.Path() / "1001.refs", "");
+    EXPECT_FALSE(DataManager::CachedTableFile());
+    EXPECT_FALSE(std::filesystem::exists(m_Cache.Path() / "1001.refs"));
+}
+
 TEST_F(ContentRunTest, ABodyThatIsNoArchiveIsNeverCached) {
     m_Host.ServeBytes("/refs/1001.refs", {'<', 'h', 't', 'm', 'l', '>'});
     const ContentRunResult& result = Run(Answer());
@@ -246,10 +271,12 @@ TEST_F(ContentRunTest, TheLocalisationCallbackComesOnceOnEveryPath) {
         bool Imported;
     };
     m_Host.SetNotFound("/loc/404.zip");
+    m_Host.ServeBytes("/loc/18.zip", {'<', 'h', 't', 'm', 'l', '>'});
     const std::vector<Case> cases = {
         {"empty URL", "", 0, -1, false},
         {"HTTP error", m_Host.BaseUrl() + "/loc/404.zip", 1, -1, false},
         {"a query on the URL", m_Host.BaseUrl() + "/loc/17.zip?lang=en", 1, 17, true},
+        {"a body that is no archive", m_Host.BaseUrl() + "/loc/18.zip", 1, -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -265,6 +292,8 @@ TEST_F(ContentRunTest, TheLocalisationCallbackComesOnceOnEveryPath) {
         EXPECT_EQ(ClientVersion::LocalizationVersion(), c.Version);
         EXPECT_EQ(localization::LocalizationManager::Source().HasTerm("TitleLoadingText"), c.Imported);
     }
+    EXPECT_FALSE(std::filesystem::exists(m_Cache.Path() / "18.zip")) << "a body that does not open is never cached";
+    EXPECT_EQ(LocalVersionChecker::GetLocalVersion(m_Host.BaseUrl() + "/loc/18.zip"), 0);
 }
 
 TEST_F(ContentRunTest, SimulationVersionsComeFromTheBuiltInTable) {

@@ -216,6 +216,38 @@ TEST_F(AccountStateTest, TheIdentityIsStoredPerServerWithTheKeyInTheCredentialSt
     EXPECT_EQ(account->PID, 0);
 }
 
+TEST_F(AccountStateTest, ANewAccountKeepsTheKeyItReplacesUnderTheOldAccountsId) {
+    AccountManager* account = AccountManager::Instance();
+    ClientVersion::CurrServer = EServerGroupType::Review;
+    ClientVersion::Initialize(0);
+    GS::LoginAck first;
+    first.PID = 4711;
+    first.AccessKey = "first-key";
+    account->Login(first);
+    first.AccessKey = "first-key-renewed";
+    account->Login(first);  // the same account: its key is simply updated
+    EXPECT_EQ(credentials.Get("playerprefs_accesskey_Review"), "first-key-renewed");
+    EXPECT_EQ(credentials.Keys()->size(), 1u);
+
+    // The settings store lost the id, so the next login makes a new account.
+    store->DeleteKey("playerprefs_pid_Review");
+    account->Load();
+    ASSERT_EQ(account->PID, 0);
+    GS::LoginAck second;
+    second.PID = 5000;
+    second.AccessKey = "second-key";
+    account->Login(second);
+    EXPECT_EQ(credentials.Get("playerprefs_accesskey_Review"), "second-key");
+    EXPECT_EQ(credentials.Get("previous_playerprefs_accesskey_Review_0"), "first-key-renewed");
+
+    GS::LoginAck third;
+    third.PID = 6000;
+    third.AccessKey = "third-key";
+    account->Login(third);
+    EXPECT_EQ(credentials.Get("previous_playerprefs_accesskey_Review_5000"), "second-key");
+    EXPECT_EQ(credentials.Get("previous_playerprefs_accesskey_Review_0"), "first-key-renewed");
+}
+
 class SessionTest : public AccountStateTest {
 protected:
     RunNetworkManager* session = engine::GameObject::Create("Session")->AddComponent<RunNetworkManager>();

@@ -67,20 +67,20 @@ protected:
         engine::SettingsStore::SetCurrent(store.get());
         ClientManager::ResetClient();
         ClientManager::Settings = RelaySettings{};
-        ClientManager::hooks = ClientManager::Hooks{};
-        ClientManager::hooks.IsInMatch = [this] { return inMatch; };
-        ClientManager::hooks.IsEndGameResult = [this] { return endGameResult; };
-        ClientManager::hooks.ValidQuantumRegion = Available("jp,eu,us");
-        ClientManager::hooks.QuantumRoomID = [] { return std::string("4242"); };
-        ClientManager::hooks.PID = [] { return int64_t{77}; };
-        ClientManager::hooks.SendNotifyLeaveRoom = [this](float delay, bool error, const std::string& detail) {
+        ClientManager::hooks() = ClientManager::Hooks{};
+        ClientManager::hooks().IsInMatch = [this] { return inMatch; };
+        ClientManager::hooks().IsEndGameResult = [this] { return endGameResult; };
+        ClientManager::hooks().ValidQuantumRegion = Available("jp,eu,us");
+        ClientManager::hooks().QuantumRoomID = [] { return std::string("4242"); };
+        ClientManager::hooks().PID = [] { return int64_t{77}; };
+        ClientManager::hooks().SendNotifyLeaveRoom = [this](float delay, bool error, const std::string& detail) {
             leaves.push_back({delay, error, detail});
         };
-        ClientManager::hooks.ShowErrorNotice = [this](const std::string& text, std::function<void()> ok) {
+        ClientManager::hooks().ShowErrorNotice = [this](const std::string& text, std::function<void()> ok) {
             notices.push_back(text);
             noticeOk = std::move(ok);
         };
-        ClientManager::hooks.LoadRound = [this]() -> engine::Routine {
+        ClientManager::hooks().LoadRound = [this]() -> engine::Routine {
             ++roundLoads;
             co_await engine::WaitForSecondsRealtime(0.5f);
         };
@@ -88,7 +88,7 @@ protected:
     void TearDown() override {
         if (manager) engine::GameObject::DestroyImmediate(manager->GetGameObject());
         ClientManager::ResetClient();
-        ClientManager::hooks = ClientManager::Hooks{};
+        ClientManager::hooks() = ClientManager::Hooks{};
         if (server) server->Stop();
         engine::SettingsStore::SetCurrent(nullptr);
     }
@@ -161,7 +161,7 @@ TEST_F(ClientManagerFixture, ThePingsChooseTheBestAvailableRegionChangingTheList
         manager->FixedRegion("old");
         manager->IsLockRegion(c.locked);
         inMatch = c.match;
-        ClientManager::hooks.ValidQuantumRegion = Available(c.available);
+        ClientManager::hooks().ValidQuantumRegion = Available(c.available);
         auto list = List(c.pings);
         manager->OnCustomRegionPingCompleted(list);
         EXPECT_EQ(manager->FixedRegion(), c.fixed) << c.name;
@@ -267,7 +267,7 @@ TEST_F(ClientManagerFixture, ARefusedRoomLeavesWithItsDetailAndALostRelayWithQua
     EXPECT_FALSE(leaves[0].QuantumError);
 
     // In a match, a relay that goes away gets one rejoin attempt, then the room is left once.
-    ClientManager::hooks.QuantumRoomID = [] { return std::string("4243"); };
+    ClientManager::hooks().QuantumRoomID = [] { return std::string("4243"); };
     leaves.clear();
     manager->JoinOrCreateRoom();
     ASSERT_TRUE(StepUntil([&] { return roundLoads == 1; }));
@@ -347,28 +347,28 @@ protected:
         ClientManagerFixture::SetUp();
         std::string error;
         ASSERT_TRUE(setup.Load("data/maps/grid-3x3.json", "data/maps/assets.json", error)) << error;
-        ClientManager::hooks.MakeContext = [this](const sim::RuntimeConfig&) { return setup.MakeContext(); };
-        ClientManager::hooks.DeterministicConfig = [] {
+        ClientManager::hooks().MakeContext = [this](const sim::RuntimeConfig&) { return setup.MakeContext(); };
+        ClientManager::hooks().DeterministicConfig = [] {
             relay::SessionSettings s;
             s.TickRate = 60;
             s.InputDelay = 2;
             s.ChecksumInterval = 30;
             return s;
         };
-        ClientManager::hooks.IsSpectate = [this] { return spectate; };
-        ClientManager::hooks.LoadRound = []() -> engine::Routine { co_return; };
-        CustomQunantumCallbacks::hooks = CustomQunantumCallbacks::Hooks{};
-        CustomQunantumCallbacks::hooks.PID = [] { return int64_t{77}; };
-        CustomQunantumCallbacks::hooks.GetOwnPlayer = [this]() -> std::optional<CustomQunantumCallbacks::OwnPlayer> {
+        ClientManager::hooks().IsSpectate = [this] { return spectate; };
+        ClientManager::hooks().LoadRound = []() -> engine::Routine { co_return; };
+        CustomQunantumCallbacks::hooks() = CustomQunantumCallbacks::Hooks{};
+        CustomQunantumCallbacks::hooks().PID = [] { return int64_t{77}; };
+        CustomQunantumCallbacks::hooks().GetOwnPlayer = [this]() -> std::optional<CustomQunantumCallbacks::OwnPlayer> {
             if (spectate) return std::nullopt;
             CustomQunantumCallbacks::OwnPlayer own;
             own.HP = 100;
             own.StartRoomID = 1;
             return own;
         };
-        CustomQunantumCallbacks::hooks.SetLocalPlayer = [this](int32_t slot) { joinDataSetLocal = slot; };
-        GamePlayManager::hooks = GamePlayManager::Hooks{};
-        GamePlayManager::hooks.SendNotifyReadyCompleted = [this] { ++readyReports; };
+        CustomQunantumCallbacks::hooks().SetLocalPlayer = [this](int32_t slot) { joinDataSetLocal = slot; };
+        GamePlayManager::hooks() = GamePlayManager::Hooks{};
+        GamePlayManager::hooks().SendNotifyReadyCompleted = [this] { ++readyReports; };
         StartRelay(RelayConfig::Default());
         MakeManager();
         manager->FixedRegion("kr");
@@ -378,8 +378,8 @@ protected:
         gameplay->m_LocalInput = engine::GameObject::Create("input")->AddComponent<LocalInput>();
     }
     void TearDown() override {
-        CustomQunantumCallbacks::hooks = CustomQunantumCallbacks::Hooks{};
-        GamePlayManager::hooks = GamePlayManager::Hooks{};
+        CustomQunantumCallbacks::hooks() = CustomQunantumCallbacks::Hooks{};
+        GamePlayManager::hooks() = GamePlayManager::Hooks{};
         ClientManagerFixture::TearDown();
     }
     void JoinAndStart() {
@@ -441,9 +441,9 @@ TEST_F(SimulationStartFixture, TheRoundLoadStartsTheRunnerReportsReadyOnceAndARe
     SimulationStart::assets.InGameItemData = [&](std::string_view) { return &items; };
     SimulationStart::Install();
     int inGamePhases = 0;
-    SimulationStart::hooks.PID = [] { return int64_t{4}; };
-    SimulationStart::hooks.MovePhaseInGame = [&] { ++inGamePhases; };
-    RoundManager::hooks.PID = [] { return int64_t{4}; };
+    SimulationStart::hooks().PID = [] { return int64_t{4}; };
+    SimulationStart::hooks().MovePhaseInGame = [&] { ++inGamePhases; };
+    RoundManager::hooks().PID = [] { return int64_t{4}; };
     int scenesBuilt = 0;
     engine::SceneManager::Register(RoundManager::kTopViewScene, [&](engine::Scene&) {
         ++scenesBuilt;
@@ -482,8 +482,8 @@ TEST_F(SimulationStartFixture, TheRoundLoadStartsTheRunnerReportsReadyOnceAndARe
     EXPECT_EQ(readyReports, 1);
     EXPECT_TRUE(leaves.empty());
     SimulationStart::assets = SimulationStart::Assets{};
-    SimulationStart::hooks = SimulationStart::Hooks{};
-    RoundManager::hooks = RoundManager::Hooks{};
+    SimulationStart::hooks() = SimulationStart::Hooks{};
+    RoundManager::hooks() = RoundManager::Hooks{};
     DataManager::Instance().ClearInGameData();
 }
 
@@ -504,7 +504,7 @@ TEST_F(ClientManagerFixture, ThePingCheckPingsTheConnectedRegionOnceItIsKnown) {
     kr.DelayMs = 20;
     config.Regions.push_back(kr);
     StartRelay(config);
-    ClientManager::hooks.ValidQuantumRegion = Available("kr");
+    ClientManager::hooks().ValidQuantumRegion = Available("kr");
     MakeManager();
     engine::GameObject* host = engine::GameObject::Create("ping");
     host->SetActive(false);

@@ -7,14 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "client/flow/FlowNeighbours.h"
+#include "client/flow/FlowServices.h"
 #include "client/flow/FlowScreens.h"
 #include "platform/engine/CredentialStore.h"
 #include "tests/client/foundation/ui/PopupFixture.h"
 
 namespace client::test {
 
-class RecordingNeighbours final : public FlowNeighbours {
+class RecordingNeighbours final : public IMatchAudio,
+                                  public ILobbyStage,
+                                  public IMatchCamera,
+                                  public IMatchViews,
+                                  public IRoundState,
+                                  public IVoiceChat,
+                                  public IPlatformServices,
+                                  public IDisplaySettings {
 public:
     std::vector<std::string> calls;
     std::vector<AudioClipPtr> playing;
@@ -56,11 +63,19 @@ class FlowFixture : public PopupFixture {
 public:
     FlowFixture() : credentials(dir.Path() / "credentials") {
         engine::CredentialStore::SetCurrent(&credentials);
-        FlowNeighbours::Set(&neighbours);
+        services.Register(static_cast<IMatchAudio*>(&neighbours));
+        services.Register(static_cast<ILobbyStage*>(&neighbours));
+        services.Register(static_cast<IMatchCamera*>(&neighbours));
+        services.Register(static_cast<IMatchViews*>(&neighbours));
+        services.Register(static_cast<IRoundState*>(&neighbours));
+        services.Register(static_cast<IVoiceChat*>(&neighbours));
+        services.Register(static_cast<IPlatformServices*>(&neighbours));
+        services.Register(static_cast<IDisplaySettings*>(&neighbours));
+        FlowServices::MakeCurrent(&services);
         FlowScreens::RegisterTemplates();
     }
     ~FlowFixture() {
-        FlowNeighbours::Set(nullptr);
+        FlowServices::MakeCurrent(nullptr);
         engine::CredentialStore::SetCurrent(nullptr);
     }
 
@@ -76,6 +91,7 @@ public:
 
     engine::CredentialStore credentials;
     RecordingNeighbours neighbours;
+    FlowServices services;
 };
 
 }  // namespace client::test

@@ -36,24 +36,24 @@ protected:
     float padH = 0.25f, padV = -0.5f;
     int padReads = 0;
     void SetUp() override {
-        LocalInput::hooks = LocalInput::Hooks{};
-        LocalInput::hooks.IsActiveGame = [this] { return active; };
-        LocalInput::hooks.IsSpectate = [this] { return spectate; };
-        LocalInput::hooks.IsActiveInputDefence = [this] { return defence; };
-        LocalInput::hooks.IsTopView = [this] { return topView; };
-        LocalInput::hooks.GetVirtualPadAxis = [this](float& h, float& v) {
+        LocalInput::hooks() = LocalInput::Hooks{};
+        LocalInput::hooks().IsActiveGame = [this] { return active; };
+        LocalInput::hooks().IsSpectate = [this] { return spectate; };
+        LocalInput::hooks().IsActiveInputDefence = [this] { return defence; };
+        LocalInput::hooks().IsTopView = [this] { return topView; };
+        LocalInput::hooks().GetVirtualPadAxis = [this](float& h, float& v) {
             ++padReads;
             h = padH;
             v = padV;
         };
-        LocalInput::hooks.CameraForward = [] { return engine::Vector3(0, 0, 1); };
-        LocalInput::hooks.CameraRight = [] { return engine::Vector3(1, 0, 0); };
-        LocalInput::hooks.LocalPlayerForward = [] { return std::optional<engine::Vector3>(engine::Vector3(-1, 0, 0)); };
+        LocalInput::hooks().CameraForward = [] { return engine::Vector3(0, 0, 1); };
+        LocalInput::hooks().CameraRight = [] { return engine::Vector3(1, 0, 0); };
+        LocalInput::hooks().LocalPlayerForward = [] { return std::optional<engine::Vector3>(engine::Vector3(-1, 0, 0)); };
         engine::Input::SetAxis("Horizontal", 0);
         engine::Input::SetAxis("Vertical", 0);
         input = engine::GameObject::Create("input")->AddComponent<LocalInput>();
     }
-    void TearDown() override { LocalInput::hooks = LocalInput::Hooks{}; }
+    void TearDown() override { LocalInput::hooks() = LocalInput::Hooks{}; }
     std::optional<sim::Input> Poll() {
         lockstep::PlayerTickInput out;
         if (!input->PollInput(out)) return std::nullopt;
@@ -134,7 +134,7 @@ TEST_F(InputFixture, TheCameraDirectionFollowsTheViewAndASpectatorAnswersZeroKee
     sim::Input top;
     top.CamDirection(lockstep::FPVector3(-FP::_1, FP::Zero, FP::Zero));
     EXPECT_EQ(Poll()->CamDirection(), top.CamDirection());
-    LocalInput::hooks.LocalPlayerForward = [] { return std::optional<engine::Vector3>(); };
+    LocalInput::hooks().LocalPlayerForward = [] { return std::optional<engine::Vector3>(); };
     EXPECT_EQ(Poll()->CamDirection(), sim::Input{}.CamDirection()) << "no local player: zero";
 
     spectate = true;
@@ -164,21 +164,21 @@ protected:
         ASSERT_TRUE(setup.Load("data/maps/grid-3x3.json", "data/maps/assets.json", error)) << error;
         context = setup.MakeContext();
         transport = std::make_unique<Recorder>(*context);
-        GamePlayManager::hooks = GamePlayManager::Hooks{};
-        GamePlayManager::hooks.PID = [] { return int64_t{7}; };
-        GamePlayManager::hooks.SendNotifyReadyCompleted = [this] { ++readyReports; };
-        GamePlayManager::hooks.StopRoundAnimation = [this] { ++animationStops; };
-        GamePlayManager::hooks.InitInGameCameraPos = [this] { ++cameraInits; };
-        GamePlayManager::hooks.CloseReadyPopups = [this] { ++popupCloses; };
-        GamePlayManager::hooks.TutorialPauseCount = [] { return 3; };
-        GamePlayManager::hooks.TutorialPauseDistance = [] { return 35; };
+        GamePlayManager::hooks() = GamePlayManager::Hooks{};
+        GamePlayManager::hooks().PID = [] { return int64_t{7}; };
+        GamePlayManager::hooks().SendNotifyReadyCompleted = [this] { ++readyReports; };
+        GamePlayManager::hooks().StopRoundAnimation = [this] { ++animationStops; };
+        GamePlayManager::hooks().InitInGameCameraPos = [this] { ++cameraInits; };
+        GamePlayManager::hooks().CloseReadyPopups = [this] { ++popupCloses; };
+        GamePlayManager::hooks().TutorialPauseCount = [] { return 3; };
+        GamePlayManager::hooks().TutorialPauseDistance = [] { return 35; };
         engine::GameObject::Create("ClientManager")->AddComponent<ClientManager>();
         manager = engine::GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
     }
     void TearDown() override {
         ClientManager::DefaultRunner = nullptr;
-        GamePlayManager::hooks = GamePlayManager::Hooks{};
-        ClientManager::hooks = ClientManager::Hooks{};
+        GamePlayManager::hooks() = GamePlayManager::Hooks{};
+        ClientManager::hooks() = ClientManager::Hooks{};
     }
     void StartRunner(std::vector<int32_t> local) {
         runner = std::make_unique<lockstep::Runner>(*context, *transport, lockstep::SessionConfig{}, std::move(local));

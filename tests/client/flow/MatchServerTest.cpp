@@ -65,16 +65,16 @@ protected:
         ClientManager::ResetClient();
         ClientManager::Settings = RelaySettings{};
         ClientManager::Settings.AppSettings.Port = relayServer->NameServerPort();
-        ClientManager::hooks = ClientManager::Hooks{};
-        ClientManager::hooks.PID = [] { return AccountManager::Instance()->PID; };
-        ClientManager::hooks.QuantumRoomID = [this] { return round->QuantumRoomID().value_or(""); };
-        ClientManager::hooks.IsInMatch = [this] {
+        ClientManager::hooks() = ClientManager::Hooks{};
+        ClientManager::hooks().PID = [] { return AccountManager::Instance()->PID; };
+        ClientManager::hooks().QuantumRoomID = [this] { return round->QuantumRoomID().value_or(""); };
+        ClientManager::hooks().IsInMatch = [this] {
             return phases->CurrentPhase() == Phase::InGameReady || phases->CurrentPhase() == Phase::InGame;
         };
-        ClientManager::hooks.LoadRound = []() -> engine::Routine { co_return; };
-        RoundManager::hooks = RoundManager::Hooks{};
-        RoundManager::hooks.PID = [] { return AccountManager::Instance()->PID; };
-        RoundManager::hooks.MovePhaseInGameReady = [this] {
+        ClientManager::hooks().LoadRound = []() -> engine::Routine { co_return; };
+        RoundManager::hooks() = RoundManager::Hooks{};
+        RoundManager::hooks().PID = [] { return AccountManager::Instance()->PID; };
+        RoundManager::hooks().MovePhaseInGameReady = [this] {
             ++readyEntries;
             phases->ChangePhase(Phase::InGameReady, true, true, true, 0);
         };
@@ -95,9 +95,9 @@ protected:
     void TearDown() override {
         engine::GameObject::DestroyImmediate(session->GetGameObject());
         ClientManager::ResetClient();
-        ClientManager::hooks = ClientManager::Hooks{};
-        GamePlayManager::hooks = GamePlayManager::Hooks{};
-        RoundManager::hooks = RoundManager::Hooks{};
+        ClientManager::hooks() = ClientManager::Hooks{};
+        GamePlayManager::hooks() = GamePlayManager::Hooks{};
+        RoundManager::hooks() = RoundManager::Hooks{};
         DataManager::Instance().ClearInGameData();
         if (logic) logic->Stop();
         if (gameServer) gameServer->Stop();
@@ -109,6 +109,33 @@ protected:
         return test::StepUntil(driver, std::forward<F>(done), 10, [this] { logic->Tick(); });
     }
 };
+
+// A move to another game server with a room to join there: the new server's login answer comes
+// before the join's, and the touch-blocking overlay stays up until the join is answered.
+TEST_F(MatchServerTest, TheOverlayStaysUpThroughAServerChangeUntilTheRoomJoinIsAnswered) {
+    // The same server under another name: the room answer names the server's own address, which is
+    // not the one this client connected with, so joining the room moves the client.
+    std::string otherName = logic->Url();
+    otherName.replace(otherName.find("127.0.0.1"), 9, "localhost");
+    RunNetworkManager::Net().Close(true);
+    AccountManager::Instance()->PID = 0;
+    session->SendConnect(otherName);
+    ASSERT_TRUE(StepUntil([] { return AccountManager::Instance()->PID != 0; })) << "logged in";
+    int logins = 0;
+    bool overlayAtLogin = false;
+    session->OnLoginDelegate.Add([&](bool) {
+        ++logins;
+        overlayAtLogin = UIPopupPanelManager::IsActiveInputDefence();
+    });
+    int joins = 0;
+    session->OnJoinRoomAckAction = [&](const auto&) { ++joins; };
+    session->SendSearchRandomRoomReq(Osvek::NetworkCommon::ERoomType::Normal, "");
+    ASSERT_TRUE(StepUntil([&] { return logins == 1; })) << "logged in to the new server";
+    EXPECT_TRUE(overlayAtLogin) << "the login answer took the overlay down before the join's answer";
+    EXPECT_TRUE(UIPopupPanelManager::IsActiveInputDefence());
+    ASSERT_TRUE(StepUntil([&] { return joins == 1; })) << "the room join was answered";
+    EXPECT_FALSE(UIPopupPanelManager::IsActiveInputDefence());
+}
 
 TEST_F(MatchServerTest, ARandomRoomFilledWithBotsReachesTheRelayRoomAndTheExitLeavesOnceBackToTheLobby) {
     session->SendSearchRandomRoomReq(Osvek::NetworkCommon::ERoomType::Normal, "");

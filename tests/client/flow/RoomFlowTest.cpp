@@ -4,6 +4,8 @@
 // read back from the server's record; the replies and notices are handed to the session's handlers.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "apps/simulate/match/MatchSetup.h"
 #include "client/flow/AccountManager.h"
 #include "client/flow/ClientManager.h"
@@ -49,21 +51,21 @@ protected:
     void SetUp() override {
         std::printf("game server listening on %s\n", server.Url().c_str());
         ClientManager::ResetClient();
-        ClientManager::hooks = ClientManager::Hooks{};
-        GamePlayManager::hooks = GamePlayManager::Hooks{};
-        RoundManager::hooks = RoundManager::Hooks{};
-        RunNetworkManager::roomHooks = RunNetworkManager::RoomHooks{};
-        RunNetworkManager::roomHooks.RemoveRoomPlayer = [this](int64_t pid) { removed.push_back(pid); };
+        ClientManager::hooks() = ClientManager::Hooks{};
+        GamePlayManager::hooks() = GamePlayManager::Hooks{};
+        RoundManager::hooks() = RoundManager::Hooks{};
+        RunNetworkManager::roomHooks() = RunNetworkManager::RoomHooks{};
+        RunNetworkManager::roomHooks().RemoveRoomPlayer = [this](int64_t pid) { removed.push_back(pid); };
         phases = engine::GameObject::Create("PhaseManager")->AddComponent<PhaseManager>();
         for (int p = 0; p <= static_cast<int>(Phase::InGameResult); ++p)
             phases->RegisterPhase(static_cast<Phase>(p),
                                   engine::GameObject::Create("phase")->AddComponent<NullPhase>());
         round = engine::GameObject::Create("RoundManager")->AddComponent<RoundManager>();
-        RoundManager::hooks.MovePhaseInGameReady = [this] {
+        RoundManager::hooks().MovePhaseInGameReady = [this] {
             ++readyEntries;
             phases->ChangePhase(Phase::InGameReady, true, true, true, 0);
         };
-        RoundManager::hooks.PID = [] { return AccountManager::Instance()->PID; };
+        RoundManager::hooks().PID = [] { return AccountManager::Instance()->PID; };
         engine::GameObject::Create("ClientManager")->AddComponent<ClientManager>()->FixedRegion("kr");
         gameplay = engine::GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
         session = engine::GameObject::Create("Session")->AddComponent<RunNetworkManager>();
@@ -77,10 +79,10 @@ protected:
         engine::GameObject::DestroyImmediate(session->GetGameObject());
         ClientManager::DefaultRunner = nullptr;
         ClientManager::ResetClient();
-        ClientManager::hooks = ClientManager::Hooks{};
-        GamePlayManager::hooks = GamePlayManager::Hooks{};
-        RoundManager::hooks = RoundManager::Hooks{};
-        RunNetworkManager::roomHooks = RunNetworkManager::RoomHooks{};
+        ClientManager::hooks() = ClientManager::Hooks{};
+        GamePlayManager::hooks() = GamePlayManager::Hooks{};
+        RoundManager::hooks() = RoundManager::Hooks{};
+        RunNetworkManager::roomHooks() = RunNetworkManager::RoomHooks{};
     }
 
     template <class F>
@@ -107,6 +109,24 @@ protected:
     }
     int64_t OwnPID() const { return AccountManager::Instance()->PID; }
 };
+
+// The network engine reports failures from its socket thread and notes from the main thread; both
+// reach the client's log at the session's next frame, in the order they were made.
+TEST_F(RoomFlowTest, TheNetworkEnginesReportsReachTheLog) {
+    std::thread socketThread([] { RunNetworkManager::Net().ExceptionHandler(std::runtime_error("socket failed")); });
+    socketThread.join();
+    RunNetworkManager::Net().InformationHandler("resend limit");
+    const auto logged = [this](engine::LogType type, const std::string& text) {
+        const auto& entries = driver.GetWorld().GetLog().m_entries;
+        return std::find_if(entries.begin(), entries.end(), [&](const engine::LogEntry& e) {
+                   return e.type == type && e.message == text;
+               }) != entries.end();
+    };
+    EXPECT_FALSE(logged(engine::LogType::Exception, "network: socket failed"));
+    driver.Step();
+    EXPECT_TRUE(logged(engine::LogType::Exception, "network: socket failed"));
+    EXPECT_TRUE(logged(engine::LogType::Info, "network: resend limit"));
+}
 
 TEST_F(RoomFlowTest, ARandomSearchCarriesTheOptionsAndItsJoinAnswerEntersTheReadyRoomOnce) {
     auto answer = std::make_shared<GS::SearchRandomRoomAck>();
@@ -189,25 +209,25 @@ TEST_F(RoomFlowTest, EveryLeavePathSendsOneLeavePerRoom) {
         {"spectator exit", [&] { session->SendNotifyObservingLeaveRoom(1, ""); },
          ELeaveRoomReason::ClientCloseFromObserving, ""},
         {"map failure", [&] { session->FailedReadytoStart(); }, ELeaveRoomReason::ClientClose, "FailedReadytoStart"},
-        {"relay room refused", [] { ClientManager::hooks.SendNotifyLeaveRoom(1, false, "QuantumOnJoinRoomFailed"); },
+        {"relay room refused", [] { ClientManager::hooks().SendNotifyLeaveRoom(1, false, "QuantumOnJoinRoomFailed"); },
          ELeaveRoomReason::ClientClose, "QuantumOnJoinRoomFailed"},
-        {"relay join not sent", [] { ClientManager::hooks.SendNotifyLeaveRoom(1, false, "QuantumFailedJoinOrCreate"); },
+        {"relay join not sent", [] { ClientManager::hooks().SendNotifyLeaveRoom(1, false, "QuantumFailedJoinOrCreate"); },
          ELeaveRoomReason::ClientClose, "QuantumFailedJoinOrCreate"},
-        {"plug-in disconnect", [] { ClientManager::hooks.SendNotifyLeaveRoom(1, false, "PluginDisconnect"); },
+        {"plug-in disconnect", [] { ClientManager::hooks().SendNotifyLeaveRoom(1, false, "PluginDisconnect"); },
          ELeaveRoomReason::ClientClose, "PluginDisconnect"},
-        {"checksum error", [] { ClientManager::hooks.SendNotifyLeaveRoom(1, false, "QuantumOnChecksumError"); },
+        {"checksum error", [] { ClientManager::hooks().SendNotifyLeaveRoom(1, false, "QuantumOnChecksumError"); },
          ELeaveRoomReason::ClientClose, "QuantumOnChecksumError"},
-        {"relay lost in the match", [] { ClientManager::hooks.SendNotifyLeaveRoom(0, true, "QuantumTimeOut"); },
+        {"relay lost in the match", [] { ClientManager::hooks().SendNotifyLeaveRoom(0, true, "QuantumTimeOut"); },
          ELeaveRoomReason::ClientCloseFromQuantumError, "QuantumTimeOut"},
     };
     size_t expected = 0;
     for (const Case& c : cases) {
         session->Clear(false);  // the lobby entry: a new room
         EnterPhase(Phase::InGame);
-        EXPECT_FALSE(ClientManager::hooks.IsLeaveRoom()) << c.name;
+        EXPECT_FALSE(ClientManager::hooks().IsLeaveRoom()) << c.name;
         c.leave();
         c.leave();
-        EXPECT_TRUE(ClientManager::hooks.IsLeaveRoom()) << c.name;
+        EXPECT_TRUE(ClientManager::hooks().IsLeaveRoom()) << c.name;
         for (const Case& other : cases)
             other.leave();
         session->OnApplicationPause(true);
@@ -448,7 +468,7 @@ TEST_F(RoomFlowTest, PlayerActionsGoOutAboveTheWatermarkAndTheirVerdictsApplyOnc
 
 TEST_F(RoomFlowTest, TheEndNoticeClosesTheOverlayStoresTheResultAndFinishesTheTutorial) {
     int tutorialEvents = 0;
-    RunNetworkManager::roomHooks.SendTutorialCompleted = [&] { ++tutorialEvents; };
+    RunNetworkManager::roomHooks().SendTutorialCompleted = [&] { ++tutorialEvents; };
     AccountManager* account = AccountManager::Instance();
     account->IsTutorialFinished(false);
     account->IsTutorialMatch(true);

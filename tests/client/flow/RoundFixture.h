@@ -15,6 +15,7 @@
 #include "net/engine/CBinaryConverter.h"
 #include "net/engine/CPreparedType.h"
 #include "net/engine/CProtocolMethodManager.h"
+#include "net/protocol/CNetworkManager.h"
 #include "net/protocol/GameProtocolAssembly.h"
 #include "net/protocol/GS2CProtocolData.h"
 
@@ -23,15 +24,12 @@ namespace client::round_test {
 using Osvek::NetworkCommon::GS2CProtocolData::NotifyReadyToStart;
 namespace proto = Osvek::NetworkCommon;
 
-/// The protocol registry, built once (message objects take their descriptors from it).
-inline void InitializeProtocolRegistry() {
-    static const bool initialized = [] {
-        using namespace VRAX::Engine::NetworkCommon;
-        static const CProtocolAssembly game{"Osvek.NetworkCommon", proto::GameProtocolClasses(), {}};
-        std::string error;
-        return CProtocolMethodManager::Initialize(&game, error);
-    }();
-    (void)initialized;
+/// The client's protocol registry, built once (message objects take their descriptors from it).
+inline const VRAX::Engine::NetworkCommon::CProtocolMethodManager::Ptr& InitializeProtocolRegistry() {
+    using VRAX::Engine::NetworkCommon::CProtocolMethodManager;
+    static const CProtocolMethodManager::Ptr registry =
+        CProtocolMethodManager::Create(Osvek::NetworkCommon::CNetworkManager::ClientProtocolAssembly());
+    return registry;
 }
 
 inline std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {

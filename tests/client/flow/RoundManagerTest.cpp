@@ -93,9 +93,9 @@ protected:
     void TearDown() override {
         round = nullptr;
         driver.reset();
-        RoundManager::hooks = RoundManager::Hooks{};
+        RoundManager::hooks() = RoundManager::Hooks{};
         SimulationStart::assets = SimulationStart::Assets{};
-        SimulationStart::hooks = SimulationStart::Hooks{};
+        SimulationStart::hooks() = SimulationStart::Hooks{};
         DataManager::Instance().ClearInGameData();
     }
     // A client of its own: a new world with the scene "Main" holding the round state.
@@ -103,9 +103,9 @@ protected:
         round = nullptr;
         driver = std::make_unique<engine::HeadlessDriver>();
         pid = ownPid;
-        RoundManager::hooks = RoundManager::Hooks{};
-        RoundManager::hooks.PID = [this] { return pid; };
-        RoundManager::hooks.PlayInGameBGM = [this](const std::shared_ptr<engine::AudioClip>& c) { music.push_back(c); };
+        RoundManager::hooks() = RoundManager::Hooks{};
+        RoundManager::hooks().PID = [this] { return pid; };
+        RoundManager::hooks().PlayInGameBGM = [this](const std::shared_ptr<engine::AudioClip>& c) { music.push_back(c); };
         SimulationStart::assets.GamePlaySettings = [this](std::string_view path) {
             return path == SimulationStart::kGamePlayerSettings ? &settings : &topSettings;
         };
@@ -279,10 +279,10 @@ TEST_F(RoundFixture, TheFriendlyListTakesTheJoinAnswersUsersOnceByPidAndOnlyInAF
     std::vector<int32_t> counts;
     std::vector<std::string> notices;
     bool inReady = true;
-    RoundManager::hooks.MovePhaseInGameReady = [&] { ++readyPhases; };
-    RoundManager::hooks.MovePhaseMain = [&] { ++mainPhases; };
-    RoundManager::hooks.IsInGameReadyPhase = [&] { return inReady; };
-    RoundManager::hooks.ShowNotice = [&](const std::string& term) { notices.push_back(term); };
+    RoundManager::hooks().MovePhaseInGameReady = [&] { ++readyPhases; };
+    RoundManager::hooks().MovePhaseMain = [&] { ++mainPhases; };
+    RoundManager::hooks().IsInGameReadyPhase = [&] { return inReady; };
+    RoundManager::hooks().ShowNotice = [&](const std::string& term) { notices.push_back(term); };
     round->friendlyPlayerListUpdated.Add([&](int32_t n) { counts.push_back(n); });
 
     JoinRoomAck ack;
@@ -326,7 +326,7 @@ TEST_F(RoundFixture, TheFriendlyListTakesTheJoinAnswersUsersOnceByPidAndOnlyInAF
 
 TEST_F(RoundFixture, TheEndOfGameNoticeIsStoredAndWithoutAPredictedFrameSendsNoCommand) {
     std::vector<bool> ended;
-    RoundManager::hooks.SetEndGame = [&](bool leave) { ended.push_back(leave); };
+    RoundManager::hooks().SetEndGame = [&](bool leave) { ended.push_back(leave); };
     proto::GS2CProtocolData::NotifyEndGame end;
     end.Rank = 2;
     round->SetEndGameResult(end, true);
@@ -405,11 +405,11 @@ protected:
     void SetUp() override {
         RoundFixture::SetUp();
         ClientManager::ResetClient();
-        ClientManager::hooks = ClientManager::Hooks{};
+        ClientManager::hooks() = ClientManager::Hooks{};
         SimulationStart::Install();
-        ClientManager::hooks.SendNotifyLeaveRoom = [this](float, bool, const std::string& d) { leaves.push_back(d); };
-        SimulationStart::hooks.PID = [this] { return pid; };
-        SimulationStart::hooks.SetInGameCamera = [this] { ++starts; };
+        ClientManager::hooks().SendNotifyLeaveRoom = [this](float, bool, const std::string& d) { leaves.push_back(d); };
+        SimulationStart::hooks().PID = [this] { return pid; };
+        SimulationStart::hooks().SetInGameCamera = [this] { ++starts; };
         manager = engine::GameObject::Create("ClientManager")->AddComponent<ClientManager>();
         manager->FixedRegion("kr");
         ClientManager::Settings.AppSettings.Port = 1;  // nothing listens: the client never connects
@@ -419,7 +419,7 @@ protected:
     }
     void TearDown() override {
         manager = nullptr;
-        ClientManager::hooks = ClientManager::Hooks{};
+        ClientManager::hooks() = ClientManager::Hooks{};
         RoundFixture::TearDown();
         ClientManager::ResetClient();
     }

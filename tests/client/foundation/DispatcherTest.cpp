@@ -6,8 +6,10 @@
 #include "client/foundation/EventManager.h"
 #include "client/foundation/MainThreadDispatcher.h"
 #include "platform/engine/HeadlessDriver.h"
+#include "tests/client/foundation/DispatcherTestAccess.h"
 
 namespace client {
+
 namespace {
 
 class DispatcherTest : public ::testing::Test {
@@ -17,7 +19,7 @@ protected:
 
 TEST_F(DispatcherTest, PostsBeforeTheDispatcherExistsAreDropped) {
     MainThreadDispatcher::DispatchMethod([] { FAIL() << "dropped posts never run"; });
-    EXPECT_EQ(MainThreadDispatcher::PendingCount(), 0u);
+    EXPECT_EQ(MainThreadDispatcherTestAccess::PendingCount(), 0u);
     MainThreadDispatcher::Instance();
     driver.Step();
 }
@@ -95,7 +97,7 @@ TEST_F(DispatcherTest, DestroyedDispatcherDropsLaterPosts) {
     MainThreadDispatcher* d = MainThreadDispatcher::Instance();
     engine::Object::DestroyImmediate(d->GetGameObject());
     MainThreadDispatcher::DispatchMethod([] {});
-    EXPECT_EQ(MainThreadDispatcher::PendingCount(), 0u);
+    EXPECT_EQ(MainThreadDispatcherTestAccess::PendingCount(), 0u);
 }
 
 TEST(EventManager, HookAddsRemovesAndClears) {

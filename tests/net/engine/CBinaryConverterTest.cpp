@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -253,9 +254,9 @@ TEST_F(BinaryConverter, EmptyDataIsAnArgumentErrorNamingBytes) {
     // Not a zeroed message marked incomplete: that would reach a handler as a real message.
     for (const auto& decode : std::vector<std::function<void()>>{
              [] { (void)DecodeAs<GoldenMessage>({}); },
-             [] { (void)Converter::Deserialize({}, GoldenMessage::ProtocolData.ProtocolID, false); },
+             [] { (void)Converter::Deserialize({}, *InitializeTestRegistry(), GoldenMessage::ProtocolData.ProtocolID, false); },
              // Before the handler is looked up: an unknown id with no data is the same error.
-             [] { (void)Converter::Deserialize({}, EProtocolID{424242}, false); }}) {
+             [] { (void)Converter::Deserialize({}, *InitializeTestRegistry(), EProtocolID{424242}, false); }}) {
         try {
             decode();
             ADD_FAILURE() << "no error";
@@ -289,7 +290,7 @@ TEST_F(BinaryConverter, CollectionsOfOneMessageShareAMemoryLimit) {
     std::vector<uint8_t> bytes = Hex("00 00 00 00 00 00 80 84 1E 00");
     bytes.resize(bytes.size() + 2000000, 0x01);
     try {
-        (void)Converter::Deserialize(bytes, TestDefiner::Tree, false);
+        (void)Converter::Deserialize(bytes, *InitializeTestRegistry(), TestDefiner::Tree, false);
         ADD_FAILURE() << "decoded";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("Collection count 2000000 exceeds the decoder's limit"),
@@ -297,7 +298,7 @@ TEST_F(BinaryConverter, CollectionsOfOneMessageShareAMemoryLimit) {
             << e.what();
     }
     // The limit is per message: the next message starts afresh.
-    auto small = Converter::Deserialize(Hex("00 00 05 00 00 00 00 00 00 00"), TestDefiner::Tree, false);
+    auto small = Converter::Deserialize(Hex("00 00 05 00 00 00 00 00 00 00"), *InitializeTestRegistry(), TestDefiner::Tree, false);
     ASSERT_NE(small, nullptr);
     EXPECT_FALSE(small->IsDataMissing());
 }
@@ -351,7 +352,7 @@ TEST_F(BinaryConverter, DecodeFailuresAreReportedWithTheTypeName) {
 
     for (const Case& c : {Case{"negative array count", negativeArray}, Case{"repeated key", duplicateKey}}) {
         try {
-            (void)Converter::Deserialize(c.Bytes, TestDefiner::Kinds, false);
+            (void)Converter::Deserialize(c.Bytes, *InitializeTestRegistry(), TestDefiner::Kinds, false);
             ADD_FAILURE() << c.Name << " decoded";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()).rfind(
@@ -364,18 +365,18 @@ TEST_F(BinaryConverter, DecodeFailuresAreReportedWithTheTypeName) {
 
 TEST_F(BinaryConverter, DeserializeByIdFindsTheHandlersParameterType) {
     auto decoded =
-        Converter::Deserialize(Hex("00 02 00 00 00 00 00 00 00 00 00 00 00"), TestDefiner::Golden, false);
+        Converter::Deserialize(Hex("00 02 00 00 00 00 00 00 00 00 00 00 00"), *InitializeTestRegistry(), TestDefiner::Golden, false);
     auto* golden = dynamic_cast<GoldenMessage*>(decoded.get());
     ASSERT_NE(golden, nullptr);
     EXPECT_EQ(golden->Level, 2);
 
     // A handler without parameter: nothing to decode into.
-    EXPECT_EQ(Converter::Deserialize(Hex("00"), TestDefiner::Empty, false), nullptr);
+    EXPECT_EQ(Converter::Deserialize(Hex("00"), *InitializeTestRegistry(), TestDefiner::Empty, false), nullptr);
 
     for (auto [id, text] : {std::pair{EProtocolID{12345}, "protocolMethod is null - 12345"},
                             std::pair{EProtocolID::None, "protocolMethod is null - None"}}) {
         try {
-            (void)Converter::Deserialize(Hex("00"), id, false);
+            (void)Converter::Deserialize(Hex("00"), *InitializeTestRegistry(), id, false);
             ADD_FAILURE() << text;
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), text);
@@ -419,7 +420,7 @@ TEST_F(BinaryConverter, DeepNestingIsRefusedInsteadOfExhaustingTheStack) {
     for (int i = 0; i < 10000; ++i)
         for (uint8_t b : Hex("00 00 00 00 00 01 00 00 00"))
             bytes.push_back(b);
-    EXPECT_THROW((void)Converter::Deserialize(bytes, TestDefiner::Tree, false), std::runtime_error);
+    EXPECT_THROW((void)Converter::Deserialize(bytes, *InitializeTestRegistry(), TestDefiner::Tree, false), std::runtime_error);
 }
 
 TEST_F(BinaryConverter, RecordsNestUpToTheLimitAndEachMessageCountsAfresh) {
@@ -466,11 +467,11 @@ TEST_F(BinaryConverter, ShortTextsDecodeAlikeWhateverFollowsThem) {
             if (flaw < length) text[flaw] = flaw % 2 == 0 ? 0xC3 : 0x80;
             const std::string expected = ::bytes::Utf8::Decode(text);
             for (std::size_t behind = 0; behind <= 16; ++behind) {
-                std::vector<uint8_t> bytes(4);
+                // Behind the text, bytes that are not ASCII: they must not count as the text's.
+                std::vector<uint8_t> bytes(4 + length + behind, 0xE2);
                 const auto count = static_cast<int32_t>(length);
                 std::memcpy(bytes.data(), &count, 4);
-                bytes.insert(bytes.end(), text.begin(), text.end());
-                bytes.resize(bytes.size() + behind, 0xE2);  // not ASCII: must not count as the text's
+                std::copy(text.begin(), text.end(), bytes.begin() + 4);
                 CBinaryReader reader(bytes);
                 std::string value = "stale";
                 bool missing = false;

@@ -9,7 +9,20 @@
 #include "net/engine/CCryptographicKey.h"
 #include "tests/net/engine/TestBytes.h"
 
+namespace VRAX::Engine::NetworkCommon {
+
+// The fixed private values of the test vectors, which the product's key types keep to themselves.
+struct KeyAgreementTestAccess {
+    static CCryptographicKey Key(ECryptographicKeySize size, std::span<const std::uint8_t> x) {
+        return CCryptographicKey(size, x);
+    }
+    static CDiffieHellman Pair(int bits, std::span<const std::uint8_t> x) { return CDiffieHellman(bits, x); }
+};
+
+}  // namespace VRAX::Engine::NetworkCommon
+
 using VRAX::Engine::NetworkCommon::CCryptographicKey;
+using VRAX::Engine::NetworkCommon::KeyAgreementTestAccess;
 using VRAX::Engine::NetworkCommon::CDiffieHellman;
 using VRAX::Engine::NetworkCommon::ECryptographicKeySize;
 
@@ -54,8 +67,8 @@ std::vector<std::uint8_t> Spki256WithY(const std::string& yHex) {
 }  // namespace
 
 TEST(CDiffieHellman, FixedVectorOfThe256BitGroup) {
-    CCryptographicKey client(ECryptographicKeySize::KS256, kClientX);
-    CCryptographicKey server(ECryptographicKeySize::KS256, kServerX);
+    CCryptographicKey client = KeyAgreementTestAccess::Key(ECryptographicKeySize::KS256, kClientX);
+    CCryptographicKey server = KeyAgreementTestAccess::Key(ECryptographicKeySize::KS256, kServerX);
     EXPECT_EQ(LowerHex(client.PublicKey()), kClientSpki);
     const auto serverKey = server.PublicKey();
     EXPECT_EQ(serverKey.size(), 123u);
@@ -104,8 +117,8 @@ TEST(CDiffieHellman, FixedVectorsOfEveryGroupMatchAnIndependentModExp) {
          "9ac9d62c3170a172a90f6cfe81aefe0976ed077ed409ce5082a555ca0907e751"},
     };
     for (const Case& c : cases) {
-        CDiffieHellman client(c.bits, kClientX);
-        CDiffieHellman server(c.bits, kServerX);
+        CDiffieHellman client = KeyAgreementTestAccess::Pair(c.bits, kClientX);
+        CDiffieHellman server = KeyAgreementTestAccess::Pair(c.bits, kServerX);
         const std::string clientKey = LowerHex(client.PublicKey());
         const std::string serverKey = LowerHex(server.PublicKey());
         // The public value is the last INTEGER of the key.
@@ -178,8 +191,8 @@ TEST(CDiffieHellman, OpenSslReadsThePublicKeyAsStandardDer) {
 }
 
 TEST(CDiffieHellman, RefusesDegenerateOrForeignPeerKeys) {
-    CCryptographicKey client(ECryptographicKeySize::KS256, kClientX);
-    const auto valid = CCryptographicKey(ECryptographicKeySize::KS256, kServerX).PublicKey();
+    CCryptographicKey client = KeyAgreementTestAccess::Key(ECryptographicKeySize::KS256, kClientX);
+    const auto valid = KeyAgreementTestAccess::Key(ECryptographicKeySize::KS256, kServerX).PublicKey();
 
     EXPECT_EQ(ErrorOf(client, {}), "Public key is null or empty");
 
@@ -215,4 +228,20 @@ TEST(CDiffieHellman, ErrorTextShowsThePeerKeyAsHyphenatedHex) {
     CDiffieHellman key(256);
     const std::string error = ErrorOf(key, HexBytes("0aff10"));
     EXPECT_EQ(error.rfind("Invalid public key: 0A-FF-10(3). Exception: ", 0), 0u) << error;
+}
+
+TEST(CDiffieHellman, RefusesAPrivateValueOfZeroOrAtOrAboveTheModulus) {
+    const auto p256 = HexBytes(std::string(CDiffieHellman::P_256));
+    auto pMinusOne = p256;
+    --pMinusOne.back();  // P ends in 0x0f
+    auto pPlusOne = p256;
+    ++pPlusOne.back();
+    const std::pair<const char*, std::vector<std::uint8_t>> refused[] = {
+        {"empty", {}}, {"zero", {0}}, {"zeros", std::vector<std::uint8_t>(32, 0)}, {"P", p256},
+        {"P + 1", pPlusOne}, {"all ones", std::vector<std::uint8_t>(33, 0xff)},
+    };
+    for (const auto& [name, x] : refused)
+        EXPECT_THROW((void)KeyAgreementTestAccess::Pair(256, x), std::invalid_argument) << name;
+    for (const auto& x : {std::vector<std::uint8_t>{1}, pMinusOne, kClientX})
+        EXPECT_NO_THROW((void)KeyAgreementTestAccess::Pair(256, x));
 }

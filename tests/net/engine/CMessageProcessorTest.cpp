@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 class Processor : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { InitializeFrameTestRegistry(); }
+    static void SetUpTestSuite() { (void)InitializeFrameTestRegistry(); }
 
     static MessagePtr Fresh(EProtocolID id = FrameDefiner::Small) { return std::make_shared<CMessage>(id); }
     static MessagePtr Received(std::int64_t sequenceNum, EProtocolID id = FrameDefiner::Small) {
@@ -34,7 +34,7 @@ protected:
     }
 
     CManualNetClock Clock;
-    CMessageProcessor State{Clock};
+    CMessageProcessor State{InitializeFrameTestRegistry(), Clock};
 };
 
 TEST_F(Processor, NumbersOnlyNumberedFramesFromOne) {
@@ -158,6 +158,58 @@ TEST_F(Processor, ConfirmationQueueDrainsInArrivalOrder) {
         State.AddRecvedProtocolSequenceNum(n);
     EXPECT_EQ(State.GetRecvedProtocolSequenceNums(), (std::vector<std::int64_t>{3, 1, 3, 2}));
     EXPECT_TRUE(State.GetRecvedProtocolSequenceNums().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Processor, FromCopyTakesOverTheOtherStateAndSharesTheConfirmations) {
+    CMessageProcessor other{Clock};
+    for (int i = 0; i < 3; ++i)
+        other.AddSendingMessage(Fresh());
+    const std::int64_t confirmed[] = {2};
+    other.RemoveSendingMessages(confirmed);
+    (void)other.ProcessableRecvMessages(Received(1));
+    (void)other.ProcessableRecvMessages(Received(3));  // waits for 2
+    for (int i = 0; i < 2; ++i)
+        other.AddPendingSendMessage(Fresh());
+    std::vector<MessagePtr> resends;
+    bool offline = false;
+    EProtocolID exceeded{};
+    other.CheckSendingMessages(resends, offline, exceeded);  // sets the next examination a second on
+
+    State.AddSendingMessage(Fresh());  // replaced, not merged
+    State.AddRecvedProtocolSequenceNum(99);
+    State.FromCopy(other);
+
+    EXPECT_EQ(Numbers(State.SendingMessages()), (std::vector<std::int64_t>{1, 3}));
+    EXPECT_EQ(State.LatestSendingSequenceNum(), 3);
+    EXPECT_EQ(State.LastHandledRecvSequenceNum(), 1);
+    EXPECT_EQ(State.PendingRecvMessageCount(), 1U);
+    EXPECT_EQ(State.PendingSendMessageCount(), 2U);
+    EXPECT_TRUE(State.GetRecvedProtocolSequenceNums().empty());  // the other's queue, not ours
+
+    // Numbering and ordering go on from the copied counters.
+    auto next = Fresh();
+    State.AddSendingMessage(next);
+    EXPECT_EQ(next->SequenceNum(), 4);
+    EXPECT_EQ(Numbers(State.ProcessableRecvMessages(Received(2))), (std::vector<std::int64_t>{2, 3}));
+    EXPECT_EQ(other.PendingRecvMessageCount(), 1U);  // the copy left the other unchanged
+
+    // The examination time came along: nothing is examined until a second has passed.
+    Clock.Advance(600ms);
+    State.CheckSendingMessages(resends, offline, exceeded);
+    EXPECT_TRUE(resends.empty());
+    Clock.Advance(500ms);
+    State.CheckSendingMessages(resends, offline, exceeded);
+    EXPECT_EQ(Numbers(resends), (std::vector<std::int64_t>{1, 3, 4}));
+
+    // One confirmation queue: queued on either side, drained once.
+    other.AddRecvedProtocolSequenceNum(7);
+    State.AddRecvedProtocolSequenceNum(8);
+    EXPECT_EQ(State.GetRecvedProtocolSequenceNums(), (std::vector<std::int64_t>{7, 8}));
+    EXPECT_TRUE(other.GetRecvedProtocolSequenceNums().empty());
 }
 
 }  // namespace

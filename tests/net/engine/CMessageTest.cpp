@@ -10,6 +10,7 @@
 
 #include "net/engine/CCompressor.h"
 #include "net/engine/CEncryptor.h"
+#include "net/engine/C2SSystemProtocolData.h"
 #include "tests/net/engine/FrameTestProtocol.h"
 #include "tests/net/engine/TestBytes.h"
 
@@ -26,11 +27,11 @@ const std::vector<std::uint8_t> kNoKey;
 
 class CMessageTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { InitializeFrameTestRegistry(); }
+    static void SetUpTestSuite() { (void)InitializeFrameTestRegistry(); }
 
     template <class M>
     static std::unique_ptr<M> Decode(const CMessage& message, std::span<const std::uint8_t> key = {}) {
-        std::unique_ptr<IProtocolData> data = message.ToProtocolData(key);
+        std::unique_ptr<IProtocolData> data = message.ToProtocolData(*InitializeFrameTestRegistry(), key);
         auto* typed = dynamic_cast<M*>(data.get());
         if (typed == nullptr) return nullptr;
         (void)data.release();
@@ -63,7 +64,7 @@ TEST_F(CMessageTest, FrameImageOfANumberedMessage) {
     message.SetSequenceNum(5);
     EXPECT_EQ(message.ToArray(), HexBytes("05 00 00 00 00 00 00 00 10 27 00 00 00 02 00 00 00 00 01"));
     EXPECT_EQ(message.Size(), 19);
-    EXPECT_EQ(message.ProtocolName(), "FrameTest.Small");
+    EXPECT_EQ(InitializeFrameTestRegistry()->FindProtocolName(message.ProtocolID()), "FrameTest.Small");
 
     const CMessage parsed(message.ToArray());
     EXPECT_EQ(parsed.SequenceNum(), 5);
@@ -81,7 +82,7 @@ TEST_F(CMessageTest, FrameImageOfAFrameWithoutData) {
     EXPECT_EQ(message.ToArray(), HexBytes("00 00 00 00 00 00 00 80 65 00 00 00 04 00 00 00 00"));
     EXPECT_EQ(message.SequenceNum(), CMessage::UnsequencedNum);
     EXPECT_EQ(message.Size(), 17);
-    EXPECT_EQ(message.ToProtocolData(kNoKey), nullptr);
+    EXPECT_EQ(message.ToProtocolData(*InitializeFrameTestRegistry(), kNoKey), nullptr);
     // A numbered id waits for the reliability layer with 0.
     EXPECT_EQ(CMessage(FrameDefiner::Numbered).SequenceNum(), 0);
 }
@@ -90,7 +91,7 @@ TEST_F(CMessageTest, EmptyFrameHasAZeroHeader) {
     const CMessage message;
     EXPECT_EQ(message.ToArray(), std::vector<std::uint8_t>(17, 0));
     EXPECT_EQ(message.Option(), EOption::None);
-    EXPECT_EQ(message.ProtocolName(), "");
+    EXPECT_EQ(InitializeFrameTestRegistry()->FindProtocolName(message.ProtocolID()), "");
 }
 
 TEST_F(CMessageTest, OnlyResendableIdsTakeASequenceNumber) {
@@ -101,7 +102,7 @@ TEST_F(CMessageTest, OnlyResendableIdsTakeASequenceNumber) {
     const Case cases[] = {
         {EProtocolID{202}, CMessage::UnsequencedNum},     // system
         {EProtocolID{101}, CMessage::UnsequencedNum},     // system
-        {FrameDefiner::Quiet, CMessage::UnsequencedNum},  // contents, marked never to be resent
+        {FrameDefiner::Quiet, 7},  // the registry's answer for it is the numbering side's to ask
         {FrameDefiner::Numbered, 7},
         {EProtocolID{1000000}, 7},  // the bulk message is numbered as a whole
     };
@@ -110,9 +111,10 @@ TEST_F(CMessageTest, OnlyResendableIdsTakeASequenceNumber) {
         message.SetSequenceNum(7);
         EXPECT_EQ(message.SequenceNum(), c.expected) << ToInt(c.id);
     }
-    QuietMessage quiet;
+    VRAX::Engine::NetworkCommon::C2SSystemProtocolData::CNotifyPingInfo ping;  // a system id
     CMessage fromObject;
-    fromObject.FromProtocolData(&quiet, kNoKey);
+    fromObject.SetSequenceNum(9);
+    fromObject.FromProtocolData(&ping, kNoKey);
     EXPECT_EQ(fromObject.SequenceNum(), CMessage::UnsequencedNum);
 }
 
@@ -181,7 +183,7 @@ TEST_F(CMessageTest, EncryptedMessagesNeedTheSharedKeyBothWays) {
     EXPECT_TRUE(message.Header().IsExistOption(EOption::Encrypt));
     EXPECT_EQ(message.Data().size() % 16, 0u);
     const CMessage received(message.ToArray());
-    EXPECT_EQ(ErrorOf([&] { (void)received.ToProtocolData(kNoKey); }),
+    EXPECT_EQ(ErrorOf([&] { (void)received.ToProtocolData(*InitializeFrameTestRegistry(), kNoKey); }),
               "Failed Message to ProtocolData - Invalid SecretKey");
     const auto back = Decode<SecretMessage>(received, kKey);
     ASSERT_NE(back, nullptr);
@@ -216,7 +218,7 @@ TEST_F(CMessageTest, ServerFramesMayBeCompressedAndEncrypted) {
     // A corrupt compressed block is refused with the compressor's error.
     const CMessage corrupt(
         HexBytes("01 00 00 00 00 00 00 00 10 27 00 00 02 0a 00 00 00 ff ff 00 00 09 00 00 00 00 01"));
-    EXPECT_EQ(ErrorOf([&] { (void)corrupt.ToProtocolData(kNoKey); }),
+    EXPECT_EQ(ErrorOf([&] { (void)corrupt.ToProtocolData(*InitializeFrameTestRegistry(), kNoKey); }),
               "inputBuffer size is invalid or has been corrupted");
 }
 
@@ -252,7 +254,7 @@ TEST_F(CMessageTest, ParsingToleratesCutAndOverlongFrames) {
 
 TEST_F(CMessageTest, AProtocolBuffersFrameIsRefused) {
     const CMessage frame(HexBytes("01 00 00 00 00 00 00 00 10 27 00 00 08 02 00 00 00 00 01"));
-    const std::string error = ErrorOf([&] { (void)frame.ToProtocolData(kNoKey); });
+    const std::string error = ErrorOf([&] { (void)frame.ToProtocolData(*InitializeFrameTestRegistry(), kNoKey); });
     EXPECT_NE(error.find("Failed to deserialize"), std::string::npos) << error;
 }
 
@@ -329,7 +331,7 @@ TEST_F(CMessageTest, AFrameWhoseDataIsEmptyOnceUnpackedIsRefused) {
         for (int i = 0; i < 4; ++i)
             frame.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
         frame.insert(frame.end(), c.data.begin(), c.data.end());
-        const std::string error = ErrorOf([&] { (void)CMessage(frame).ToProtocolData(kKey); });
+        const std::string error = ErrorOf([&] { (void)CMessage(frame).ToProtocolData(*InitializeFrameTestRegistry(), kKey); });
         EXPECT_NE(error.find("'bytes'"), std::string::npos) << int{c.option} << ": " << error;
     }
 }

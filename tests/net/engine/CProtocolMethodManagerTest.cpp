@@ -20,6 +20,17 @@ struct SecondDefiner {
     static constexpr std::array Constants{CProtocolConstant{"Again", EProtocolID{100}}};
 };
 
+struct Extra {
+    static constexpr std::string_view Name = "Extra";
+    static constexpr std::array Constants{CProtocolConstant{"Unknown", EProtocolID{55555}}};
+};
+struct Edges {
+    static constexpr std::string_view Name = "Edges";
+    static constexpr std::array Constants{CProtocolConstant{"Top", EProtocolID{65535}},
+                                          CProtocolConstant{"Above", EProtocolID{65536}},
+                                          CProtocolConstant{"Max", EProtocolID::Max}};
+};
+
 class ContentsHandlerFor200 : public IContentsProtocolHandler {
 public:
     void OnAuthAck() {}
@@ -146,41 +157,95 @@ TEST(ProtocolMethodManager, DeclarationFaultsAreReportedWithTheirTexts) {
     };
     for (const Case& c : cases) {
         std::string error = "stale";
-        EXPECT_FALSE(CProtocolMethodManager::Initialize(c.Game, *c.Engine, error)) << c.Name;
+        CProtocolMethodManager::Ptr registry;
+        EXPECT_FALSE(CProtocolMethodManager::Initialize(c.Game, *c.Engine, error, registry)) << c.Name;
         EXPECT_EQ(error, c.Error) << c.Name;
+        EXPECT_NE(registry, nullptr) << c.Name;
     }
 
     std::string error = "stale";
     const CProtocolAssembly good = TestAssembly();
-    EXPECT_TRUE(CProtocolMethodManager::Initialize(&good, error));
+    CProtocolMethodManager::Ptr registry;
+    EXPECT_TRUE(CProtocolMethodManager::Initialize(&good, error, registry));
     EXPECT_EQ(error, "");
+    ASSERT_NE(registry, nullptr);
+    EXPECT_NE(registry->FindProtocolMethod(TestDefiner::Golden), nullptr);
+
+    EXPECT_THROW((void)CProtocolMethodManager::Create(secondDefiner), std::runtime_error);
 }
 
 TEST(ProtocolMethodManager, WhatWasRegisteredBeforeAFaultStays) {
     const CProtocolAssembly duplicateContents =
         With({CProtocolClass::ContentsHandler<DuplicateContentsHandler>("DuplicateContentsHandler")});
     std::string error;
-    EXPECT_FALSE(CProtocolMethodManager::Initialize(&duplicateContents, error));
-    EXPECT_EQ(CProtocolMethodManager::FindProtocolName(TestDefiner::Golden), "TestProtocol.Golden");
-    EXPECT_NE(CProtocolMethodManager::FindProtocolMethod(S2CSystemProtocol::AuthAck), nullptr);
+    CProtocolMethodManager::Ptr registry;
+    EXPECT_FALSE(CProtocolMethodManager::Initialize(&duplicateContents, error, registry));
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ(registry->FindProtocolName(TestDefiner::Golden), "TestProtocol.Golden");
+    EXPECT_NE(registry->FindProtocolMethod(S2CSystemProtocol::AuthAck), nullptr);
+}
+
+// Each end of a connection builds the registry of its own handlers; building one changes no other.
+TEST(ProtocolMethodManager, RegistriesOfTwoModulesLiveSideBySide) {
+    const CProtocolAssembly withoutHandlers{"Other",
+                                            {CProtocolClass::Definer<TestDefiner>(),
+                                             CProtocolClass::ContentsHandler<EmptyContentsHandler>("C"),
+                                             CProtocolClass::ContentsHandler<ContentsHandlerForUndeclared>("U")},
+                                            {}};
+    const CProtocolAssembly undeclaredDefined = [] {
+        CProtocolAssembly assembly = TestAssembly();
+        assembly.Classes.push_back(CProtocolClass::Definer<Extra>());
+        assembly.Classes.push_back(
+            CProtocolClass::ContentsHandler<ContentsHandlerForUndeclared>("ContentsHandlerForUndeclared"));
+        return assembly;
+    }();
+    const CProtocolMethodManager::Ptr first = CProtocolMethodManager::Create(TestAssembly());
+    const CProtocolMethodManager::Ptr second = CProtocolMethodManager::Create(undeclaredDefined);
+    std::string error;
+    CProtocolMethodManager::Ptr broken;
+    EXPECT_FALSE(CProtocolMethodManager::Initialize(&withoutHandlers, error, broken));
+
+    EXPECT_EQ(first->FindProtocolMethod(EProtocolID{55555}), nullptr);
+    EXPECT_EQ(first->FindProtocolName(EProtocolID{55555}), "");
+    ASSERT_NE(second->FindProtocolMethod(EProtocolID{55555}), nullptr);
+    EXPECT_EQ(second->FindProtocolName(EProtocolID{55555}), "Extra.Unknown");
+    EXPECT_NE(first->FindProtocolMethod(TestDefiner::Golden), second->FindProtocolMethod(TestDefiner::Golden));
+    for (const auto& registry : {first, second}) {
+        EXPECT_EQ(registry->FindProtocolName(BulkProtocol::NotifyMessages), "BulkProtocol.NotifyMessages");
+        EXPECT_NE(registry->FindProtocolMethod(BulkProtocol::NotifyMessages), nullptr);
+        EXPECT_NE(registry->FindProtocolMethod(S2CSystemProtocol::AuthAck), nullptr);
+    }
+}
+
+// Lookups cover ids on both sides of the directly indexed range and ids that are not there at all.
+TEST(ProtocolMethodManager, LookupsAtTheEdgesOfTheIdRanges) {
+    CProtocolAssembly assembly = TestAssembly();
+    assembly.Classes.push_back(CProtocolClass::Definer<Edges>());
+    const CProtocolMethodManager::Ptr registry = CProtocolMethodManager::Create(assembly);
+    const std::pair<std::int32_t, const char*> cases[] = {
+        {65535, "Edges.Top"},  {65536, "Edges.Above"}, {2147483647, "Edges.Max"},  {65534, ""},
+        {65537, ""},           {-1, ""},               {-2147483647 - 1, ""},      {0, ""},
+        {10000, "TestProtocol.Golden"},                {1000000, "BulkProtocol.NotifyMessages"},
+    };
+    for (auto [id, name] : cases) {
+        EXPECT_EQ(registry->FindProtocolName(EProtocolID{id}), name) << id;
+        EXPECT_EQ(registry->IsDefinedProtocol(EProtocolID{id}), std::string_view(name) != "") << id;
+    }
 }
 
 class Registry : public ::testing::Test {
 protected:
-    void SetUp() override { InitializeTestRegistry(); }
+    const CProtocolMethodManager& R() { return *InitializeTestRegistry(); }
 };
 
 TEST_F(Registry, NamesOfDeclaredIds) {
-    EXPECT_EQ(CProtocolMethodManager::FindProtocolName(S2CSystemProtocol::NotifyPongInfo),
-              "S2CSystemProtocol.NotifyPongInfo");
-    EXPECT_EQ(CProtocolMethodManager::FindProtocolName(C2SSystemProtocol::AuthReq),
-              "C2SSystemProtocol.AuthReq");
-    EXPECT_EQ(CProtocolMethodManager::FindProtocolName(BulkProtocol::NotifyMessages),
-              "BulkProtocol.NotifyMessages");
-    EXPECT_EQ(CProtocolMethodManager::FindProtocolName(EProtocolID{4242}), "");
-    EXPECT_EQ(CExtensionMethod::ToName(TestDefiner::Golden), "TestProtocol.Golden");
-    EXPECT_TRUE(CProtocolMethodManager::IsDefinedProtocol(S2CSystemProtocol::NotifyReject));
-    EXPECT_FALSE(CProtocolMethodManager::IsDefinedProtocol(EProtocolID{4242}));
+    EXPECT_EQ(R().FindProtocolName(S2CSystemProtocol::NotifyPongInfo), "S2CSystemProtocol.NotifyPongInfo");
+    EXPECT_EQ(R().FindProtocolName(C2SSystemProtocol::AuthReq), "C2SSystemProtocol.AuthReq");
+    EXPECT_EQ(R().FindProtocolName(BulkProtocol::NotifyMessages), "BulkProtocol.NotifyMessages");
+    EXPECT_EQ(R().FindProtocolName(EProtocolID{4242}), "");
+    EXPECT_EQ(CExtensionMethod::ToName(R(), TestDefiner::Golden), "TestProtocol.Golden");
+    EXPECT_TRUE(R().IsDefinedProtocol(S2CSystemProtocol::NotifyReject));
+    EXPECT_FALSE(R().IsDefinedProtocol(EProtocolID{4242}));
 }
 
 TEST_F(Registry, ResendableIds) {
@@ -190,8 +255,8 @@ TEST_F(Registry, ResendableIds) {
         {999, false}, {1000000, false}, {10000, false}, {10005, true},  // declared UnReSendable
     };
     for (auto [id, unresendable] : cases) {
-        EXPECT_EQ(CProtocolMethodManager::IsUnReSendableProtocol(EProtocolID{id}), unresendable) << id;
-        EXPECT_EQ(CExtensionMethod::IsUnReSendableProtocol(EProtocolID{id}), unresendable) << id;
+        EXPECT_EQ(R().IsUnReSendableProtocol(EProtocolID{id}), unresendable) << id;
+        EXPECT_EQ(CExtensionMethod::IsUnReSendableProtocol(R(), EProtocolID{id}), unresendable) << id;
     }
     EXPECT_TRUE(CExtensionMethod::IsSystemProtocol(EProtocolID{998}));
     EXPECT_FALSE(CExtensionMethod::IsSystemProtocol(EProtocolID{999}));
@@ -199,13 +264,13 @@ TEST_F(Registry, ResendableIds) {
 
 TEST_F(Registry, IdsUpTo998AreSystemAndFrom999Contents) {
     // 999 is looked up among the contents handlers, 998 among the system handlers: neither has one.
-    EXPECT_EQ(CProtocolMethodManager::FindProtocolMethod(EProtocolID{998}), nullptr);
-    EXPECT_EQ(CProtocolMethodManager::FindProtocolMethod(EProtocolID{999}), nullptr);
-    const CProtocolMethod* auth = CProtocolMethodManager::FindProtocolMethod(S2CSystemProtocol::AuthAck);
+    EXPECT_EQ(R().FindProtocolMethod(EProtocolID{998}), nullptr);
+    EXPECT_EQ(R().FindProtocolMethod(EProtocolID{999}), nullptr);
+    const CProtocolMethod* auth = R().FindProtocolMethod(S2CSystemProtocol::AuthAck);
     ASSERT_NE(auth, nullptr);
     ASSERT_NE(auth->ParameterPreparedType(), nullptr);
     EXPECT_EQ(auth->ParameterPreparedType()->FullName(), "VRAX.Engine.NetworkCommon.S2CSystemProtocolData+CAuthAck");
-    const CProtocolMethod* bulk = CProtocolMethodManager::FindProtocolMethod(BulkProtocol::NotifyMessages);
+    const CProtocolMethod* bulk = R().FindProtocolMethod(BulkProtocol::NotifyMessages);
     ASSERT_NE(bulk, nullptr);
     EXPECT_EQ(bulk->ParameterPreparedType()->FullName(), "VRAX.Engine.NetworkCommon.CPData_NotifyMessages");
     ASSERT_TRUE(bulk->ParameterPreparedType()->ProtocolOption());
@@ -217,9 +282,10 @@ struct FakeFrame {
     EProtocolID Id;
     std::vector<uint8_t> Data;
     mutable int Decodes = 0;
-    std::unique_ptr<IProtocolData> ToProtocolData(const std::vector<uint8_t>& /*sharedKey*/) const {
+    std::unique_ptr<IProtocolData> ToProtocolData(const CProtocolMethodManager& registry,
+                                                  const std::vector<uint8_t>& /*sharedKey*/) const {
         ++Decodes;
-        return CBinaryConverter::Deserialize(Data, Id, false);
+        return CBinaryConverter::Deserialize(Data, registry, Id, false);
     }
 };
 
@@ -227,14 +293,14 @@ TEST_F(Registry, InvokeDecodesAndCallsTheHandler) {
     TestContentsHandler handler;
     FakeFrame golden{TestDefiner::Golden, Hex("00 05 00 00 00 00 00 00 00 00 00 00 00")};
     const std::vector<uint8_t> key;
-    CProtocolMethodManager::FindProtocolMethod(TestDefiner::Golden)->Invoke(&handler, &golden, key);
+    R().FindProtocolMethod(TestDefiner::Golden)->Invoke(&handler, &golden, R(), key);
     ASSERT_EQ(handler.GoldenCalls, 1);
     ASSERT_TRUE(handler.LastGolden);
     EXPECT_EQ(handler.LastGolden->Level, 5);
 
     // A handler without parameter is called with nothing, and the frame is not decoded.
     FakeFrame empty{TestDefiner::Empty, Hex("DE AD")};
-    CProtocolMethodManager::FindProtocolMethod(TestDefiner::Empty)->Invoke(&handler, &empty, key);
+    R().FindProtocolMethod(TestDefiner::Empty)->Invoke(&handler, &empty, R(), key);
     EXPECT_EQ(handler.EmptyCalls, 1);
     EXPECT_EQ(empty.Decodes, 0);
 }
@@ -242,7 +308,7 @@ TEST_F(Registry, InvokeDecodesAndCallsTheHandler) {
 TEST_F(Registry, InvokeArgumentErrors) {
     TestContentsHandler handler;
     TestSystemHandler wrongHandler;
-    const CProtocolMethod* method = CProtocolMethodManager::FindProtocolMethod(TestDefiner::Golden);
+    const CProtocolMethod* method = R().FindProtocolMethod(TestDefiner::Golden);
     const std::vector<uint8_t> key;
     FakeFrame frame{TestDefiner::Golden, Hex("00")};
     auto message = [](auto&& call) {
@@ -253,10 +319,10 @@ TEST_F(Registry, InvokeArgumentErrors) {
         }
         return std::string("no error");
     };
-    EXPECT_EQ(message([&] { method->Invoke(nullptr, &frame, key); }), "instance is null");
-    EXPECT_EQ(message([&] { method->Invoke(&handler, static_cast<const FakeFrame*>(nullptr), key); }),
+    EXPECT_EQ(message([&] { method->Invoke(nullptr, &frame, R(), key); }), "instance is null");
+    EXPECT_EQ(message([&] { method->Invoke(&handler, static_cast<const FakeFrame*>(nullptr), R(), key); }),
               "message is null");
-    EXPECT_EQ(message([&] { method->Invoke(&wrongHandler, &frame, key); }),
+    EXPECT_EQ(message([&] { method->Invoke(&wrongHandler, &frame, R(), key); }),
               "instance does not declare _OnGolden");
     EXPECT_EQ(message([] { CProtocolMethod(EProtocolID{1}, nullptr); }), "methodInfo is null");
 }

@@ -112,11 +112,10 @@ inline const CProtocolAssembly& FrameTestAssembly() {
     return assembly;
 }
 
-// Builds the registry from the test module and the network engine's own declarations.
-inline void InitializeFrameTestRegistry() {
-    std::string error;
-    if (!CProtocolMethodManager::Initialize(&FrameTestAssembly(), error))
-        throw std::runtime_error("frame test registry: " + error);
+// The registry of the test module and the network engine's own declarations, built once.
+inline const CProtocolMethodManager::Ptr& InitializeFrameTestRegistry() {
+    static const CProtocolMethodManager::Ptr registry = CProtocolMethodManager::Create(FrameTestAssembly());
+    return registry;
 }
 
 }  // namespace frame_test

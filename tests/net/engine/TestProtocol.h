@@ -216,11 +216,10 @@ inline CProtocolAssembly TestAssembly() {
                              {}};
 }
 
-/// Builds the registry from the test module and the engine's own declarations.
-inline void InitializeTestRegistry() {
-    static const CProtocolAssembly assembly = TestAssembly();
-    std::string error;
-    if (!CProtocolMethodManager::Initialize(&assembly, error)) throw std::runtime_error(error);
+/// The registry of the test module and the engine's own declarations, built once.
+inline const CProtocolMethodManager::Ptr& InitializeTestRegistry() {
+    static const CProtocolMethodManager::Ptr registry = CProtocolMethodManager::Create(TestAssembly());
+    return registry;
 }
 
 }  // namespace test_protocol

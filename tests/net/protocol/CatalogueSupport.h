@@ -55,9 +55,9 @@ inline const CProtocolAssembly& CatalogueAssembly() {
     return assembly;
 }
 
-inline void InitializeCatalogueRegistry() {
-    std::string error;
-    if (!CProtocolMethodManager::Initialize(&CatalogueAssembly(), error)) throw std::runtime_error(error);
+inline const CProtocolMethodManager::Ptr& InitializeCatalogueRegistry() {
+    static const CProtocolMethodManager::Ptr registry = CProtocolMethodManager::Create(CatalogueAssembly());
+    return registry;
 }
 
 template <class T>

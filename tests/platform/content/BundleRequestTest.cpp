@@ -94,3 +94,26 @@ TEST_F(BundleRequestTest, NoHashOrOverTheCapIsDeliveredUncached) {
     EXPECT_FALSE(big->StoredInCache());
     EXPECT_TRUE(context->Cache().Entries().empty());
 }
+
+TEST_F(BundleRequestTest, AFileUrlWhosePercentFormsClimbOutIsRefusedUnread) {
+    const auto outside = m_scratch.Path() / "outside";
+    const auto folder = m_scratch.Path() / "app" / "Android";
+    std::filesystem::create_directories(outside);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(content_test::ContentDir() / "bundles" / "5" / "fx", outside / "evil");
+    std::filesystem::copy_file(content_test::ContentDir() / "bundles" / "5" / "fx", folder / "fx");
+
+    auto context = Context();
+    const auto fetch = [&](const std::string& url) {
+        auto request = context->RequestBundle(url, Hash128());
+        EXPECT_TRUE(content_test::RunUntil([&] { context->Pump(10); }, [&] { return request->IsDone(); }));
+        return request;
+    };
+    auto inside = fetch("file://" + folder.string() + "/fx");
+    EXPECT_TRUE(inside->Bundle()) << inside->Error();
+    for (const char* escape : {"/%2e%2e/%2e%2e/outside/evil", "/%2E%2E/%2e%2E/outside/evil", "/../../outside/evil"}) {
+        auto request = fetch("file://" + folder.string() + escape);
+        EXPECT_FALSE(request->Bundle()) << escape;
+        EXPECT_NE(request->Error().find("leaves its folder"), std::string::npos) << request->Error();
+    }
+}

@@ -59,3 +59,28 @@ TEST(ContentPathTest, HashTextRoundTripsAndRefusesOtherText) {
     for (const char* bad : {"", "d41d", "g41d8cd98f00b204e9800998ecf8427e", "d41d8cd98f00b204e9800998ecf8427e0"})
         EXPECT_FALSE(Hash128::Parse(bad)) << bad;
 }
+
+TEST(ContentPathTest, FileUrlsThatDecodeOutsideTheirFolderAreSeen) {
+    struct Case {
+        const char* url;
+        bool escaping;
+    };
+    const Case cases[] = {
+        {"file:///app/Android/icons", false},
+        {"file:///app/Android/a%20b", false},
+        {"file:///app/Android/%2e%2e/outside/evil", true},
+        {"FILE:///app/Android/%2E%2E/outside/evil", true},
+        {"file:///app/Android/%2e./x", true},
+        {"file:///app/Android/../x", true},
+        {"file:///app/./x", true},
+        {"file:///app/a%5cb", true},
+        {"file:///app/a%0ab", true},
+        {"file:///app/%2e%2e?q=1", true},
+        {"file:///app/x?q=/../", false},
+        {"file:///app/%2", false},
+        {"http://h/bundles/%2e%2e/x", false},
+        {"file:/", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ContentPath::IsEscapingFileUrl(c.url), c.escaping) << c.url;
+}

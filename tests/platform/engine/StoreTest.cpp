@@ -62,6 +62,58 @@ TEST(SettingsStore, DamagedFileFailsAsStoreErrorAndIsLeftAlone) {
     EXPECT_EQ(std::filesystem::file_size(file), garbage.size());
 }
 
+// A store cut short at various places, or overwritten with random bytes, fails its open rather than
+// reading as an empty store; the file can then be moved aside and a new one made.
+TEST(SettingsStore, AFileCutShortOrRandomFailsTheOpenAndCanBeMovedAside) {
+    testing::TempDir dir;
+    const auto sound = dir.Path() / "sound.db";
+    {
+        SettingsStore store(sound);
+        for (int i = 0; i < 400; ++i)
+            store.SetString("key" + std::to_string(i), std::string(100, static_cast<char>('a' + i % 26)));
+    }
+    std::string bytes;
+    {
+        std::ifstream in(sound, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 16384u);
+    std::string random(8192, '\0');
+    std::uint32_t seed = 12345;
+    for (char& c : random) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 24);
+    }
+    const std::pair<const char*, std::string> cases[] = {
+        {"header only", bytes.substr(0, 100)},
+        {"one page", bytes.substr(0, 4096)},
+        {"half", bytes.substr(0, bytes.size() / 2)},
+        {"one page short", bytes.substr(0, bytes.size() - 4096)},
+        {"random bytes", random},
+    };
+    for (const auto& [name, content] : cases) {
+        SCOPED_TRACE(name);
+        const auto file = dir.Path() / "prefs.db";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
+        {
+            SettingsStore store(file);
+            EXPECT_FALSE(store.IsOpen());
+            EXPECT_FALSE(store.OpenError().empty());
+        }
+        const auto aside = SettingsStore::MoveAside(file);
+        ASSERT_TRUE(aside);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(std::filesystem::file_size(*aside), content.size());
+        SettingsStore fresh(file);
+        EXPECT_TRUE(fresh.IsOpen()) << fresh.OpenError();
+        EXPECT_FALSE(fresh.HasKey("key1"));
+        std::filesystem::remove(*aside);
+    }
+    SettingsStore whole(sound);
+    EXPECT_TRUE(whole.IsOpen()) << whole.OpenError();
+    EXPECT_EQ(whole.GetString("key399"), std::string(100, static_cast<char>('a' + 399 % 26)));
+}
+
 TEST(CredentialStore, KeepsValuesInAFileOnlyTheUserCanRead) {
     testing::TempDir dir;
     const auto file = dir.Path() / "secure" / "credentials";

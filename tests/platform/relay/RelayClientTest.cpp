@@ -239,6 +239,55 @@ TEST_F(RelayFixture, RefusedJoinsCarryTheirReasons) {
     EXPECT_EQ(ta.Slot(), 0);
 }
 
+// One connection holding the relay: the rooms it may create while they live are bounded, and a
+// connection refused for the region's cap is never counted off it, so the cap holds.
+TEST_F(RelayFixture, RoomsPerConnectionAndTheRegionsConnectionCapHold) {
+    RelayConfig config = RelayConfig::Default();
+    config.Regions[0].MaxConnections = 2;
+    config.Regions[0].MaxRoomsPerConnection = 2;
+    StartRelay(config);
+    Peer& a = AddPeer("1");
+    ConnectToMaster(a);
+    for (const char* name : {"r1", "r2", "r3"}) {
+        a.Calls.FailCode = 0;
+        ASSERT_TRUE(a.Client.OpJoinOrCreateRoom(Room(name)));
+        ASSERT_TRUE(PumpUntil([&] { return a.Client.State() == ClientState::Joined || a.Calls.FailCode != 0; }));
+        if (std::string(name) == "r3") {
+            EXPECT_EQ(a.Calls.FailCode, ErrorCode::InvalidOperation) << a.Calls.FailMessage;
+            EXPECT_NE(a.Calls.FailMessage.find("too many rooms"), std::string::npos);
+            break;
+        }
+        ASSERT_EQ(a.Client.State(), ClientState::Joined) << name;
+        ASSERT_TRUE(a.Client.OpLeaveRoom(true));  // the room lives on for its time to live
+        ASSERT_TRUE(PumpUntil([&] { return a.Client.State() == ClientState::ConnectedToMasterServer; }));
+    }
+    // Once the left rooms are over, the connection may create again.
+    relayNow += 2 * 2000 + 100;
+    ASSERT_TRUE(PumpUntil([&] { return a.Client.State() == ClientState::ConnectedToMasterServer; }));
+    a.Calls.FailCode = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool joined = false;
+    while (!joined && std::chrono::steady_clock::now() < deadline) {
+        a.Calls.FailCode = 0;
+        ASSERT_TRUE(a.Client.OpJoinOrCreateRoom(Room("r4")));
+        ASSERT_TRUE(PumpUntil([&] { return a.Client.State() == ClientState::Joined || a.Calls.FailCode != 0; }));
+        joined = a.Client.State() == ClientState::Joined;
+    }
+    EXPECT_TRUE(joined);
+
+    // The region holds two connections: a third is refused, and its going does not make room for a fourth.
+    Peer& b = AddPeer("2");
+    ConnectToMaster(b);
+    for (const char* nick : {"3", "4"}) {
+        Peer& refused = AddPeer(nick);
+        ASSERT_TRUE(refused.Client.ConnectUsingSettings(Settings("kr")));
+        ASSERT_TRUE(PumpUntil([&] { return !refused.Calls.Causes.empty(); })) << nick;
+        EXPECT_EQ(refused.Calls.Causes.back(), DisconnectCause::MaxCcuReached) << nick;
+    }
+    EXPECT_EQ(a.Client.State(), ClientState::Joined);
+    EXPECT_EQ(b.Client.State(), ClientState::ConnectedToMasterServer);
+}
+
 TEST_F(RelayFixture, ARejoinAfterASocketKillKeepsTheActorWithinItsTimeToLiveAndIsRefusedAfter) {
     StartRelay();
     Peer& a = AddPeer("1");
@@ -315,6 +364,40 @@ TEST_F(RelayFixture, AClientThatGoesSilentIsTimedOutByTheRelay) {
 }  // namespace
 
 namespace {
+
+// Live ticks that reach a rejoined peer before the replay of what it missed are not taken past the
+// gap: the runner gets every tick in order once the missing ones come.
+TEST(RelayTransportGaps, ATickPastAGapWaitsForTheMissingOnes) {
+    RelayClient client;
+    RelayTransport transport(client);
+    const auto confirm = [&](int32_t tick) {
+        TickConfirmedMsg message;
+        message.Tick = tick;
+        message.Slots.resize(2);
+        transport.OnTickConfirmed(message);
+    };
+    const auto taken = [&] {
+        std::vector<int32_t> ticks;
+        lockstep::TickInput in;
+        while (transport.PollConfirmed(in))
+            ticks.push_back(in.Tick);
+        return ticks;
+    };
+    for (int32_t t : {1, 2, 3})
+        confirm(t);
+    EXPECT_EQ(taken(), (std::vector<int32_t>{1, 2, 3}));
+    for (int32_t t : {40, 41})  // live ticks after a rejoin, before the replay
+        confirm(t);
+    EXPECT_EQ(transport.LastConfirmedTick(), 3);
+    EXPECT_TRUE(taken().empty());
+    std::vector<int32_t> expected;
+    for (int32_t t = 2; t <= 42; ++t) {  // the replay, from before the gap, then live again
+        confirm(t);
+        if (t > 3) expected.push_back(t);
+    }
+    EXPECT_EQ(taken(), expected);
+    EXPECT_EQ(transport.LastConfirmedTick(), 42);
+}
 
 TEST_F(RelayFixture, TheTransportCarriesInputCommandsAndJoinDataToEveryMemberSpectatorsIncluded) {
     StartRelay();

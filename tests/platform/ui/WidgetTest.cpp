@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/HeadlessDriver.h"
+#include "platform/ui/UIAtlasComponent.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UICamera.h"
 #include "platform/ui/UIEventListener.h"
@@ -173,6 +174,30 @@ TEST_F(WidgetTest, SpritesAndWidgets) {
     sprite->alpha(0.5f);
     EXPECT_FLOAT_EQ(sprite->color.a, 0.5f);
     EXPECT_FLOAT_EQ(sprite->color.r, 1);
+}
+
+TEST_F(WidgetTest, AnAtlasComponentBuildsOneAtlasThatItsCopiesShare) {
+    auto* holder = go->AddComponent<UIAtlasComponent>();
+    holder->atlasName = "Common";
+    holder->spriteNames = {"icon_gold", "icon_gem"};
+    const auto atlas = holder->Atlas();
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(atlas->Name(), "Common");
+    EXPECT_TRUE(atlas->HasSprite("icon_gold"));
+    EXPECT_TRUE(atlas->HasSprite("icon_gem"));
+    EXPECT_FALSE(atlas->HasSprite("icon_ruby"));
+    EXPECT_EQ(holder->Atlas(), atlas);  // built once, then kept
+
+    auto* copy = dynamic_cast<GameObject*>(engine::Object::Instantiate(*go, nullptr));
+    ASSERT_TRUE(copy);
+    auto* copied = copy->GetComponent<UIAtlasComponent>();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->Atlas(), atlas);
+
+    auto other = std::make_shared<UIAtlas>("Other");
+    holder->SetAtlas(other);
+    EXPECT_EQ(holder->Atlas(), other);
+    EXPECT_EQ(copied->Atlas(), atlas);
 }
 
 TEST_F(WidgetTest, ClonedWidgetsKeepTheirValuesButNotTheHandlers) {

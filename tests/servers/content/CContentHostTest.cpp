@@ -1,7 +1,15 @@
 #include "servers/content/CContentHost.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "servers/content/CContentCatalogue.h"
 
@@ -73,5 +81,98 @@ TEST(CContentHostTest, ServesTheBuiltContentAndCountsEveryRequest) {
     host.Reset();
     EXPECT_EQ(host.TotalRequests(), 0);
     EXPECT_EQ(client.Get("/bundles/5/fx")->status, 200);
+    host.Stop();
+}
+
+namespace {
+
+// A raw TCP connection to the host, for requests no HTTP client would send.
+class RawSocket {
+public:
+    explicit RawSocket(int port) : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        const timeval wait{10, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    }
+    ~RawSocket() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    RawSocket(const RawSocket&) = delete;
+    RawSocket& operator=(const RawSocket&) = delete;
+    bool Send(std::string_view text) { return m_fd >= 0 && ::send(m_fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size()); }
+    // The status line of the answer, or empty when the connection ends or the wait runs out first.
+    std::string StatusLine() {
+        std::string text;
+        char c = 0;
+        while (text.size() < 200 && ::recv(m_fd, &c, 1, 0) == 1 && c != '\r')
+            text += c;
+        return text;
+    }
+
+private:
+    int m_fd;
+};
+
+}  // namespace
+
+// Requests at the host's limits are refused at once, while a well-behaved client is still served:
+// bodies (declared or chunked), a Range of many parts, a flood of header lines, idle connections
+// and slow writers.
+TEST(CContentHostTest, RequestsAtTheLimitsAreRefusedAndAWellBehavedClientIsServed) {
+    CContentHost host({"127.0.0.1", 0, GAME_CONTENT_DIR});
+    host.Start();
+    const auto served = [&host] {
+        httplib::Client client("127.0.0.1", host.Port());
+        client.set_connection_timeout(3, 0);
+        client.set_read_timeout(3, 0);
+        const auto response = client.Get("/av/5.av");
+        return response && response->status == 200 && !response->body.empty();
+    };
+
+    // 2000 parts still fit the longest header line the host reads.
+    std::string ranges = "bytes=1-1";
+    for (int i = 1; i < 2000; ++i)
+        ranges += ",1-1";
+    std::string headers;
+    for (int i = 0; i < 500; ++i)
+        headers += "X-Flood-" + std::to_string(i) + ": x\r\n";
+    struct Case {
+        const char* name;
+        std::string request;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"a declared body of 200 MiB", "GET /av/5.av HTTP/1.1\r\nHost: h\r\nContent-Length: 209715200\r\n\r\nxx", "413"},
+        {"a chunked body", "GET /av/5.av HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n10000\r\n", "413"},
+        {"a Range of 2000 parts", "GET /av/5.av HTTP/1.1\r\nHost: h\r\nRange: " + ranges + "\r\n\r\n", "416"},
+        {"500 header lines", "GET /av/5.av HTTP/1.1\r\nHost: h\r\n" + headers + "\r\n", "431"},
+        {"a Range of two parts", "GET /av/5.av HTTP/1.1\r\nHost: h\r\nRange: bytes=0-0,2-2\r\n\r\n", "206"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawSocket socket(host.Port());
+        ASSERT_TRUE(socket.Send(c.request));
+        EXPECT_NE(socket.StatusLine().find(c.status), std::string::npos);
+        EXPECT_TRUE(served());
+    }
+
+    // Idle connections and writers that send a byte at a time hold no worker a client needs.
+    std::vector<std::unique_ptr<RawSocket>> idle;
+    for (int i = 0; i < 200; ++i)
+        idle.push_back(std::make_unique<RawSocket>(host.Port()));
+    for (int i = 0; i < 20; ++i) {
+        idle.push_back(std::make_unique<RawSocket>(host.Port()));
+        idle.back()->Send("GET /av/5.av HTTP/1.1\r\nHo");
+    }
+    EXPECT_TRUE(served());
+    idle.clear();
+    EXPECT_TRUE(served());
     host.Stop();
 }

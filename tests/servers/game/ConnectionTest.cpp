@@ -1,5 +1,7 @@
 // Losses, resumes, new sessions, rejections, silence and closing, against the local server.
 
+#include <filesystem>
+
 #include "net/engine/C2SSystemProtocolData.h"
 #include "net/engine/S2CSystemProtocolData.h"
 #include <boost/asio/ip/tcp.hpp>
@@ -20,6 +22,49 @@ std::unique_ptr<C2SSystemProtocolData::CNotifyPingInfo> PingOf(const CMessage& f
         CBinaryConverter::Deserialize(frame.PlainData({}), CPreparedType::Prepare<C2SSystemProtocolData::CNotifyPingInfo>());
     return std::unique_ptr<C2SSystemProtocolData::CNotifyPingInfo>(
         dynamic_cast<C2SSystemProtocolData::CNotifyPingInfo*>(data.release()));
+}
+
+TEST_F(Loopback, AnOwnerHoldingTheInterfaceConnectsExchangesAndCloses) {
+    StartServer();
+    EchoBack = true;
+    Client = std::make_unique<CNetClient>(true, true, ECryptographicKeySize::KS256, Clock);
+    VRAX::Engine::NetClient::INetClient& net = *Client;
+    EXPECT_EQ(net.State(), ENetClientState::None);
+    EXPECT_TRUE(net.EnablePingTimer());
+    EXPECT_TRUE(net.CryptoSharedKey().empty());
+    std::vector<std::string> events;
+    std::vector<std::int32_t> echoed;
+    net.JoinServerHandler = [&] { events.emplace_back("join"); };
+    net.LeaveServerHandler = [&] { events.emplace_back("leave"); };
+    net.RecvMessageHandler = [&](const IMessage& message) {
+        auto data = message.ToProtocolData(net.CryptoSharedKey());
+        if (auto* echo = dynamic_cast<EchoMessage*>(data.get())) echoed.push_back(echo->Index);
+    };
+    const auto pump = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < end) {
+            net.Update();
+            if (done()) return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    };
+
+    net.Connect(Server->Url());
+    ASSERT_TRUE(pump([&] { return net.State() == ENetClientState::Connected; }));
+    EXPECT_NE(net.PeerID(), EPeerID::None);
+    EXPECT_FALSE(net.SessionID().empty());
+    EXPECT_EQ(net.PingIntervalSec(), 3);
+    EXPECT_FALSE(net.CryptoSharedKey().empty());
+    EchoMessage echo;
+    echo.Index = 42;
+    net.SendProtocol(echo);
+    ASSERT_TRUE(pump([&] { return !echoed.empty(); }));
+    EXPECT_EQ(echoed, (std::vector<std::int32_t>{42}));
+
+    net.Close(false);
+    ASSERT_TRUE(pump([&] { return net.State() == ENetClientState::Closed; }));
+    EXPECT_EQ(events, (std::vector<std::string>{"join", "leave"}));
 }
 
 TEST_F(Loopback, NoHandshakeAnswerClosesFiveSecondsAfterTheOpen) {
@@ -172,7 +217,7 @@ TEST_F(Loopback, ASecondLoginOfThePlayerRejectsTheOlderSession) {
     ConnectAndJoin();
     Server->BindPID(Client->PeerID(), 42);
 
-    CNetClient second(true, true, ECryptographicKeySize::KS256, Clock);
+    CNetClient second(InitializeLinkRegistry(), true, true, ECryptographicKeySize::KS256, Clock);
     second.Connect(Server->Url());
     ASSERT_TRUE(Pump([&] {
         second.Update();
@@ -234,6 +279,60 @@ TEST_F(Loopback, PingsReportTheSamplerAndPongsSetTheServerTime) {
     EXPECT_EQ(Client->ServerTime(), AddMilliseconds(pong.ServerTime, 291));
 }
 
+// The ping timer's first tick falls in the frame that handles the handshake, before the state is
+// Connected. However quickly the next frames follow, no connection pings before one interval has
+// passed, and each pings once it has.
+TEST_F(Loopback, TheFirstPingOfEveryConnectionLeavesOneIntervalAfterTheHandshake) {
+    StartServer();
+    for (int connection = 0; connection < 20; ++connection) {
+        MakeClient();
+        const std::size_t pingsBefore = ServerFrames(C2SSystemProtocol::NotifyPingInfo).size();
+        const std::size_t echoesBefore = ServerFrames(LinkDefiner::Echo).size();
+        Client->Connect(Server->Url());
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (Client->State() != ENetClientState::Connected && std::chrono::steady_clock::now() < deadline)
+            Client->Update();
+        ASSERT_EQ(Client->State(), ENetClientState::Connected) << connection;
+        for (int frame = 0; frame < 200; ++frame)
+            Client->Update();
+        // Frames leave in order on the one socket: once this echo is in, a ping sent before it is too.
+        SendEcho(connection);
+        ASSERT_TRUE(WaitServerFrames(LinkDefiner::Echo, echoesBefore + 1)) << connection;
+        EXPECT_EQ(ServerFrames(C2SSystemProtocol::NotifyPingInfo).size(), pingsBefore) << connection;
+
+        Clock.Advance(3s);
+        ASSERT_TRUE(WaitServerFrames(C2SSystemProtocol::NotifyPingInfo, pingsBefore + 1)) << connection;
+        EXPECT_EQ(PingOf(*ServerFrames(C2SSystemProtocol::NotifyPingInfo).back())->PingSendTime, Clock.UtcNow());
+    }
+}
+
+// A connection has one thread of its own: the pings and the receipt confirmations run on the
+// socket's thread, and the thread is gone once the connection is closed.
+TEST_F(Loopback, AConnectionRunsItsTimersOnItsSocketThread) {
+    auto threads = [] {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+            ++count;
+        return count;
+    };
+    StartServer();
+    MakeClient();
+    const std::size_t before = threads();
+    ConnectAndJoin();
+    EchoMessage echo;
+    echo.Index = 1;
+    Server->Send(Client->PeerID(), echo);
+    ASSERT_TRUE(Pump([&] { return !Received.empty(); }));
+    Clock.Advance(3s);
+    ASSERT_TRUE(WaitServerFrames(C2SSystemProtocol::NotifyPingInfo, 1));
+    ASSERT_TRUE(WaitServerFrames(C2SSystemProtocol::NotifyRecvedProtocolInfos, 1));
+    // The socket's thread, and the one Asio keeps for resolving the server's name.
+    EXPECT_LE(threads(), before + 2);
+    Client->Close(true);
+    Client->Update();
+    EXPECT_EQ(threads(), before);
+}
+
 TEST_F(Loopback, ClosingIsIdempotentAndImmediateCloseReportsLeaveAtTheNextFrame) {
     StartServer();
     MakeClient();
@@ -269,7 +368,7 @@ TEST_F(Loopback, ASecureConnectionChecksTheCertificate) {
     // Trusting the test authority: the handshake runs over TLS.
     CWebSocketSettings trusting;
     trusting.CaPem = authority.CertificatePem();
-    Client = std::make_unique<CNetClient>(true, true, ECryptographicKeySize::KS256, Clock, trusting);
+    Client = std::make_unique<CNetClient>(InitializeLinkRegistry(), true, true, ECryptographicKeySize::KS256, Clock, trusting);
     Client->ExceptionHandler = [this](const std::exception& e) {
         std::lock_guard lock(ExceptionLock);
         Exceptions.emplace_back(e.what());
@@ -280,7 +379,7 @@ TEST_F(Loopback, ASecureConnectionChecksTheCertificate) {
 
     // Trusting only the system store: the certificate is refused and the attempt ends.
     Exceptions.clear();
-    Client = std::make_unique<CNetClient>(true, true, ECryptographicKeySize::KS256, Clock);
+    Client = std::make_unique<CNetClient>(InitializeLinkRegistry(), true, true, ECryptographicKeySize::KS256, Clock);
     Client->ExceptionHandler = [this](const std::exception& e) {
         std::lock_guard lock(ExceptionLock);
         Exceptions.emplace_back(e.what());
@@ -297,7 +396,7 @@ TEST_F(Loopback, AConnectionAttemptTimesOut) {
     const int port = silent.local_endpoint().port();
     CWebSocketSettings impatient;
     impatient.ConnectTimeout = 200ms;
-    Client = std::make_unique<CNetClient>(true, true, ECryptographicKeySize::KS256, Clock, impatient);
+    Client = std::make_unique<CNetClient>(InitializeLinkRegistry(), true, true, ECryptographicKeySize::KS256, Clock, impatient);
     Client->ExceptionHandler = [this](const std::exception& e) {
         std::lock_guard lock(ExceptionLock);
         Exceptions.emplace_back(e.what());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -44,15 +45,16 @@ inline std::filesystem::path ContentDir() {
     return std::filesystem::path(root != nullptr ? root : ".") / "data" / "content";
 }
 
-inline void InitializeGameRegistry() {
-    std::string error;
-    if (!NC::CProtocolMethodManager::Initialize(&servers::game::CGameLogic::ProtocolAssembly(), error))
-        throw std::runtime_error(error);
+/// The game server's registry, built once.
+inline const NC::CProtocolMethodManager::Ptr& InitializeGameRegistry() {
+    static const NC::CProtocolMethodManager::Ptr registry =
+        NC::CProtocolMethodManager::Create(servers::game::CGameLogic::ProtocolAssembly());
+    return registry;
 }
 
 /// A frame as the client would send it inside a bulk message: header (seq 0) and the given data.
 inline std::vector<std::uint8_t> Frame(NC::EProtocolID id, const std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> bytes(17, 0);
+    std::vector<std::uint8_t> bytes(17 + data.size(), 0);
     const auto raw = static_cast<std::int32_t>(id);
     for (int i = 0; i < 4; ++i)
         bytes[8 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(raw) >> (8 * i));
@@ -60,7 +62,7 @@ inline std::vector<std::uint8_t> Frame(NC::EProtocolID id, const std::vector<std
     const auto length = static_cast<std::uint32_t>(data.size());
     for (int i = 0; i < 4; ++i)
         bytes[13 + i] = static_cast<std::uint8_t>(length >> (8 * i));
-    bytes.insert(bytes.end(), data.begin(), data.end());
+    std::copy(data.begin(), data.end(), bytes.begin() + 17);
     return bytes;
 }
 
@@ -188,7 +190,7 @@ private:
     }
 
     void Make() {
-        Net = std::make_unique<CNetClient>(true, true, NC::ECryptographicKeySize::KS256);
+        Net = std::make_unique<CNetClient>(InitializeGameRegistry(), true, true, NC::ECryptographicKeySize::KS256);
         Net->RecvMessageHandler = [this](const NC::IMessage& message) {
             Received.emplace_back(message.ToArray());
         };
@@ -212,7 +214,7 @@ inline CRoomOptionsInfo Options(ERoomType type, std::vector<std::int32_t> maps =
 /// Two instances sharing one world: rooms found through the first are hosted by the second.
 class GameWorld : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { InitializeGameRegistry(); }
+    static void SetUpTestSuite() { (void)InitializeGameRegistry(); }
 
     void SetUp() override { Start(); }
     void TearDown() override { StopAll(); }

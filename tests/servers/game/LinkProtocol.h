@@ -54,15 +54,15 @@ struct LinkHandler : IContentsProtocolHandler {
     }
 };
 
-inline void InitializeLinkRegistry() {
+inline const CProtocolMethodManager::Ptr& InitializeLinkRegistry() {
     static const CProtocolAssembly assembly{"LinkTest",
                                             {CProtocolClass::Definer<LinkDefiner>(),
                                              CProtocolClass::Message<EchoMessage>(),
                                              CProtocolClass::Message<QuietMessage>(),
                                              CProtocolClass::ContentsHandler<LinkHandler>("LinkHandler")},
                                             {}};
-    std::string error;
-    if (!CProtocolMethodManager::Initialize(&assembly, error)) throw std::runtime_error("link registry: " + error);
+    static const CProtocolMethodManager::Ptr registry = CProtocolMethodManager::Create(assembly);
+    return registry;
 }
 
 }  // namespace link_test

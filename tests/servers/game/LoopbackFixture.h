@@ -40,7 +40,7 @@ struct CServerLog {
 
 class Loopback : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { InitializeLinkRegistry(); }
+    static void SetUpTestSuite() { (void)InitializeLinkRegistry(); }
 
     void TearDown() override {
         EXPECT_FALSE(OffMainThread) << "a handler ran outside the client's main thread";
@@ -51,6 +51,7 @@ protected:
     /// Starts the server on an ephemeral port; `adjust` changes the settings first.
     void StartServer(const std::function<void(servers::game::CGameServerSettings&)>& adjust = {}) {
         servers::game::CGameServerSettings settings;
+        settings.Registry = InitializeLinkRegistry();
         settings.Clock = &Clock;
         settings.TimeOutReConnectSec = 10;
         settings.PingIntervalSec = 3;
@@ -68,7 +69,7 @@ protected:
             std::lock_guard lock(Log.Lock);
             Log.Messages.emplace_back(peer, std::make_shared<CMessage>(message));
             if (EchoBack && message.ProtocolID() == LinkDefiner::Echo) {
-                auto data = message.ToProtocolData({});
+                auto data = message.ToProtocolData(*InitializeLinkRegistry(), {});
                 if (data) Server->Send(peer, *data);
             }
         };
@@ -86,7 +87,7 @@ protected:
 
     void MakeClient(bool pingTimer = true, bool confirmTimer = true,
                     ECryptographicKeySize keySize = ECryptographicKeySize::KS256) {
-        Client = std::make_unique<CNetClient>(pingTimer, confirmTimer, keySize, Clock);
+        Client = std::make_unique<CNetClient>(InitializeLinkRegistry(), pingTimer, confirmTimer, keySize, Clock);
         MainThread = std::this_thread::get_id();
         auto note = [this](const char* what) {
             return [this, what] {
@@ -102,7 +103,7 @@ protected:
         Client->RecvMessageHandler = [this](const IMessage& message) {
             if (std::this_thread::get_id() != MainThread) OffMainThread = true;
             if (FailOnIndex >= 0) {
-                auto data = message.ToProtocolData({});
+                auto data = message.ToProtocolData(*InitializeLinkRegistry(), {});
                 auto* echo = dynamic_cast<EchoMessage*>(data.get());
                 if (echo != nullptr && echo->Index == FailOnIndex) throw std::runtime_error("handler failed");
             }
@@ -153,7 +154,7 @@ protected:
         return Log.With([](const CServerLog& log) {
             std::vector<std::int32_t> indices;
             for (const auto& [peer, message] : log.Messages)
-                if (auto data = message->ToProtocolData({}))
+                if (auto data = message->ToProtocolData(*InitializeLinkRegistry(), {}))
                     if (auto* echo = dynamic_cast<EchoMessage*>(data.get())) indices.push_back(echo->Index);
             return indices;
         });
@@ -177,7 +178,7 @@ protected:
             const CMessage message{std::span<const std::uint8_t>(bytes)};
             if (message.ProtocolID() != LinkDefiner::Echo) continue;
             try {
-                if (auto data = message.ToProtocolData({}))
+                if (auto data = message.ToProtocolData(*InitializeLinkRegistry(), {}))
                     if (auto* echo = dynamic_cast<EchoMessage*>(data.get())) indices.push_back(echo->Index);
             } catch (const std::exception&) {
                 indices.push_back(-1);  // delivered, but its data cannot be read

@@ -2,6 +2,8 @@
 // local server.
 
 #include "net/engine/BulkProtocol.h"
+#include "net/engine/C2SSystemProtocolData.h"
+#include "net/engine/CCryptographicKey.h"
 #include "net/engine/CPData_NotifyMessages.h"
 #include "net/engine/S2CSystemProtocolData.h"
 #include "tests/servers/game/LoopbackFixture.h"
@@ -37,6 +39,44 @@ TEST_F(Loopback, GameFramesAreNumberedFromOneAndLeaveTwentyAFrame) {
         EXPECT_EQ(frame->SequenceNum(), CMessage::UnsequencedNum);
 }
 
+TEST_F(Loopback, AListOfMessagesIsQueuedInOrderAndPackedWhenPackingIsOn) {
+    for (const bool packing : {false, true}) {
+        SCOPED_TRACE(packing ? "packing" : "no packing");
+        Client.reset();
+        if (Server) Server->Stop();
+        StartServer([packing](auto& settings) {
+            settings.EnableBulkSend = packing;
+            settings.MaxProtocolLengthKiB = 1;
+        });
+        MakeClient();
+        ConnectAndJoin();
+        ASSERT_EQ(Client->EnableBulkSend(), packing);
+        std::vector<EchoMessage> echoes(5);
+        for (std::size_t i = 0; i < echoes.size(); ++i)
+            echoes[i].Index = static_cast<std::int32_t>(i + 1);
+        echoes[3].Text = std::string(3000, 'x');  // over the limit: a group of its own
+        const std::vector<const IProtocolData*> list{&echoes[0], nullptr, &echoes[1], &echoes[2], &echoes[3],
+                                                     &echoes[4]};
+        Client->SendProtocol(list);
+        // Packed: [1 2 3] as one bulk, then 4 and 5 each by itself; unpacked: one apiece.
+        EXPECT_EQ(Client->WaitingSendMessageCount(), packing ? 3U : 5U);
+        ASSERT_TRUE(Pump([&] { return ServerIndices().size() == 5; }));
+        EXPECT_EQ(ServerIndices(), (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+        const auto bulks = ServerFrames(BulkProtocol::NotifyMessages);
+        if (!packing) {
+            EXPECT_TRUE(bulks.empty());
+            EXPECT_EQ(Numbers(ServerFrames(LinkDefiner::Echo)), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+            continue;
+        }
+        ASSERT_FALSE(bulks.empty());
+        auto data = bulks[0]->ToProtocolData({});
+        auto* bulk = dynamic_cast<CPData_NotifyMessages*>(data.get());
+        ASSERT_NE(bulk, nullptr);
+        EXPECT_EQ(bulk->Datas.size(), 3U);
+        EXPECT_EQ(bulks[0]->SequenceNum(), 1);
+    }
+}
+
 TEST_F(Loopback, BulkPackingPacksFreshMessagesOnly) {
     StartServer([](auto& settings) {
         settings.EnableBulkSend = true;
@@ -60,7 +100,7 @@ TEST_F(Loopback, BulkPackingPacksFreshMessagesOnly) {
     ASSERT_EQ(bulks.size(), 1U);
     EXPECT_EQ(bulks[0]->SequenceNum(), 2);
     {
-        auto data = bulks[0]->ToProtocolData({});
+        auto data = bulks[0]->ToProtocolData(*InitializeLinkRegistry(), {});
         auto* bulk = dynamic_cast<CPData_NotifyMessages*>(data.get());
         ASSERT_NE(bulk, nullptr);
         ASSERT_EQ(bulk->Datas.size(), 3U);
@@ -75,7 +115,7 @@ TEST_F(Loopback, BulkPackingPacksFreshMessagesOnly) {
     ASSERT_TRUE(Pump([&] { return ServerIndices().size() == 7; }));
     EXPECT_EQ(ServerIndices(), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7}));
     for (const auto& frame : ServerFrames(BulkProtocol::NotifyMessages)) {
-        auto data = frame->ToProtocolData({});
+        auto data = frame->ToProtocolData(*InitializeLinkRegistry(), {});
         auto* bulk = dynamic_cast<CPData_NotifyMessages*>(data.get());
         ASSERT_NE(bulk, nullptr);
         EXPECT_FALSE(bulk->Datas.empty());
@@ -241,6 +281,91 @@ TEST_F(Loopback, FramesInsideABulkAreDeliveredAsTheyStand) {
     ASSERT_TRUE(Pump([&] { return ClientIndices().size() == 3; }));
     EXPECT_EQ(ClientIndices(), (std::vector<std::int32_t>{5, 5, 4}));
     EXPECT_TRUE(ExceptionTexts().empty());
+}
+
+// Bulk messages whose list decodes short, each built from three whole echo entries: the list count
+// raised above what follows, the last entry cut, and an entry length beyond the end.
+class ShortBulk : public Loopback {
+protected:
+static std::vector<std::pair<const char*, std::vector<std::uint8_t>>> ShortBulks(std::int64_t firstNumber) {
+    CPData_NotifyMessages bulk;
+    for (int index : {11, 12, 13}) {
+        const auto frame = RawEcho(0, index);
+        bulk.Datas.emplace_back(frame.begin(), frame.end());
+    }
+    const std::vector<std::uint8_t> whole = RawFrame(0, bulk);
+    constexpr std::size_t kHeader = 17;  // number, id, options, data length
+    const std::vector<std::uint8_t> data(whole.begin() + kHeader, whole.end());
+    const std::int32_t id = static_cast<std::int32_t>(BulkProtocol::NotifyMessages);
+    auto withData = [&](std::int64_t number, std::vector<std::uint8_t> bytes) {
+        return RawHeader(number, id, 0, static_cast<std::int32_t>(bytes.size()), bytes);
+    };
+    std::vector<std::uint8_t> raisedCount = data;
+    EXPECT_EQ(data[1], 3) << "a present flag, then the list count";
+    raisedCount[1] = 5;
+    std::vector<std::uint8_t> cutEntry(data.begin(), data.end() - 3);
+    std::vector<std::uint8_t> longEntry = data;
+    const std::size_t lastLength = data.size() - bulk.Datas.back().size() - 4;
+    longEntry[lastLength] = static_cast<std::uint8_t>(longEntry[lastLength] + 9);
+    return {{"count above the entries", withData(firstNumber, raisedCount)},
+            {"last entry cut", withData(firstNumber + 1, cutEntry)},
+            {"entry length beyond the end", withData(firstNumber + 2, longEntry)}};
+}
+};
+
+TEST_F(ShortBulk, IsRefusedWholeAndReportedByTheClient) {
+    StartServer();
+    MakeClient();
+    ConnectAndJoin();
+    const EPeerID peer = Client->PeerID();
+    const auto bulks = ShortBulks(1);
+    for (const auto& [name, bytes] : bulks) {
+        const auto decoded = CMessage(std::span<const std::uint8_t>(bytes)).ToProtocolData(*InitializeLinkRegistry(), {});
+        ASSERT_TRUE(decoded) << name;
+        EXPECT_TRUE(decoded->IsDataMissing()) << name;
+        Server->SendRaw(peer, bytes);
+    }
+    Server->SendRaw(peer, RawEcho(4, 42));
+    ASSERT_TRUE(Pump([&] {
+        const auto indices = ClientIndices();
+        return !indices.empty() && indices.back() == 42;
+    }));
+    EXPECT_EQ(ClientIndices(), (std::vector<std::int32_t>{42})) << "no entry of a short bulk is delivered";
+    EXPECT_EQ(std::count(ReceivedIds.begin(), ReceivedIds.end(), EProtocolID{0}), 0) << "no zero-filled frame";
+    std::size_t reports = 0;
+    for (const auto& text : ExceptionTexts())
+        reports += text.find("bulk message decoded short") != std::string::npos;
+    EXPECT_EQ(reports, bulks.size()) << ::testing::PrintToString(ExceptionTexts());
+}
+
+TEST_F(ShortBulk, IsRefusedWholeAndCountedByTheServer) {
+    StartServer();
+    MakeClient();
+    ConnectAndJoin();
+    // The server's side of the same faults: frames as a client's socket would send them.
+    servers::game::CGameServer::CHandlers handlers;
+    std::vector<std::int32_t> delivered;
+    std::mutex lock;
+    handlers.Message = [&](EPeerID, const CMessage& message) {
+        std::lock_guard guard(lock);
+        auto data = message.ToProtocolData(*InitializeLinkRegistry(), {});
+        auto* echo = dynamic_cast<EchoMessage*>(data.get());
+        delivered.push_back(echo ? echo->Index : -1);
+    };
+    Server->SetHandlers(std::move(handlers));
+    C2SSystemProtocolData::CAuthReq request;
+    const std::vector<std::uint8_t> publicKey = CCryptographicKey(ECryptographicKeySize::KS256).PublicKey();
+    request.MyPublicKey.assign(publicKey.begin(), publicKey.end());
+    std::vector<std::vector<std::uint8_t>> frames{RawFrame(CMessage::UnsequencedNum, request)};
+    const auto bulks = ShortBulks(1);
+    for (const auto& [name, bytes] : bulks)
+        frames.push_back(bytes);
+    frames.push_back(RawEcho(4, 42));
+    const int malformedBefore = Server->Stats().MalformedFrames;
+    Server->InjectFrames(frames);
+    std::lock_guard guard(lock);
+    EXPECT_EQ(delivered, (std::vector<std::int32_t>{42}));
+    EXPECT_EQ(Server->Stats().MalformedFrames - malformedBefore, static_cast<int>(bulks.size()));
 }
 
 TEST_F(Loopback, MalformedFramesAreReportedAndLaterFramesStillDelivered) {

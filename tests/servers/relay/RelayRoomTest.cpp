@@ -119,4 +119,28 @@ TEST_F(RoomFixture, TheMasterMovesToTheLowestActiveActorAndTheEmptyRoomEndsAfter
     EXPECT_TRUE(room.Expired(1100));
 }
 
+// A client cannot keep a room alive for long after its players: the times to live it asks for are
+// clamped, so an abandoned room is freed within the cap.
+TEST(RelayRoomLimits, TimesToLiveAreClampedSoAnAbandonedRoomIsFreed) {
+    const struct {
+        int32_t playerTtl;
+        int32_t emptyTtl;
+        int64_t freedBy;
+    } cases[] = {
+        {1000, 500, 1100},
+        {INT32_MAX, INT32_MAX, 2 * RelayRoom::kMaxTtlMs + 10},
+        {-5, -5, 20},
+    };
+    for (const auto& c : cases) {
+        JoinOrCreateMsg o = Options();
+        o.PlayerTtlMs = c.playerTtl;
+        o.EmptyRoomTtlMs = c.emptyTtl;
+        RelayRoom room(o, [](uint64_t, const std::vector<uint8_t>&) {}, 0);
+        ASSERT_TRUE(room.Join(10, "a", o, true, 0).Ok);
+        room.Leave(1, true, 10);
+        room.Advance(c.freedBy);
+        EXPECT_TRUE(room.Expired(c.freedBy)) << c.playerTtl;
+    }
+}
+
 }  // namespace

@@ -242,6 +242,38 @@ TEST_F(ResourceServerFixture, AnAnswerAboveTheSizeLimitIsRefused) {
     EXPECT_EQ(outcome.results.at(0).ErrorCode, EResourceErrorCode::INVALID);
 }
 
+// The body limit holds for a chunked body too, which declares no length: it is refused once it runs
+// past the limit, never read whole, and the next client is served as before.
+TEST_F(ResourceServerFixture, AChunkedBodyAboveTheLimitIsRefusedAndTheNextClientServed) {
+    for (const std::size_t chunks : {std::size_t{2}, std::size_t{64}}) {
+        SCOPED_TRACE(chunks);
+        httplib::SSLClient client("127.0.0.1", m_Server->Port());
+        client.set_ca_cert_store(TrustStore());
+        std::size_t sent = 0;
+        const std::string chunk(16 * 1024, 'A');
+        const auto response = client.Post(
+            "/CheckClient.aspx",
+            [&](std::size_t, httplib::DataSink& sink) {
+                if (sent++ < chunks)
+                    sink.write(chunk.data(), chunk.size());
+                else
+                    sink.done();
+                return true;
+            },
+            "application/x-www-form-urlencoded");
+        if (chunks * chunk.size() <= 64 * 1024) {
+            ASSERT_TRUE(response) << httplib::to_string(response.error());
+            EXPECT_EQ(response->status, 200);
+        } else {
+            EXPECT_TRUE(!response || response->status == 413) << response->status;
+            EXPECT_LT(sent, chunks) << "the body was read to its end";
+        }
+    }
+    const Outcome outcome = Check(m_Settings);
+    EXPECT_TRUE(outcome.exceptions.empty());
+    EXPECT_EQ(outcome.results.at(0).ErrorCode, EResourceErrorCode::SUCCESS);
+}
+
 TEST(ResourceServer, KeepsOnlyTheLatestRequestTexts) {
     // A long-running server keeps a bounded number of request texts, the latest ones in order.
     CResourceServerSettings settings;

@@ -2,8 +2,9 @@
 // executables. Mesa's driver leaves behind a thread-local block of a library it has unloaded, and
 // the leak checker crashes on it when it scans thread-local storage at exit; so these tests do
 // not scan it. Without that scan the dynamic loader's own records of loaded libraries read as
-// unreferenced, and so does the per-thread state of SDL (errors, audio) and of the crypto library
-// (the game session's key exchange): they are not leaks, and are suppressed.
+// unreferenced, and so does SDL's per-thread error and audio state, and the locks that OpenSSL makes
+// when it is loaded (executables that link the network layers): they are not leaks, and are
+// suppressed.
 
 extern "C" {
 

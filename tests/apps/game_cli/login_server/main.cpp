@@ -19,12 +19,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "game_cli_login_server: unknown argument '%s'\n", argv[i]);
         return 2;
     }
-    std::string error;
-    if (!VRAX::Engine::NetworkCommon::CProtocolMethodManager::Initialize(
-            &Osvek::NetworkCommon::CNetworkManager::ClientProtocolAssembly(), error)) {
-        std::fprintf(stderr, "game_cli_login_server: %s\n", error.c_str());
-        return 1;
-    }
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);

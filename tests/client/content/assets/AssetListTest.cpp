@@ -13,7 +13,11 @@ TEST(AssetVersionsTest, ParsesLinesKeysAndTheFirstLineOfAKey) {
         "3,icons,1,aa,Icon_A:Icon_B\r\n"
         "\n"
         "4,four_fields,2,bb\r"
-        "5,sub/nested.bundle,3,cc,Nested\n"
+        "5,nested.bundle,3,cc,Nested\n"
+        "8,sub/inner.bundle,3,cc,Inner\n"
+        "8,%2e%2e/outside/evil,3,cc,Evil\n"
+        "8,%2e%2e,3,cc,Evil\n"
+        "8,a\\b,3,cc\n"
         "6,Upper_Case,4,dd,X,extra,fields\n"
         "9,icons,9,ee,Duplicate\n"
         "7,../escape,1,ff,Escaped\n"
@@ -29,14 +33,17 @@ TEST(AssetVersionsTest, ParsesLinesKeysAndTheFirstLineOfAKey) {
     EXPECT_EQ(icons->lookuptable, "Icon_A:Icon_B");
     EXPECT_EQ(list.Find("four_fields")->lookuptable, std::nullopt);
     ASSERT_TRUE(list.Find("nested"));
-    EXPECT_EQ(list.Find("nested")->filename, "sub/nested.bundle");
+    EXPECT_EQ(list.Find("nested")->filename, "nested.bundle");
+    EXPECT_FALSE(list.Find("inner")) << "a list name is one plain segment";
     EXPECT_EQ(list.Find("Upper_Case")->lookuptable, "X");  // fields after the fifth are ignored
     EXPECT_FALSE(list.Find("upper_case"));
     EXPECT_EQ(list.Find(" 8 ")->version, -2);
     EXPECT_EQ(list.Find(" 8 ")->revision, 5);
     EXPECT_EQ(list.Find(" 8 ")->lookuptable, "");
     EXPECT_FALSE(list.Find("escape"));
-    EXPECT_EQ(result.refused.size(), 2u);
+    EXPECT_EQ(result.refused.size(), 6u);
+    for (const auto& entry : list.Entries())
+        EXPECT_EQ(entry.filename.find_first_of("/%\\"), std::string::npos) << entry.filename;
     std::vector<std::string> order;
     for (const auto& entry : list.Entries())
         order.push_back(entry.Key());
@@ -95,7 +102,7 @@ TEST_F(AssetListTest, PathsFollowTheListsAndTheSkipList) {
         {"costume_head", "app:costume_head", "http://h/bundles/5/costume_head"},  // differs
         {"sounds", "http://h/bundles/3/sounds", "http://h/bundles/3/sounds"},      // skip-listed
         {"texts", "", "http://h/bundles/5/texts"},                     // downloaded list only
-        {"nested", "", "http://h/bundles/5/sub/nested.bundle"},        // keyed bare, path as written
+        {"nested", "", "http://h/bundles/5/nested.bundle"},            // keyed without the extension
         {"upper_case", "", ""},                                        // never found lower-cased
         {"escape", "", ""},                                            // refused line
     };

@@ -122,6 +122,7 @@ struct Answer {
     std::string name;
     engine::AssetHandle asset;
     std::optional<std::string> text;
+    std::shared_ptr<const ui::UIAtlas> atlas;
 };
 
 class AllKindsTest : public content_test::AssetManagerFixture, public ::testing::WithParamInterface<bool> {
@@ -152,9 +153,13 @@ protected:
             case LoadKind::Sound: m_manager->LoadSound(row.name, flag, pair); break;
             case LoadKind::Ani: m_manager->LoadAni(row.name, flag, pair); break;
             case LoadKind::Atlas:
-                m_manager->LoadAtlas(row.name, flag, MakeCallback<engine::AssetHandle>([note](engine::AssetHandle asset) {
-                                         note("", std::move(asset));
-                                     }), false, use_async);
+                m_manager->LoadAtlas(row.name, flag,
+                                     MakeCallback<std::shared_ptr<const ui::UIAtlas>>(
+                                         [note, &answer](std::shared_ptr<const ui::UIAtlas> atlas) {
+                                             note("", nullptr);
+                                             answer.atlas = std::move(atlas);
+                                         }),
+                                     false, use_async);
                 break;
             case LoadKind::Text:
                 m_manager->LoadScriptInfo(row.name, flag,
@@ -177,7 +182,7 @@ protected:
 // icons_extra and costume_head each serve several kinds from one shared entry.
 const std::vector<KindRow> kAllKinds = {
     {LoadKind::Image, "icons_extra^Icon_Boots", engine::AssetType::Texture2D, "Icon_Boots"},
-    {LoadKind::Atlas, "icons_extra^UI_Icons", engine::AssetType::GameObject, "UI_Icons.prefab"},
+    {LoadKind::Atlas, "icons_extra^UI_Icons", std::nullopt, "UI_Icons"},
     {LoadKind::GameObject, "costume_head^Head_01", engine::AssetType::GameObject, "Head_01"},
     {LoadKind::Material, "costume_head^Head_01_Mat", engine::AssetType::Material, "Head_01_Mat"},
     {LoadKind::Ani, "costume_head^Head_Idle", engine::AssetType::AnimationClip, "Head_Idle"},
@@ -206,6 +211,9 @@ TEST_P(AllKindsTest, EveryKindIsAnsweredOnceFromSharedEntriesThenFromTheHeldBund
             if (row.kind == LoadKind::Text) {
                 ASSERT_TRUE(answer->text);
                 EXPECT_EQ(*answer->text, "notice text v5");
+            } else if (row.kind == LoadKind::Atlas) {
+                ASSERT_TRUE(answer->atlas);
+                EXPECT_EQ(answer->atlas->Name(), row.resource);
             } else if (row.type) {
                 ASSERT_TRUE(answer->asset);
                 EXPECT_EQ(answer->asset->Type(), *row.type);
@@ -237,3 +245,36 @@ TEST_P(AllKindsTest, EveryKindIsAnsweredOnceFromSharedEntriesThenFromTheHeldBund
 
 INSTANTIATE_TEST_SUITE_P(SyncAndAsync, AllKindsTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Async" : "Sync"; });
+
+TEST_P(AllKindsTest, AnAtlasLoadAnswersTheTemplatesAtlasOrNoneAndDropsWhatIsNoTemplate) {
+    struct Case {
+        std::string name;
+        int calls;
+        bool atlas;
+    };
+    const Case cases[] = {
+        {"icons_extra^UI_Icons", 1, true},    // a template carrying an atlas
+        {"icons_extra^UI_Frame", 1, false},   // a template without one: answered with none
+        {"icons_extra^Icon_Boots", 0, false}, // a texture, no template of that name: dropped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answer first, held;
+        const KindRow row{LoadKind::Atlas, c.name, std::nullopt, ""};
+        Request(row, first, GetParam());
+        ASSERT_TRUE(StepUntilIdle());
+        Request(row, held, GetParam());  // from the bundle held by now
+        ASSERT_TRUE(StepUntilIdle());
+        for (const Answer* answer : {&first, &held}) {
+            EXPECT_EQ(answer->count, c.calls);
+            EXPECT_EQ(answer->atlas != nullptr, c.atlas);
+            if (answer->atlas) {
+                EXPECT_EQ(answer->atlas->Name(), "UI_Icons");
+                EXPECT_TRUE(answer->atlas->HasSprite("Icon_Boots"));
+                EXPECT_TRUE(answer->atlas->HasSprite("Icon_Shield"));
+                EXPECT_FALSE(answer->atlas->HasSprite("Icon_Sword"));
+            }
+        }
+    }
+    EXPECT_TRUE(m_manager->m_dicCallbackData.empty());
+}

@@ -124,6 +124,23 @@ TEST_F(DecorationTest, TheRenderQueueChangerAppliesAndRestoresItsQueue) {
     EXPECT_EQ(renderer->material()->renderQueue, 3000);
 }
 
+TEST_F(DecorationTest, TheRenderQueueChangerTakesAQueueOfZeroOrLessAsItStands) {
+    for (const int queue : {0, -5}) {
+        GameObject* go = engine::GameObject::Create("Effect");
+        go->SetActive(false);
+        auto* renderer = go->AddComponent<engine::MeshRenderer>();
+        renderer->sharedMaterial(std::make_shared<engine::Material>(engine::Shader::Find("Unlit")));
+        auto* changer = go->AddComponent<RenderQueueChanger>();
+        changer->renderQueue = queue;
+        go->SetActive(true);  // set up once, not again and again
+        EXPECT_EQ(renderer->material()->renderQueue, queue);
+        changer->ChangeRenderQueue(3100);
+        EXPECT_EQ(renderer->material()->renderQueue, 3100);
+        changer->InitRenderQueue();
+        EXPECT_EQ(renderer->material()->renderQueue, queue);
+    }
+}
+
 TEST_F(DecorationTest, ARendererInTheUITakesItsDrawCallsQueue) {
     ui::build::Sprite(*panel, "Back", {}, 100, 100, 0);
     GameObject* go = ui::build::Child(*panel, "Sparkle");

@@ -70,6 +70,52 @@ TEST_F(PagingTest, TheInfiniteScrollerPoolCoversTheViewPlusTwoRowsAndRecyclesRow
     EXPECT_EQ(scroller->Items().front()->Index, 1);
 }
 
+// Every setting-up of the pool fills the items it shows, a list shorter than the pool too.
+TEST_F(PagingTest, TheInfiniteScrollerFillsItsItemsWhenSetUpAndResized) {
+    auto* view = MakeView<ui::UIScrollView>(ui::UIScrollView::Movement::Vertical, 1000);
+    view->contentPivot = ui::UIWidget::Pivot::Top;
+    GameObject* go = view->GetGameObject();
+    auto* scroller = go->AddComponent<InfiniteScroller>();
+    scroller->ItemSize = {400, 100};
+    scroller->Instantiator = [go]() {
+        GameObject* item = ui::build::Child(*go, "Item");
+        ui::build::Sprite(*item, "Back", {}, 400, 100, 0);
+        return item->AddComponent<ScrollerItem>();
+    };
+    go->SetActive(true);
+    std::vector<int> filled;
+    scroller->Initialize(3, [&](ScrollerItem* item) { filled.push_back(item->Index); });
+    EXPECT_EQ(filled, (std::vector<int>{0, 1, 2})) << "a list shorter than the pool";
+    const struct {
+        int total;
+        std::vector<int> filled;
+    } resizes[] = {
+        {5, {0, 1, 2, 3, 4}},
+        {30, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {0, {}},
+    };
+    for (const auto& r : resizes) {
+        filled.clear();
+        scroller->SetTotalSize(r.total);
+        EXPECT_EQ(filled, r.filled) << r.total;
+        int active = 0;
+        for (const auto& item : scroller->Items())
+            active += item->GetGameObject()->ActiveSelf() ? 1 : 0;
+        EXPECT_EQ(active, static_cast<int>(r.filled.size())) << r.total;
+    }
+}
+
+TEST_F(PagingTest, APagingViewWithoutACentringComponentIsNeverFrozen) {
+    auto* view = MakeView<UIScrollViewSmooth>(ui::UIScrollView::Movement::Horizontal, 400);
+    view->GetGameObject()->SetActive(true);
+    driver.Step();
+    for (const bool next : {true, false}) {
+        view->OnMoveScroll(next);
+        driver.RunFor(1.0);
+        EXPECT_TRUE(view->scrollEnabled) << next;
+    }
+}
+
 TEST_F(PagingTest, TheInfiniteScrollbarDrawsTheVisiblePart) {
     GameObject* go = engine::GameObject::Create("Bar");
     auto* bar = go->AddComponent<InfiniteScrollbar>();

@@ -88,5 +88,23 @@ TEST_F(UICustomInputTest, ALongLineScrollsToKeepTheCaretInView) {
     EXPECT_EQ(Label()->alignment, ui::UILabel::Alignment::Left);
 }
 
+TEST_F(UICustomInputTest, TheLabelKeepsItsOwnAlignmentWheneverTheTextFits) {
+    for (const auto alignment : {ui::UILabel::Alignment::Right, ui::UILabel::Alignment::Center,
+                                 ui::UILabel::Alignment::Left}) {
+        ui::UILabel* own = ui::build::Label(*input->GetGameObject(), "Own", {}, 200, 30, 1);
+        own->alignment = alignment;
+        input->label = own;
+        input->UpdateLabel();
+        EXPECT_EQ(own->alignment, alignment) << "empty and unfocused";
+        input->isSelected(true);
+        EXPECT_EQ(own->alignment, alignment) << "empty and focused";
+        input->value("ab");
+        EXPECT_EQ(own->alignment, alignment) << "a short text";
+        input->isSelected(false);
+        EXPECT_EQ(own->alignment, alignment) << "unfocused again";
+        input->value("");
+    }
+}
+
 }  // namespace
 }  // namespace client

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "client/foundation/LocalizeUtility.h"
+#include "platform/ui/Localization.h"
 #include "tests/client/foundation/ui/PopupFixture.h"
 
 namespace client {
@@ -219,6 +220,45 @@ TEST_F(UIUtilityTest, ShortNumbersAndSortKeys) {
     EXPECT_EQ(UIUtility::GetSortName(42, true), "9999999957");
 }
 
+TEST_F(UIUtilityTest, NumbersInUnitsUseTheKitsTextsAndFloorOnlyScaledValues) {
+    UseCulture("en");
+    ui::Localization::Clear();
+    ui::Localization::Set("Number", "{0:N0}");
+    ui::Localization::Set("NumberK", "{0}K");
+    ui::Localization::Set("NumberM", "{0}M");
+    ui::Localization::Set("NumberM_BelowDecimalPoint", "{0:0.0}M");
+    ui::Localization::Set("NumberB", "{0}B");
+    ui::Localization::Set("NumberB_BelowDecimalPoint", "{0:0.0}B");
+    struct Case {
+        float number;
+        bool floorUnderPoint, below;
+        const char* text;
+    };
+    const Case cases[] = {
+        {9999, false, false, "9,999"},       // below 1e4: as it is
+        {9999.5f, true, false, "10,000"},    // "Number" is never floored, only rounded by its format
+        {10000, false, false, "10K"},        // from 1e4 in thousands
+        {12500, false, false, "12.5K"},
+        {12500, true, false, "12K"},
+        {12500, true, true, "12K"},          // thousands have no decimal-point form
+        {2500000, false, false, "2.5M"},
+        {2500000, true, false, "2M"},
+        {2560000, false, true, "2.6M"},
+        {3000000000.0f, false, false, "3B"},
+        {3500000000.0f, true, true, "3.0B"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UIUtility::NumberToString(c.number, c.floorUnderPoint, c.below), c.text) << c.number;
+    EXPECT_EQ(UIUtility::NumberToString(std::int64_t{15000}), "15K");
+
+    // Without the kit's texts the key stands for its text; a broken format is shown as it stands.
+    ui::Localization::Clear();
+    EXPECT_EQ(UIUtility::NumberToString(std::int64_t{15000}), "NumberK");
+    ui::Localization::Set("NumberK", "{0");
+    EXPECT_EQ(UIUtility::NumberToString(std::int64_t{15000}), "{0");
+    ui::Localization::Clear();
+}
+
 }  // namespace
 }  // namespace client
 
@@ -241,6 +281,101 @@ TEST_F(UIPositionTest, AWorldPointLandsOnTheUIThroughTheMainCamera) {
     EXPECT_NEAR(ui.x, 0, 0.01);
     EXPECT_NEAR(ui.y, 0, 0.01);
     EXPECT_EQ(ui.z, 0);
+}
+
+}  // namespace
+}  // namespace client
+
+namespace client {
+namespace {
+
+class UIUtilityRoutineTest : public ::testing::Test, public test::PopupFixture {
+protected:
+    void SetUp() override { UIUtility::CultureInfo(*Culture::FromLanguageCode("en")); }
+    void TearDown() override { UIUtility::ResetCulture(); }
+    ui::UILabel* NewLabel() { return engine::GameObject::Create("Score")->AddComponent<ui::UILabel>(); }
+};
+
+TEST_F(UIUtilityRoutineTest, LabelAnimCountsAfterItsStartAndEndsOnTheLastValue) {
+    ui::UILabel* label = NewLabel();
+    label->text("-");
+    int done = 0;
+    label->StartCoroutine(UIUtility::LabelAnim(label, 0.5f, 1.5f, 0, 1000, true, [&] { ++done; }));
+    EXPECT_EQ(label->text(), "0") << "shown at once";
+    driver.StepFrames(4, 0.1f);
+    EXPECT_EQ(label->text(), "0") << "still waiting for its start";
+    driver.StepFrames(6, 0.1f);
+    const int mid = std::stoi(label->text());
+    EXPECT_GT(mid, 300);
+    EXPECT_LT(mid, 700);
+    EXPECT_EQ(done, 0);
+    driver.StepFrames(10, 0.1f);
+    EXPECT_EQ(label->text(), "1,000");
+    EXPECT_EQ(done, 1);
+
+    // Without setFirstTime the old text stays until counting starts; without a label the callback
+    // runs at once.
+    label->text("-");
+    label->StartCoroutine(UIUtility::LabelAnim(label, 0.5f, 1.5f, 0, 1000, false, {}));
+    EXPECT_EQ(label->text(), "-");
+    label->StartCoroutine(UIUtility::LabelAnim(nullptr, 0.5f, 1.5f, 0, 1000, true, [&] { ++done; }));
+    EXPECT_EQ(done, 2);
+}
+
+TEST_F(UIUtilityRoutineTest, ScoreLabelCountsOverTheClipRoundingHalvesToEvenAndPosesTheClipAlongside) {
+    for (const bool loop : {false, true}) {
+        SCOPED_TRACE(loop ? "looping" : "plain");
+        ui::UILabel* label = NewLabel();
+        engine::GameObject* model = engine::GameObject::Create("Model");
+        auto* anim = model->AddComponent<engine::Animation>();
+        auto clip = std::make_shared<engine::AnimationClip>();
+        clip->name = "count";
+        clip->length = 1;
+        clip->loop = loop;
+        clip->pose = [](engine::GameObject& go, float t) { go.GetTransform()->SetLocalPosition({t, 0, 0}); };
+        anim->AddClip(clip, "count");
+        int done = 0;
+        std::vector<std::string> shown;
+        std::vector<float> posed;
+        label->StartCoroutine(UIUtility::ScoreLabelCoroutine(anim, "count", label, 0, 6, [&] { ++done; }));
+        for (int frame = 0; frame < 12; ++frame) {
+            if (shown.empty() || shown.back() != label->text()) shown.push_back(label->text());
+            posed.push_back(model->GetTransform()->LocalPosition().x);
+            driver.Step(0.25f);
+        }
+        // 0, 1.5, 3, 4.5 of the way, then the end: the halves go to the even neighbour.
+        EXPECT_EQ(shown, (std::vector<std::string>{"0", "2", "3", "4", "6"}));
+        EXPECT_EQ(done, 1);
+        EXPECT_TRUE(std::find(posed.begin(), posed.end(), 0.5f) != posed.end()) << "posed mid-way";
+        EXPECT_FLOAT_EQ(model->GetTransform()->LocalPosition().x, loop ? 0.0f : 1.0f);
+    }
+}
+
+TEST_F(UIUtilityRoutineTest, MoveSlotPosChangeSwapsTheTwoExactlyAfterMovingThemTowardsEachOther) {
+    ui::UILabel* host = NewLabel();
+    engine::GameObject* a = engine::GameObject::Create("A");
+    engine::GameObject* b = engine::GameObject::Create("B");
+    a->GetTransform()->SetLocalPosition({0, 0, 0});
+    b->GetTransform()->SetLocalPosition({100, 30, 0});
+    std::vector<std::pair<engine::GameObject*, engine::GameObject*>> calls;
+    host->StartCoroutine(UIUtility::MoveSlotPosChange(a, b, 0.2f, 1.0f, [&](engine::GameObject* x, engine::GameObject* y) {
+        calls.emplace_back(x, y);
+    }));
+    driver.StepFrames(2, 0.1f);
+    EXPECT_EQ(a->GetTransform()->LocalPosition(), engine::Vector3(0, 0, 0)) << "the delay first";
+    driver.StepFrames(6, 0.1f);
+    const engine::Vector3 midA = a->GetTransform()->LocalPosition();
+    const engine::Vector3 midB = b->GetTransform()->LocalPosition();
+    EXPECT_GT(midA.x, 10);
+    EXPECT_LT(midA.x, 90);
+    EXPECT_NEAR(midA.x + midB.x, 100, 1e-3f) << "they move towards each other at one pace";
+    EXPECT_TRUE(calls.empty());
+    driver.StepFrames(10, 0.1f);
+    EXPECT_EQ(a->GetTransform()->LocalPosition(), engine::Vector3(100, 30, 0));
+    EXPECT_EQ(b->GetTransform()->LocalPosition(), engine::Vector3(0, 0, 0));
+    ASSERT_EQ(calls.size(), 1U);
+    EXPECT_EQ(calls[0].first, a);
+    EXPECT_EQ(calls[0].second, b);
 }
 
 }  // namespace

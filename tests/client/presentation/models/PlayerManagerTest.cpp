@@ -35,13 +35,12 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
 }
 
 void InitializeProtocolRegistry() {
-    static const bool initialized = [] {
+    static const auto registry = [] {
         using namespace VRAX::Engine::NetworkCommon;
         static const CProtocolAssembly game{"Osvek.NetworkCommon", proto::GameProtocolClasses(), {}};
-        std::string error;
-        return CProtocolMethodManager::Initialize(&game, error);
+        return CProtocolMethodManager::Create(game);
     }();
-    ASSERT_TRUE(initialized);
+    ASSERT_TRUE(registry);
 }
 
 constexpr std::int64_t kAna = 100001, kNoName = 100002, kCid = 100003;
@@ -98,7 +97,7 @@ protected:
     void TearDown() override {
         ModelAssets::Set(nullptr);
         CharacterNeighbours::Set(nullptr);
-        GamePlayManager::hooks = {};
+        GamePlayManager::hooks() = {};
         AccountManager::Instance()->PID = 0;
     }
     void Build() {
@@ -260,7 +259,7 @@ TEST_F(PlayerManagerTest, OwnViewIsNoneUntilTheLocalPlayerIsSet) {
 TEST_F(PlayerManagerTest, RemoveRoomPlayerSendsTheCommandOnlyInGame) {
     std::vector<std::int64_t> removed;
     // The manager asks for the own PID once per remove command it builds.
-    GamePlayManager::hooks.PID = [&removed] {
+    GamePlayManager::hooks().PID = [&removed] {
         removed.push_back(0);
         return kAna;
     };

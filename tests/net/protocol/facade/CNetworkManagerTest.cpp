@@ -81,9 +81,22 @@ struct Client {
         };
     }
 
+    // The client's module with one more id, which the client has no handler for.
+    static const CProtocolMethodManager::Ptr& Registry() {
+        static const CProtocolMethodManager::Ptr registry = [] {
+            using VRAX::Engine::NetworkCommon::CProtocolClass;
+            auto module = CNetworkManager::ClientProtocolAssembly();
+            module.Classes.push_back(CProtocolClass::Definer<UnknownDefiner>());
+            module.Classes.push_back(CProtocolClass::Message<UnknownNotice>());
+            return CProtocolMethodManager::Create(module);
+        }();
+        return registry;
+    }
+
     static CNetworkManagerSettings Settings(const CManualNetClock& clock) {
         CNetworkManagerSettings settings;
         settings.Clock = &clock;
+        settings.Registry = Registry();
         return settings;
     }
 
@@ -109,17 +122,7 @@ struct Client {
 
 class NetworkManagerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static const auto assembly = [] {
-            using VRAX::Engine::NetworkCommon::CProtocolClass;
-            auto module = CNetworkManager::ClientProtocolAssembly();
-            module.Classes.push_back(CProtocolClass::Definer<UnknownDefiner>());
-            module.Classes.push_back(CProtocolClass::Message<UnknownNotice>());
-            return module;
-        }();
-        std::string error;
-        ASSERT_TRUE(CProtocolMethodManager::Initialize(&assembly, error)) << error;
-    }
+    static void SetUpTestSuite() { (void)Client::Registry(); }
 
     std::unique_ptr<ScriptedGameServer> MakeServer() {
         servers::game::CGameServerSettings settings;

@@ -526,6 +526,87 @@ TEST(PhysicsCache, AWriteThroughAHeldPointerOfAnyTrackedTypeIsSeenByTheNextQuery
     }
 }
 
+// Components removed and added again within a tick land in other pool slots: a suspect the cache
+// found settled must look its components up again, or it would read the slot another entity took.
+// Each case runs after every entity was handed out for its transform and queried, as in a tick.
+TEST(PhysicsCache, ComponentsThatMoveToOtherSlotsInATickAreLookedUpAgain) {
+    struct Case {
+        const char* Name;
+        void (*Change)(Frame& f, EntityRef a, EntityRef b);
+    };
+    const Case cases[] = {
+        {"colliders swap slots",
+         [](Frame& f, EntityRef a, EntityRef b) {
+             PhysicsCollider3D big;
+             big.Shape = Shape3D::CreateBox(V(3, 1, 3));
+             PhysicsCollider3D small;
+             small.Shape = Shape3D::CreateSphere(F(1));
+             ASSERT_TRUE(f.Remove<PhysicsCollider3D>(a));
+             ASSERT_TRUE(f.Remove<PhysicsCollider3D>(b));
+             ASSERT_TRUE(f.Add(b, big));  // into a's old slot, the lowest free one
+             ASSERT_TRUE(f.Add(a, small));
+         }},
+        {"transforms swap slots",
+         [](Frame& f, EntityRef a, EntityRef b) {
+             const Transform3D at = f.Get<Transform3D>(a);
+             const Transform3D bt = f.Get<Transform3D>(b);
+             ASSERT_TRUE(f.Remove<Transform3D>(a));
+             ASSERT_TRUE(f.Remove<Transform3D>(b));
+             ASSERT_TRUE(f.Add(b, Transform3D{V(5, 0, 5), bt.Rotation}));
+             ASSERT_TRUE(f.Add(a, at));
+         }},
+        {"body gone and back",
+         [](Frame& f, EntityRef a, EntityRef b) {
+             ASSERT_TRUE(f.Remove<PhysicsBody3D>(a));
+             PhysicsBody3D kinematic;
+             kinematic.Status = PhysicsBodyStatus::Active;
+             kinematic.IsKinematic = true;
+             ASSERT_TRUE(f.Add(b, kinematic));
+         }},
+        {"entity destroyed, its index taken again",
+         [](Frame& f, EntityRef a, EntityRef) {
+             f.Destroy(a);
+             f.CommitDestroys();
+             const EntityRef again = f.Create();
+             ASSERT_TRUE(f.Add(again, Transform3D{V(-4, 0, 4), physics::IdentityQ()}));
+             PhysicsCollider3D collider;
+             collider.Shape = Shape3D::CreateBox(V(2, 2, 2));
+             ASSERT_TRUE(f.Add(again, collider));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PhysicsWorld world;
+        auto f = world.Start();
+        std::vector<EntityRef> props;
+        for (int i = 0; i < 4; ++i) {
+            const EntityRef e = f->Create();
+            f->Add(e, Transform3D{V(i * 4 - 6, 0, 0), physics::IdentityQ()});
+            PhysicsCollider3D collider;
+            collider.Shape = Shape3D::CreateSphere(F(1 + i));
+            f->Add(e, collider);
+            if (i != 1) {
+                PhysicsBody3D body;
+                body.Status = PhysicsBodyStatus::Active;
+                f->Add(e, body);
+            }
+            props.push_back(e);
+        }
+        f->SetNumber(1);
+        ExpectLikeAFreshGather(*f, "placed");
+        f->SetNumber(2);
+        for (EntityRef e : props)
+            (void)f->GetPointer<Transform3D>(e);
+        ExpectLikeAFreshGather(*f, "transforms handed out");
+        c.Change(*f, props[0], props[1]);
+        ExpectLikeAFreshGather(*f, "changed");
+        // Handed out for the transform once more, then moved: the pointers looked up again are used.
+        for (EntityRef e : props)
+            if (Transform3D* t = f->GetPointer<Transform3D>(e)) t->Position.Z = t->Position.Z + F(1);
+        ExpectLikeAFreshGather(*f, "moved after the change");
+    }
+}
+
 // Frames of one run that the cache does not hold take over a scene of another state, which must end
 // as a fresh gather of the frame: states copied back and forth, more of them than the cache keeps,
 // with colliders come, gone, moved, reshaped, disabled and given bodies in between.
@@ -605,6 +686,9 @@ TEST(PhysicsCache, TheFrameNotesWritesOfTrackedComponents) {
     // component is not among them.
     EXPECT_EQ(f->TouchedTypes(b.Index), Frame::TypeBit(f->IdOf<Transform3D>()));
     EXPECT_EQ(f->TouchedTypes(a.Index), Frame::TypeBit(f->IdOf<PhysicsCollider3D>()));
+    // Both had a tracked component added, which moves what a cache found.
+    EXPECT_TRUE(f->TouchedLayout(a.Index));
+    EXPECT_TRUE(f->TouchedLayout(b.Index));
     (void)f->GetPointer<PhysicsBody3D>(a);  // none to hand out
     (void)f->GetPointer<Transform3D>(a);    // none either
     EXPECT_EQ(f->TouchedTypes(a.Index), Frame::TypeBit(f->IdOf<PhysicsCollider3D>()));
@@ -619,7 +703,28 @@ TEST(PhysicsCache, TheFrameNotesWritesOfTrackedComponents) {
     EXPECT_NE(f->StateSerial(), serial);
     EXPECT_TRUE(f->TouchedEntities().empty());
     EXPECT_EQ(f->TouchedTypes(a.Index), 0u);
+    EXPECT_FALSE(f->TouchedLayout(a.Index));
     EXPECT_EQ(f->EntityAt(b.Index), EntityRef{});
+
+    // Handed out only, an entity's components stay where they were; a removal or a destruction
+    // moves them.
+    const EntityRef c = f->Create();
+    const EntityRef d = f->Create();
+    f->Add(c, Transform3D{});
+    f->Add(d, PhysicsCollider3D{});
+    f->ClearTouched();
+    (void)f->GetPointer<Transform3D>(c);
+    (void)f->GetPointer<PhysicsCollider3D>(d);
+    EXPECT_EQ(f->TouchedEntities().size(), 2u);
+    EXPECT_FALSE(f->TouchedLayout(c.Index));
+    EXPECT_FALSE(f->TouchedLayout(d.Index));
+    ASSERT_TRUE(f->Remove<Transform3D>(c));
+    f->Destroy(d);
+    f->CommitDestroys();
+    EXPECT_TRUE(f->TouchedLayout(c.Index));
+    EXPECT_TRUE(f->TouchedLayout(d.Index));
+    f->ClearTouched();
+    EXPECT_FALSE(f->TouchedLayout(c.Index));
 }
 
 }  // namespace

@@ -27,10 +27,11 @@ constexpr std::int32_t MessageCount = 100'000;
 constexpr int KillCount = 50;
 
 TEST(Soak, EveryMessageArrivesOnceAndInOrderThroughLossDuplicationDelaysAndKills) {
-    InitializeLinkRegistry();
+    (void)InitializeLinkRegistry();
     const CScaledNetClock clock(8.0);
 
     servers::game::CGameServerSettings settings;
+    settings.Registry = InitializeLinkRegistry();
     settings.Clock = &clock;
     settings.TimeOutReConnectSec = 120;
     settings.PingIntervalSec = 20;
@@ -43,7 +44,7 @@ TEST(Soak, EveryMessageArrivesOnceAndInOrderThroughLossDuplicationDelaysAndKills
     std::int32_t serverFaults = 0;
     servers::game::CGameServer::CHandlers handlers;
     handlers.Message = [&](EPeerID, const CMessage& message) {
-        auto data = message.ToProtocolData({});
+        auto data = message.ToProtocolData(*InitializeLinkRegistry(), {});
         auto* echo = dynamic_cast<EchoMessage*>(data.get());
         std::lock_guard lock(serverLock);
         if (echo == nullptr || echo->Index != serverNext)
@@ -55,12 +56,12 @@ TEST(Soak, EveryMessageArrivesOnceAndInOrderThroughLossDuplicationDelaysAndKills
     server.Start();
     server.SetFaults({.DropRate = 0.25, .DuplicateRate = 0.25, .ReorderRate = 0.1, .MaxDelayMs = 1000, .Seed = 2024});
 
-    CNetClient client(true, true, ECryptographicKeySize::KS256, clock);
+    CNetClient client(InitializeLinkRegistry(), true, true, ECryptographicKeySize::KS256, clock);
     std::int32_t clientNext = 1;
     std::int32_t clientFaults = 0;
     int leaves = 0;
     client.RecvMessageHandler = [&](const IMessage& message) {
-        auto data = message.ToProtocolData({});
+        auto data = message.ToProtocolData(*InitializeLinkRegistry(), {});
         auto* echo = dynamic_cast<EchoMessage*>(data.get());
         if (echo == nullptr || echo->Index != clientNext)
             ++clientFaults;
