@@ -489,7 +489,7 @@ ClientApp::StepResult ClientApp::Tap(const std::string& name) {
 
 ClientApp::StepResult ClientApp::Type(const std::string& text) {
     // The topmost text input that shows, as if the player typed the text into it.
-    std::vector<ui::UIInput*> inputs = m_Scene->Driver.GetWorld().FindObjectsOfType<ui::UIInput>();
+    std::vector<ui::UIInput*> inputs = m_Scene->Context->Driver().GetWorld().FindObjectsOfType<ui::UIInput>();
     for (auto it = inputs.rbegin(); it != inputs.rend(); ++it) {
         if (!(*it)->GetGameObject()->ActiveInHierarchy()) continue;
         (*it)->value(text);
@@ -500,7 +500,7 @@ ClientApp::StepResult ClientApp::Type(const std::string& text) {
 
 ClientApp::StepResult ClientApp::ExpectLabel(const std::string& name, const std::string& text) {
     std::string shown;
-    for (const ui::UILabel* label : m_Scene->Driver.GetWorld().FindObjectsOfType<ui::UILabel>()) {
+    for (const ui::UILabel* label : m_Scene->Context->Driver().GetWorld().FindObjectsOfType<ui::UILabel>()) {
         if (label->GetGameObject()->Name() != name || !label->GetGameObject()->ActiveInHierarchy()) continue;
         if (label->text().find(text) != std::string::npos) return StepResult::Done;
         shown += " \"" + label->text() + "\"";

@@ -23,11 +23,11 @@ public:
     virtual void UpdateData(int index) { m_shownIndices.push_back(index); }
 };
 
-// "PanelIntroVideo": the intro video; VideoType GameIntro is 1, TutorialIntro 2.
+// "PanelIntroVideo": the intro video; VideoType GameIntro is 1.
 class IPanelIntroVideo : public UIPopupPanel {
 public:
     static constexpr const char* kName = "PanelIntroVideo";
-    enum class VideoType : int { None = 0, GameIntro = 1, TutorialIntro = 2 };
+    enum class VideoType : int { None = 0, GameIntro = 1 };
     bool IsVideoPlayFinished = false;
     VideoType m_VideoType = VideoType::None;
     std::function<void()> m_Click;
@@ -36,8 +36,6 @@ public:
         m_Click = std::move(click);
         IsVideoPlayFinished = false;
     }
-    /// Whether the current language has a tutorial clip.
-    virtual bool IsValidTutorialVideo() const { return false; }
     /// The video ended or was skipped.
     void Finish() { IsVideoPlayFinished = true; }
 };

@@ -19,6 +19,7 @@
 #include "client/foundation/ui/PrefabManager.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
 #include "client/foundation/ui/UIUtility.h"
+#include "client/screens/PanelIntroVideo.h"
 #include "client/screens/PanelPopupFriendlyMatch.h"
 #include "client/services/VoiceChatManager.h"
 #include "platform/engine/Log.h"
@@ -254,13 +255,13 @@ void PanelHome::OnClickFunction(engine::GameObject* button) {
 void PanelHome::OnClickMatching() {
     if (!IsTutorialFinished()) {
         auto* video = PrefabManager::Get<IPanelIntroVideo>(IPanelIntroVideo::kName);
-        if (video && video->IsValidTutorialVideo()) {
+        if (video && PanelIntroVideo::IsValidTutorialVideo()) {
             if (RunNetworkManager* session = RunNetworkManager::Instance())
                 session->NotifyWriteNRUPlayStep(kNRUPlayButtonClick);
             // The video may report both its end and a skip; the search starts once per showing.
             auto started = std::make_shared<bool>(false);
             engine::Ref<PanelHome> self(this);
-            video->Setup(IPanelIntroVideo::VideoType::TutorialIntro, [self, started] {
+            video->Setup(PanelIntroVideo::TutorialIntro, [self, started] {
                 if (*started || !self) return;
                 *started = true;
                 self->StartMatch();

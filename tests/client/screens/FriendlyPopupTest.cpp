@@ -352,7 +352,7 @@ TEST_F(FriendlyPopupTest, TheVolumeSliderWritesTheEntryAndZeroMutesThePlayer) {
 
 TEST_F(FriendlyPopupTest, APlayerWhoLeavesDuringTheMatchIsMarkedOutAndOpensNoSettings) {
     auto* list = OpenList();
-    RoundManager::hooks.MarkFriendlySlotOut = PanelPopupFriendlyMatchPlayerList::MarkSlotOut;
+    RoundManager::hooks().MarkFriendlySlotOut = PanelPopupFriendlyMatchPlayerList::MarkSlotOut;
     engine::GameObject::Create("PlayerManager")->AddComponent<PlayerManager>();  // no player views
     EnterPhase(Phase::InGame);
     PanelPopupFriendlyMatchPlayerList::MarkSlotOut(7002);

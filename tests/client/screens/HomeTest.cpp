@@ -6,6 +6,7 @@
 #include <map>
 
 #include "client/screens/PanelHome.h"
+#include "client/screens/PanelIntroVideo.h"
 #include "client/screens/PanelPopupFriendlyMatch.h"
 #include "client/services/VoiceChatSessionState.h"
 #include "tests/client/screens/LobbyFixture.h"
@@ -16,12 +17,11 @@ namespace {
 using namespace test;
 namespace RT = VRAX::ReferenceTable;
 
-// The tutorial video as the home sees it: whether the language has a clip, and its end callback.
-class FakeIntroVideo : public IPanelIntroVideo {
-public:
-    static inline bool hasClip = true;
-    bool IsValidTutorialVideo() const override { return hasClip; }
-};
+// The tutorial video as the home sees it: it keeps the end callback for the test to call.
+class FakeIntroVideo : public IPanelIntroVideo {};
+
+// A tutorial clip exists for this language.
+constexpr const char* kLanguageWithClip = "Hindi";
 
 template <class Row>
 std::vector<RT::RowRef<Row>> Rows(const std::map<std::string, std::string>& values) {
@@ -40,8 +40,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(loggedIn);
         localization::LocalizationManager::ImportCsv(
-            "Keys,English [en]\nGamePlayLoading_Desc,Looking for a match\n"
-            "NoticeType_QuantumUnconnected,no region\n");
+            "Keys,English [en],Hindi [hi]\nGamePlayLoading_Desc,Looking for a match,Looking for a match\n"
+            "NoticeType_QuantumUnconnected,no region,no region\n");
+        localization::LocalizationManager::SetCurrentLanguage("English");
         for (const char* name : {"PanelPopupSetting", "PanelPopupSkill", "PanelMail", "PanelPopupCustomize",
                                  "PanelPopupCreateNickname", "PanelPopupNoti", "PanelPopupRanking"})
             RegisterTestPanel(name);
@@ -50,7 +51,6 @@ protected:
                                         ui::build::Panel(go, 2);
                                         go.AddComponent<FakeIntroVideo>();
                                     });
-        FakeIntroVideo::hasClip = true;
         PanelHome::hooks = PanelHome::Hooks{};
         PanelHome::hooks.ServerTime = [this] { return serverTime; };
         PanelHome::hooks.OpenURL = [this](const std::string& url) { opened.push_back(url); };
@@ -215,11 +215,12 @@ TEST_F(HomeTest, TheMatchButtonSearchesWithARegionAndExplainsWithoutOne) {
 
 TEST_F(HomeTest, ANewPlayerWatchesTheTutorialVideoFirstAndSearchesOnceWhenItEnds) {
     AccountManager::Instance()->IsTutorialFinished(false);
+    ASSERT_TRUE(localization::LocalizationManager::SetCurrentLanguage(kLanguageWithClip));
     auto* home = OpenHome();
     Tap(home->m_btnMatching.Get());
     auto* video = PrefabManager::Get<FakeIntroVideo>(IPanelIntroVideo::kName);
     ASSERT_TRUE(video->GetGameObject()->ActiveSelf());
-    EXPECT_EQ(video->m_VideoType, IPanelIntroVideo::VideoType::TutorialIntro);
+    EXPECT_EQ(video->m_VideoType, PanelIntroVideo::TutorialIntro);
     EXPECT_EQ(Searches(), 0u) << "the search waits for the video";
     const auto steps = server->Requests<C2GS::NotifyWriteNRUPlayStep>();
     ASSERT_EQ(steps.size(), 1u);
@@ -231,7 +232,7 @@ TEST_F(HomeTest, ANewPlayerWatchesTheTutorialVideoFirstAndSearchesOnceWhenItEnds
 
     manager->CloseAll();
     driver.Step();
-    FakeIntroVideo::hasClip = false;
+    ASSERT_TRUE(localization::LocalizationManager::SetCurrentLanguage("English"));
     home = OpenHome();
     Tap(home->m_btnMatching.Get());
     EXPECT_EQ(Searches(), 2u) << "without a clip the search starts at once";

@@ -55,12 +55,12 @@ public:
         ui::Clipboard::SetCurrent(&clipboard);
         RegisterLobbyScreens();
         ClientManager::ResetClient();
-        ClientManager::hooks = ClientManager::Hooks{};
-        RoundManager::hooks = RoundManager::Hooks{};
-        RunNetworkManager::roomHooks = RunNetworkManager::RoomHooks{};
-        RoundManager::hooks.PID = [] { return AccountManager::Instance()->PID; };
-        RoundManager::hooks.IsInGameReadyPhase = [this] { return phases->CurrentPhase() == Phase::InGameReady; };
-        RoundManager::hooks.IsInGamePhase = [this] { return phases->CurrentPhase() == Phase::InGame; };
+        ClientManager::hooks() = ClientManager::Hooks{};
+        RoundManager::hooks() = RoundManager::Hooks{};
+        RunNetworkManager::roomHooks() = RunNetworkManager::RoomHooks{};
+        RoundManager::hooks().PID = [] { return AccountManager::Instance()->PID; };
+        RoundManager::hooks().IsInGameReadyPhase = [this] { return phases->CurrentPhase() == Phase::InGameReady; };
+        RoundManager::hooks().IsInGamePhase = [this] { return phases->CurrentPhase() == Phase::InGame; };
 
         PlatformPermission_Android::Reset();
         voice::IDevicePermissions::SetCurrent(&permissions);
@@ -91,9 +91,9 @@ public:
     ~LobbyFixture() {
         engine::GameObject::DestroyImmediate(session->GetGameObject());
         ClientManager::ResetClient();
-        ClientManager::hooks = ClientManager::Hooks{};
-        RoundManager::hooks = RoundManager::Hooks{};
-        RunNetworkManager::roomHooks = RunNetworkManager::RoomHooks{};
+        ClientManager::hooks() = ClientManager::Hooks{};
+        RoundManager::hooks() = RoundManager::Hooks{};
+        RunNetworkManager::roomHooks() = RunNetworkManager::RoomHooks{};
         voice::IDevicePermissions::SetCurrent(nullptr);
         PlatformPermission_Android::Reset();
         ui::Clipboard::SetCurrent(nullptr);
