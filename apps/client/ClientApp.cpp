@@ -30,6 +30,7 @@
 #include "client/foundation/ui/UIPopupPanelManager.h"
 #include "client/presentation/AudioManager.h"
 #include "client/screens/LobbyMenuScreens.h"
+#include "client/screens/LobbyScreens.h"
 #include "client/screens/StartupScreens.h"
 #include "client/services/PlatformServices.h"
 #include "client/services/VoiceChatManager.h"
@@ -44,6 +45,7 @@
 #include "platform/ui/UIBuilder.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UICamera.h"
+#include "platform/ui/UIInput.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIRoot.h"
 #include "servers/local/CLocalPeers.h"
@@ -363,6 +365,7 @@ void ClientApp::BuildScene() {
         RegisterStartupScreens(startup);
     }
     RegisterLobbyMenuScreens();
+    RegisterLobbyScreens();
     FlowScreens::RegisterTemplates();
 
     engine::SceneManager::Register("Main", [this](engine::Scene&) {
@@ -484,6 +487,28 @@ ClientApp::StepResult ClientApp::Tap(const std::string& name) {
     return StepResult::Pending;
 }
 
+ClientApp::StepResult ClientApp::Type(const std::string& text) {
+    // The topmost text input that shows, as if the player typed the text into it.
+    std::vector<ui::UIInput*> inputs = m_Scene->Context->Driver().GetWorld().FindObjectsOfType<ui::UIInput>();
+    for (auto it = inputs.rbegin(); it != inputs.rend(); ++it) {
+        if (!(*it)->GetGameObject()->ActiveInHierarchy()) continue;
+        (*it)->value(text);
+        return StepResult::Done;
+    }
+    return StepResult::Pending;
+}
+
+ClientApp::StepResult ClientApp::ExpectLabel(const std::string& name, const std::string& text) {
+    std::string shown;
+    for (const ui::UILabel* label : m_Scene->Context->Driver().GetWorld().FindObjectsOfType<ui::UILabel>()) {
+        if (label->GetGameObject()->Name() != name || !label->GetGameObject()->ActiveInHierarchy()) continue;
+        if (label->text().find(text) != std::string::npos) return StepResult::Done;
+        shown += " \"" + label->text() + "\"";
+    }
+    m_LabelsShown = shown.empty() ? " none" : shown;
+    return StepResult::Pending;
+}
+
 ClientApp::StepResult ClientApp::Request(const ScriptStep& step) {
     RunNetworkManager* session = RunNetworkManager::Instance();
     if (!session) {
@@ -565,6 +590,9 @@ ClientApp::StepResult ClientApp::Request(const ScriptStep& step) {
         if (!m_Scene->Match->ClaimItem(static_cast<std::int32_t>(*id), index, m_Failure)) return StepResult::Failed;
     } else if (what == "leave" && step.Args.size() == 1) {
         session->SendNotifyLeaveRoom(false, 1, "");
+    } else if (what == "finish-tutorial" && step.Args.size() == 1) {
+        // Marks the tutorial as done on this device, as its first match would.
+        AccountManager::Instance()->IsTutorialFinished(true);
     } else if (what == "create-character" && step.Args.size() >= 2) {
         std::vector<std::int32_t> parts;
         for (std::size_t i = 1; i < step.Args.size(); ++i) {
@@ -627,6 +655,10 @@ ClientApp::StepResult ClientApp::RunStep(const ScriptStep& step, bool first) {
         if (title && title->CurrentIndex() >= *index) result = StepResult::Done;
     } else if (step.Verb == "tap") {
         result = Tap(step.Args[0]);
+    } else if (step.Verb == "type") {
+        result = Type(step.Args[0]);
+    } else if (step.Verb == "expect-label") {
+        result = ExpectLabel(step.Args[0], Join(step.Args, 1));
     } else if (step.Verb == "open") {
         // A popup by its template name, as the lobby's buttons open them.
         auto* popup = PrefabManager::Get<UIPopupPanel>(step.Args[0]);
@@ -667,6 +699,7 @@ ClientApp::StepResult ClientApp::RunStep(const ScriptStep& step, bool first) {
     }
     if (result == StepResult::Pending && now >= m_StepDeadline) {
         m_Failure = "the wait ran out";
+        if (step.Verb == "expect-label") m_Failure += " (" + step.Args[0] + " shows" + m_LabelsShown + ")";
         return StepResult::Failed;
     }
     return result;

@@ -75,6 +75,10 @@ private:
     StepResult RunStep(const ScriptStep& step, bool first);
     StepResult Request(const ScriptStep& step);
     StepResult Tap(const std::string& name);
+    StepResult Type(const std::string& text);
+    StepResult ExpectLabel(const std::string& name, const std::string& text);
+    // What the labels of an expect-label step's name showed at its last look, for its failure.
+    std::string m_LabelsShown;
     void Write(const std::string& line);
 
     ClientOptions m_Options;

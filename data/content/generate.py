@@ -431,6 +431,39 @@ LOBBY_MENU_ROWS = [[key, "Text", "", en, ko] for key, en, ko in [
 ]]
 
 
+LOBBY_SCREEN_ROWS = [[key, "Text", "", en, ko] for key, en, ko in [
+    ("GamePlayLoading_Desc", "Looking for a match...", "매치를 찾는 중..."),
+    ("NoticeType_QuantumUnconnected", "No game region is available yet. Please try again shortly.",
+     "아직 연결할 게임 지역이 없습니다. 잠시 후 다시 시도해 주세요."),
+    ("Matching_SearchingDesc", "Searching for players", "플레이어를 찾는 중"),
+    ("FriendlyMatchRoom_WaitingDesc", "Waiting for the room master to start", "방장이 시작하기를 기다리는 중"),
+    ("FriendlyMatchRoom_CodeCopied", "Room code copied", "방 코드가 복사되었습니다"),
+    ("FriendlyMatchRoom_PlayerList", "Players", "플레이어"),
+    ("FriendlyMatchRoom_Invite", "Invite", "초대"),
+    ("FriendlyMatchRoom_Start", "Start", "시작"),
+    ("FriendlyMatchJoinPopUp_Title", "Join a friendly match", "친선전 참가"),
+    ("FriendlyMatchJoinPopUp_Hint", "Enter the room code", "방 코드를 입력하세요"),
+    ("FriendlyMatchJoinPopUp_Join", "Join", "참가"),
+    ("FriendlyMatchJoinPopUp_Empty", "Please enter a valid room code", "올바른 방 코드를 입력해 주세요"),
+    ("FriendlyMatchJoinPopUp_CantFind", "No room has this code", "이 코드의 방을 찾을 수 없습니다"),
+    ("FriendlyMatchJoinPopUp_Full", "The room is full", "방이 가득 찼습니다"),
+    ("FriendlyMatchJoinPopUp_Closed", "The room is closed", "방이 닫혔습니다"),
+    ("FriendlyMatchJoinPopUp_RegionDiff", "Different region", "다른 지역"),
+    ("FriendlyMatchJoinPopUp_RegionDiff_Desc", "This room is played in another region.",
+     "이 방은 다른 지역에서 진행됩니다."),
+    ("FriendlyMatchJoinPopUp_VersionDiff", "Different version", "다른 버전"),
+    ("FriendlyMatchJoinPopUp_VersionDiff_Desc", "This room runs another version of the game.",
+     "이 방은 다른 버전의 게임을 사용합니다."),
+    ("FriendlyMatchSetting_Kick", "Kick", "강퇴"),
+    ("MicrophonePermission_Desc_AOS", "Allow microphone access in the settings to talk in voice chat.",
+     "음성 채팅을 하려면 설정에서 마이크 권한을 허용해 주세요."),
+    ("Lobby_Match", "Play", "게임 시작"),
+    ("Lobby_FriendlyMatch", "Friendly", "친선전"),
+    ("Lobby_FriendlyMatchCreate", "Create room", "방 만들기"),
+    ("Lobby_FriendlyMatchJoin", "Join by code", "코드로 참가"),
+    ("FriendlyMatchRoom_Alarm_KickOut", "The room master removed you from the room", "방장이 당신을 방에서 내보냈습니다"),
+]]
+
 DEFAULT_ROWS = [HEADER] + [
     ["TitleLoadingText", "Text", "", "Loading...", "KO loading"],
     ["Error_1", "Text", "", "Something went wrong (1).", "KO error"],
@@ -443,7 +476,7 @@ DEFAULT_ROWS = [HEADER] + [
     ["RoomError_ServerReject", "Text", "", "The server refused the room.", "KO"],
     ["RoomError_QuantumError", "Text", "", "The match connection failed.", "KO"],
     ["RoomError_ReadyTimeExpired", "Text", "", "Not everyone was ready in time.", "KO"],
-] + term_rows() + STARTUP_SCREEN_ROWS + LOBBY_MENU_ROWS
+] + term_rows() + STARTUP_SCREEN_ROWS + LOBBY_MENU_ROWS + LOBBY_SCREEN_ROWS
 
 UI_ROWS = [HEADER,
            ["Button_OK", "Text", "", "OK", "KO ok"],

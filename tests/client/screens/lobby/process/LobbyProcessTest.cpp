@@ -1,0 +1,79 @@
+// The lobby screens as a player uses them, one client process each: the home's match button into
+// the matchmaking popup, and a friendly room created from the home by one client and joined by code
+// by another, with a refused and an empty code, then the guest kicked back to the lobby. Buttons are tapped by name and the code is
+// typed into the join popup; every wait has a deadline.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "tests/apps/client/ClientProcesses.h"
+
+namespace {
+
+using namespace client_process;
+using namespace std::chrono_literals;
+
+// The first start of an account: its character, then the lobby.
+constexpr const char* kNewAccount = "wait-phase Create; request create-character 1001 1002; wait-phase Main; ";
+
+TEST(LobbyProcess, TheHomesMatchButtonSearchesARandomRoomAndOpensTheMatchmakingPopup) {
+    TempFolder folder("lobby-random");
+    Lines lines;
+    const std::string script = std::string(kNewAccount) +
+                               "tap BtnMatching; wait-phase InGameReady; "
+                               "expect-label PlayerCount [75c5fd]/; expect-label Loading \"Searching for players\"; quit";
+    ASSERT_EQ(RunClient({"--data", (folder.Path() / "data").string(), "--script", script}, lines), 0) << Joined(lines);
+    EXPECT_TRUE(InOrder(lines, {"phase Main", "overlay on", "recv SearchRandomRoomAck", "recv JoinRoomAck",
+                                "phase InGameReady"}))
+        << Joined(lines);
+}
+
+// Reads the client's lines until one contains `text`; the line, or empty at the deadline.
+std::string ReadUntil(test_support::ChildProcess& process, const std::string& text, std::chrono::seconds within) {
+    const auto deadline = In(within);
+    while (auto line = process.ReadLine(deadline))
+        if (line->find(text) != std::string::npos) return *line;
+    return {};
+}
+
+TEST(LobbyProcess, AFriendlyRoomIsCreatedFromTheHomeAndJoinedByCodeAfterARefusedCodeThenKicked) {
+    TempFolder folder("lobby-friendly");
+    Devserver devserver(folder.Path());
+    ASSERT_TRUE(devserver.Ready);
+
+    // The tutorial is marked done before the lobby opens, so the home offers friendly matches.
+    const std::string setup = "wait-title 6; request finish-tutorial; " + std::string(kNewAccount);
+    test_support::ChildProcess master;
+    ASSERT_TRUE(master.Start(With({CLIENT_EXE}, With(devserver.ClientArgs(folder.Path() / "master"),
+                                                      {"--script",
+                                                       setup + "tap BtnFriendlyMatch; tap BtnCreate; "
+                                                               "wait-phase InGameReady; expect-log recv NotifyJoinUser; "
+                                                               "request kick other; expect-log recv NotifyLeaveUser; "
+                                                               "tap BtnCancel; wait-phase Main; quit"}))));
+    const std::string room = ReadUntil(master, "client: room ", 90s);
+    ASSERT_NE(room.find(" code "), std::string::npos) << room;
+    const std::string code = room.substr(room.find(" code ") + 6);
+    ASSERT_FALSE(code.empty());
+
+    Lines guestLines;
+    const std::string join = "tap BtnFriendlyMatch; tap BtnJoin; type " + code + "; tap BtnJoin; ";
+    const std::string guest = setup + "tap BtnFriendlyMatch; tap BtnJoin; type zz" + code +
+                              "; tap BtnJoin; expect-label InlineError \"No room has this code\"; " +
+                              "type \"\"; tap BtnJoin; expect-label InlineError \"valid room code\"; tap BtnClose; " +
+                              join + "wait-phase InGameReady; wait-phase Main; expect-notice removed you; tap BtnCenterOk; quit";
+    EXPECT_EQ(RunClient(With(devserver.ClientArgs(folder.Path() / "guest"), {"--script", guest}), guestLines, 180s), 0)
+        << Joined(guestLines);
+    EXPECT_TRUE(InOrder(guestLines, {"phase Main", "recv SearchRoomAck", "recv SearchRoomAck", "recv JoinRoomAck",
+                                     "phase InGameReady", "recv NotifyLeaveUser", "phase Main"}))
+        << Joined(guestLines);
+
+    const int exit = master.Wait(In(120s));
+    const Lines masterLines = ClientLines(master.Lines());
+    EXPECT_EQ(exit, 0) << Joined(masterLines);
+    EXPECT_TRUE(InOrder(masterLines, {"phase Main", "overlay on", "recv CreateRoomAck", "phase InGameReady",
+                                      "recv NotifyJoinUser", "recv NotifyLeaveUser", "phase Main"}))
+        << Joined(masterLines);
+}
+
+}  // namespace
