@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
            "the window or screenshot size in pixels (1280x720 by default)")
         ->type_name("WxH");
     cli.add_flag("--headless", headless, "runs the frame loop without drawing and logs what happens");
-    app::AddNumber(cli, "--frames", frames, 0, 1000000, "frames to run (0: the mode's default)");
+    app::AddNumber(cli, "--frames", frames, 1, 1000000, "frames to run (the mode's default when not given)");
     cli.add_option("--dt", dt, "the frame time of the headless run in seconds")
         ->check(CLI::Range(0.0001f, 1.0f))
         ->capture_default_str()

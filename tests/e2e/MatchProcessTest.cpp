@@ -132,7 +132,7 @@ TEST(MatchProcess, AFriendlyRoomIsJoinedByItsCodeAndTheKickedPlayerReturnsToTheL
     ASSERT_EQ(code.size(), 6u) << room;
     fs::remove(guest.Log);
     ASSERT_TRUE(guest.Start(match.Server(), "wait-phase Main; request join-friendly " + code +
-                                                "; wait-phase InGameReady; expect-notice KickOut; "
+                                                "; wait-phase InGameReady; expect-notice removed you from the room; "
                                                 "wait-phase Main; quit"));
     ASSERT_EQ(guest.Process.Wait(In(90s)), 0) << Joined(guest.Read()) << Joined(master.Read());
     ASSERT_EQ(master.Process.Wait(In(60s)), 0) << Joined(master.Read());
@@ -140,7 +140,7 @@ TEST(MatchProcess, AFriendlyRoomIsJoinedByItsCodeAndTheKickedPlayerReturnsToTheL
     EXPECT_EQ(ValueOf(guestLines, "room "), room);
     EXPECT_TRUE(InOrder(guestLines, {"recv SearchRoomAck", "recv JoinRoomAck", "phase InGameReady",
                                      "recv NotifyLeaveUser", "phase Main",
-                                     "notice \"FriendlyMatchRoom_Alarm_KickOut\""}))
+                                     "notice \"The room master removed you from the room\""}))
         << Joined(guestLines);
     EXPECT_TRUE(InOrder(master.Read(), {"recv NotifyJoinUser", "request kick other", "recv NotifyLeaveUser"}))
         << Joined(master.Read());

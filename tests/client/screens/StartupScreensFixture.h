@@ -14,7 +14,7 @@
 
 namespace client::test {
 
-class RecordingNeighbours final : public IMatchAudio {
+class RecordingMusicVolume final : public IMatchAudio {
 public:
     std::vector<float> bgmVolumes;
     void SetBGMVolume(const AudioClipPtr&, float volume) override { bgmVolumes.push_back(volume); }
@@ -54,7 +54,7 @@ public:
     static bool Shown(const engine::Ref<engine::GameObject>& go) { return go && go->ActiveInHierarchy(); }
 
     sdk::RecordingLegalTextDownloads legal;
-    RecordingNeighbours neighbours;
+    RecordingMusicVolume neighbours;
     FlowServices services;
     std::vector<std::string> screenLog;
 };
