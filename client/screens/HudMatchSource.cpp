@@ -2,6 +2,7 @@
 
 #include "client/content/DataManager.h"
 #include "client/flow/AccountManager.h"
+#include "client/flow/ClientManager.h"
 #include "client/flow/GamePlayManager.h"
 #include "client/flow/PhaseManager.h"
 #include "client/flow/RoundManager.h"
@@ -86,6 +87,12 @@ int IHudMatchSource::GetInGameConfigInt(std::string_view key) const {
 
 int IHudMatchSource::GetCommonConfigInt(std::string_view key) const {
     return DataManager::Instance().GetCommonConfig<int>(key);
+}
+
+lockstep::EventDispatcher* IHudMatchSource::Events() const {
+    const ClientManager* client = ClientManager::Instance();
+    lockstep::Runner* game = client ? client->GetQuantumGame() : nullptr;
+    return game ? &game->Events() : nullptr;
 }
 
 void IHudMatchSource::Interaction(std::int16_t id) {

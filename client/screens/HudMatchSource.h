@@ -17,6 +17,7 @@
 #include "net/protocol/ProtocolRecords.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Transform.h"
+#include "platform/lockstep/EventBase.h"
 #include "simulation/Enums.h"
 
 namespace client {
@@ -92,6 +93,9 @@ public:
     [[nodiscard]] virtual const Osvek::NetworkCommon::CIngameItemData* GetInGameItemData(std::int32_t id) const;
     [[nodiscard]] virtual int GetInGameConfigInt(std::string_view key) const;
     [[nodiscard]] virtual int GetCommonConfigInt(std::string_view key) const;
+
+    // The running simulation's events; none without a running match.
+    [[nodiscard]] virtual lockstep::EventDispatcher* Events() const;
 
     // ---- Calls back.
     virtual void Interaction(std::int16_t id);

@@ -5,6 +5,7 @@
 #include "client/screens/UIInGameHPBar.h"
 #include "client/screens/UIInGameItemEquipSlot.h"
 #include "client/screens/UIInGameItemValueNoti.h"
+#include "client/screens/UIMinimap.h"
 #include "platform/engine/Resources.h"
 
 namespace client {
@@ -21,6 +22,7 @@ void RegisterHudWidgets() {
     RegisterTemplate(UIInGameHPBar::kName, &UIInGameHPBar::BuildTemplate);
     RegisterTemplate(UIInGameItemEquipSlot::kName, &UIInGameItemEquipSlot::BuildTemplate);
     RegisterTemplate(UIInGameItemValueNoti::kName, &UIInGameItemValueNoti::BuildTemplate);
+    RegisterTemplate(UIMinimap::kName, &UIMinimap::BuildTemplate);
 }
 
 }  // namespace client
