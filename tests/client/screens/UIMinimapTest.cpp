@@ -283,7 +283,9 @@ TEST_F(UIMinimapTest, TimersShowWholeSecondsLeftByAreaState) {
         if (c.secondsShown >= 0) {
             const auto& label = c.state == AreaState::None ? minimap->m_labelSpawnTime : minimap->m_labelNextMoveTime;
             EXPECT_EQ(label->text(), UIUtility::GetTimeString(c.secondsShown, false));
-            if (c.secondsShown == 1) EXPECT_EQ(label->text(), "PublicTimeS 1");
+            if (c.secondsShown == 1) {
+                EXPECT_EQ(label->text(), "PublicTimeS 1");
+            }
         }
     }
     EXPECT_EQ(area.nextCircleCalls, 1) << "the next circle is read on the first frame of waiting only";
