@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "client/screens/PanelInGameResult.h"
 #include "client/screens/UIInGameHPBar.h"
 #include "client/screens/UIInGameItemEquipSlot.h"
 #include "client/screens/UIInGameItemValueNoti.h"
 #include "client/screens/UIMinimap.h"
+#include "client/screens/UIViewResultSlot.h"
 #include "platform/engine/Resources.h"
 
 namespace client {
@@ -23,6 +25,8 @@ void RegisterHudWidgets() {
     RegisterTemplate(UIInGameItemEquipSlot::kName, &UIInGameItemEquipSlot::BuildTemplate);
     RegisterTemplate(UIInGameItemValueNoti::kName, &UIInGameItemValueNoti::BuildTemplate);
     RegisterTemplate(UIMinimap::kName, &UIMinimap::BuildTemplate);
+    RegisterTemplate(UIViewResultSlot::kName, &UIViewResultSlot::BuildTemplate);
+    RegisterTemplate(PanelInGameResult::kName, &PanelInGameResult::BuildTemplate);
 }
 
 }  // namespace client
