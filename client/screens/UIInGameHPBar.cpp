@@ -31,8 +31,8 @@ void UIInGameHPBar::Awake() {
     engine::GameObject& root = *GetGameObject();
     labelName = menu::Find<ui::UILabel>(root, "Name");
     m_HPBar = menu::Find<ui::UISprite>(root, "HPBar");
-    m_EventHPBar = menu::Find<ui::UISprite>(root, "EventHPBar");
-    m_ItemHPBar = menu::Find<ui::UISprite>(root, "ItemHPBar");
+    m_EventHPBar = menu::Find<ui::UISprite>(root, "HPBar/EventHPBar");
+    m_ItemHPBar = menu::Find<ui::UISprite>(root, "HPBar/ItemHPBar");
     m_HpBlockGrid = menu::Find<MenuGrid>(root, "HpBlockGrid");
     m_sprHPBlock.clear();
     if (MenuGrid* grid = m_HpBlockGrid.Get()) {
@@ -173,12 +173,14 @@ void UIInGameHPBar::LateUpdate() {
 
 void UIInGameHPBar::BuildTemplate(engine::GameObject& root) {
     const engine::Vector3 left{-kBarWidth / 2.0f, 0, 0};
-    menu::Box(root, "Back", {0, 0, 0}, kBarWidth + 4, kBarHeight + 4, 1, engine::Color(0.05f, 0.05f, 0.05f, 1));
-    for (const auto& [name, depth, color] :
-         {std::tuple{"ItemHPBar", 2, engine::Color(0.95f, 0.85f, 0.2f, 1)},
-          std::tuple{"EventHPBar", 3, engine::Color(0.95f, 0.95f, 0.95f, 1)},
-          std::tuple{"HPBar", 4, engine::Color(0.2f, 0.85f, 0.25f, 1)}}) {
-        ui::UISprite* fill = menu::Box(root, name, {0, 0, 0}, kBarWidth, kBarHeight, depth, color);
+    // The fills and their back hang under the health fill, so that showing it shows the whole bar.
+    ui::UISprite* health = menu::Box(root, "HPBar", {0, 0, 0}, kBarWidth, kBarHeight, 4, engine::Color(0.2f, 0.85f, 0.25f, 1));
+    health->type = ui::UISprite::Type::Filled;
+    engine::GameObject& bar = *health->GetGameObject();
+    menu::Box(bar, "Back", {0, 0, 0}, kBarWidth + 4, kBarHeight + 4, 1, engine::Color(0.05f, 0.05f, 0.05f, 1));
+    for (const auto& [name, depth, color] : {std::tuple{"ItemHPBar", 2, engine::Color(0.95f, 0.85f, 0.2f, 1)},
+                                             std::tuple{"EventHPBar", 3, engine::Color(0.95f, 0.95f, 0.95f, 1)}}) {
+        ui::UISprite* fill = menu::Box(bar, name, {0, 0, 0}, kBarWidth, kBarHeight, depth, color);
         fill->type = ui::UISprite::Type::Filled;
     }
     engine::GameObject* grid = ui::build::Child(root, "HpBlockGrid", left);
