@@ -1,6 +1,6 @@
 #pragma once
-// One entry of the pick-up list: the icon and rarity frame of an item the own player can take, a mark
-// comparing it with the item of the same kind the player holds, and the press that takes it.
+// A row of the HUD's pick-up list for an item within reach: its icon framed by rarity, an up, down or
+// equal mark against what the player already carries of that kind, and a press area to take it.
 
 #include <cstdint>
 #include <memory>
