@@ -27,6 +27,7 @@
 #include "client/foundation/ui/PrefabManager.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
 #include "client/screens/StartupScreens.h"
+#include "client/screens/HudWidgets.h"
 #include "client/screens/LobbyMenuScreens.h"
 #include "net/engine/CProtocolMethodManager.h"
 #include "net/protocol/ExtensionMethod.h"
@@ -345,6 +346,7 @@ void ClientApp::BuildScene() {
         StartupScreens::SetLog([this](const std::string& line) { Write(line); });
         RegisterStartupScreens(startup);
     }
+    RegisterHudWidgets();
     RegisterLobbyMenuScreens();
     FlowScreens::RegisterTemplates();
 

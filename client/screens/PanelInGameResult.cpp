@@ -34,7 +34,7 @@ VRAXAssets::ResourceCallback OnCompleteTexture(engine::Ref<ui::UITexture> target
 
 void PanelInGameResult::Awake() {
     engine::GameObject& root = *GetGameObject();
-    m_btnClose = menu::FindObject(root, "BtnClose");
+    m_btnClose = menu::FindObject(root, "BtnResultClose");
     m_labelKillCount = menu::Find<ui::UILabel>(root, "KillCount");
     m_gridReward = menu::Find<MenuGrid>(root, "Rewards");
     m_objReward_rewardInfo = menu::FindObject(root, "Rewards/Reward");
@@ -115,7 +115,7 @@ void PanelInGameResult::BuildTemplate(engine::GameObject& root) {
         icon->depth = 2;
         ui::build::Label(*box, "Amount", {30, 0, 0}, 110, 40, 3);
     }
-    menu::Button(root, "BtnClose", {0, -260, 0}, 240, 70, 5, engine::Color(0.25f, 0.8f, 0.3f, 1), "OK");
+    menu::Button(root, "BtnResultClose", {0, -260, 0}, 240, 70, 5, engine::Color(0.25f, 0.8f, 0.3f, 1), "OK");
     root.AddComponent<PanelInGameResult>();
 }
 

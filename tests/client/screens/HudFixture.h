@@ -118,6 +118,7 @@ public:
     std::map<std::int16_t, Osvek::NetworkCommon::CInGameItemInfo> items;
     std::map<std::int32_t, Osvek::NetworkCommon::CIngameItemData> itemData;
     std::map<std::string, int, std::less<>> inGameConfig, commonConfig;
+    lockstep::EventDispatcher* events = nullptr;
     std::vector<std::int16_t> interactions;
     int movesToMain = 0;
     std::vector<CommonDefine::UISoundType> sounds;
@@ -158,6 +159,7 @@ public:
         auto it = commonConfig.find(key);
         return it == commonConfig.end() ? 0 : it->second;
     }
+    lockstep::EventDispatcher* Events() const override { return events; }
     void Interaction(std::int16_t id) override { interactions.push_back(id); }
     void MovePhaseMain() override { ++movesToMain; }
     void PlaySound(CommonDefine::UISoundType type, bool) override { sounds.push_back(type); }

@@ -193,6 +193,35 @@ TEST_F(UIMinimapTest, ADeadMonstersIconStaysWhileAnotherMonsterOfItsRoomLives) {
     EXPECT_FALSE(minimap->m_dicMonsterIcons.at(2)->ActiveSelf());
 }
 
+TEST_F(UIMinimapTest, TheMinimapHearsTheSimulationsEventsOnlyWhileEnabled) {
+    lockstep::EventDispatcher events;
+    match.events = &events;
+    minimap->GetGameObject()->SetActive(false);
+    minimap->GetGameObject()->SetActive(true);
+    CreateMap();
+    minimap->AddObjectIcon_Chest(1, 0);
+    FakeItemBox box;
+    box.entity = lockstep::EntityRef{5, 1};
+    match.boxes[1] = {&box};
+    auto raiseOpening = [&](int tick) {
+        lockstep::EventQueue queue;
+        auto* e = queue.Raise<sim::EventInteractionObject>(tick);
+        e->InteractionType = sim::QInteractionType::Box;
+        e->InteractionState = sim::QInteractionState::Complete;
+        e->InteractionEntity = box.entity;
+        e->roomID = 1;
+        events.Dispatch(queue);
+    };
+    minimap->GetGameObject()->SetActive(false);
+    raiseOpening(1);
+    EXPECT_TRUE(minimap->m_dicBoxIcons.at(1)->ActiveSelf()) << "not heard while disabled";
+    minimap->GetGameObject()->SetActive(true);
+    raiseOpening(2);
+    EXPECT_FALSE(minimap->m_dicBoxIcons.at(1)->ActiveSelf());
+    minimap->GetGameObject()->SetActive(false);
+    match.events = nullptr;
+}
+
 TEST_F(UIMinimapTest, TheOwnPlayersRoomsAreRememberedAndWatchingShowsEveryRoomVisited) {
     CreateMap();
     FakeRunPlayer* watched = AddPlayer(2);
