@@ -78,7 +78,10 @@ void UIInGameHPBar::OnItemChange() {
     SafeFill(m_ItemHPBar.Get(), view->PlayerTotalHP() / max);
     if (max != m_MaxHP) {
         m_MaxHP = max;
-        const int n = m_BlcokHP != 0 ? static_cast<int>(std::floor(max / static_cast<float>(m_BlcokHP))) : 0;
+        // Without a positive segment count there is no cell width to lay out (and no division by 0);
+        // the count is bounded before it becomes an int.
+        const float segments = m_BlcokHP != 0 ? std::floor(max / static_cast<float>(m_BlcokHP)) : 0.0f;
+        const int n = static_cast<int>(std::clamp(segments, 0.0f, kMaxSegments));
         if (MenuGrid* grid = m_HpBlockGrid.Get(); grid && n > 0) {
             grid->cellWidth = static_cast<float>(m_HpSize) / static_cast<float>(n);
             grid->SetEnabled(true);

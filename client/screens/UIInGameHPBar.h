@@ -33,6 +33,7 @@ public:
     static constexpr const char* kName = "UIInGameHPBar";
     static constexpr float kHeadOffset = 0.2f;
     static constexpr int kSeparatorCount = 9;
+    static constexpr float kMaxSegments = 1e6f;
 
     engine::Ref<ui::UILabel> labelName;
     engine::Ref<ui::UISprite> m_HPBar;

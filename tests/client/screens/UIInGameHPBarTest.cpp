@@ -52,7 +52,8 @@ TEST_F(UIInGameHPBarTest, SegmentsFollowTheMaximumAndTheConfiguredSlice) {
         float cellWidth;  // 0: the grid keeps the width it had
     };
     const Case cases[] = {
-        {300, 100, 2, 40}, {250, 100, 1, 60}, {1000, 100, 9, 12}, {300, 0, 0, 0}, {100, 300, 0, 0},
+        {300, 100, 2, 40}, {250, 100, 1, 60}, {1000, 100, 9, 12}, {2000, 100, 9, 6},
+        {300, 0, 0, 0},    {100, 300, 0, 0},  {300, -100, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.max) + " / " + std::to_string(c.slice));

@@ -1,6 +1,11 @@
 #include "client/screens/UIMinimap.h"
 
+#include "apps/simulate/match/MatchSetup.h"
 #include "client/foundation/ui/UIUtility.h"
+#include "platform/lockstep/Transform3D.h"
+#include "simulation/Frame.h"
+#include "simulation/RoomInfo.h"
+#include "tests/client/flow/CommandRecorder.h"
 #include "tests/client/screens/HudFixture.h"
 
 namespace client::test {
@@ -69,6 +74,35 @@ TEST_F(UIMinimapTest, RoomsAreLaidOutAroundTheMiddleOfTheirBoundingBox) {
     }
     EXPECT_FALSE(minimap->Create({{9, 0, 0}}, 80, 1)) << "built once";
     EXPECT_EQ(minimap->m_listRooms.size(), 3u);
+}
+
+TEST_F(UIMinimapTest, TheMapIsBuiltFromTheRoomsOfTheSimulationsFrame) {
+    simulate::MatchSetup setup;
+    std::string error;
+    ASSERT_TRUE(setup.Load("data/maps/grid-3x3.json", "data/maps/assets.json", error)) << error;
+    auto context = setup.MakeContext();
+    CommandRecorder transport(*context);
+    lockstep::Runner runner(*context, transport, lockstep::SessionConfig{}, {0});
+    runner.Start();
+    auto& frame = static_cast<sim::Frame&>(runner.Predicted());
+    std::vector<std::uint8_t> ids;
+    float minX = 1e9f, maxX = -1e9f;
+    auto filter = frame.Filter<sim::RoomInfo, lockstep::Transform3D>();
+    lockstep::EntityRef entity;
+    sim::RoomInfo* info = nullptr;
+    lockstep::Transform3D* transform = nullptr;
+    while (filter.Next(&entity, &info, &transform)) {
+        ids.push_back(info->RoomID);
+        minX = std::min(minX, transform->Position.X.AsFloat());
+        maxX = std::max(maxX, transform->Position.X.AsFloat());
+    }
+    ASSERT_EQ(ids.size(), 9u);
+    ASSERT_TRUE(minimap->Create(frame));
+    ASSERT_EQ(minimap->m_listRooms.size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(minimap->m_listRooms[i]->m_roomID, ids[i]) << "in the frame's order";
+    EXPECT_FLOAT_EQ(minimap->m_rate.x, 47 / frame.Run().Common.RoomOneSideLenght.AsFloat());
+    EXPECT_FLOAT_EQ(minimap->m_mapCenter.x, (minX + maxX) / 2);
+    EXPECT_FALSE(minimap->Create(frame));
 }
 
 TEST_F(UIMinimapTest, TheDrawingAreaCentreComesFromTheEdgeMarkers) {
