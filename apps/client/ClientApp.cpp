@@ -29,6 +29,7 @@
 #include "client/foundation/ui/PrefabManager.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
 #include "client/presentation/AudioManager.h"
+#include "client/screens/HudWidgets.h"
 #include "client/screens/LobbyMenuScreens.h"
 #include "client/screens/LobbyScreens.h"
 #include "client/screens/StartupScreens.h"
@@ -364,6 +365,7 @@ void ClientApp::BuildScene() {
         StartupScreens::SetLog([this](const std::string& line) { Write(line); });
         RegisterStartupScreens(startup);
     }
+    RegisterHudWidgets();
     RegisterLobbyMenuScreens();
     RegisterLobbyScreens();
     FlowScreens::RegisterTemplates();
