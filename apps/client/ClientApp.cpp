@@ -28,6 +28,7 @@
 #include "client/foundation/ui/UIPopupPanelManager.h"
 #include "client/screens/StartupScreens.h"
 #include "client/screens/LobbyMenuScreens.h"
+#include "client/screens/InGameScreens.h"
 #include "net/engine/CProtocolMethodManager.h"
 #include "net/protocol/ExtensionMethod.h"
 #include "platform/content/ContentContext.h"
@@ -346,6 +347,7 @@ void ClientApp::BuildScene() {
         RegisterStartupScreens(startup);
     }
     RegisterLobbyMenuScreens();
+    RegisterInGameScreens();
     FlowScreens::RegisterTemplates();
 
     engine::SceneManager::Register("Main", [this](engine::Scene&) {
