@@ -442,6 +442,8 @@ HUD_SCREEN_ROWS = [[key, "Text", "", en, ko] for key, en, ko in [
     ("InGameSetting_Exit", "Leave the match", "게임 나가기"),
     ("InGameExit_PlayerDesc", "Leave the match? You cannot come back.", "게임에서 나가시겠습니까? 다시 돌아올 수 없습니다."),
     ("InGameExit_SpectatorDesc", "Stop watching and leave the match?", "관전을 그만두고 게임에서 나가시겠습니까?"),
+    ("Common_Exit", "Leave", "나가기"),
+    ("Common_Stay", "Stay", "머무르기"),
 ]]
 
 
