@@ -10,6 +10,7 @@
 #include "client/flow/FlowScreens.h"
 #include "client/flow/EquipItemManager.h"
 #include "client/flow/GamePlayManager.h"
+#include "client/flow/LocalInput.h"
 #include "client/flow/PhaseManager.h"
 #include "client/flow/RoundManager.h"
 #include "client/flow/RunNetworkManager.h"
@@ -184,6 +185,8 @@ void PanelInGame::Awake() {
 
 void PanelInGame::OnIn(bool /*isFirstCall*/) {
     InitUI();
+    // The own player's input reads the pad's axes through the HUD while it is shown.
+    LocalInput::hooks.GetVirtualPadAxis = [this](float& h, float& v) { GetVirtualPadAxis(h, v, true); };
     UtilCoroutine::PlayCoroutine(m_PingCoroutine, PingRoutine(), this);
     Match().ListenTutorialEvents([this](sim::QTutorialEventType type) { OnEventTutorialEvent(type); });
 }
@@ -192,6 +195,7 @@ void PanelInGame::OnOut(bool /*isCloseAll*/) {
     UtilityInvoker::CancelInvoke(this, "");
     SetVisibleCameraAni(false);
     Match().ListenTutorialEvents(nullptr);
+    LocalInput::hooks.GetVirtualPadAxis = nullptr;
 }
 
 void PanelInGame::OnBackButton() { OpenSettingPopup(); }
