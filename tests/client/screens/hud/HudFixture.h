@@ -131,7 +131,7 @@ protected:
     PanelInGame* ShowHud(bool endIntro = true) {
         hud = PrefabManager::Get<PanelInGame>(PanelInGame::kName);
         EXPECT_NE(hud, nullptr);
-        UIPopupPanelManager::PlayPopup(hud, false, UIPopupLevel::Bottom, true);
+        UIPopupPanelManager::Play(hud, UIPopupLevel::Bottom);
         driver.Step();
         if (endIntro) hud->SetVisibleCameraAni(false);
         driver.Step();
