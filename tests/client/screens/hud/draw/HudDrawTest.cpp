@@ -53,11 +53,11 @@ protected:
         FoundationTemplates::Register();
         RegisterInGameScreens();
         // The match: the room's far wall filling the match camera's picture.
-        engine::GameObject* floor = engine::GameObject::Create("RoomWall");
-        auto* r = floor->AddComponent<engine::MeshRenderer>();
+        engine::GameObject* wall = engine::GameObject::Create("RoomWall");
+        auto* r = wall->AddComponent<engine::MeshRenderer>();
         r->mesh.type = engine::PrimitiveType::Box;
         r->mesh.size = {200, 200, 1};
-        floor->GetTransform()->SetPosition({0, 0, 20});
+        wall->GetTransform()->SetPosition({0, 0, 20});
         auto m = std::make_shared<engine::Material>(engine::Shader::Find("Unlit"), "RoomWall");
         m->SetColor("_Color", kWall);
         r->sharedMaterial(m);
