@@ -711,6 +711,33 @@ void PanelInGame::UpdateInteraction() {
         SetInteractionBtn(false, false, false);
 }
 
+std::vector<PanelInGame::ChangedItemData> PanelInGame::GetChangedList(const sim::ItemEffectGroup& previousData,
+                                                                      const sim::ItemEffectGroup& newData) {
+    using Type = sim::QItemTargetValueType;
+    // Health changes are read off the current value, every other stat off the item's own value.
+    const auto compared = [](const sim::ItemEffect& e) { return e.type == Type::HP ? e.CurrItemValue1 : e.Value1; };
+    const auto hasType = [](const sim::ItemEffectGroup& group, Type type) {
+        return std::any_of(group.groupArray.begin(), group.groupArray.end(),
+                           [type](const sim::ItemEffect& e) { return e.type == type; });
+    };
+    std::vector<ChangedItemData> changes;
+    for (const sim::ItemEffect& e : newData.groupArray) {
+        if (e.type == Type::None) continue;
+        if (!hasType(previousData, e.type)) {
+            changes.push_back({e.type, e.Value1});
+            continue;
+        }
+        for (const sim::ItemEffect& p : previousData.groupArray)
+            if (p.type == e.type && compared(p) != compared(e)) {
+                changes.push_back({e.type, compared(e) - compared(p)});
+                break;
+            }
+    }
+    for (const sim::ItemEffect& p : previousData.groupArray)
+        if (p.type != Type::None && !hasType(newData, p.type)) changes.push_back({p.type, -compared(p)});
+    return changes;
+}
+
 void PanelInGame::ClearUI() {
     SetInteractionBtn(false, false, true);
     SetInteraction(false);

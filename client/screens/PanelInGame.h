@@ -24,6 +24,7 @@
 #include "platform/ui/UITexture.h"
 #include "simulation/Enums.h"
 #include "simulation/FieldTypes.h"
+#include "simulation/ItemEffectGroup.h"
 
 namespace client {
 
@@ -224,6 +225,16 @@ public:
     void OnCameraChange(bool isLeft);
 
     // Interaction.
+    /// One stat change of the own player's item; a positive difference is a gain.
+    struct ChangedItemData {
+        sim::QItemTargetValueType type = sim::QItemTargetValueType::None;
+        std::int32_t difference = 0;
+        friend bool operator==(const ChangedItemData&, const ChangedItemData&) = default;
+    };
+    /// The changes from one effect group to the next: changed and new types in the new group's
+    /// order, then the types that went, in the previous group's order.
+    [[nodiscard]] static std::vector<ChangedItemData> GetChangedList(const sim::ItemEffectGroup& previousData,
+                                                                     const sim::ItemEffectGroup& newData);
     void SetInteractionBtn(bool viewObj, bool viewDropItem, bool isForce);
     void SetInteraction(bool isActive);
     void ActiveInteraction(sim::QInteractionType type, sim::EntityRef targetEntity);

@@ -370,3 +370,52 @@ TEST_F(PanelInGameTest, AnEliminationShowsTheFailedAnimationThenWatchesTheOthers
 
 }  // namespace
 }  // namespace client::test
+
+namespace client::test {
+namespace {
+
+using Type = sim::QItemTargetValueType;
+using Change = PanelInGame::ChangedItemData;
+
+sim::ItemEffectGroup Group(std::initializer_list<sim::ItemEffect> effects) {
+    sim::ItemEffectGroup group;
+    std::size_t i = 0;
+    for (const sim::ItemEffect& e : effects) group.groupArray[i++] = e;
+    return group;
+}
+sim::ItemEffect Effect(Type type, std::int32_t value1, std::int32_t current = 0) {
+    sim::ItemEffect e;
+    e.type = type;
+    e.Value1 = value1;
+    e.CurrItemValue1 = current;
+    e.id = 1;
+    return e;
+}
+
+TEST(PanelInGameChangedListTest, ChangesGainsAndLossesAreListedInTheirOrder) {
+    const struct {
+        const char* name;
+        sim::ItemEffectGroup previous, next;
+        std::vector<Change> changes;
+    } cases[] = {
+        {"a new HP effect gains its item value", Group({}), Group({Effect(Type::HP, 30, 12)}), {{Type::HP, 30}}},
+        {"a removed HP effect loses its current value", Group({Effect(Type::HP, 30, 12)}), Group({}), {{Type::HP, -12}}},
+        {"HP compares the current value", Group({Effect(Type::HP, 30, 10)}), Group({Effect(Type::HP, 30, 25)}),
+         {{Type::HP, 15}}},
+        {"others compare the item value", Group({Effect(Type::AttackDamage, 5)}), Group({Effect(Type::AttackDamage, 2)}),
+         {{Type::AttackDamage, -3}}},
+        {"an unchanged effect gives nothing", Group({Effect(Type::AttackDamage, 5)}),
+         Group({Effect(Type::AttackDamage, 5)}), {}},
+        {"a doubled type gives one entry per new effect", Group({Effect(Type::AttackDamage, 5)}),
+         Group({Effect(Type::AttackDamage, 7), Effect(Type::AttackDamage, 9)}),
+         {{Type::AttackDamage, 2}, {Type::AttackDamage, 4}}},
+        {"changes and gains first, then losses",
+         Group({Effect(Type::ShockWaveDamage, 4), Effect(Type::AttackDamage, 1)}),
+         Group({Effect(Type::AttackWaitingDuration, 8), Effect(Type::AttackDamage, 3)}),
+         {{Type::AttackWaitingDuration, 8}, {Type::AttackDamage, 2}, {Type::ShockWaveDamage, -4}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PanelInGame::GetChangedList(c.previous, c.next), c.changes) << c.name;
+}
+
+}  // namespace
+}  // namespace client::test
