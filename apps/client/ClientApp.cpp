@@ -31,6 +31,7 @@
 #include "client/presentation/AudioManager.h"
 #include "client/screens/HudWidgets.h"
 #include "client/screens/LobbyMenuScreens.h"
+#include "client/screens/InGameScreens.h"
 #include "client/screens/LobbyScreens.h"
 #include "client/screens/StartupScreens.h"
 #include "client/services/PlatformServices.h"
@@ -368,6 +369,7 @@ void ClientApp::BuildScene() {
     RegisterHudWidgets();
     RegisterLobbyMenuScreens();
     RegisterLobbyScreens();
+    RegisterInGameScreens();
     FlowScreens::RegisterTemplates();
 
     engine::SceneManager::Register("Main", [this](engine::Scene&) {

@@ -430,6 +430,22 @@ LOBBY_MENU_ROWS = [[key, "Text", "", en, ko] for key, en, ko in [
     ("Korean", "Korean", "한국어"),
 ]]
 
+# The match screens: the HUD's notices and tutorial messages, the in-match settings and the leave.
+HUD_SCREEN_ROWS = [[key, "Text", "", en, ko] for key, en, ko in [
+    ("SkillNotice_IsActive", "Your passive skill is active.", "패시브 스킬이 활성화되었습니다."),
+    ("SkillNotice_RequireCondition", "The skill cannot be used yet.", "아직 스킬을 사용할 수 없습니다."),
+    ("Tutorial_Desc1", "Press the attack button to hit the ball back!", "공격 버튼을 눌러 공을 되받아치세요!"),
+    ("Tutorial_Desc2", "Now play freely and be the last one standing!", "이제 자유롭게 플레이하고 끝까지 살아남으세요!"),
+    ("InGameSetting_Sound", "Sound effects", "효과음"),
+    ("InGameSetting_Music", "Music", "배경음"),
+    ("InGameSetting_Nickname", "Show nicknames", "닉네임 표시"),
+    ("InGameSetting_Exit", "Leave the match", "게임 나가기"),
+    ("InGameExit_PlayerDesc", "Leave the match? You cannot come back.", "게임에서 나가시겠습니까? 다시 돌아올 수 없습니다."),
+    ("InGameExit_SpectatorDesc", "Stop watching and leave the match?", "관전을 그만두고 게임에서 나가시겠습니까?"),
+    ("Common_Exit", "Leave", "나가기"),
+    ("Common_Stay", "Stay", "머무르기"),
+]]
+
 
 LOBBY_SCREEN_ROWS = [[key, "Text", "", en, ko] for key, en, ko in [
     ("GamePlayLoading_Desc", "Looking for a match...", "매치를 찾는 중..."),
@@ -476,7 +492,7 @@ DEFAULT_ROWS = [HEADER] + [
     ["RoomError_ServerReject", "Text", "", "The server refused the room.", "KO"],
     ["RoomError_QuantumError", "Text", "", "The match connection failed.", "KO"],
     ["RoomError_ReadyTimeExpired", "Text", "", "Not everyone was ready in time.", "KO"],
-] + term_rows() + STARTUP_SCREEN_ROWS + LOBBY_MENU_ROWS + LOBBY_SCREEN_ROWS
+] + term_rows() + STARTUP_SCREEN_ROWS + LOBBY_MENU_ROWS + LOBBY_SCREEN_ROWS + HUD_SCREEN_ROWS
 
 UI_ROWS = [HEADER,
            ["Button_OK", "Text", "", "OK", "KO ok"],
