@@ -186,7 +186,7 @@ void PanelInGame::Awake() {
 void PanelInGame::OnIn(bool /*isFirstCall*/) {
     InitUI();
     // The own player's input reads the pad's axes through the HUD while it is shown.
-    LocalInput::hooks.GetVirtualPadAxis = [this](float& h, float& v) { GetVirtualPadAxis(h, v, true); };
+    LocalInput::hooks().GetVirtualPadAxis = [this](float& h, float& v) { GetVirtualPadAxis(h, v, true); };
     UtilCoroutine::PlayCoroutine(m_PingCoroutine, PingRoutine(), this);
     Match().ListenTutorialEvents([this](sim::QTutorialEventType type) { OnEventTutorialEvent(type); });
 }
@@ -195,7 +195,7 @@ void PanelInGame::OnOut(bool /*isCloseAll*/) {
     UtilityInvoker::CancelInvoke(this, "");
     SetVisibleCameraAni(false);
     Match().ListenTutorialEvents(nullptr);
-    LocalInput::hooks.GetVirtualPadAxis = nullptr;
+    LocalInput::hooks().GetVirtualPadAxis = nullptr;
 }
 
 void PanelInGame::OnBackButton() { OpenSettingPopup(); }

@@ -110,8 +110,8 @@ protected:
         FlowScreens::RegisterTemplates();
         IHudMatch::Set(&match);
         IHudAudio::Set(&audio);
-        LocalInput::hooks = LocalInput::Hooks{};
-        LocalInput::hooks.IsActiveGame = [] { return true; };
+        LocalInput::hooks() = LocalInput::Hooks{};
+        LocalInput::hooks().IsActiveGame = [] { return true; };
         round = engine::GameObject::Create("RoundManager")->AddComponent<RoundManager>();
         gameplay = engine::GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
         input = engine::GameObject::Create("LocalInput")->AddComponent<LocalInput>();
@@ -124,7 +124,7 @@ protected:
     void TearDown() override {
         IHudMatch::Set(nullptr);
         IHudAudio::Set(nullptr);
-        LocalInput::hooks = LocalInput::Hooks{};
+        LocalInput::hooks() = LocalInput::Hooks{};
     }
 
     // Shows the HUD as the in-game phase does and ends the camera's intro, so the count-down can show.
