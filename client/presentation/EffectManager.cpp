@@ -12,7 +12,6 @@ namespace client {
 
 namespace {
 constexpr int kEffectTypeCount = 42;  // StepOn to PlayerDead
-constexpr int kSkillTypeCount = 14;   // None to Teleport
 
 }  // namespace
 

@@ -53,7 +53,7 @@ public:
     [[nodiscard]] engine::Rect GetRenderTexture(std::int32_t width, std::int32_t height) const;
     // Turns the own lobby model from where it faces to the anchor's facing turned by -15 degrees over
     // half a second, then runs it in place; false without a model or a stage.
-    bool TurnLobbyModelToReady();
+    bool TurnLobbyModelToReady() override;
 
     // ---- The game flow's calls.
     void LobbySetInGameReady() override { SetInGameReady(); }

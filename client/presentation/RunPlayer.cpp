@@ -111,7 +111,7 @@ void RunPlayer::Update() {
     const lockstep::EntityRef entity = Entity();
     auto agent = Read<sim::Agent>(*frame, entity);
     if (!agent) return;
-    m_CurrAgent = std::move(agent);
+    m_CurrAgent = agent;
 
     if (!m_isActive) {
         if (m_AutoActiveTime > 0) m_AutoActiveTime -= TimeHelper::CheckDeltaTime();
@@ -131,9 +131,9 @@ void RunPlayer::Update() {
     auto ctrler = Read<lockstep::CharacterController3D>(*frame, entity);
     auto body = Read<lockstep::PhysicsBody3D>(*frame, entity);
     if (!move || !ctrler || !body) return;
-    m_CurrMoveInfo = std::move(move);
-    m_CurrCtrler = std::move(ctrler);
-    m_CurrPhysics = std::move(body);
+    m_CurrMoveInfo = move;
+    m_CurrCtrler = ctrler;
+    m_CurrPhysics = body;
 
     if (m_IsShow != (m_isShow && m_isShowRoom)) SetVisibleModel();
     m_AgentState = m_CurrAgent->AgentState;

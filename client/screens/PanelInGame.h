@@ -90,7 +90,7 @@ public:
     /// Where a world point shows on the HUD (z 0).
     [[nodiscard]] virtual engine::Vector3 WorldToUIPoint(engine::Vector3 world) const { return world; }
     /// Receives the simulation's tutorial events; an empty function ends the subscription.
-    virtual void ListenTutorialEvents(std::function<void(sim::QTutorialEventType)> /*listener*/) {}
+    virtual void ListenTutorialEvents(const std::function<void(sim::QTutorialEventType)>& /*listener*/) {}
     virtual void SetCameraTarget(std::int64_t /*pid*/) {}
     virtual void SetClickCameraArea(bool /*isPressed*/) {}
     virtual void RotateCamera(engine::Vector2 /*delta*/) {}
@@ -214,7 +214,7 @@ public:
     void SetIngameStart(bool isStart);
     void SetSkillInfo();
     void ActivateNoti(NotiCheckType checkType);
-    void ActivatePlayerDamageUI();
+    void ActivatePlayerDamageUI() override;
     void OnWarningSoundOff();
     void OnEventTutorialEvent(sim::QTutorialEventType type);
     void SetPlayerNickNameActive() {}
@@ -236,8 +236,8 @@ public:
     [[nodiscard]] static std::vector<ChangedItemData> GetChangedList(const sim::ItemEffectGroup& previousData,
                                                                      const sim::ItemEffectGroup& newData);
     void SetInteractionBtn(bool viewObj, bool viewDropItem, bool isForce);
-    void SetInteraction(bool isActive);
-    void ActiveInteraction(sim::QInteractionType type, sim::EntityRef targetEntity);
+    void SetInteraction(bool isActive) override;
+    void ActiveInteraction(sim::QInteractionType type, sim::EntityRef targetEntity) override;
     void ClearUI();
 
     // IPanelInGame.

@@ -22,9 +22,9 @@ using VRAXAssets::AssetLoaderImage;
 using VRAXAssets::ResourceManager;
 
 // Puts the delivered icon on the widget when both are still there; a default icon counts too.
-VRAXAssets::ResourceCallback OnCompleteTexture(engine::Ref<ui::UITexture> target) {
+VRAXAssets::ResourceCallback OnCompleteTexture(const engine::Ref<ui::UITexture>& target) {
     return VRAXAssets::MakeCallback<bool, const std::string&, AssetEnum, engine::AssetHandle>(
-        [target](bool /*isDefault*/, const std::string& /*name*/, AssetEnum /*type*/, engine::AssetHandle obj) {
+        [target](bool /*isDefault*/, const std::string& /*name*/, AssetEnum /*type*/, const engine::AssetHandle& obj) {
             ui::UITexture* texture = target.Get();
             if (texture && obj) texture->mainTexture = AssetLoaderImage::TextureOf(obj);
         });

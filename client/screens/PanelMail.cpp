@@ -40,8 +40,8 @@ double SecondsUntil(Osvek::NetworkCommon::DateTime time) {
 }
 
 // Puts a delivered icon on the texture widget, unless either is gone by then.
-ResourceCallback IconCallback(engine::Ref<ui::UITexture> target) {
-    return VRAXAssets::MakeCallback<bool, const std::string&, AssetEnum, engine::AssetHandle>([target](bool, const std::string&, AssetEnum, engine::AssetHandle asset) {
+ResourceCallback IconCallback(const engine::Ref<ui::UITexture>& target) {
+    return VRAXAssets::MakeCallback<bool, const std::string&, AssetEnum, engine::AssetHandle>([target](bool, const std::string&, AssetEnum, const engine::AssetHandle& asset) {
         if (ui::UITexture* texture = target.Get())
             if (auto t = AssetLoaderImage::TextureOf(asset)) texture->mainTexture = std::move(t);
     });

@@ -416,7 +416,7 @@ void PanelPopupDailyRankingReward::SetupRewardSlot() {
     engine::Ref<ui::UITexture> target = rewardIconSprite;
     VRAXAssets::ResourceManager::GetRewardIcon(
         icon, VRAXAssets::MakeCallback<bool, const std::string&, VRAXAssets::AssetEnum, engine::AssetHandle>(
-                  [target](bool, const std::string&, VRAXAssets::AssetEnum, engine::AssetHandle asset) {
+                  [target](bool, const std::string&, VRAXAssets::AssetEnum, const engine::AssetHandle& asset) {
                       if (auto texture = VRAXAssets::AssetLoaderImage::TextureOf(asset))
                           GOU::SafeMainTexture(target.Get(), std::move(texture));
                   }));

@@ -29,8 +29,8 @@ engine::GameObject* UIObjectCreateSlot::ObjSelf() {
 void UIObjectCreateSlot::Awake() {
     m_iconCallback = VRAXAssets::MakeCallback<bool, const std::string&, VRAXAssets::AssetEnum, engine::AssetHandle>(
         [self = engine::Ref<UIObjectCreateSlot>(this)](bool isDefault, const std::string& name,
-                                                       VRAXAssets::AssetEnum kind, engine::AssetHandle asset) {
-            if (UIObjectCreateSlot* slot = self.Get()) slot->OnIcon(isDefault, name, kind, std::move(asset));
+                                                       VRAXAssets::AssetEnum kind, const engine::AssetHandle& asset) {
+            if (UIObjectCreateSlot* slot = self.Get()) slot->OnIcon(isDefault, name, kind, asset);
         });
     GameObjectUtility::SafeSetClickEvent(ObjSelf(), [this](engine::GameObject* go) { OnClick(go); });
 }
@@ -50,7 +50,7 @@ void UIObjectCreateSlot::SetData(Row row, bool isSelected) {
     GameObjectUtility::SafeSetActive(objSelected, isSelected);
 }
 
-void UIObjectCreateSlot::OnIcon(bool, const std::string& name, VRAXAssets::AssetEnum, engine::AssetHandle asset) {
+void UIObjectCreateSlot::OnIcon(bool, const std::string& name, VRAXAssets::AssetEnum, const engine::AssetHandle& asset) {
     if (!texIcon || !asset || name != m_assetName) return;
     GameObjectUtility::SafeMainTexture(texIcon.Get(), IconTexture(asset->Name()));
     m_assetName.clear();

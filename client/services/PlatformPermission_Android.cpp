@@ -48,7 +48,7 @@ bool IsTrue(const engine::AndroidValue& value) {
 
 }  // namespace
 
-void PlatformPermission_Android::CheckVoiceChatPermission(std::function<void(bool)> onCompleteCallback) {
+void PlatformPermission_Android::CheckVoiceChatPermission(const std::function<void(bool)>& onCompleteCallback) {
     auto report = [onCompleteCallback](bool ok) {
         if (onCompleteCallback) onCompleteCallback(ok);
     };
@@ -88,7 +88,7 @@ int PlatformPermission_Android::getApiVersion() {
 }
 
 void PlatformPermission_Android::PermissionRequest(ReqPermissionType permission,
-                                                   std::function<void(PermissionRequestResult)> onResultHandler) {
+                                                   const std::function<void(PermissionRequestResult)>& onResultHandler) {
     auto report = [onResultHandler](PermissionRequestResult result) {
         if (onResultHandler) onResultHandler(result);
     };

@@ -25,13 +25,13 @@ public:
     static inline PermissionRequestResult stateBluetoothPermission = PermissionRequestResult::NotChecked;
 
     /// Asks for what is missing and reports once whether voice chat may use the microphone.
-    static void CheckVoiceChatPermission(std::function<void(bool)> onCompleteCallback);
+    static void CheckVoiceChatPermission(const std::function<void(bool)>& onCompleteCallback);
     [[nodiscard]] static bool BluetoothPermissionRequre();
     /// The device's API level; 0 when it cannot be read.
     [[nodiscard]] static int getApiVersion();
     /// Runs the request routine for one permission and reports its outcome once.
     static void PermissionRequest(ReqPermissionType permission,
-                                  std::function<void(PermissionRequestResult)> onResultHandler);
+                                  const std::function<void(PermissionRequestResult)>& onResultHandler);
     /// Re-reads both states from the system without asking.
     static void RefreshVoiceChatPermission();
     /// Opens the application's settings page of the operating system.

@@ -12,7 +12,7 @@ using HandOver = VoiceChatManager::HandOver;
 
 // Ends an awaited step: the machine moves on, or takes the relogin path after a failure.
 voice::VoiceCompletion Ends(const HandOver& handOver) {
-    return [handOver](voice::VoiceResult result) {
+    return [handOver](const voice::VoiceResult& result) {
         if (result) handOver.Sync();
         else handOver.Relogin();
     };
@@ -32,11 +32,11 @@ void VoiceChatSessionInitialize::OnEnter(VoiceChatSessionStateSharedData& data) 
     // The start-up is tried once; a failure leaves the machine here, quietly.
     auto busy = initializing;
     auto done = initialized;
-    service->InitializePlatform([service, handOver, busy, done](voice::VoiceResult platform) {
+    service->InitializePlatform([service, handOver, busy, done](const voice::VoiceResult& platform) {
         if (!platform) return void(*busy = false);
-        service->SignInAnonymously([service, handOver, busy, done](voice::VoiceResult signIn) {
+        service->SignInAnonymously([service, handOver, busy, done](const voice::VoiceResult& signIn) {
             if (!signIn) return void(*busy = false);
-            service->InitializeVoice([handOver, busy, done](voice::VoiceResult voice) {
+            service->InitializeVoice([handOver, busy, done](const voice::VoiceResult& voice) {
                 if (voice) *done = true;
                 *busy = false;
                 if (voice) handOver.Sync();
@@ -72,7 +72,7 @@ void VoiceChatSessionLogin::OnEnter(VoiceChatSessionStateSharedData& data) {
     if (service->IsLoggedIn()) return handOver.Sync();
     const AccountManager* account = AccountManager::Instance_noneCreate();
     const std::int64_t pid = account ? account->PID : data.PID;
-    service->Login({std::to_string(pid), false}, [service, handOver](voice::VoiceResult result) {
+    service->Login({std::to_string(pid), false}, [service, handOver](const voice::VoiceResult& result) {
         if (!result || !service->IsLoggedIn()) return handOver.Relogin();
         // The options live on the main thread; they are applied there, just before moving on.
         handOver.Run([](VoiceChatManager& m) {
@@ -99,7 +99,7 @@ void VoiceChatSessionJoinChannel::OnEnter(VoiceChatSessionStateSharedData& data)
         else service->JoinGroupChannel(name, voice::ChatCapability::AudioOnly, Ends(handOver));
     };
     if (service->GetActiveChannels().empty()) return join();
-    service->LeaveAllChannels([handOver, join](voice::VoiceResult result) {
+    service->LeaveAllChannels([handOver, join](const voice::VoiceResult& result) {
         if (!result) return handOver.Relogin();
         join();
     });
@@ -154,7 +154,7 @@ void VoiceChatSessionRuntime::Attach() {
     const int generation = ++*m_generation;
     const std::weak_ptr<int> current = m_generation;
     // The service raises these on its thread; the roster is changed on the main thread only.
-    auto handOverEvent = [this, handOver, generation, current](voice::ParticipantPtr participant, bool added) {
+    auto handOverEvent = [this, handOver, generation, current](const voice::ParticipantPtr& participant, bool added) {
         handOver.Run([this, generation, current, participant, added](VoiceChatManager&) {
             const auto now = current.lock();
             if (!now || *now != generation) return;
@@ -163,9 +163,9 @@ void VoiceChatSessionRuntime::Attach() {
         });
     };
     m_added = service->ParticipantAddedToChannel.Connect(
-        [handOverEvent](std::string, voice::ParticipantPtr p) { handOverEvent(std::move(p), true); });
+        [handOverEvent](const std::string&, voice::ParticipantPtr p) { handOverEvent(std::move(p), true); });
     m_removed = service->ParticipantRemovedFromChannel.Connect(
-        [handOverEvent](std::string, voice::ParticipantPtr p) { handOverEvent(std::move(p), false); });
+        [handOverEvent](const std::string&, voice::ParticipantPtr p) { handOverEvent(std::move(p), false); });
 }
 
 void VoiceChatSessionRuntime::Detach() {
@@ -202,7 +202,7 @@ void VoiceChatSessionLeaveChannel::OnEnter(VoiceChatSessionStateSharedData& data
     // holding the main thread.
     constexpr double settle = dealyToLeaveCompleteExecution / 1000.0;
     if (service->GetActiveChannels().empty()) return handOver.SyncAfter(settle);
-    service->LeaveChannel(data.ChannelName, [handOver](voice::VoiceResult result) {
+    service->LeaveChannel(data.ChannelName, [handOver](const voice::VoiceResult& result) {
         if (!result) return handOver.Relogin();
         handOver.SyncAfter(settle);
     });
@@ -233,7 +233,7 @@ void VoiceChatSessionLogout::OnEnter(VoiceChatSessionStateSharedData& data) {
     // A failed logout takes the relogin path like every other step, so the machine never sticks here.
     auto logout = [service, handOver] { service->Logout(Ends(handOver)); };
     if (service->GetActiveChannels().empty()) return logout();
-    service->LeaveAllChannels([handOver, logout](voice::VoiceResult result) {
+    service->LeaveAllChannels([handOver, logout](const voice::VoiceResult& result) {
         if (!result) return handOver.Relogin();
         logout();
     });

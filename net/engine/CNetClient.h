@@ -84,43 +84,43 @@ public:
 
     // The handlers of INetClient are set by the owner before Connect.
 
-    [[nodiscard]] EPeerID PeerID() const noexcept { return m_PeerID.load(); }
-    [[nodiscard]] const std::string& SessionID() const noexcept { return m_SessionID; }
-    [[nodiscard]] std::string RemoteIP() const;
-    [[nodiscard]] int RemotePort() const;
-    [[nodiscard]] ENetClientState State() const noexcept { return m_State.load(); }
-    [[nodiscard]] std::int32_t LastLatencyMs() const noexcept { return m_LatencySample.LastValue(); }
+    [[nodiscard]] EPeerID PeerID() const noexcept override { return m_PeerID.load(); }
+    [[nodiscard]] const std::string& SessionID() const noexcept override { return m_SessionID; }
+    [[nodiscard]] std::string RemoteIP() const override;
+    [[nodiscard]] int RemotePort() const override;
+    [[nodiscard]] ENetClientState State() const noexcept override { return m_State.load(); }
+    [[nodiscard]] std::int32_t LastLatencyMs() const noexcept override { return m_LatencySample.LastValue(); }
     /// The trimmed average of the round trips; stores the spread for LatencyStddevMs.
-    [[nodiscard]] std::int32_t AvgLatencyMs();
-    [[nodiscard]] std::int32_t LatencyStddevMs() const noexcept { return m_LatencyStddevMs.load(); }
-    [[nodiscard]] std::int32_t PingIntervalSec() const noexcept { return m_PingIntervalSec.load(); }
-    [[nodiscard]] bool EnablePingTimer() const noexcept { return m_EnablePingTimer; }
-    [[nodiscard]] DateTime LastSendPingTime() const noexcept { return DateTime{m_LastSendPingTime.load()}; }
+    [[nodiscard]] std::int32_t AvgLatencyMs() override;
+    [[nodiscard]] std::int32_t LatencyStddevMs() const noexcept override { return m_LatencyStddevMs.load(); }
+    [[nodiscard]] std::int32_t PingIntervalSec() const noexcept override { return m_PingIntervalSec.load(); }
+    [[nodiscard]] bool EnablePingTimer() const noexcept override { return m_EnablePingTimer; }
+    [[nodiscard]] DateTime LastSendPingTime() const noexcept override { return DateTime{m_LastSendPingTime.load()}; }
     /// The estimated server time: the last synchronised server time plus the time elapsed since.
-    [[nodiscard]] DateTime ServerTime() const;
-    [[nodiscard]] bool EnableBulkSend() const noexcept { return m_EnableBulkSend.load(); }
-    [[nodiscard]] std::int32_t MaxProtocolLength() const noexcept { return m_MaxProtocolLength.load(); }
+    [[nodiscard]] DateTime ServerTime() const override;
+    [[nodiscard]] bool EnableBulkSend() const noexcept override { return m_EnableBulkSend.load(); }
+    [[nodiscard]] std::int32_t MaxProtocolLength() const noexcept override { return m_MaxProtocolLength.load(); }
     /// The agreed shared key; empty before a key pair exists or before the first handshake.
-    [[nodiscard]] std::vector<std::uint8_t> CryptoSharedKey() const;
-    [[nodiscard]] const std::string& CountryCode() const noexcept { return m_CountryCode; }
+    [[nodiscard]] std::vector<std::uint8_t> CryptoSharedKey() const override;
+    [[nodiscard]] const std::string& CountryCode() const noexcept override { return m_CountryCode; }
     [[nodiscard]] ERejectReason RejectReason() const noexcept { return m_RejectReason; }
     [[nodiscard]] const std::string& DetailRejectReason() const noexcept { return m_DetailRejectReason; }
     [[nodiscard]] std::int32_t TimeOutReConnectSec() const noexcept { return m_TimeOutReConnectSec.load(); }
 
     /// Prepares a socket for `uri` (ws:// or wss://) and requests FirstConnecting; the socket opens at
     /// the next Update. An address that cannot be read goes to ExceptionHandler.
-    void Connect(const std::string& uri);
+    void Connect(const std::string& uri) override;
     /// The per-frame step (main thread).
-    void Update();
+    void Update() override;
     /// In Connected, requests ReConnecting without passing through Offline.
-    void ForcedReConnect();
+    void ForcedReConnect() override;
     /// Nothing in Closing or Closed; otherwise the close step now (immediately) or at the next frame.
-    void Close(bool isImmediately);
-    void SendPing();
-    void NotifyRecvedProtocolInfos();
+    void Close(bool isImmediately) override;
+    void SendPing() override;
+    void NotifyRecvedProtocolInfos() override;
     /// A game message is queued for the send step; a system message is written at once.
-    void SendProtocol(const IProtocolData& protocolData);
-    void SendProtocol(EProtocolID protocolID);
+    void SendProtocol(const IProtocolData& protocolData) override;
+    void SendProtocol(EProtocolID protocolID) override;
     /// Queues every present entry for the send step, in order. With bulk packing on, the game
     /// messages among them are packed into bulk messages of at most MaxProtocolLength bytes (a group
     /// of one travels by itself); the rest are queued as they are. When one message cannot be built,

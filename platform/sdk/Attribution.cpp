@@ -20,7 +20,7 @@ void Attribution::TrackEvent(const AttributionEvent& event) {
         return;
     }
     std::string line = "attribution.track " + event.eventToken;
-    for (const auto& [key, value] : event.callbackParameters) line += " " + key + "=" + value;
+    for (const auto& [key, value] : event.callbackParameters) line.append(" ").append(key).append("=").append(value);
     SdkRecorder::Record(std::move(line));
 }
 

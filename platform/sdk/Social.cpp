@@ -10,7 +10,7 @@ bool s_initSucceeds = true;
 
 bool Social::IsInitialized() noexcept { return s_initialized; }
 
-void Social::Init(std::function<void()> done) {
+void Social::Init(const std::function<void()>& done) {
     SdkRecorder::Record("social.init");
     if (s_initSucceeds) s_initialized = true;
     if (done) done();

@@ -10,7 +10,7 @@ class Social {
 public:
     [[nodiscard]] static bool IsInitialized() noexcept;
     /// Records "social.init", initialises (unless initialisation is set to fail) and calls `done`.
-    static void Init(std::function<void()> done);
+    static void Init(const std::function<void()>& done);
     /// Records "social.activate_app".
     static void ActivateApp();
     /// Whether later Init calls succeed (tests).

@@ -236,7 +236,7 @@ void LoopbackVoiceService::Complete(VoiceOp op, std::string call, std::function<
     m_deferred.push_back(std::move(finish));
 }
 
-VoiceResult LoopbackVoiceService::Immediate(VoiceOp op, std::string call, std::function<VoiceResult()> work) {
+VoiceResult LoopbackVoiceService::Immediate(VoiceOp op, std::string call, const std::function<VoiceResult()>& work) {
     std::lock_guard lock(m_lock);
     m_calls.push_back(std::move(call));
     if (auto script = TakeScript(op); script && script->kind == VoiceScript::Kind::Fail)
@@ -296,7 +296,7 @@ ActiveChannels LoopbackVoiceService::GetActiveChannels() const {
     return m_channels;
 }
 
-void LoopbackVoiceService::Join(std::string name, bool echo, VoiceCompletion done) {
+void LoopbackVoiceService::Join(const std::string& name, bool echo, VoiceCompletion done) {
     Complete(echo ? VoiceOp::JoinEcho : VoiceOp::JoinGroup, std::string(echo ? "join echo " : "join group ") + name,
              [this, name, echo] {
                  {

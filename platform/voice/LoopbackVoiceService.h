@@ -120,9 +120,9 @@ private:
     friend class LoopbackVoiceHub;
     // Records the call and runs `work` (which gives the result) as scripted, then `done`.
     void Complete(VoiceOp op, std::string call, std::function<VoiceResult()> work, VoiceCompletion done);
-    VoiceResult Immediate(VoiceOp op, std::string call, std::function<VoiceResult()> work);
+    VoiceResult Immediate(VoiceOp op, std::string call, const std::function<VoiceResult()>& work);
     std::optional<VoiceScript> TakeScript(VoiceOp op);
-    void Join(std::string name, bool echo, VoiceCompletion done);
+    void Join(const std::string& name, bool echo, VoiceCompletion done);
 
     LoopbackVoiceHub& m_hub;
     mutable std::recursive_mutex m_lock;

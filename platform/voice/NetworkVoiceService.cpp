@@ -246,7 +246,7 @@ private:
 
     void OnMessage(const json& message) {
         if (message.contains("re")) {
-            const json re = message["re"];
+            const json& re = message["re"];
             if (!re.is_number_integer()) return;
             auto it = m_pending.find(re.get<int>());
             if (it == m_pending.end()) return;

@@ -40,9 +40,9 @@ inline const engine::Color kItemColor{0.95f, 0.9f, 0.1f, 1};
 inline const engine::Color kBraceletColor{0.95f, 0.1f, 0.85f, 1};
 
 // A template of one object (and optionally one child) with a renderer.
-inline ModelTemplatePtr PrimitiveTemplate(std::string name, engine::PrimitiveType type, engine::Vector3 size,
-                                          engine::Color color, std::vector<std::string> bones = {},
-                                          std::string rootBone = {}) {
+inline ModelTemplatePtr PrimitiveTemplate(const std::string& name, engine::PrimitiveType type, engine::Vector3 size,
+                                          engine::Color color, const std::vector<std::string>& bones = {},
+                                          const std::string& rootBone = {}) {
     auto source = std::make_shared<engine::Template>(
         "Test/" + name, [=](engine::GameObject& root) {
             engine::GameObject* mesh = engine::GameObject::Create(name + "_Mesh");
@@ -201,8 +201,8 @@ inline void RegisterRows() {
     auto& tables = ref::CReferenceManager::Instance();
     ASSERT_TRUE(tables.RegisterRefCommonConfig({Make(ref::CRefCommonConfig{"GameStartIngameItemID", "100"}),
                                                 Make(ref::CRefCommonConfig{"GameStartCustomizeItemID", "1001"})}));
-    const auto part = [](std::int32_t id, std::uint8_t type, std::string l, std::string lm, std::string r = {},
-                         std::string rm = {}) {
+    const auto part = [](std::int32_t id, std::uint8_t type, const std::string& l, const std::string& lm, const std::string& r = {},
+                         const std::string& rm = {}) {
         ref::CRefCustomizeParts row{};
         row.ID = id;
         row.Type = type;
@@ -222,7 +222,7 @@ inline void RegisterRows() {
         part(1010, 9, "Bracelet_L", "Mat_Bracelet", "Bracelet_R", "Mat_Bracelet"),
         part(1012, 12, "Weapon", "Mat_Pad"),
     }));
-    const auto item = [](std::int32_t id, std::uint8_t type, std::string asset) {
+    const auto item = [](std::int32_t id, std::uint8_t type, const std::string& asset) {
         ref::CRefIngameItem row{};
         row.ID = id;
         row.Type = type;
@@ -280,7 +280,7 @@ protected:
     void TearDown() override { TearDownKit(); }
 
     // A hidden model made as the roster makes one, without items and with the given parts.
-    RunPlayerModel* Dressed(std::vector<std::int32_t> parts, std::int64_t pid = 42) {
+    RunPlayerModel* Dressed(const std::vector<std::int32_t>& parts, std::int64_t pid = 42) {
         const std::vector<IngameItemRow> noItems;
         return manager->CreateRunPlayerModel(pid, true, 0, &noItems, &parts);
     }

@@ -41,8 +41,8 @@ std::set<std::string> AllBut(std::initializer_list<std::string> reset) {
 class RunPlayerModelTest : public ModelFixture {
 protected:
     // A shown, unbound model.
-    RunPlayerModel* Shown(std::vector<std::int32_t> parts = {1001, 1002}) {
-        RunPlayerModel* model = Dressed(std::move(parts));
+    RunPlayerModel* Shown(const std::vector<std::int32_t>& parts = {1001, 1002}) {
+        RunPlayerModel* model = Dressed(parts);
         model->SetActive(true);
         return model;
     }

@@ -2,22 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace voice {
 namespace {
 
 VoiceResult Complete(const std::function<void(VoiceCompletion)>& op) {
     VoiceResult out = VoiceResult::Fail("never completed");
-    op([&](VoiceResult r) { out = r; });
+    op([&](VoiceResult r) { out = std::move(r); });
     return out;
 }
 
 struct Member {
     explicit Member(LoopbackVoiceHub& hub, const std::string& name) : service(hub) {
         EXPECT_TRUE(Complete([&](auto done) { service.Login({name}, done); }));
-        service.ParticipantAddedToChannel.Connect([this](std::string channel, ParticipantPtr p) {
+        service.ParticipantAddedToChannel.Connect([this](const std::string& channel, const ParticipantPtr& p) {
             events.push_back("added " + channel + " " + p->DisplayName());
         });
-        service.ParticipantRemovedFromChannel.Connect([this](std::string channel, ParticipantPtr p) {
+        service.ParticipantRemovedFromChannel.Connect([this](const std::string& channel, const ParticipantPtr& p) {
             events.push_back("removed " + channel + " " + p->DisplayName());
         });
     }
@@ -66,7 +68,7 @@ TEST(LoopbackVoiceService, ScriptedCompletionsWaitFailOrLeaveTheLoginUndone) {
     LoopbackVoiceService service(hub);
     service.Script(VoiceOp::Login, VoiceScript::Deferred(1));
     std::optional<VoiceResult> login;
-    service.Login({"7"}, [&](VoiceResult r) { login = r; });
+    service.Login({"7"}, [&](const VoiceResult& r) { login = r; });
     EXPECT_FALSE(login);
     EXPECT_FALSE(service.IsLoggedIn()) << "the work of a deferred call happens when it completes";
     EXPECT_EQ(service.Pump(), 1);

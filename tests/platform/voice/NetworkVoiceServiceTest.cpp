@@ -38,7 +38,7 @@ private:
 VoiceResult Await(const std::function<void(VoiceCompletion)>& op) {
     auto promise = std::make_shared<std::promise<VoiceResult>>();
     auto future = promise->get_future();
-    op([promise](VoiceResult r) { promise->set_value(r); });
+    op([promise](const VoiceResult& r) { promise->set_value(r); });
     if (future.wait_for(kDeadline) != std::future_status::ready) return VoiceResult::Fail("timed out");
     return future.get();
 }
@@ -52,7 +52,7 @@ protected:
     }
 
     std::unique_ptr<NetworkVoiceService> Client(const std::string& name, std::unique_ptr<IAudioInput> input,
-                                                std::shared_ptr<CapturedOutput::Shared> heard) {
+                                                const std::shared_ptr<CapturedOutput::Shared>& heard) {
         NetworkVoiceSettings settings;
         settings.controlPort = server.ControlPort();
         settings.input = std::move(input);
@@ -86,7 +86,7 @@ TEST_F(NetworkVoiceServiceTest, AToneSpokenByOneClientIsPlayedByTheOtherAtItsFre
 
     std::promise<void> speaking, arrived;
     bool once = false;
-    b->ParticipantAddedToChannel.Connect([&](std::string, ParticipantPtr p) {
+    b->ParticipantAddedToChannel.Connect([&](const std::string&, const ParticipantPtr& p) {
         if (p->DisplayName() != "1001") return;
         arrived.set_value();
         p->SpeechDetectedChanged.Connect([&, raw = p.get()] {

@@ -297,7 +297,7 @@ static std::vector<std::pair<const char*, std::vector<std::uint8_t>>> ShortBulks
     constexpr std::size_t kHeader = 17;  // number, id, options, data length
     const std::vector<std::uint8_t> data(whole.begin() + kHeader, whole.end());
     const std::int32_t id = static_cast<std::int32_t>(BulkProtocol::NotifyMessages);
-    auto withData = [&](std::int64_t number, std::vector<std::uint8_t> bytes) {
+    auto withData = [&](std::int64_t number, const std::vector<std::uint8_t>& bytes) {
         return RawHeader(number, id, 0, static_cast<std::int32_t>(bytes.size()), bytes);
     };
     std::vector<std::uint8_t> raisedCount = data;

@@ -81,7 +81,7 @@ protected:
         }
         return true;
     }
-    RunPlayerModel* Dressed(std::vector<std::int32_t> parts, std::int64_t pid) {
+    RunPlayerModel* Dressed(const std::vector<std::int32_t>& parts, std::int64_t pid) {
         const std::vector<IngameItemRow> noItems;
         return m_manager->CreateRunPlayerModel(pid, true, 0, &noItems, &parts);
     }

@@ -50,9 +50,9 @@ protected:
         };
         StartMatch({}, true);
         ASSERT_TRUE(StepUntil([&] {
-            RunPlayer* own = ViewOf(kOwnPid);
-            RunPlayer* other = ViewOf(kOtherPid);
-            return own && other && own->IsBound() && other->IsBound() && rooms->GetRoomInfo(9) &&
+            RunPlayer* ownView = ViewOf(kOwnPid);
+            RunPlayer* otherView = ViewOf(kOtherPid);
+            return ownView && otherView && ownView->IsBound() && otherView->IsBound() && rooms->GetRoomInfo(9) &&
                    rooms->GetRoomInfo(9)->IsInit();
         }));
         driver_->running = false;

@@ -47,8 +47,8 @@ protected:
         const std::string otherE = "e" + std::to_string(other->Entity().Index);
         for (std::string line : calls.Take()) {
             line = std::regex_replace(line, std::regex(R"( \([^)]*\))"), "");
-            line = std::regex_replace(line, std::regex("\\b" + ownE + "\\b"), "OWN");
-            line = std::regex_replace(line, std::regex("\\b" + otherE + "\\b"), "OTHER");
+            line = std::regex_replace(line, std::regex(std::string("\\b").append(ownE).append("\\b")), "OWN");
+            line = std::regex_replace(line, std::regex(std::string("\\b").append(otherE).append("\\b")), "OTHER");
             out.push_back(line);
         }
         return out;

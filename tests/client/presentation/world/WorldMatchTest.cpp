@@ -217,8 +217,8 @@ protected:
 
     // The script of the match: join data, the start command a second later, then play with attack
     // and skill presses from a fixed generator.
-    lockstep::TickInput Script(int32_t tick) {
-        if (tick == 1) {
+    lockstep::TickInput Script(int32_t at) {
+        if (at == 1) {
             const sim::SkillInfo skills[kSlots] = {
                 Skill(sim::QSkillTypes::ForceField, 1500, 2, 2000),
                 Skill(sim::QSkillTypes::Freeze, 800, 0, 2500),
@@ -233,7 +233,7 @@ protected:
             return MatchWorld::JoinTick(joins);
         }
         lockstep::TickInput in = MatchWorld::EmptyTick();
-        if (tick == 60) {
+        if (at == 60) {
             sim::CommandStartGame start;
             start.PID = 100;
             start.GameStartCountSec = 1;
@@ -243,7 +243,7 @@ protected:
             return in;
         }
         for (int32_t slot = 0; slot < kSlots; ++slot) {
-            lockstep::RNGSession rng(slot * 7919 + tick * 31 + 5);
+            lockstep::RNGSession rng(slot * 7919 + at * 31 + 5);
             sim::Input input;
             input.Direction3D(lockstep::FPVector2(rng.Next(-FP::_1, FP::_1), rng.Next(-FP::_1, FP::_1)));
             input.CamDirection(

@@ -58,8 +58,8 @@ public:
         auto it = targetTimes.find(type);
         return it == targetTimes.end() ? std::nullopt : std::optional<float>(it->second);
     }
-    void ListenTutorialEvents(std::function<void(sim::QTutorialEventType)> listener) override {
-        tutorialListener = std::move(listener);
+    void ListenTutorialEvents(const std::function<void(sim::QTutorialEventType)>& listener) override {
+        tutorialListener = listener;
     }
     void SetCameraTarget(std::int64_t pid) override { cameraTargets.push_back(pid); }
 

@@ -64,8 +64,10 @@ protected:
     // How many pixels of a layout rectangle (centre, size) are near `colour`.
     int Count(float cx, float cy, int w, int h, engine::Color colour, int tolerance = 40) const {
         int n = 0;
-        for (int y = static_cast<int>(cy) - h / 2; y < cy + h / 2; ++y)
-            for (int x = static_cast<int>(cx) - w / 2; x < cx + w / 2; ++x)
+        const int top = static_cast<int>(cy) - h / 2, bottom = top + h;
+        const int left = static_cast<int>(cx) - w / 2, right = left + w;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
                 if (Near(At(static_cast<float>(x), static_cast<float>(y)), colour, tolerance)) ++n;
         return n;
     }

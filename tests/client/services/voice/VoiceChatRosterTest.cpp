@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "tests/client/services/voice/VoiceChatFixture.h"
 
 namespace client::test {
@@ -96,8 +98,8 @@ protected:
     }
     voice::VoiceResult Join(voice::LoopbackVoiceService& member, const std::string& name) {
         voice::VoiceResult result;
-        member.Login({name}, [&](voice::VoiceResult r) { result = r; });
-        member.JoinGroupChannel("AB12", voice::ChatCapability::AudioOnly, [&](voice::VoiceResult r) { result = r; });
+        member.Login({name}, [&](voice::VoiceResult r) { result = std::move(r); });
+        member.JoinGroupChannel("AB12", voice::ChatCapability::AudioOnly, [&](voice::VoiceResult r) { result = std::move(r); });
         return result;
     }
 };
@@ -117,13 +119,13 @@ TEST_F(VoiceRosterInChannel, APlayerLeavingAndRejoiningKeepsTheLocalSettingsAndE
     EXPECT_EQ(events.Take(), std::vector<std::string>{"speech 1"});
 
     bool left = false;
-    other.LeaveChannel("AB12", [&](voice::VoiceResult r) { left = r.ok; });
+    other.LeaveChannel("AB12", [&](const voice::VoiceResult& r) { left = r.ok; });
     ASSERT_TRUE(left);
     Frames(1);
     EXPECT_EQ(events.Take(), std::vector<std::string>{"joined 0"});
     EXPECT_EQ(manager->FindRoster(1002), entry) << "the entry stays for the session";
 
-    other.JoinGroupChannel("AB12", voice::ChatCapability::AudioOnly, [](voice::VoiceResult) {});
+    other.JoinGroupChannel("AB12", voice::ChatCapability::AudioOnly, [](const voice::VoiceResult&) {});
     Frames(1);
     EXPECT_EQ(events.Take(), std::vector<std::string>{"joined 1"});
     ASSERT_TRUE(entry->Participant());

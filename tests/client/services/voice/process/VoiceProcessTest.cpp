@@ -47,9 +47,9 @@ struct VoiceRoom {
         if (!master.Process.Start(With({CLIENT_EXE}, With(match.Server().ClientArgs(master.Data),
                                                           With({"--log", master.Log.string(), "--voice", voiceServer,
                                                                 "--voice-capture", "tone:700", "--script",
-                                                                "wait-phase Main; request create-friendly; "
-                                                                "wait-phase InGameReady; expect-log recv NotifyJoinUser; "
-                                                                "expect-log voice Runtime; wait 6; quit"},
+                                                                std::string("wait-phase Main; request create-friendly; "
+                                                                            "wait-phase InGameReady; expect-log recv NotifyJoinUser; "
+                                                                            "expect-log voice Runtime; wait 6; quit")},
                                                                masterVoice)))))
             return false;
         if (!master.WaitForLog(" code ", 60s)) return false;
