@@ -377,7 +377,8 @@ void PanelPopupFriendlyMatchPlayerList::OnIn(bool /*isFirstCall*/) {
         engine::GameObject* go = engine::World::Current().Instantiate(slotPrefab, playerListGrid->GetTransform());
         // Two columns of rows, filled left to right.
         const int index = static_cast<int>(slotList.size());
-        go->GetTransform()->SetLocalPosition({index % 2 == 0 ? -210.0f : 210.0f, 150.0f - 95.0f * static_cast<float>(index / 2), 0});
+        const int row = index / 2;  // two slots a row
+        go->GetTransform()->SetLocalPosition({index % 2 == 0 ? -210.0f : 210.0f, 150.0f - 95.0f * static_cast<float>(row), 0});
         go->GetTransform()->SetLocalScale(engine::Vector3::One());
         go->SetActive(true);
         auto* slot = go->GetComponent<UIFriendlyMatchPlayerInfoSlot>();

@@ -163,9 +163,9 @@ void VoiceChatSessionRuntime::Attach() {
         });
     };
     m_added = service->ParticipantAddedToChannel.Connect(
-        [handOverEvent](const std::string&, voice::ParticipantPtr p) { handOverEvent(std::move(p), true); });
+        [handOverEvent](const std::string&, const voice::ParticipantPtr& p) { handOverEvent(p, true); });
     m_removed = service->ParticipantRemovedFromChannel.Connect(
-        [handOverEvent](const std::string&, voice::ParticipantPtr p) { handOverEvent(std::move(p), false); });
+        [handOverEvent](const std::string&, const voice::ParticipantPtr& p) { handOverEvent(p, false); });
 }
 
 void VoiceChatSessionRuntime::Detach() {

@@ -120,13 +120,15 @@ private:
                          idText);
                 const std::string& name = entry->second.Name;
                 if (system && !IsSystemProtocolID(id))
-                    Fail("Not System ProtocolID - ID : " + idText + " Name : " + name);
+                    Fail(std::string("Not System ProtocolID - ID : ").append(idText).append(" Name : ").append(name));
                 if (!system && IsSystemProtocolID(id))
-                    Fail("Not Contents ProtocolID - ID : " + idText + " Name : " + name);
+                    Fail(std::string("Not Contents ProtocolID - ID : ").append(idText).append(" Name : ").append(name));
                 if (entry->second.Method)
-                    Fail((system ? "Duplicate System ProtocolID - ID : "
-                                 : "Duplicate Contents ProtocolID - ID : ") +
-                         idText + " Name : " + name);
+                    Fail(std::string(system ? "Duplicate System ProtocolID - ID : "
+                                            : "Duplicate Contents ProtocolID - ID : ")
+                             .append(idText)
+                             .append(" Name : ")
+                             .append(name));
                 entry->second.Method = std::make_unique<CProtocolMethod>(id, &method);
                 ++(system ? m_SystemMethods : m_ContentsMethods);
             }

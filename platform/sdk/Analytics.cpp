@@ -10,7 +10,7 @@ DependencyStatus s_status = DependencyStatus::Available;
 std::optional<AnalyticsApp> s_app;
 }  // namespace
 
-void Analytics::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
+void Analytics::CheckAndFixDependenciesAsync(const std::function<void(DependencyStatus)>& done) {
     SdkRecorder::Record("analytics.check");
     if (s_status == DependencyStatus::Available && !s_app) s_app.emplace();
     if (done) done(s_status);

@@ -20,7 +20,7 @@ class Analytics {
 public:
     /// Records "analytics.check" and calls `done` with the status set for the check (Available by
     /// default), at once and on the calling thread.
-    static void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done);
+    static void CheckAndFixDependenciesAsync(const std::function<void(DependencyStatus)>& done);
     /// The default app, null before an available check.
     [[nodiscard]] static const AnalyticsApp* DefaultInstance() noexcept;
     /// Records "analytics.event <name>"; without the app the call is dropped ("analytics.dropped").
