@@ -312,11 +312,11 @@ void LoopbackVoiceService::Join(const std::string& name, bool echo, VoiceComplet
 }
 
 void LoopbackVoiceService::JoinGroupChannel(std::string name, ChatCapability, VoiceCompletion done) {
-    Join(std::move(name), false, std::move(done));
+    Join(name, false, std::move(done));
 }
 
 void LoopbackVoiceService::JoinEchoChannel(std::string name, ChatCapability, VoiceCompletion done) {
-    Join(std::move(name), true, std::move(done));
+    Join(name, true, std::move(done));
 }
 
 void LoopbackVoiceService::LeaveChannel(std::string name, VoiceCompletion done) {
