@@ -242,7 +242,7 @@ private:
         return out;
     }
 
-    void Broadcast(Session& about, const std::string& channel, json event, bool includeSelf) {
+    void Broadcast(Session& about, const std::string& channel, const json& event, bool includeSelf) {
         for (Session* member : Members(about, channel))
             if (includeSelf || member != &about) Send(*member, event);
     }
@@ -270,7 +270,8 @@ private:
         Broadcast(session, name, added, false);
     }
 
-    void LeaveChannel(Session& session, std::string name) {
+    // The name is a copy: LeaveAll passes a key of the map this erases it from.
+    void LeaveChannel(Session& session, std::string name) {  // NOLINT(performance-unnecessary-value-param)
         if (session.Transmit == name) StopSpeaking(session);
         json removed = Describe(session);
         removed["ev"] = "removed";
