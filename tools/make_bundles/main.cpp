@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
     fs::path specFile, out, appFolder, stamp;
     app::CommandLine cli(
         "make_bundles",
-        "Builds the bundles and asset lists described by the spec: the served copies into the "
+        "Builds the bundles and asset lists that the --spec file lists: the served copies into the "
         "out folder (bundles/<version>/<file>, av/<version>.av) and the app folder's shipped "
         "copies into the app folder (Android/<file>, Android/<version>.av, "
         "resources/skipassets.txt).");
