@@ -696,7 +696,19 @@ CGameServer::CGameServer(CGameServerSettings settings) : m_Impl(std::make_shared
 
 CGameServer::~CGameServer() { Stop(); }
 
-void CGameServer::SetHandlers(CHandlers handlers) { m_Impl->Handlers = std::move(handlers); }
+void CGameServer::SetHandlers(CHandlers handlers) {
+    if (!m_Impl->Thread.joinable()) {
+        m_Impl->Handlers = std::move(handlers);
+        return;
+    }
+    // Serving: the handlers are read on the server's thread, so they are swapped there.
+    std::promise<void> done;
+    asio::post(m_Impl->Io, [impl = m_Impl, &handlers, &done] {
+        impl->Handlers = std::move(handlers);
+        done.set_value();
+    });
+    done.get_future().wait();
+}
 
 void CGameServer::Start() {
     if (m_Impl->Thread.joinable()) return;

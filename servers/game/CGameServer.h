@@ -122,7 +122,7 @@ public:
     CGameServer(const CGameServer&) = delete;
     CGameServer& operator=(const CGameServer&) = delete;
 
-    /// Set before Start.
+    /// Before Start, or while serving: then the handlers are swapped between two events.
     void SetHandlers(CHandlers handlers);
     /// Binds and starts serving on a thread of its own; returns once the port is bound.
     void Start();
