@@ -13,7 +13,7 @@ CLIENT_ARGS ?= --data $(shell mktemp -d) --step-timeout 60 --script "$(RUN_SCRIP
 ARGS ?= $(if $(filter client,$(RUN_TARGET)),$(CLIENT_ARGS))
 RUN_CLANG_TIDY ?= $(shell command -v run-clang-tidy-14 || command -v run-clang-tidy)
 
-.PHONY: all deps build build-release test test-soak test-cross test-clang test-tsan bench run fuzz lint format clean
+.PHONY: all deps build build-programs build-release test test-soak test-cross test-clang test-tsan bench run fuzz lint format clean
 
 all: test
 
@@ -54,6 +54,11 @@ test-tsan: deps
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS) --target threaded_tests
 	ctest --preset tsan -j $(JOBS)
+
+# The programs and the benchmarks, optimised: what CI checks of the release preset.
+build-programs: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target $(PROGRAMS) benches
 
 # The optimised build of everything, as the benchmarks and the demo use it.
 build-release: deps

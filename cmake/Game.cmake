@@ -64,12 +64,17 @@ endfunction()
 
 # game_bench(<name> [DEPS <targets...>])
 # A Google Benchmark executable; `make bench` runs every executable in build/release/bin/bench.
+# The target `benches` builds every benchmark.
 function(game_bench name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(NOT TARGET benches)
+    add_custom_target(benches)
+  endif()
   _game_sources(srcs)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE game_flags ${ARG_DEPS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/bench)
+  add_dependencies(benches ${name})
 endfunction()
 
 # game_fuzz(<name> [DEPS <targets...>] [CORPUS <dir>])
