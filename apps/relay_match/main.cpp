@@ -169,7 +169,11 @@ int main(int argc, char** argv) {
     match.OnChecksum = [](int32_t tick, uint64_t c) {
         std::printf("checksum %d %016llx\n", tick, static_cast<unsigned long long>(c));
     };
-    match.OnChecksumError = [](int32_t tick, const std::string&) { std::printf("checksum error at tick %d\n", tick); };
+    int32_t checksumErrors = 0;
+    match.OnChecksumError = [&checksumErrors](int32_t tick, const std::string&) {
+        ++checksumErrors;
+        std::printf("checksum error at tick %d\n", tick);
+    };
     match.OnGameStart = [&](lockstep::Runner& game) {
         const int32_t slot = match.Transport().Slot();
         std::printf("slot %d actor %d\n", slot, peer.Client.LocalActorNr());
@@ -268,6 +272,11 @@ int main(int argc, char** argv) {
     }
     if (lockstep::Runner* game = match.Game()) game->Events().Unsubscribe(&playersSet);
     if (exitCode == 3) std::printf("deadline passed\n");
+    // One closing line, as simulate's: how the run ended, and whether this peer agreed with the others.
+    const char* outcome = exitCode == 0 ? "finished" : exitCode == 3 ? "deadline passed" : "session lost or refused";
+    std::printf("verdict: %s, %d checksum error(s): %s\n", outcome, checksumErrors,
+                checksumErrors == 0 ? "agree" : "DIFFER");
+    if (exitCode == 0 && checksumErrors > 0) exitCode = app::ExitCode::Failure;
     std::fflush(stdout);
     peer.Client.Disconnect();
     peer.Client.Service();

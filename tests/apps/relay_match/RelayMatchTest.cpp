@@ -34,6 +34,7 @@ struct PeerResult {
     bool Killed = false;
     std::map<int, int> AbsentAt;  // slot to the tick it went absent
     std::string Joined;           // the room as the peer joined it
+    std::string Verdict;          // the closing line
     std::vector<std::string> Lines;
 };
 
@@ -49,6 +50,8 @@ void Parse(const std::string& line, PeerResult& out) {
         in >> word >> out.Winner;
     } else if (word == "joined") {
         out.Joined = line;
+    } else if (word == "verdict:") {
+        out.Verdict = line;
     } else if (word == "slot") {
         int slot = 0;
         std::string what;
@@ -116,6 +119,7 @@ void ExpectAgreement(const std::vector<PeerResult>& results) {
         if (r.Killed) continue;
         EXPECT_EQ(r.Exit, 0) << "peer " << p << " last line: " << (r.Lines.empty() ? "" : r.Lines.back());
         EXPECT_NE(r.Winner, 0) << "peer " << p;
+        EXPECT_EQ(r.Verdict, "verdict: finished, 0 checksum error(s): agree") << "peer " << p;
         if (winner == 0) winner = r.Winner;
         EXPECT_EQ(r.Winner, winner) << "peer " << p;
     }
