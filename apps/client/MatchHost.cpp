@@ -230,6 +230,7 @@ void MatchHost::Install() {
             const auto& result = *round->EndGameResultPacket();
             m_Log("result rank " + std::to_string(result.Rank) + " rankpoint " + std::to_string(result.RankPoint) +
                   (isGameLeave ? " left" : ""));
+            m_Log(Summary(result.Rank, isGameLeave));
         }
         if (UIPopupPanelManager* popups = UIPopupPanelManager::Instance()) popups->SetEndGame(isGameLeave);
     };
@@ -268,6 +269,7 @@ void MatchHost::Observe() {
 
 void MatchHost::OnPlayerAction(const sim::EventPlayerAction& e) {
     const std::string value = e.value.value_or("");
+    NoteOutcome(e, value);
     m_Log("event " + std::string(EnumName(e.ActionType)) + " pid " + std::to_string(e.PID) + " index " +
           std::to_string(e.EventScoreIndex) + (value.empty() ? "" : " value " + value));
     if (e.ActionType == sim::QActionType::EndGame) m_Log("winner " + std::to_string(e.PID));
@@ -275,6 +277,34 @@ void MatchHost::OnPlayerAction(const sim::EventPlayerAction& e) {
     if (RunNetworkManager* session = RunNetworkManager::Instance())
         session->SendPlayerActionInfoReq(e.Entity, e.PID, e.EventScoreIndex, static_cast<Osvek::NetworkCommon::EActionType>(e.ActionType),
                                          value);
+}
+
+void MatchHost::NoteOutcome(const sim::EventPlayerAction& e, const std::string& value) {
+    if (e.ActionType == sim::QActionType::Died && e.PID == OwnPID() && m_OwnOut.empty()) {
+        // A death names its killer's PID, the restricted area, or "0" when nobody is to blame.
+        m_OwnOut = value == "RestrictedArea" ? "out in the restricted area"
+                   : value == "0" || value.empty() ? "out"
+                                                   : "out by pid " + value;
+    }
+    if (e.ActionType != sim::QActionType::EndGame) return;
+    m_Winner = e.PID;
+    m_FieldSize = 0;
+    if (const ClientManager* relay = ClientManager::Instance())
+        if (auto* frame = static_cast<sim::Frame*>(relay->GetFrameVerified()))
+            frame->ForEach<sim::Agent>([this](sim::EntityRef, const sim::Agent&) { ++m_FieldSize; });
+}
+
+std::string MatchHost::Summary(int rank, bool isGameLeave) {
+    std::string how = m_Winner != 0 && m_Winner == OwnPID() ? "won" : m_OwnOut;
+    if (how.empty()) how = isGameLeave ? "left the match" : "still in";
+    std::string line = "summary rank " + std::to_string(rank);
+    if (m_FieldSize > 0) line += " of " + std::to_string(m_FieldSize);
+    line += ", " + how + ", winner " + (m_Winner != 0 ? "pid " + std::to_string(m_Winner) : "unknown");
+    // The next match starts afresh.
+    m_OwnOut.clear();
+    m_Winner = 0;
+    m_FieldSize = 0;
+    return line;
 }
 
 bool MatchHost::ClaimItem(int32_t seq, std::optional<int16_t> item, std::string& error) {

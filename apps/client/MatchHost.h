@@ -3,7 +3,7 @@
 // that name them, the run context of the simulation built from the settings the round state filled,
 // the in-match screen and the result screen without drawing, and the hooks between the session, the
 // round state, the relay connection and the phases. It reports the match to the client's log: the
-// simulation's outcomes, every Nth verified checksum, the end notice and the winner.
+// simulation's outcomes, every Nth verified checksum, the end notice, the winner and a summary.
 
 #include <cstdint>
 #include <filesystem>
@@ -53,6 +53,9 @@ public:
 
 private:
     void OnPlayerAction(const sim::EventPlayerAction& e);
+    // Follows how the own player went out and who won, for the match's closing summary line.
+    void NoteOutcome(const sim::EventPlayerAction& e, const std::string& value);
+    std::string Summary(int rank, bool isGameLeave);
     const simulate::MatchSetup* SetupOfRound() const;
     std::unique_ptr<lockstep::FrameContext> MakeContext(const sim::RuntimeConfig& config);
 
@@ -64,6 +67,9 @@ private:
     sim::GamePlaySettings m_TopViewSettings;
     sim::InGameItemData m_Items;
     bool m_SessionPending = false;  // a session is being made for a new run context
+    std::string m_OwnOut;           // how the own player went out of the current match
+    int64_t m_Winner = 0;
+    int m_FieldSize = 0;            // the agents of the match at its end
     struct Claims;
     std::shared_ptr<Claims> m_Claims;  // the claims waiting for their verdict
 };

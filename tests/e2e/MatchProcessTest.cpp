@@ -47,6 +47,13 @@ TEST(MatchProcess, ThreePlayersOfARandomRoomPlayOneMatchToTheResultAndAgreeOnItA
         EXPECT_EQ(Starting(lines, "event "), Starting(logs[0], "event ")) << "the same outcomes in the same order";
         const std::string rank = ValueOf(lines, "result rank ");
         ranks.insert(rank.substr(0, rank.find(' ')));
+        // The closing summary repeats the rank and the winner, and says how the player went out.
+        const std::string summary = ValueOf(lines, "summary rank ");
+        EXPECT_EQ(summary.substr(0, summary.find(' ')), rank.substr(0, rank.find(' '))) << Joined(lines);
+        EXPECT_NE(summary.find(" of "), std::string::npos) << summary;
+        EXPECT_EQ(summary.substr(summary.rfind("winner pid ") + 11), ValueOf(lines, "winner ")) << summary;
+        const bool won = ValueOf(lines, "winner ") == PidIn(lines, "Main");
+        EXPECT_EQ(summary.find(won ? ", won, " : ", out"), summary.find(", ")) << summary;
         // Every checksum both logged is the same.
         const auto mine = Checksums(lines);
         const auto first = Checksums(logs[0]);
