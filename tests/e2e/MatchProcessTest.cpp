@@ -22,11 +22,11 @@ constexpr const char* kPlayMatch =
     "wait-phase Main; request random-match; wait-phase InGame 60; wait-phase InGameResult 120; "
     "tap BtnResultClose; wait-phase Main; expect-no-notice; quit";
 
-// S3: three players search at once and are matched into one room with bots. Every client plays the
+// Three players search at once and are matched into one room with bots. Every client plays the
 // match to its end, shows the result and returns to the lobby; they agree on every checksum they
 // logged, on the simulation's outcomes and on the winner, and the server gives each its own rank.
 TEST(MatchProcess, ThreePlayersOfARandomRoomPlayOneMatchToTheResultAndAgreeOnItAll) {
-    Match match("e2e-s3", 3);
+    Match match("e2e-random", 3);
     ASSERT_TRUE(match.Ready());
     ASSERT_TRUE(match.CreateAccounts());
     ASSERT_TRUE(match.StartAll(kPlayMatch));
@@ -121,10 +121,10 @@ TEST(MatchProcess, AChestClaimedByTwoPlayersIsApprovedForOneAndBothSimulationsAg
     EXPECT_GE(afterVerdicts, 1);
 }
 
-// S3b: a friendly room made by one player is found by its code by another; the master kicks the
+// A friendly room made by one player is found by its code by another; the master kicks the
 // other, who is told and returns to the lobby.
 TEST(MatchProcess, AFriendlyRoomIsJoinedByItsCodeAndTheKickedPlayerReturnsToTheLobby) {
-    Match match("e2e-s3b", 2);
+    Match match("e2e-friendly", 2);
     ASSERT_TRUE(match.Ready());
     ASSERT_TRUE(match.CreateAccounts());
     Player& master = *match.Players[0];

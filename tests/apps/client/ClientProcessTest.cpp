@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 constexpr const char* kCreateAndEnterLobby =
     "wait-phase Create; request create-character 1001 1002; wait-phase Main; quit";
 
-// S1b then S1 with the local peers inside the client, over one data folder: a new account goes
+// With the local peers inside the client, over one data folder: a new account goes
 // through character creation to the lobby; the next start logs in with the stored identity and goes
 // straight to the lobby.
 TEST(ClientProcess, ANewAccountCreatesItsCharacterAndTheNextStartEntersTheLobbyWithTheStoredKeys) {
@@ -110,7 +110,7 @@ TEST(ClientProcess, AFirstStartFixesTheRegionByThePingsWithoutWaitingOutTheRegio
     EXPECT_LT(took, 1000) << region.front();
 }
 
-// S2 against a devserver: buy, level up and equip a skill, take a gift, change the nickname, search
+// Against a devserver: buy, level up and equip a skill, take a gift, change the nickname, search
 // the ranking; each request raises the overlay, its notices come before its answer, and a refused
 // request shows its error notice and changes nothing.
 TEST(ClientProcess, LobbyRequestsRaiseTheOverlayFollowTheNoticesAndARefusalShowsItsError) {
