@@ -213,7 +213,7 @@ engine::Routine ClientManager::NameServerRoutine() {
         ConnectToNameServer();
         disconnectCheck = false;
     }
-    // Steps 2 and 3: connect, then wait for the region list.
+    // Connect to the name server, then wait for its region list.
     for (bool listed = false; !listed;) {
         if (InMatch()) {
             deadline = Now() + m_QuantumReconnectTime;
@@ -237,7 +237,7 @@ engine::Routine ClientManager::NameServerRoutine() {
                 listed = true;
                 break;
             }
-            if (disconnectCheck || Now() < deadline) break;  // back to step 2 in this frame
+            if (disconnectCheck || Now() < deadline) break;  // back to the connection check in this frame
             ClearRelayState();
             disconnectCheck = true;
             co_await engine::NextFrame();
@@ -245,12 +245,12 @@ engine::Routine ClientManager::NameServerRoutine() {
         }
     }
     (void)reconnects;
-    // Step 4.
+    // Without a region handler there are no regions to ping.
     if (!m_RegionHandler) {
         m_ConnectQuantumNameServerCoroutine = 0;
         co_return;
     }
-    // Step 5: wait for a region, pinging again after each window.
+    // Wait for a region, pinging again after each window.
     for (;;) {
         if (InMatch() || !FixedRegion().empty()) {
             m_ConnectQuantumNameServerCoroutine = 0;
