@@ -36,6 +36,8 @@
 #include "client/screens/StartupScreens.h"
 #include "client/services/PlatformServices.h"
 #include "client/services/VoiceChatManager.h"
+#include "net/protocol/CResultResourceServer.h"
+#include "net/protocol/EErrorCode.h"
 #include "net/protocol/ExtensionMethod.h"
 #include "platform/content/ContentContext.h"
 #include "platform/engine/Application.h"
@@ -55,6 +57,7 @@
 namespace client::app {
 namespace {
 
+namespace NC = VRAX::Engine::NetworkCommon;
 using Clock = std::chrono::steady_clock;
 using Phase = PhaseManager::Phase;
 using Osvek::NetworkCommon::CNetworkManager;
@@ -182,6 +185,34 @@ std::string NoticeText(const PanelPopupCommon* common) {
 std::string OneLine(std::string text) {
     std::replace(text.begin(), text.end(), '\n', ' ');
     return text;
+}
+
+std::string ResourceErrorName(NC::EResourceErrorCode code) {
+    switch (code) {
+        case NC::EResourceErrorCode::SUCCESS: return "SUCCESS";
+        case NC::EResourceErrorCode::INVALID: return "INVALID";
+        case NC::EResourceErrorCode::UNKNOWN: return "UNKNOWN";
+        case NC::EResourceErrorCode::NOT_FOUND_CONNECT_INFO: return "NOT_FOUND_CONNECT_INFO";
+        case NC::EResourceErrorCode::MAINTENANCE_TIME: return "MAINTENANCE_TIME";
+    }
+    return {};
+}
+
+// " error <term> <name>" for a notice that shows a server's error code: the term the player's text
+// came from and the code's name, so that a log reader need not look the number up.
+std::string ErrorOfNotice(const PanelPopupCommon* common) {
+    const std::string term = common ? common->ErrorTerm() : std::string();
+    if (term.empty()) return {};
+    const auto number = [&](std::string_view prefix) -> std::optional<std::int64_t> {
+        if (term.rfind(prefix, 0) != 0) return std::nullopt;
+        return ParseInteger(term.substr(prefix.size()));
+    };
+    std::string name;
+    if (const auto code = number("Error_"))
+        name = NC::EnumToString(static_cast<Osvek::NetworkCommon::EErrorCode>(*code));
+    else if (const auto resource = number("ResourceError_"))
+        name = ResourceErrorName(static_cast<NC::EResourceErrorCode>(*resource));
+    return " error " + term + (name.empty() ? "" : " " + name);
 }
 
 }  // namespace
@@ -443,7 +474,7 @@ void ClientApp::Observe() {
     const std::string notice = OneLine(NoticeText(ShownNotice()));
     if (notice != m_LastNotice) {
         m_LastNotice = notice;
-        Write(notice.empty() ? std::string("notice closed") : "notice \"" + notice + "\"");
+        Write(notice.empty() ? std::string("notice closed") : "notice \"" + notice + "\"" + ErrorOfNotice(ShownNotice()));
     }
     // The account as the server's notices left it; the access key is never part of it.
     const AccountManager* account = AccountManager::Instance();

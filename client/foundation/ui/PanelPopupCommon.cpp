@@ -59,6 +59,7 @@ void PanelPopupCommon::SetNoticePopup(NoticeType type, NoticeButtonType btnType,
                                       const std::string& button) {
     ++m_contentGeneration;
     m_NoticeType = type;
+    m_ErrorTerm.clear();
     m_NoticeBtnType = btnType;
     m_OkCallbakc = std::move(okCallback);
     m_CancelCallback = std::move(cancelCallback);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/foundation/ui/UIPopupPanel.h"
@@ -53,6 +54,10 @@ public:
     void SetNoticePopup(NoticeType type, NoticeButtonType btnType, Callback okCallback, Callback cancelCallback,
                         const std::string& msg, const std::string& title, const std::string& button);
     NoticeType NotiType() const { return m_NoticeType; }
+    // The localisation term of the error code this notice shows ("Error_11"), empty for other notices;
+    // set after the notice, since every notice clears it.
+    const std::string& ErrorTerm() const { return m_ErrorTerm; }
+    void SetErrorTerm(std::string term) { m_ErrorTerm = std::move(term); }
     NoticeButtonType NotiButtonType() const { return m_NoticeBtnType; }
     bool HasOkCallback() const { return static_cast<bool>(m_OkCallbakc); }
     bool HasCancelCallback() const { return static_cast<bool>(m_CancelCallback); }
@@ -73,6 +78,7 @@ private:
     bool RunAndKeepsContent(Callback& slot);
 
     NoticeType m_NoticeType = NoticeType::None;
+    std::string m_ErrorTerm;
     NoticeButtonType m_NoticeBtnType = NoticeButtonType::Ok;
     Callback m_OkCallbakc;
     Callback m_CancelCallback;

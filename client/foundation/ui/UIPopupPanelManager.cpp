@@ -433,6 +433,7 @@ void UIPopupPanelManager::ShowNoticeError(const std::string& format, int errorco
     std::string text = LocalizeUtility::Localize(term);
     if (text.empty()) text = term;
     popup->SetNoticePopup(NoticeType::ErrorCode, btnType, std::move(okCallback), std::move(cancelCallback), text);
+    popup->SetErrorTerm(term);
 }
 
 void UIPopupPanelManager::SetNoticeError(int errorcode, NoticeButtonType btnType, Callback okCallback,

@@ -147,6 +147,8 @@ TEST(ClientProcess, LobbyRequestsRaiseTheOverlayFollowTheNoticesAndARefusalShows
     const Lines after(refused, lines.end());
     EXPECT_TRUE(InOrder(after, {"overlay on", "recv BuySkillAck", "notice \"Error_", "overlay off", "notice closed"}))
         << Joined(lines);
+    // The notice's line names the error's term and its code.
+    EXPECT_TRUE(Has(after, "\" error Error_200 ALREADY_HAVE_SKILL")) << Joined(lines);
     EXPECT_FALSE(Has(after, "recv NotifySkillInfo"));
     EXPECT_FALSE(Has(after, "account gold"));
 }
