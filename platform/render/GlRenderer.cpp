@@ -910,21 +910,27 @@ void GlRenderer::DrawColored(const std::vector<float>& vertices, const Matrix4x4
 
 namespace {
 
-// From the kit's world space to screen pixels (origin bottom left), as the UI camera maps it.
-Vector3 ToScreen(Vector3 world, int width, int height) {
-    if (const ui::UICamera* cam = ui::UICamera::current()) {
-        const engine::Vector2 p = cam->WorldToScreenPoint(world);
-        return {p.x, p.y, 0};
-    }
-    float pixelSize = 1;
+// From the kit's world space to screen pixels (origin bottom left), as the UI camera maps it:
+// the camera (or without one the root) at the screen's centre, one pixel per pixel size. Found
+// once per frame, since finding the camera and the root searches the world.
+struct ScreenMapping {
     Vector3 origin;
-    if (const ui::UIRoot* root = ui::UIRoot::Find()) {
-        pixelSize = root->pixelSizeAdjustment();
-        origin = root->GetTransform()->Position();
+    float pixelSize = 1;
+    float halfWidth = 0, halfHeight = 0;
+
+    ScreenMapping(int width, int height)
+        : halfWidth(static_cast<float>(width) * 0.5f), halfHeight(static_cast<float>(height) * 0.5f) {
+        const ui::UIRoot* root = ui::UIRoot::Find();
+        if (root) pixelSize = root->pixelSizeAdjustment();
+        if (const ui::UICamera* cam = ui::UICamera::current())
+            origin = cam->GetTransform()->Position();
+        else if (root)
+            origin = root->GetTransform()->Position();
     }
-    return {(world.x - origin.x) / pixelSize + static_cast<float>(width) * 0.5f,
-            (world.y - origin.y) / pixelSize + static_cast<float>(height) * 0.5f, 0};
-}
+    Vector3 operator()(Vector3 world) const {
+        return {(world.x - origin.x) / pixelSize + halfWidth, (world.y - origin.y) / pixelSize + halfHeight, 0};
+    }
+};
 
 }  // namespace
 
@@ -932,11 +938,12 @@ void GlRenderer::DrawUi(int width, int height) {
     m_uiBatch.clear();
     m_uiDraws.clear();
     const ScreenRect screen{0, 0, static_cast<float>(width), static_cast<float>(height)};
+    const ScreenMapping toScreen(width, height);
 
     auto rectOf = [&](const std::array<Vector3, 4>& corners) {
         ScreenRect r{1e9f, 1e9f, -1e9f, -1e9f};
         for (const Vector3& c : corners) {
-            const Vector3 p = ToScreen(c, width, height);
+            const Vector3 p = toScreen(c);
             r.x0 = std::min(r.x0, p.x), r.y0 = std::min(r.y0, p.y);
             r.x1 = std::max(r.x1, p.x), r.y1 = std::max(r.y1, p.y);
         }
