@@ -91,7 +91,8 @@ void BuildScene() {
     const std::shared_ptr<engine::Material> teams[2] = {MaterialOf({0.9f, 0.25f, 0.2f, 1}),
                                                         MaterialOf({0.2f, 0.4f, 0.9f, 1})};
     for (int i = 0; i < kAgents; ++i) {
-        const float x = static_cast<float>(i % 8) * 5.5f - 19, z = static_cast<float>(i / 8) * 12 - 8;
+        const int row = i / 8;
+        const float x = static_cast<float>(i % 8) * 5.5f - 19, z = static_cast<float>(row) * 12 - 8;
         Shape(PrimitiveType::Capsule, {x, 1, z}, {0.8f, 2, 0.8f}, teams[i % 2]);
     }
     const auto ball = MaterialOf({0.95f, 0.85f, 0.2f, 1});
@@ -177,7 +178,8 @@ void BuildHud() {
     // Every agent's HP bar with its name.
     GameObject* bars = Panel(root, "hp bars", 1);
     for (int i = 0; i < kAgents; ++i) {
-        const Vector3 at{static_cast<float>(i % 8) * 100 - 350, static_cast<float>(i / 8) * -36 - 290, 0};
+        const int row = i / 8;
+        const Vector3 at{static_cast<float>(i % 8) * 100 - 350, static_cast<float>(row) * -36 - 290, 0};
         Widget<ui::UISprite>(bars, at, 90, 12, {0.1f, 0.1f, 0.1f, 0.8f}, 0);
         auto* fill = Sprite(bars, atlas, "bar", at, 86, 8, {0.3f, 0.9f, 0.3f, 1}, 1);
         fill->type = ui::UISprite::Type::Filled;
@@ -189,7 +191,8 @@ void BuildHud() {
     GameObject* buttons = Panel(root, "buttons", 2);
     const char* captions[] = {"JUMP", "THROW", "DASH", "SKILL", "EMOTE"};
     for (int i = 0; i < 5; ++i) {
-        const Vector3 at{400 + static_cast<float>(i % 3) * 90, -150 - static_cast<float>(i / 3) * 110, 0};
+        const int row = i / 3;
+        const Vector3 at{400 + static_cast<float>(i % 3) * 90, -150 - static_cast<float>(row) * 110, 0};
         Sprite(buttons, atlas, "button", at, 80, 80, Color::White(), 0);
         Sprite(buttons, atlas, "icon", at + Vector3{0, 10, 0}, 40, 40, Color::White(), 1);
         Label(buttons, captions[i], at + Vector3{0, -25, 0}, 80, 20, 16, 2);
@@ -208,9 +211,12 @@ void BuildHud() {
         for (int column = 0; column < kRooms; ++column)
             Widget<ui::UISprite>(minimap, {static_cast<float>(column - 2) * 38, static_cast<float>(row - 2) * 38, 0}, 34,
                                  34, {0.5f, 0.5f, 0.5f, 0.8f}, 1);
-    for (int i = 0; i < kAgents + kBalls / 3; ++i)
-        Sprite(minimap, atlas, "dot", {static_cast<float>(i % 8) * 22 - 77, static_cast<float>(i / 8) * 30 - 45, 0}, 8, 8,
-               i < kAgents ? (i % 2 ? Color(0.2f, 0.4f, 1, 1) : Color(1, 0.3f, 0.2f, 1)) : Color(1, 0.9f, 0.2f, 1), 2);
+    for (int i = 0; i < kAgents + kBalls / 3; ++i) {
+        const int row = i / 8;
+        const Color c = i >= kAgents ? Color(1, 0.9f, 0.2f, 1) : i % 2 ? Color(0.2f, 0.4f, 1, 1) : Color(1, 0.3f, 0.2f, 1);
+        Sprite(minimap, atlas, "dot", {static_cast<float>(i % 8) * 22 - 77, static_cast<float>(row) * 30 - 45, 0}, 8, 8,
+               c, 2);
+    }
 }
 
 // The captured frame in one buffer, drawn with one call into a target like the renderer's.
@@ -321,7 +327,7 @@ void BusiestMatchFrame(benchmark::State& state) {
         state, 4, "x_one_call", [&] { merged.Draw(); }, [&] { renderer->DrawFrame(); });
     state.counters["draw_calls"] = renderer->Stats().drawCalls;
     state.counters["triangles"] = static_cast<double>(stats.triangles);
-    state.counters["merged_triangles"] = static_cast<double>(captured.size() / 3);
+    state.counters["merged_triangles"] = static_cast<double>(captured.size()) / 3;
     state.counters["renderers"] = stats.renderers;
     state.counters["widgets"] = stats.widgets;
 }
