@@ -223,6 +223,9 @@ constexpr GLuint kModelAttribute = 2;
 constexpr GLuint kColorAttribute = 6;
 constexpr GLuint kLitAttribute = 7;
 
+// Errors kept until taken; a fault repeated every frame must not grow them without end.
+constexpr std::size_t kMaxGlErrors = 64;
+
 #ifndef NDEBUG
 constexpr bool kGlDebug = true;
 #else
@@ -472,7 +475,7 @@ void GlRenderer::OnGlMessage(unsigned source, unsigned type, unsigned id, unsign
     const std::string text(message, length >= 0 ? static_cast<std::size_t>(length) : std::strlen(message));
     if (type == GL_DEBUG_TYPE_ERROR || type == GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR) {
         engine::Log::Error("GL: " + text);
-        renderer->m_glErrors.push_back(text);
+        if (renderer->m_glErrors.size() < kMaxGlErrors) renderer->m_glErrors.push_back(text);
     } else {
         engine::Log::Warning("GL: " + text);
     }
@@ -486,7 +489,7 @@ void GlRenderer::CheckGlErrors(const char* pass) {
         if (e == GL_NO_ERROR) return;
         const std::string text = std::string(GlErrorName(e)) + " in " + pass;
         engine::Log::Error("GL: " + text);
-        m_glErrors.push_back(text);
+        if (m_glErrors.size() < kMaxGlErrors) m_glErrors.push_back(text);
     }
 }
 
