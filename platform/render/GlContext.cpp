@@ -9,6 +9,13 @@
 
 namespace render {
 
+// Debug builds ask for a debug context, in which GL reports all it finds to the renderer.
+#ifndef NDEBUG
+constexpr bool kDebugContext = true;
+#else
+constexpr bool kDebugContext = false;
+#endif
+
 std::string GlContext::RendererName() const {
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return name ? name : "unknown";
@@ -44,6 +51,7 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(int width, int height
     }
     const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
                                         EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                        EGL_CONTEXT_FLAGS_KHR, kDebugContext ? EGL_CONTEXT_OPENGL_DEBUG_BIT_KHR : 0,
                                         EGL_NONE};
     EGLContext context =
         eglCreateContext(display, configs > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttributes);
@@ -96,6 +104,7 @@ std::unique_ptr<WindowContext> WindowContext::Create(const std::string& title, i
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, kDebugContext ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     auto w = std::unique_ptr<WindowContext>(new WindowContext());

@@ -3,6 +3,10 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstring>
 #include <cmath>
 #include <numbers>
 
@@ -12,6 +16,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/ui/UICamera.h"
+#include "platform/ui/UIDrawCall.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPanel.h"
 #include "platform/ui/UIRoot.h"
@@ -30,31 +35,38 @@ constexpr float kPi = std::numbers::pi_v<float>;
 constexpr int kRingKeyBase = 1000;  // mesh keys of rings: this plus the thickness in hundredths
 constexpr Color kMissingMaterial{1, 0, 1, 1};
 
+// Instanced: the model matrix, the colour and whether it is lit come with each instance.
 const char* const kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uMvp;
-uniform mat4 uModel;
+layout(location = 2) in mat4 aModel;
+layout(location = 6) in vec4 aColor;
+layout(location = 7) in float aLit;
+uniform mat4 uViewProjection;
 out vec3 vNormal;
+out vec4 vColor;
+flat out float vLit;
 void main() {
-    vNormal = mat3(uModel) * aNormal;
-    gl_Position = uMvp * vec4(aPos, 1.0);
+    vNormal = mat3(aModel) * aNormal;
+    vColor = aColor;
+    vLit = aLit;
+    gl_Position = uViewProjection * (aModel * vec4(aPos, 1.0));
 })";
 
 const char* const kLitFragment = R"(#version 330 core
 in vec3 vNormal;
-uniform vec4 uColor;
-uniform int uLit;
+in vec4 vColor;
+flat in float vLit;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 out vec4 fragColor;
 void main() {
-    vec3 rgb = uColor.rgb;
-    if (uLit == 1) {
+    vec3 rgb = vColor.rgb;
+    if (vLit > 0.5) {
         float d = max(dot(normalize(vNormal), -uLightDir), 0.0);
         rgb *= vec3(0.55) + 0.45 * d * uLightColor;
     }
-    fragColor = vec4(rgb, uColor.a);
+    fragColor = vec4(rgb, vColor.a);
 })";
 
 const char* const kColoredVertex = R"(#version 330 core
@@ -72,28 +84,38 @@ in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; })";
 
+// Each vertex says how it is coloured (UiMode): by the widget texture, by the glyph atlas's
+// coverage, or by its colour alone; so sprites, plain rectangles and text share one draw.
 const char* const kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aMode;
 uniform mat4 uProj;
 out vec2 vUv;
 out vec4 vColor;
+flat out float vMode;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    vMode = aMode;
     gl_Position = uProj * vec4(aPos, 0.0, 1.0);
 })";
 
 const char* const kUiFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
+flat in float vMode;
 uniform sampler2D uTex;
-uniform int uMode;
+uniform sampler2D uGlyphs;
 out vec4 fragColor;
 void main() {
-    vec4 t = texture(uTex, vUv);
-    fragColor = uMode == 1 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
+    if (vMode < 0.5)
+        fragColor = vColor * texture(uTex, vUv);
+    else if (vMode < 1.5)
+        fragColor = vec4(vColor.rgb, vColor.a * texture(uGlyphs, vUv).r);
+    else
+        fragColor = vColor;
 })";
 
 GLuint Compile(GLenum type, const char* source, std::string* error) {
@@ -196,6 +218,41 @@ bool IsBlended(const engine::Material* m) {
     return m && m->shader() && (m->shader()->Blended() || m->DrawColor().a < 1);
 }
 
+// The scene's instance attributes: a model matrix in four columns, the colour and the lit flag.
+constexpr GLuint kModelAttribute = 2;
+constexpr GLuint kColorAttribute = 6;
+constexpr GLuint kLitAttribute = 7;
+
+// Errors kept until taken; a fault repeated every frame must not grow them without end.
+constexpr std::size_t kMaxGlErrors = 64;
+
+#ifndef NDEBUG
+constexpr bool kGlDebug = true;
+#else
+constexpr bool kGlDebug = false;
+#endif
+
+const char* GlErrorName(GLenum e) {
+    switch (e) {
+        case GL_INVALID_ENUM:
+            return "GL_INVALID_ENUM";
+        case GL_INVALID_VALUE:
+            return "GL_INVALID_VALUE";
+        case GL_INVALID_OPERATION:
+            return "GL_INVALID_OPERATION";
+        case GL_INVALID_FRAMEBUFFER_OPERATION:
+            return "GL_INVALID_FRAMEBUFFER_OPERATION";
+        case GL_OUT_OF_MEMORY:
+            return "GL_OUT_OF_MEMORY";
+        default:
+            return "GL error";
+    }
+}
+
+FlatVertex Flat(const engine::Vector4& clip, Color c) {
+    return {clip.x, clip.y, clip.z, clip.w, c.r, c.g, c.b, c.a};
+}
+
 }  // namespace
 
 struct GlRenderer::Program {
@@ -233,6 +290,7 @@ struct GlRenderer::Mesh {
     GLuint vao = 0, vbo = 0;
     GLsizei count = 0;
     std::vector<int> attributes;
+    std::vector<float> vertices;  // of static meshes, for captured frames
     Mesh(std::vector<int> layout) : attributes(std::move(layout)) {
         glGenVertexArrays(1, &vao);
         glGenBuffers(1, &vbo);
@@ -264,6 +322,7 @@ struct GlRenderer::Mesh {
         return s;
     }
     void Upload(const std::vector<float>& data, GLenum usage) {
+        if (usage == GL_STATIC_DRAW) vertices = data;
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), usage);
         count = static_cast<GLsizei>(data.size() / static_cast<std::size_t>(Stride()));
@@ -308,7 +367,29 @@ struct GlRenderer::TextureEntry {
 };
 
 struct GlRenderer::UiVertex {
-    float x, y, u, v, r, g, b, a;
+    float x, y, u, v, r, g, b, a, mode;
+};
+
+struct GlRenderer::Instance {
+    Matrix4x4 model;
+    Color color;
+    float lit;
+};
+
+// Instances [first, first + count) of m_instances drawn in one call.
+struct GlRenderer::Batch {
+    const Mesh* mesh;
+    bool depthWrite;
+    bool blended;
+    std::size_t first, count;
+};
+
+// Vertices [first, first + count) of the frame's widget vertices, with what they sample and cut.
+struct GlRenderer::UiDraw {
+    std::size_t first = 0, count = 0;
+    unsigned texture = 0;  // 0 while no vertex of the draw samples a widget texture
+    unsigned glyphs = 0;   // 0 while none samples a glyph atlas
+    ScreenRect clip;
 };
 
 struct GlRenderer::DrawItem {
@@ -327,6 +408,13 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(GlContext& context, std::string* 
 }
 
 bool GlRenderer::Init(std::string* error, const std::string& fontPath) {
+    if (kGlDebug && epoxy_has_gl_extension("GL_KHR_debug")) {
+        glEnable(GL_DEBUG_OUTPUT);
+        // Reported on the calling thread, inside the call at fault.
+        glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+        glDebugMessageCallback(&GlRenderer::OnGlMessage, this);
+        m_debugOutput = true;
+    }
     m_lit = Program::Build(kLitVertex, kLitFragment, error);
     m_colored = m_lit ? Program::Build(kColoredVertex, kColoredFragment, error) : nullptr;
     m_ui = m_colored ? Program::Build(kUiVertex, kUiFragment, error) : nullptr;
@@ -341,6 +429,10 @@ bool GlRenderer::Init(std::string* error, const std::string& fontPath) {
     add(engine::PrimitiveType::Cylinder, CylinderVertices());
     add(engine::PrimitiveType::Quad, QuadVertices());
     m_stream = std::make_unique<Mesh>(std::vector<int>{3, 4});
+    m_uiStream = std::make_unique<Mesh>(std::vector<int>{2, 2, 4, 1});
+    glGenBuffers(1, &m_instanceBuffer);
+    for (auto& [type, mesh] : m_meshes)
+        ReadInstances(*mesh);
     glGenTextures(1, &m_white);
     glBindTexture(GL_TEXTURE_2D, m_white);
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -363,6 +455,42 @@ GlRenderer::~GlRenderer() {
     for (auto& [size, tex] : m_fontTextures)
         glDeleteTextures(1, &tex.first);
     if (m_white) glDeleteTextures(1, &m_white);
+    if (m_instanceBuffer) glDeleteBuffers(1, &m_instanceBuffer);
+    if (m_debugOutput) glDebugMessageCallback(nullptr, nullptr);
+}
+
+std::vector<std::string> GlRenderer::TakeGlErrors() {
+    std::vector<std::string> errors;
+    errors.swap(m_glErrors);
+    return errors;
+}
+
+void GlRenderer::OnGlMessage(unsigned source, unsigned type, unsigned id, unsigned severity, int length,
+                             const char* message, const void* self) {
+    (void)source;
+    (void)id;
+    if (severity == GL_DEBUG_SEVERITY_NOTIFICATION) return;
+    // GL hands the renderer back as it was given, constant only by the callback's type.
+    auto* renderer = static_cast<GlRenderer*>(const_cast<void*>(self));
+    const std::string text(message, length >= 0 ? static_cast<std::size_t>(length) : std::strlen(message));
+    if (type == GL_DEBUG_TYPE_ERROR || type == GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR) {
+        engine::Log::Error("GL: " + text);
+        if (renderer->m_glErrors.size() < kMaxGlErrors) renderer->m_glErrors.push_back(text);
+    } else {
+        engine::Log::Warning("GL: " + text);
+    }
+}
+
+void GlRenderer::CheckGlErrors(const char* pass) {
+    if (!kGlDebug || m_debugOutput) return;
+    // At most a few: a lost context keeps answering with an error.
+    for (int i = 0; i < 8; ++i) {
+        const GLenum e = glGetError();
+        if (e == GL_NO_ERROR) return;
+        const std::string text = std::string(GlErrorName(e)) + " in " + pass;
+        engine::Log::Error("GL: " + text);
+        if (m_glErrors.size() < kMaxGlErrors) m_glErrors.push_back(text);
+    }
 }
 
 void GlRenderer::Attach(engine::World& world) {
@@ -419,8 +547,10 @@ GlRenderer::Framebuffer& GlRenderer::TargetOf(const std::shared_ptr<engine::Rend
 // ---- The frame
 
 void GlRenderer::DrawFrame() {
+    const auto start = std::chrono::steady_clock::now();
     m_context.MakeCurrent();
     m_stats = {};
+    if (m_capture) m_capture->clear();
     const int width = m_context.Width();
     const int height = m_context.Height();
     if (width != m_frame->width || height != m_frame->height) m_frame = std::make_unique<Framebuffer>(width, height);
@@ -437,7 +567,11 @@ void GlRenderer::DrawFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     engine::World* world = engine::World::CurrentOrNull();
-    if (!world) return;
+    if (!world) {
+        glFinish();
+        m_stats.frameMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return;
+    }
     std::vector<engine::Camera*> cameras;
     for (engine::Camera* c : world->FindObjectsOfType<engine::Camera>())
         if (c->Enabled()) cameras.push_back(c);
@@ -446,12 +580,16 @@ void GlRenderer::DrawFrame() {
         if (at != bt) return at;
         return a->depth < b->depth;
     });
-    for (const engine::Camera* c : cameras)
+    for (const engine::Camera* c : cameras) {
         DrawCamera(*c, c->targetTexture ? TargetOf(c->targetTexture) : *m_frame);
+        CheckGlErrors("a camera's pass");
+    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, m_frame->fbo);
     DrawUi(width, height);
+    CheckGlErrors("the widget kit's pass");
     glFinish();
+    m_stats.frameMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void GlRenderer::Present() {
@@ -557,35 +695,76 @@ void GlRenderer::DrawCamera(const engine::Camera& camera, const Framebuffer& tar
         return a.distance > b.distance;
     });
 
+    // Opaque parts of one mesh and depth writing share a batch, in the order the first of them
+    // came; blended parts keep their far-to-near order, so only neighbours of one mesh share one.
+    m_instances.clear();
+    m_batches.clear();
+    struct Part {
+        std::size_t batch;
+        Instance instance;
+    };
+    std::vector<Part> parts;
+    auto colourOf = [&](const engine::Material* m, bool* lit, bool* depthWrite) {
+        const bool shaded = m && m->shader();
+        *lit = shaded && m->shader()->Lit() && m_hasLight;
+        *depthWrite = !shaded || m->shader()->DepthWrite();
+        return shaded ? m->DrawColor() : kMissingMaterial;
+    };
+    for (const DrawItem& item : opaque) {
+        bool lit = false, depthWrite = true;
+        const Color color = colourOf(item.material, &lit, &depthWrite);
+        ForEachPart(item.renderer->mesh, item.renderer->DrawMatrix(), [&](const Mesh& mesh, const Matrix4x4& model) {
+            auto it = std::find_if(m_batches.begin(), m_batches.end(),
+                                   [&](const Batch& b) { return b.mesh == &mesh && b.depthWrite == depthWrite; });
+            if (it == m_batches.end()) it = m_batches.insert(m_batches.end(), Batch{&mesh, depthWrite, false, 0, 0});
+            ++it->count;
+            parts.push_back({static_cast<std::size_t>(it - m_batches.begin()), {model, color, lit ? 1.0f : 0.0f}});
+        });
+        ++m_stats.renderers;
+    }
+    std::size_t next = 0;
+    for (Batch& b : m_batches) {
+        b.first = next;
+        next += b.count;
+        b.count = 0;
+    }
+    m_instances.resize(next);
+    for (const Part& p : parts) {
+        Batch& b = m_batches[p.batch];
+        m_instances[b.first + b.count++] = p.instance;
+    }
+    for (const DrawItem& item : blended) {
+        bool lit = false, depthWrite = true;
+        const Color color = colourOf(item.material, &lit, &depthWrite);
+        ForEachPart(item.renderer->mesh, item.renderer->DrawMatrix(), [&](const Mesh& mesh, const Matrix4x4& model) {
+            if (m_batches.empty() || !m_batches.back().blended || m_batches.back().mesh != &mesh ||
+                m_batches.back().depthWrite != depthWrite)
+                m_batches.push_back({&mesh, depthWrite, true, m_instances.size(), 0});
+            ++m_batches.back().count;
+            m_instances.push_back({model, color, lit ? 1.0f : 0.0f});
+        });
+        ++m_stats.renderers;
+    }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    auto draw = [&](const DrawItem& item) {
-        const engine::Material* m = item.material;
-        const Color color = m ? (m->shader() ? m->DrawColor() : kMissingMaterial) : kMissingMaterial;
-        const bool lit = m && m->shader() && m->shader()->Lit();
-        glDepthMask(!m || !m->shader() || m->shader()->DepthWrite() ? GL_TRUE : GL_FALSE);
-        DrawPrimitive(item.renderer->mesh, item.renderer->DrawMatrix(), viewProjection, color, lit);
-        ++m_stats.renderers;
-    };
-    for (const DrawItem& item : opaque)
-        draw(item);
-    glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    for (const DrawItem& item : blended)
-        draw(item);
+    DrawBatches(viewProjection);
+    glEnable(GL_BLEND);
 
     // Lines and particles, blended, without writing depth.
     std::stable_sort(special.begin(), special.end(), [](const engine::Renderer* a, const engine::Renderer* b) {
         return a->sortingOrder < b->sortingOrder;
     });
     glDepthMask(GL_FALSE);
+    // One stream for all of them: triangles of one draw are drawn in their order.
+    std::vector<float> v;
     for (const engine::Renderer* renderer : special) {
         const engine::Material* m = renderer->sharedMaterial().get();
         const Color tint = m ? m->DrawColor() : Color::White();
-        std::vector<float> v;
+        const std::size_t before = v.size();
         auto vertex = [&](Vector3 p, Color c) { v.insert(v.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a}); };
         auto quad = [&](Vector3 a, Vector3 b, Vector3 c, Vector3 d, Color col) {
             vertex(a, col), vertex(b, col), vertex(c, col), vertex(a, col), vertex(c, col), vertex(d, col);
@@ -614,11 +793,9 @@ void GlRenderer::DrawCamera(const engine::Camera& camera, const Framebuffer& tar
                 quad(c - rx - uy, c + rx - uy, c + rx + uy, c - rx + uy, col);
             }
         }
-        if (!v.empty()) {
-            DrawColored(v, viewProjection);
-            ++m_stats.renderers;
-        }
+        if (v.size() > before) ++m_stats.renderers;
     }
+    if (!v.empty()) DrawColored(v, viewProjection);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
@@ -631,12 +808,26 @@ const GlRenderer::Mesh& GlRenderer::RingMesh(float thickness) {
     if (!mesh) {
         mesh = std::make_unique<Mesh>(std::vector<int>{3, 3});
         mesh->Upload(RingVertices(static_cast<float>(hundredths) / 100.0f), GL_STATIC_DRAW);
+        ReadInstances(*mesh);
     }
     return *mesh;
 }
 
-void GlRenderer::DrawPrimitive(const engine::PrimitiveMesh& mesh, const Matrix4x4& model,
-                               const Matrix4x4& viewProjection, Color color, bool lit) {
+// Every scene mesh reads its instances from the one instance buffer; DrawBatches points them at
+// each batch's first instance.
+void GlRenderer::ReadInstances(const Mesh& mesh) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    for (GLuint a = kModelAttribute; a <= kLitAttribute; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+}
+
+// Calls emit(mesh, model) for each mesh a primitive is drawn with.
+template <class Emit>
+void GlRenderer::ForEachPart(const engine::PrimitiveMesh& mesh, const Matrix4x4& model, Emit&& emit) {
     using T = engine::PrimitiveType;
     const Vector3 s = mesh.size;
     switch (mesh.type) {
@@ -646,40 +837,57 @@ void GlRenderer::DrawPrimitive(const engine::PrimitiveMesh& mesh, const Matrix4x
         case T::Sphere:
         case T::Cylinder:
         case T::Quad:
-            DrawMesh(*m_meshes[static_cast<int>(mesh.type)], model * Scaled(mesh.center, s), viewProjection, color, lit);
+            emit(*m_meshes[static_cast<int>(mesh.type)], model * Scaled(mesh.center, s));
             return;
         case T::Ring:
-            DrawMesh(RingMesh(mesh.thickness), model * Scaled(mesh.center, s), viewProjection, color, lit);
+            emit(RingMesh(mesh.thickness), model * Scaled(mesh.center, s));
             return;
         case T::Capsule: {
             // A cylinder between two hemispheres of its diameter.
             const float d = s.x;
             const float body = std::max(0.0f, s.y - d);
             const Mesh& sphere = *m_meshes[static_cast<int>(T::Sphere)];
-            if (body > 0)
-                DrawMesh(*m_meshes[static_cast<int>(T::Cylinder)], model * Scaled(mesh.center, {d, body, s.z}),
-                         viewProjection, color, lit);
+            if (body > 0) emit(*m_meshes[static_cast<int>(T::Cylinder)], model * Scaled(mesh.center, {d, body, s.z}));
             for (const float end : {-0.5f, 0.5f})
-                DrawMesh(sphere, model * Scaled(mesh.center + Vector3{0, end * body, 0}, {d, std::min(d, s.y), s.z}),
-                         viewProjection, color, lit);
+                emit(sphere, model * Scaled(mesh.center + Vector3{0, end * body, 0}, {d, std::min(d, s.y), s.z}));
             return;
         }
     }
 }
 
-void GlRenderer::DrawMesh(const Mesh& mesh, const Matrix4x4& model, const Matrix4x4& viewProjection, Color color,
-                          bool lit) {
+void GlRenderer::DrawBatches(const Matrix4x4& viewProjection) {
+    if (m_batches.empty()) return;
     glUseProgram(m_lit->id);
-    const Matrix4x4 mvp = viewProjection * model;
-    glUniformMatrix4fv(m_lit->At("uMvp"), 1, GL_FALSE, mvp.m);
-    glUniformMatrix4fv(m_lit->At("uModel"), 1, GL_FALSE, model.m);
-    glUniform4f(m_lit->At("uColor"), color.r, color.g, color.b, color.a);
-    glUniform1i(m_lit->At("uLit"), lit && m_hasLight ? 1 : 0);
+    glUniformMatrix4fv(m_lit->At("uViewProjection"), 1, GL_FALSE, viewProjection.m);
     glUniform3f(m_lit->At("uLightDir"), m_lightDirection.x, m_lightDirection.y, m_lightDirection.z);
     glUniform3f(m_lit->At("uLightColor"), m_lightColor.r, m_lightColor.g, m_lightColor.b);
-    glBindVertexArray(mesh.vao);
-    glDrawArrays(GL_TRIANGLES, 0, mesh.count);
-    ++m_stats.drawCalls;
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instances.size() * sizeof(Instance)), m_instances.data(),
+                 GL_STREAM_DRAW);
+    constexpr auto stride = static_cast<GLsizei>(sizeof(Instance));
+    for (const Batch& b : m_batches) {
+        if (b.blended) glEnable(GL_BLEND);
+        glDepthMask(b.depthWrite ? GL_TRUE : GL_FALSE);
+        glBindVertexArray(b.mesh->vao);
+        const std::size_t base = b.first * sizeof(Instance);
+        auto at = [base](std::size_t offset) { return reinterpret_cast<const void*>(base + offset); };
+        for (GLuint column = 0; column < 4; ++column)
+            glVertexAttribPointer(kModelAttribute + column, 4, GL_FLOAT, GL_FALSE, stride,
+                                  at(offsetof(Instance, model) + column * 4 * sizeof(float)));
+        glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+        glVertexAttribPointer(kLitAttribute, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, lit)));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, b.mesh->count, static_cast<GLsizei>(b.count));
+        ++m_stats.drawCalls;
+        m_stats.triangles += static_cast<long long>(b.mesh->count / 3) * static_cast<long long>(b.count);
+        if (!m_capture) continue;
+        const std::vector<float>& v = b.mesh->vertices;
+        for (std::size_t i = b.first; i < b.first + b.count; ++i) {
+            const Matrix4x4 mvp = viewProjection * m_instances[i].model;
+            for (std::size_t k = 0; k + 6 <= v.size(); k += 6)
+                m_capture->push_back(Flat(mvp.MultiplyPoint4({v[k], v[k + 1], v[k + 2]}), m_instances[i].color));
+        }
+    }
+    glBindVertexArray(0);
 }
 
 void GlRenderer::DrawColored(const std::vector<float>& vertices, const Matrix4x4& viewProjection) {
@@ -694,32 +902,118 @@ void GlRenderer::DrawColored(const std::vector<float>& vertices, const Matrix4x4
     m_stream->Upload(vertices, GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, m_stream->count);
     ++m_stats.drawCalls;
+    m_stats.triangles += m_stream->count / 3;
+    if (!m_capture) return;
+    for (std::size_t k = 0; k + 7 <= vertices.size(); k += 7)
+        m_capture->push_back(Flat(viewProjection.MultiplyPoint4({vertices[k], vertices[k + 1], vertices[k + 2]}),
+                                  {vertices[k + 3], vertices[k + 4], vertices[k + 5], vertices[k + 6]}));
 }
 
 // ---- The widget kit
 
 namespace {
 
-// From the kit's world space to screen pixels (origin bottom left), as the UI camera maps it.
-Vector3 ToScreen(Vector3 world, int width, int height) {
-    if (const ui::UICamera* cam = ui::UICamera::current()) {
-        const engine::Vector2 p = cam->WorldToScreenPoint(world);
-        return {p.x, p.y, 0};
-    }
-    float pixelSize = 1;
+// From the kit's world space to screen pixels (origin bottom left), as the UI camera maps it:
+// the camera (or without one the root) at the screen's centre, one pixel per pixel size. Found
+// once per frame, since finding the camera and the root searches the world.
+struct ScreenMapping {
     Vector3 origin;
-    if (const ui::UIRoot* root = ui::UIRoot::Find()) {
-        pixelSize = root->pixelSizeAdjustment();
-        origin = root->GetTransform()->Position();
+    float pixelSize = 1;
+    float halfWidth = 0, halfHeight = 0;
+
+    ScreenMapping(int width, int height)
+        : halfWidth(static_cast<float>(width) * 0.5f), halfHeight(static_cast<float>(height) * 0.5f) {
+        const ui::UIRoot* root = ui::UIRoot::Find();
+        if (root) pixelSize = root->pixelSizeAdjustment();
+        if (const ui::UICamera* cam = ui::UICamera::current())
+            origin = cam->GetTransform()->Position();
+        else if (root)
+            origin = root->GetTransform()->Position();
     }
-    return {(world.x - origin.x) / pixelSize + static_cast<float>(width) * 0.5f,
-            (world.y - origin.y) / pixelSize + static_cast<float>(height) * 0.5f, 0};
-}
+    Vector3 operator()(Vector3 world) const {
+        return {(world.x - origin.x) / pixelSize + halfWidth, (world.y - origin.y) / pixelSize + halfHeight, 0};
+    }
+};
 
 }  // namespace
 
 void GlRenderer::DrawUi(int width, int height) {
-    m_frameHeight = height;
+    m_uiBatch.clear();
+    m_uiDraws.clear();
+    const ScreenRect screen{0, 0, static_cast<float>(width), static_cast<float>(height)};
+    const ScreenMapping toScreen(width, height);
+
+    auto rectOf = [&](const std::array<Vector3, 4>& corners) {
+        ScreenRect r{1e9f, 1e9f, -1e9f, -1e9f};
+        for (const Vector3& c : corners) {
+            const Vector3 p = toScreen(c);
+            r.x0 = std::min(r.x0, p.x), r.y0 = std::min(r.y0, p.y);
+            r.x1 = std::max(r.x1, p.x), r.y1 = std::max(r.y1, p.y);
+        }
+        return r;
+    };
+
+    const ui::UIPanel* clipPanel = nullptr;
+    ScreenRect clip = screen;
+    for (const ui::UIDrawCall& call : ui::UIDrawCall::Rebuild()) {
+        const ui::UIPanel* panel = call.panel;
+        if (panel != clipPanel) {
+            // The clip: the screen, cut by every clipping panel from this one up.
+            clipPanel = panel;
+            clip = screen;
+            for (const engine::Transform* t = panel->GetTransform(); t; t = t->Parent()) {
+                const auto* p = t->GetGameObject()->GetComponent<ui::UIPanel>();
+                if (!p || !p->hasClipping()) continue;
+                const ScreenRect c = rectOf(p->worldCorners());
+                clip = {std::max(clip.x0, c.x0), std::max(clip.y0, c.y0), std::min(clip.x1, c.x1),
+                        std::min(clip.y1, c.y1)};
+            }
+        }
+        if (clip.x1 <= clip.x0 || clip.y1 <= clip.y0) continue;
+        for (const ui::UIWidget* widget : call.widgets) {
+            Color color = widget->color;
+            color.a *= panel->finalAlpha();
+            if (color.a <= 0) continue;
+            const ScreenRect r = rectOf(widget->worldCorners());
+            ++m_stats.widgets;
+            if (const auto* sprite = dynamic_cast<const ui::UISprite*>(widget))
+                DrawSprite(*sprite, r, color, clip);
+            else if (const auto* texture = dynamic_cast<const ui::UITexture*>(widget))
+                DrawTexture(*texture, r, color, clip);
+            else if (const auto* label = dynamic_cast<const ui::UILabel*>(widget))
+                DrawLabel(*label, r, color, clip);
+        }
+    }
+    FlushUi(width, height);
+}
+
+void GlRenderer::Quad(unsigned texture, UiMode mode, const ScreenRect& clip, ScreenRect r, float u0, float v0,
+                      float u1, float v1, Color color) {
+    if (mode == UiMode::Textured && texture == m_white) mode = UiMode::Plain;
+    // A new draw where the clip changes or where the draw already samples another texture.
+    UiDraw* draw = m_uiDraws.empty() ? nullptr : &m_uiDraws.back();
+    if (draw && (clip.x0 != draw->clip.x0 || clip.y0 != draw->clip.y0 || clip.x1 != draw->clip.x1 ||
+                 clip.y1 != draw->clip.y1 || (mode == UiMode::Textured && draw->texture && draw->texture != texture) ||
+                 (mode == UiMode::Glyph && draw->glyphs && draw->glyphs != texture)))
+        draw = nullptr;
+    if (!draw) {
+        m_uiDraws.push_back({m_uiBatch.size(), 0, 0, 0, clip});
+        draw = &m_uiDraws.back();
+    }
+    if (mode == UiMode::Textured) draw->texture = texture;
+    if (mode == UiMode::Glyph) draw->glyphs = texture;
+    draw->count += 6;
+    // v0 is the top edge, v1 the bottom.
+    const auto m = static_cast<float>(mode);
+    const UiVertex tl{r.x0, r.y1, u0, v0, color.r, color.g, color.b, color.a, m};
+    const UiVertex tr{r.x1, r.y1, u1, v0, color.r, color.g, color.b, color.a, m};
+    const UiVertex br{r.x1, r.y0, u1, v1, color.r, color.g, color.b, color.a, m};
+    const UiVertex bl{r.x0, r.y0, u0, v1, color.r, color.g, color.b, color.a, m};
+    m_uiBatch.insert(m_uiBatch.end(), {tl, tr, br, tl, br, bl});
+}
+
+void GlRenderer::FlushUi(int width, int height) {
+    if (m_uiBatch.empty()) return;
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -729,90 +1023,33 @@ void GlRenderer::DrawUi(int width, int height) {
     const Matrix4x4 proj = Matrix4x4::Ortho(static_cast<float>(width), static_cast<float>(height));
     glUniformMatrix4fv(m_ui->At("uProj"), 1, GL_FALSE, proj.m);
     glUniform1i(m_ui->At("uTex"), 0);
-    m_uiBatch.clear();
-    m_uiTexture = 0;
-    const ScreenRect screen{0, 0, static_cast<float>(width), static_cast<float>(height)};
-
-    auto rectOf = [&](const std::array<Vector3, 4>& corners) {
-        ScreenRect r{1e9f, 1e9f, -1e9f, -1e9f};
-        for (const Vector3& c : corners) {
-            const Vector3 p = ToScreen(c, width, height);
-            r.x0 = std::min(r.x0, p.x), r.y0 = std::min(r.y0, p.y);
-            r.x1 = std::max(r.x1, p.x), r.y1 = std::max(r.y1, p.y);
-        }
-        return r;
-    };
-
-    for (ui::UIWidget* widget : ui::UIPanel::DrawOrder()) {
-        const ui::UIPanel* panel = widget->panel();
-        if (!panel) continue;
-        Color color = widget->color;
-        color.a *= panel->finalAlpha();
-        if (color.a <= 0) continue;
-        // The clip: the screen, cut by every clipping panel from this one up.
-        ScreenRect clip = screen;
-        for (const engine::Transform* t = panel->GetTransform(); t; t = t->Parent()) {
-            const auto* p = t->GetGameObject()->GetComponent<ui::UIPanel>();
-            if (!p || !p->hasClipping()) continue;
-            const ScreenRect c = rectOf(p->worldCorners());
-            clip = {std::max(clip.x0, c.x0), std::max(clip.y0, c.y0), std::min(clip.x1, c.x1), std::min(clip.y1, c.y1)};
-        }
-        if (clip.x1 <= clip.x0 || clip.y1 <= clip.y0) continue;
-        const ScreenRect r = rectOf(widget->worldCorners());
-        ++m_stats.widgets;
-        if (const auto* sprite = dynamic_cast<const ui::UISprite*>(widget))
-            DrawSprite(*sprite, r, color, clip);
-        else if (const auto* texture = dynamic_cast<const ui::UITexture*>(widget))
-            DrawTexture(*texture, r, color, clip);
-        else if (const auto* label = dynamic_cast<const ui::UILabel*>(widget))
-            DrawLabel(*label, r, color, clip);
-    }
-    FlushUi();
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-}
-
-void GlRenderer::Quad(unsigned texture, int mode, const ScreenRect& clip, ScreenRect r, float u0, float v0, float u1,
-                      float v1, Color color) {
-    if (texture != m_uiTexture || mode != m_uiMode || clip.x0 != m_uiClip.x0 || clip.y0 != m_uiClip.y0 ||
-        clip.x1 != m_uiClip.x1 || clip.y1 != m_uiClip.y1) {
-        FlushUi();
-        m_uiTexture = texture;
-        m_uiMode = mode;
-        m_uiClip = clip;
-    }
-    // v0 is the top edge, v1 the bottom.
-    const UiVertex tl{r.x0, r.y1, u0, v0, color.r, color.g, color.b, color.a};
-    const UiVertex tr{r.x1, r.y1, u1, v0, color.r, color.g, color.b, color.a};
-    const UiVertex br{r.x1, r.y0, u1, v1, color.r, color.g, color.b, color.a};
-    const UiVertex bl{r.x0, r.y0, u0, v1, color.r, color.g, color.b, color.a};
-    m_uiBatch.insert(m_uiBatch.end(), {tl, tr, br, tl, br, bl});
-}
-
-void GlRenderer::FlushUi() {
-    if (m_uiBatch.empty()) return;
-    const auto x = static_cast<GLint>(std::floor(m_uiClip.x0));
-    const auto y = static_cast<GLint>(std::floor(m_uiClip.y0));
-    glScissor(x, y, static_cast<GLsizei>(std::ceil(m_uiClip.x1)) - x, static_cast<GLsizei>(std::ceil(m_uiClip.y1)) - y);
-    glUseProgram(m_ui->id);
-    glUniform1i(m_ui->At("uMode"), m_uiMode);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, m_uiTexture);
-    glBindVertexArray(m_stream->vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m_stream->vbo);
+    glUniform1i(m_ui->At("uGlyphs"), 1);
+    glBindVertexArray(m_uiStream->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_uiStream->vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_uiBatch.size() * sizeof(UiVertex)), m_uiBatch.data(),
                  GL_STREAM_DRAW);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), nullptr);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(2 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(4 * sizeof(float)));
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_uiBatch.size()));
-    // The stream buffer's layout goes back to that of the 3D lines and particles.
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
-    glDisableVertexAttribArray(2);
-    ++m_stats.drawCalls;
-    m_uiBatch.clear();
+    for (const UiDraw& d : m_uiDraws) {
+        const auto x = static_cast<GLint>(std::floor(d.clip.x0));
+        const auto y = static_cast<GLint>(std::floor(d.clip.y0));
+        glScissor(x, y, static_cast<GLsizei>(std::ceil(d.clip.x1)) - x, static_cast<GLsizei>(std::ceil(d.clip.y1)) - y);
+        // A sampler with nothing to sample still needs a complete texture bound.
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, d.glyphs ? d.glyphs : m_white);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, d.texture ? d.texture : m_white);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(d.first), static_cast<GLsizei>(d.count));
+        ++m_stats.drawCalls;
+        m_stats.triangles += static_cast<long long>(d.count / 3);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    if (!m_capture) return;
+    for (const UiVertex& v : m_uiBatch) {
+        engine::Vector4 p = proj.MultiplyPoint4({v.x, v.y, 0});
+        p.z = -p.w;
+        m_capture->push_back(Flat(p, {v.r, v.g, v.b, v.a}));
+    }
 }
 
 void GlRenderer::DrawSprite(const ui::UISprite& sprite, const ScreenRect& r, Color color, const ScreenRect& clip) {
@@ -823,7 +1060,7 @@ void GlRenderer::DrawSprite(const ui::UISprite& sprite, const ScreenRect& r, Col
     shown.x1 = r.x0 + (r.x1 - r.x0) * fill;
     const auto rect = sprite.atlas ? sprite.atlas->SpriteRect(sprite.spriteName()) : std::nullopt;
     if (!rect) {
-        Quad(m_white, 0, clip, shown, 0, 0, 1, 1, color);
+        Quad(m_white, UiMode::Plain, clip, shown, 0, 0, 1, 1, color);
         return;
     }
     bool flip = false;
@@ -832,13 +1069,13 @@ void GlRenderer::DrawSprite(const ui::UISprite& sprite, const ScreenRect& r, Col
     const float th = static_cast<float>(sprite.atlas->texture->Height());
     const float u0 = rect->x / tw, u1 = (rect->x + rect->width * fill) / tw;
     const float v0 = rect->y / th, v1 = (rect->y + rect->height) / th;
-    Quad(tex, 0, clip, shown, u0, flip ? 1 - v0 : v0, u1, flip ? 1 - v1 : v1, color);
+    Quad(tex, UiMode::Textured, clip, shown, u0, flip ? 1 - v0 : v0, u1, flip ? 1 - v1 : v1, color);
 }
 
 void GlRenderer::DrawTexture(const ui::UITexture& texture, const ScreenRect& r, Color color, const ScreenRect& clip) {
     bool flip = false;
     const unsigned tex = TextureOf(texture.mainTexture, &flip);
-    Quad(tex, 0, clip, r, 0, flip ? 1 : 0, 1, flip ? 0 : 1, color);
+    Quad(tex, UiMode::Textured, clip, r, 0, flip ? 1 : 0, 1, flip ? 0 : 1, color);
 }
 
 void GlRenderer::DrawLabel(const ui::UILabel& label, const ScreenRect& r, Color color, const ScreenRect& clip) {
@@ -887,7 +1124,7 @@ void GlRenderer::DrawLabel(const ui::UILabel& label, const ScreenRect& r, Color 
                 const float x0 = std::round(pen) + static_cast<float>(g.bearingX);
                 const float y1 = baseline + static_cast<float>(g.bearingY);
                 const ScreenRect q{x0, y1 - static_cast<float>(g.height), x0 + static_cast<float>(g.width), y1};
-                Quad(texture, 1, clip, q, static_cast<float>(g.atlasX) / k, static_cast<float>(g.atlasY) / k,
+                Quad(texture, UiMode::Glyph, clip, q, static_cast<float>(g.atlasX) / k, static_cast<float>(g.atlasY) / k,
                      static_cast<float>(g.atlasX + g.width) / k, static_cast<float>(g.atlasY + g.height) / k, color);
             }
             pen += g.advance;

@@ -11,6 +11,10 @@
 // Sprites draw their atlas rectangle (or a plain rectangle without an atlas texture), textures
 // their pixels (render textures included), labels their text in DejaVu Sans at their font size.
 //
+// Draws are batched: the scene's renderers of one mesh drawn in one instanced call (model matrix,
+// colour and lighting per instance), the widget kit's quads and glyphs in one vertex buffer per
+// frame, with a new draw only where the clip or a texture changes.
+//
 // Everything is drawn into a framebuffer of the renderer's own size; a window shows it with
 // Present, and ReadPixels gives it as an image (a screenshot).
 
@@ -43,6 +47,15 @@ struct FrameStats {
     int renderers = 0;  // drawn renderer-material pairs, lines and particle systems
     int widgets = 0;
     int drawCalls = 0;
+    long long triangles = 0;
+    double frameMilliseconds = 0;  // wall time of DrawFrame, until the GPU finished
+};
+
+// A vertex of a captured frame: its position in clip coordinates and its colour (textures and
+// lighting left out). Widgets lie on the near plane, so that they stay in front of the scene.
+struct FlatVertex {
+    float x, y, z, w;
+    float r, g, b, a;
 };
 
 class GlRenderer {
@@ -61,7 +74,19 @@ public:
     void Present();
     // The last frame, rows from the top.
     Image ReadPixels() const;
+    // Figures of the last frame.
     const FrameStats& Stats() const { return m_stats; }
+
+    // While `out` is set, every frame also writes each triangle it draws to it (cleared first), so
+    // that the same geometry can be drawn in one call to compare against.
+    void CaptureTriangles(std::vector<FlatVertex>* out) { m_capture = out; }
+
+    // In debug builds GL reports its errors to the renderer (through KHR_debug where the driver
+    // has it, otherwise by glGetError after each pass); these are the errors seen since the last
+    // call, which clears them. Release builds never record any.
+    std::vector<std::string> TakeGlErrors();
+    // Whether GL's debug output reaches the renderer (KHR_debug, in debug builds only).
+    bool DebugOutput() const { return m_debugOutput; }
 
     // Draws every frame of `world` in its drawing step (and Present for windows).
     void Attach(engine::World& world);
@@ -73,6 +98,10 @@ private:
     struct UiVertex;
     struct Program;
     struct DrawItem;
+    struct Instance;
+    struct Batch;
+    struct UiDraw;
+    enum class UiMode : int { Textured = 0, Glyph = 1, Plain = 2 };
     struct ScreenRect {
         float x0, y0, x1, y1;
     };
@@ -81,10 +110,10 @@ private:
     bool Init(std::string* error, const std::string& fontPath);
 
     void DrawCamera(const engine::Camera& camera, const Framebuffer& target);
-    void DrawPrimitive(const engine::PrimitiveMesh& mesh, const engine::Matrix4x4& model,
-                       const engine::Matrix4x4& viewProjection, engine::Color color, bool lit);
-    void DrawMesh(const Mesh& mesh, const engine::Matrix4x4& model, const engine::Matrix4x4& viewProjection,
-                  engine::Color color, bool lit);
+    template <class Emit>
+    void ForEachPart(const engine::PrimitiveMesh& mesh, const engine::Matrix4x4& model, Emit&& emit);
+    void DrawBatches(const engine::Matrix4x4& viewProjection);
+    void ReadInstances(const Mesh& mesh);
     void DrawColored(const std::vector<float>& vertices, const engine::Matrix4x4& viewProjection);
     const Mesh& RingMesh(float thickness);
 
@@ -92,9 +121,12 @@ private:
     void DrawSprite(const ui::UISprite& sprite, const ScreenRect& r, engine::Color color, const ScreenRect& clip);
     void DrawTexture(const ui::UITexture& texture, const ScreenRect& r, engine::Color color, const ScreenRect& clip);
     void DrawLabel(const ui::UILabel& label, const ScreenRect& r, engine::Color color, const ScreenRect& clip);
-    void Quad(unsigned texture, int mode, const ScreenRect& clip, ScreenRect r, float u0, float v0, float u1,
+    void Quad(unsigned texture, UiMode mode, const ScreenRect& clip, ScreenRect r, float u0, float v0, float u1,
               float v1, engine::Color color);
-    void FlushUi();
+    void FlushUi(int width, int height);
+    void CheckGlErrors(const char* pass);
+    static void OnGlMessage(unsigned source, unsigned type, unsigned id, unsigned severity, int length,
+                            const char* message, const void* self);
 
     unsigned TextureOf(const std::shared_ptr<const engine::Texture>& texture, bool* flipV);
     Framebuffer& TargetOf(const std::shared_ptr<engine::RenderTexture>& texture);
@@ -103,7 +135,9 @@ private:
     std::unique_ptr<Font> m_font;
     std::unique_ptr<Program> m_lit, m_colored, m_ui;
     std::map<int, std::unique_ptr<Mesh>> m_meshes;  // by primitive type, rings by thickness
-    std::unique_ptr<Mesh> m_stream;  // for lines, particles and the widget kit
+    std::unique_ptr<Mesh> m_stream;    // for lines and particles
+    std::unique_ptr<Mesh> m_uiStream;  // for the widget kit
+    unsigned m_instanceBuffer = 0;
     std::unique_ptr<Framebuffer> m_frame;
     std::map<const engine::Texture*, std::unique_ptr<TextureEntry>> m_textures;
     std::map<const engine::RenderTexture*, std::pair<std::weak_ptr<engine::RenderTexture>, std::unique_ptr<Framebuffer>>>
@@ -116,14 +150,18 @@ private:
     engine::Color m_lightColor = engine::Color::White();
     bool m_hasLight = false;
 
-    // The widget kit's pending batch.
+    // The scene's instances of the camera being drawn, batch by batch.
+    std::vector<Instance> m_instances;
+    std::vector<Batch> m_batches;
+
+    // The widget kit's vertices of the frame and the draws that cut them.
     std::vector<UiVertex> m_uiBatch;
-    unsigned m_uiTexture = 0;
-    int m_uiMode = 0;
-    ScreenRect m_uiClip{0, 0, 0, 0};
-    int m_frameHeight = 0;
+    std::vector<UiDraw> m_uiDraws;
 
     FrameStats m_stats;
+    std::vector<FlatVertex>* m_capture = nullptr;
+    bool m_debugOutput = false;
+    std::vector<std::string> m_glErrors;
 };
 
 }  // namespace render

@@ -1,7 +1,9 @@
 #pragma once
 // A world drawn offscreen (EGL on Mesa's software rasteriser, no display needed) and helpers that
-// read the colours of the last frame at points of the scene or of the screen.
+// read the colours of the last frame at points of the scene or of the screen. A GL error in any
+// frame (recorded in debug builds) fails the test.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,6 +57,12 @@ protected:
         renderer = GlRenderer::Create(*context, &error);
         ASSERT_TRUE(renderer) << error;
         renderer->Attach(driver.GetWorld());
+    }
+
+    void TearDown() override {
+        if (renderer) {
+            EXPECT_THAT(renderer->TakeGlErrors(), ::testing::IsEmpty()) << "GL errors while drawing";
+        }
     }
 
     // Steps one frame (which draws it) and reads it back.

@@ -209,6 +209,8 @@ TEST_F(SceneDrawTest, ParticlesAndLinesAreDrawn) {
     EXPECT_TRUE(Near(AtWorld(*cam, {-1.4f, 0, 0}), kSky)) << "the particle is 0.5 across";
     EXPECT_TRUE(Near(AtWorld(*cam, {0.5f, 0.5f, 0}), kGreen));
     EXPECT_TRUE(Near(AtWorld(*cam, {0.8f, 0.5f, 0}), kSky));
+    EXPECT_EQ(renderer->Stats().renderers, 2);
+    EXPECT_EQ(renderer->Stats().drawCalls, 1) << "lines and particles share one stream";
 }
 
 }  // namespace
