@@ -8,11 +8,11 @@
 #include <epoxy/gl.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/GoalReporter.h"
 #include "bench/support/MeasureAgainst.h"
 #include "platform/engine/HeadlessDriver.h"
 #include "platform/engine/Light.h"
@@ -333,42 +333,21 @@ void BusiestMatchFrame(benchmark::State& state) {
 }
 BENCHMARK(BusiestMatchFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
 
-// Keeps the counters of the run, to print the figures with their goal after the table.
-class FrameReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            for (const auto& [name, counter] : run.counters)
-                m_counters[name] = counter.value;
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintFigures() const {
-        auto at = [&](const char* name) {
-            const auto it = m_counters.find(name);
-            return it == m_counters.end() ? 0.0 : it->second;
-        };
-        const double ratio = at("x_one_call");
-        if (ratio <= 0) return;
-        std::printf("busiest match frame, 1280 x 720: %.2f ms in %.0f draw calls (%.0f triangles)\n",
-                    at("x_one_call_ns") / 1e6, at("draw_calls"), at("triangles"));
-        std::printf("the same triangles in one call:  %.2f ms\n", at("x_one_call_base_ns") / 1e6);
-        std::printf("%-52s %10.2f x    (goal at most %.2f: %s)\n", "frame over its triangles drawn in one call", ratio,
-                    2.0, ratio <= 2.0 ? "met" : "NOT met");
-    }
-
-private:
-    std::map<std::string, double> m_counters;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    FrameReporter reporter;
+    benchsupport::GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    reporter.PrintFigures();
+    const auto at = [&](const char* counter) { return reporter.Counter(std::string("BusiestMatchFrame.") + counter); };
+    if (at("x_one_call") > 0) {
+        std::printf("busiest match frame, 1280 x 720: %.2f ms in %.0f draw calls (%.0f triangles)\n",
+                    at("x_one_call_ns") / 1e6, at("draw_calls"), at("triangles"));
+        std::printf("the same triangles in one call:  %.2f ms\n", at("x_one_call_base_ns") / 1e6);
+    }
+    reporter.PrintAtMost("BusiestMatchFrame.x_one_call", "frame over its triangles drawn in one call", 2.0, "x");
     benchmark::Shutdown();
     return 0;
 }

@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "apps/simulate/match/MatchSetup.h"
+#include "bench/support/GoalReporter.h"
 #include "bench/support/MeasureAgainst.h"
 #include "platform/lockstep/Log.h"
 #include "platform/lockstep/TickInput.h"
@@ -204,35 +204,10 @@ BENCHMARK(SixteenAgentTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EightTickRollback)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FrameStateOfSixteenPlayers)->Unit(benchmark::kMicrosecond);
 
-namespace {
-
-// Keeps the counters of every run, so that the figures and their goals are printed after the table.
-class GoalReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            for (const auto& [name, counter] : run.counters)
-                m_counters[run.benchmark_name() + "." + name] = counter.value;
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // Prints the figure with its goal: at most `limit`.
-    void PrintAtMost(const std::string& counter, const char* what, double limit, const char* unit) const {
-        auto it = m_counters.find(counter);
-        if (it == m_counters.end()) return;
-        std::printf("%-52s %10.2f %-4s (goal at most %.2f: %s)\n", what, it->second, unit, limit,
-                    it->second <= limit ? "met" : "NOT met");
-    }
-
-private:
-    std::map<std::string, double> m_counters;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    GoalReporter reporter;
+    benchsupport::GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     reporter.PrintAtMost("FrameStateOfSixteenPlayers.state_KiB", "frame state of the 16-player 5 x 5 match", 256,

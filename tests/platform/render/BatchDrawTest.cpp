@@ -6,7 +6,7 @@
 #include "platform/ui/UIPanel.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UISprite.h"
-#include "tests/platform/render/OffscreenFixture.h"
+#include "tests/platform/render/WidgetFixture.h"
 
 namespace render::testing {
 namespace {
@@ -155,30 +155,7 @@ TEST_F(BatchDrawTest, AGlErrorIsRecordedInDebugBuildsAndTakenOnce) {
 }
 
 // The widget kit: a panel's sprites, plain rectangles and text share draws.
-class WidgetBatchTest : public OffscreenTest {
-protected:
-    void SetUp() override {
-        OffscreenTest::SetUp();
-        root = GameObject::Create("UI Root");
-        root->AddComponent<ui::UIRoot>()->scalingStyle = ui::UIRoot::Scaling::Flexible;
-        root->AddComponent<ui::UIPanel>();
-    }
-    template <class W>
-    W* Add(GameObject* parent, Vector3 at, int w, int h, Color c, int depth) {
-        GameObject* go = GameObject::Create("w");
-        go->GetTransform()->SetParent(parent->GetTransform(), false);
-        go->GetTransform()->SetLocalPosition(at);
-        auto* widget = go->AddComponent<W>();
-        widget->width = w;
-        widget->height = h;
-        widget->color = c;
-        widget->depth = depth;
-        return widget;
-    }
-    Rgba At(float x, float y) const { return AtScreen(kWidth / 2.0f + x, kHeight / 2.0f + y); }
-
-    GameObject* root = nullptr;
-};
+using WidgetBatchTest = WidgetScreenTest;
 
 TEST_F(WidgetBatchTest, APanelDrawsInOneCallPerClipAndTheClipStillCuts) {
     auto texture = std::make_shared<engine::Texture>("atlas", 2, 2);
@@ -189,11 +166,11 @@ TEST_F(WidgetBatchTest, APanelDrawsInOneCallPerClipAndTheClipStillCuts) {
     // Buttons of the atlas, plain bars and labels, interleaved in depth.
     for (int i = 0; i < 6; ++i) {
         const float x = static_cast<float>(i) * 50 - 125;
-        auto* button = Add<ui::UISprite>(root, {x, 60, 0}, 40, 30, kBlue, i * 3);
+        auto* button = Add<ui::UISprite>(root, "w", {x, 60, 0}, 40, 30, kBlue, i * 3);
         button->atlas = atlas;
         button->spriteName("white");
-        Add<ui::UISprite>(root, {x, 20, 0}, 40, 10, kGreen, i * 3 + 1);
-        auto* label = Add<ui::UILabel>(root, {x, -10, 0}, 40, 24, Color(1, 1, 1, 1), i * 3 + 2);
+        Add<ui::UISprite>(root, "w", {x, 20, 0}, 40, 10, kGreen, i * 3 + 1);
+        auto* label = Add<ui::UILabel>(root, "w", {x, -10, 0}, 40, 24, Color(1, 1, 1, 1), i * 3 + 2);
         label->text("A" + std::to_string(i));
         label->fontSize = 18;
     }
@@ -212,8 +189,8 @@ TEST_F(WidgetBatchTest, APanelDrawsInOneCallPerClipAndTheClipStillCuts) {
     clip->depth(1);
     clip->clipping = ui::UIPanel::Clipping::SoftClip;
     clip->baseClipRegion = {0, 0, 100, 20};
-    Add<ui::UISprite>(clipObject, {}, 300, 10, kRed, 0);
-    auto* clippedLabel = Add<ui::UILabel>(clipObject, {100, 0, 0}, 60, 20, Color(1, 1, 1, 1), 1);
+    Add<ui::UISprite>(clipObject, "w", {}, 300, 10, kRed, 0);
+    auto* clippedLabel = Add<ui::UILabel>(clipObject, "w", {100, 0, 0}, 60, 20, Color(1, 1, 1, 1), 1);
     clippedLabel->text("cut");
     Draw();
     EXPECT_EQ(renderer->Stats().drawCalls, 2);
@@ -238,7 +215,7 @@ TEST_F(WidgetBatchTest, AnotherTextureStartsANewDraw) {
     const auto a = textureOf(255), b = textureOf(128);
     const std::shared_ptr<ui::UIAtlas> order[] = {a, b, a};
     for (int i = 0; i < 3; ++i) {
-        auto* s = Add<ui::UISprite>(root, {static_cast<float>(i) * 60 - 60, 0, 0}, 40, 40, Color(1, 1, 1, 1), i);
+        auto* s = Add<ui::UISprite>(root, "w", {static_cast<float>(i) * 60 - 60, 0, 0}, 40, 40, Color(1, 1, 1, 1), i);
         s->atlas = order[i];
         s->spriteName("all");
     }

@@ -10,7 +10,7 @@
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UISprite.h"
 #include "platform/ui/UITexture.h"
-#include "tests/platform/render/OffscreenFixture.h"
+#include "tests/platform/render/WidgetFixture.h"
 
 namespace render::testing {
 namespace {
@@ -23,34 +23,7 @@ constexpr Color kRed{1, 0, 0, 1};
 constexpr Color kBlue{0, 0, 1, 1};
 constexpr Color kWhite{1, 1, 1, 1};
 
-// A root of real pixels (the screen's centre at the origin) with one panel.
-class WidgetDrawTest : public OffscreenTest {
-protected:
-    void SetUp() override {
-        OffscreenTest::SetUp();
-        root = GameObject::Create("UI Root");
-        root->AddComponent<ui::UIRoot>()->scalingStyle = ui::UIRoot::Scaling::Flexible;
-        panel = root->AddComponent<ui::UIPanel>();
-    }
-
-    template <class W>
-    W* Add(GameObject* parent, const char* name, Vector3 at, int w, int h, Color c, int depth = 0) {
-        GameObject* go = GameObject::Create(name);
-        go->GetTransform()->SetParent(parent->GetTransform(), false);
-        go->GetTransform()->SetLocalPosition(at);
-        auto* widget = go->AddComponent<W>();
-        widget->width = w;
-        widget->height = h;
-        widget->color = c;
-        widget->depth = depth;
-        return widget;
-    }
-    // Screen pixels of a point given from the screen's centre.
-    Rgba At(float x, float y) const { return AtScreen(kWidth / 2.0f + x, kHeight / 2.0f + y); }
-
-    GameObject* root = nullptr;
-    ui::UIPanel* panel = nullptr;
-};
+using WidgetDrawTest = WidgetScreenTest;
 
 TEST_F(WidgetDrawTest, SpritesDrawTheirAtlasRectangleTintedOrAPlainRectangle) {
     // An atlas whose left half is red and right half blue.
