@@ -6,6 +6,7 @@
 #include "apps/client/ClientAudio.h"
 #include "apps/client/DataFolder.h"
 #include "apps/client/MatchHost.h"
+#include "apps/common/DataFolders.h"
 #include "client/context/ClientContext.h"
 
 #include "client/content/ClientVersion.h"
@@ -293,9 +294,11 @@ bool ClientApp::SetUp() {
 
     m_Scene = std::make_unique<Scene>();
     Scene& scene = *m_Scene;
+    // The sample data beside the installed program, or in the tree it was built in.
+    const ::app::DataFolders folders = ::app::FindDataFolders();
     ClientContextSettings contextSettings;
     contextSettings.Data = m_Options.Data;
-    contextSettings.AppFolder = GAME_APP_DIR;
+    contextSettings.AppFolder = folders.App;
     contextSettings.SettingsStore = std::move(stores.Settings);
     contextSettings.CredentialStore = std::move(stores.Credentials);
     scene.Context = std::make_unique<ClientContext>(std::move(contextSettings));
@@ -305,8 +308,8 @@ bool ClientApp::SetUp() {
     ClientManager::Settings = RelaySettings{};
     if (m_Options.Server.empty()) {
         servers::local::CLocalPeersSettings peers;
-        peers.DataDir = GAME_DATA_DIR;
-        peers.ContentDir = GAME_CONTENT_DIR;
+        peers.DataDir = folders.Data;
+        peers.ContentDir = folders.Content;
         peers.StorePath = m_Options.Data / "accounts.db";
         if (!m_Options.MatchData.empty()) peers.DataDir = m_Options.MatchData;
         scene.Peers = std::make_unique<servers::local::CLocalPeers>(peers);
@@ -316,6 +319,7 @@ bool ClientApp::SetUp() {
             std::fprintf(stderr, "client: the local peers: %s\n", e.what());
             return false;
         }
+        Write("local data " + folders.Data.string());
         for (const std::string& line : scene.Peers->ListeningLines())
             Write("local " + line);
         check.Url = scene.Peers->ResourceCheckUrl();
@@ -336,7 +340,7 @@ bool ClientApp::SetUp() {
     }
     scene.Context->Network().SetResourceCheckSettings(check);
 
-    scene.Match = std::make_unique<MatchHost>(GAME_MAPS_DIR, m_Options.ChecksumEvery,
+    scene.Match = std::make_unique<MatchHost>(folders.Maps, m_Options.ChecksumEvery,
                                               [this](const std::string& line) { Write(line); });
     if (std::string mapError; !scene.Match->Load(mapError)) {
         std::fprintf(stderr, "client: the maps: %s\n", mapError.c_str());
