@@ -434,10 +434,12 @@ void MatchPresentation::Measure() {
         if (game) {
             m_worstLag = 0;
             m_framesMeasured = 0;
+            m_rollbacks = 0;
         }
     }
     const MatchEntityViewUpdater* updater = Updater();
     if (!game || !updater) return;
+    m_rollbacks = game->Stats().Rollbacks;
 
     auto& frame = static_cast<sim::Frame&>(game->Predicted());
     std::map<lockstep::EntityRef, std::deque<engine::Vector3>> seen;
@@ -473,7 +475,7 @@ void MatchPresentation::Measure() {
 void MatchPresentation::EndMeasure() {
     if (m_measuredGame && m_framesMeasured > 0 && m_log)
         m_log("views worst lag " + std::to_string(m_worstLag) + " frames over " + std::to_string(m_framesMeasured) +
-              " frames");
+              " frames with " + std::to_string(m_rollbacks) + " rollbacks");
     m_measuredGame = nullptr;
     m_history.clear();
 }

@@ -100,6 +100,7 @@ private:
     std::map<lockstep::EntityRef, std::deque<engine::Vector3>> m_history;
     int m_worstLag = 0;
     int m_framesMeasured = 0;
+    std::uint64_t m_rollbacks = 0;  // of the measured game so far
 };
 
 }  // namespace client::app
