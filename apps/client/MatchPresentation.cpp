@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/client/MatchWorldViews.h"
 #include "client/flow/ClientManager.h"
 #include "client/flow/FlowServices.h"
 #include "client/flow/RoundManager.h"
@@ -233,6 +234,7 @@ struct MatchPresentation::Bindings {
 MatchPresentation* MatchPresentation::Create(LogLine log) {
     CharacterTemplates::Register();
     MatchViewTemplates::Register();
+    MatchWorldViews::Register();
     engine::GameObject* object = engine::GameObject::Create("MatchPresentation");
     object->SetActive(false);
     auto* presentation = object->AddComponent<MatchPresentation>();
@@ -362,6 +364,7 @@ void MatchPresentation::Unbind() {
         round->SetRoster(nullptr);
     if (&CharacterNeighbours::Get() == &b.neighbours) CharacterNeighbours::Set(nullptr);
     if (&WorldViewSource::Get() == &b.world) WorldViewSource::Set(nullptr);
+    MatchWorldViews::Unregister();
     RunPlayerNeighbours::ballViewPosition = nullptr;
     RunPlayerNeighbours::skillHooks = RunPlayerNeighbours::SkillHooks{};
     SimulationStart::Hooks& start = SimulationStart::hooks();
