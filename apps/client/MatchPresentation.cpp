@@ -222,6 +222,10 @@ struct MatchPresentation::Bindings {
     Views views;
     Neighbours neighbours;
     World world;
+    ILobbyStage* lobby = nullptr;
+    IMatchCamera* camera = nullptr;
+    IPlayerRoster* roster = nullptr;
+    engine::Ref<RoundManager> round;
     std::unordered_map<const RunPlayer*, std::unique_ptr<AgentSkills>> skills;
 
     AgentSkills& SkillsOf(RunPlayer& player) {
@@ -247,22 +251,24 @@ MatchPresentation* MatchPresentation::Create(LogLine log) {
 }
 
 void MatchPresentation::Build() {
-    m_players = engine::GameObject::Create("PlayerManager")->AddComponent<PlayerManager>();
-    m_effects = engine::GameObject::Create("EffectManager")->AddComponent<EffectManager>();
-    m_balls = engine::GameObject::Create("BallManager")->AddComponent<BallManager>();
-    m_rooms = engine::GameObject::Create("RoomManager")->AddComponent<RoomManager>();
-    m_lobby = engine::GameObject::Create("LobbyManager")->AddComponent<LobbyManager>();
+    // The managers go with this object.
+    engine::GameObject& self = *GetGameObject();
+    m_players = Child(self, "PlayerManager")->AddComponent<PlayerManager>();
+    m_effects = Child(self, "EffectManager")->AddComponent<EffectManager>();
+    m_balls = Child(self, "BallManager")->AddComponent<BallManager>();
+    m_rooms = Child(self, "RoomManager")->AddComponent<RoomManager>();
+    m_lobby = Child(self, "LobbyManager")->AddComponent<LobbyManager>();
 
     // The rig is put together before it wakes: the camera manager finds its camera, clip player and
     // shake controller then.
-    engine::GameObject* rig = engine::GameObject::Create("CameraRig");
+    engine::GameObject* rig = Child(self, "CameraRig");
     rig->SetActive(false);
     rig->AddComponent<engine::Animation>()->playAutomatically = false;
     rig->AddComponent<CameraShakeController>()->m_ShakeLevels = {{0.5f, 0.1f}, {0.5f, 0.4f}};
     engine::GameObject* lens = Child(*rig, "Main Camera");
     lens->SetTag("MainCamera");
     lens->AddComponent<engine::Camera>();
-    engine::GameObject* light = engine::GameObject::Create("InGameLight");
+    engine::GameObject* light = Child(self, "InGameLight");
     light->SetActive(false);
     m_camera = rig->AddComponent<CameraManager>();
     m_camera->m_InGameLight = light;
@@ -275,11 +281,18 @@ void MatchPresentation::Bind() {
     m_bindings = std::make_unique<Bindings>(*this);
     Bindings& b = *m_bindings;
 
+    // Held as they were served: the managers may go before this object hears of it.
+    b.lobby = m_lobby.Get();
+    b.camera = m_camera.Get();
+    b.roster = m_players.Get();
     FlowServices& services = FlowServices::Current();
     services.Register(static_cast<IMatchViews*>(&b.views));
-    services.Register(static_cast<ILobbyStage*>(m_lobby.Get()));
-    services.Register(static_cast<IMatchCamera*>(m_camera.Get()));
-    if (RoundManager* round = RoundManager::Instance()) round->SetRoster(m_players.Get());
+    services.Register(b.lobby);
+    services.Register(b.camera);
+    if (RoundManager* round = RoundManager::Instance()) {
+        round->SetRoster(b.roster);
+        b.round = round;
+    }
     CharacterNeighbours::Set(&b.neighbours);
     WorldViewSource::Set(&b.world);
 
@@ -358,10 +371,9 @@ void MatchPresentation::Unbind() {
     Bindings& b = *m_bindings;
     FlowServices& services = FlowServices::Current();
     if (&services.Views() == &b.views) services.Register(static_cast<IMatchViews*>(nullptr));
-    if (m_lobby && &services.LobbyStage() == m_lobby.Get()) services.Register(static_cast<ILobbyStage*>(nullptr));
-    if (m_camera && &services.Camera() == m_camera.Get()) services.Register(static_cast<IMatchCamera*>(nullptr));
-    if (RoundManager* round = RoundManager::Instance(); round && m_players && &round->Roster() == m_players.Get())
-        round->SetRoster(nullptr);
+    if (&services.LobbyStage() == b.lobby) services.Register(static_cast<ILobbyStage*>(nullptr));
+    if (&services.Camera() == b.camera) services.Register(static_cast<IMatchCamera*>(nullptr));
+    if (RoundManager* round = b.round.Get(); round && &round->Roster() == b.roster) round->SetRoster(nullptr);
     if (&CharacterNeighbours::Get() == &b.neighbours) CharacterNeighbours::Set(nullptr);
     if (&WorldViewSource::Get() == &b.world) WorldViewSource::Set(nullptr);
     MatchWorldViews::Unregister();

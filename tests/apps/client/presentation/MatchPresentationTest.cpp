@@ -1,0 +1,323 @@
+// The client's match presentation in process: what it serves to the game flow and gives back when it
+// goes, the rooms and views that follow the followed player's moves on the sample 3 x 3 map (room
+// (X, Y) has id Y * 3 + X + 1), and the lag of the agent views measured on every drawn frame of a
+// match whose predictions go wrong and roll back.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "apps/client/MatchPresentation.h"
+#include "client/flow/AccountManager.h"
+#include "client/flow/ClientManager.h"
+#include "client/flow/FlowServices.h"
+#include "client/flow/GamePlayManager.h"
+#include "client/flow/RoundManager.h"
+#include "client/flow/SimulationStart.h"
+#include "client/presentation/CameraManager.h"
+#include "client/presentation/CharacterNeighbours.h"
+#include "client/presentation/EffectManager.h"
+#include "client/presentation/LobbyManager.h"
+#include "client/presentation/MatchEntityViewUpdater.h"
+#include "client/presentation/MatchViewTemplates.h"
+#include "client/presentation/PlayerManager.h"
+#include "client/presentation/RoomInfoObject.h"
+#include "client/presentation/RoomManager.h"
+#include "client/presentation/RunPlayer.h"
+#include "client/presentation/WorldViewSource.h"
+#include "platform/engine/Resources.h"
+#include "platform/lockstep/LoopbackHub.h"
+#include "platform/lockstep/RNGSession.h"
+#include "simulation/CommandStartGame.h"
+#include "tests/client/presentation/ModelFixture.h"
+#include "tests/simulation/MatchWorld.h"
+#include "tests/simulation/RunnerPeers.h"
+
+namespace client::app {
+namespace {
+
+using Rooms = std::set<int>;
+constexpr std::int64_t kOwnPid = 1000;
+constexpr std::int64_t kOtherPid = 1001;
+
+std::uint64_t Still(int32_t, int32_t) { return 0; }
+
+std::uint64_t RunAround(int32_t slot, int32_t tick) {
+    lockstep::RNGSession rng(slot * 104729 + tick / 20);  // a new wish every 20 ticks
+    sim::Input input;
+    input.Direction3D(sim::FPVector2(rng.Next(-sim::FP::_1, sim::FP::_1), rng.Next(-sim::FP::_1, sim::FP::_1)));
+    input.CamDirection(sim::FPVector3(sim::FP::_1, sim::FP::Zero, sim::FP::Zero));
+    return input.ToWord();
+}
+
+// One client's game of the session: the framework's runner of its own slots.
+struct Peer {
+    simtest::MatchWorld world;
+    std::unique_ptr<lockstep::FrameContext> context;
+    std::unique_ptr<lockstep::Runner> runner;
+};
+
+// Steps the session's runners before the views' callbacks.
+class SessionDriver : public engine::Behaviour {
+public:
+    std::vector<lockstep::Runner*> runners;
+    lockstep::LoopbackHub* hub = nullptr;
+    bool running = true;
+    void Update() override {
+        if (!running) return;
+        for (lockstep::Runner* r : runners) r->Update();
+        hub->Step();
+    }
+};
+
+class MatchPresentationTest : public ::testing::Test, protected model_test::ModelKit {
+protected:
+    void SetUp() override {
+        SetUpKit();
+        // The presentation brings its own roster and neighbours.
+        engine::Object::DestroyImmediate(manager->GetGameObject());
+        manager = nullptr;
+        AccountManager::Instance()->PID = kOwnPid;
+        round = engine::GameObject::Create("RoundManager")->AddComponent<RoundManager>();
+        gameplay = engine::GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
+        presentation = MatchPresentation::Create([this](const std::string& line) { log.push_back(line); });
+        ASSERT_NE(presentation, nullptr);
+    }
+    void TearDown() override {
+        if (presentation) engine::Object::DestroyImmediate(presentation->GetGameObject());
+        ClientManager::DefaultRunner = nullptr;
+        AccountManager::Instance()->PID = 0;
+        TearDownKit();
+    }
+
+    void AddRoster() {
+        using namespace Osvek::NetworkCommon;
+        IPlayerRoster::PlayerList players;
+        for (std::int64_t pid : {kOwnPid, kOtherPid}) {
+            CPlayerInfo info;
+            info.Type = EPlayerType::User;
+            info.PID = pid;
+            info.Name = "P" + std::to_string(pid);
+            info.RoomIndex = static_cast<std::uint8_t>(pid - kOwnPid + 1);
+            players.emplace_back(info);
+        }
+        round->Roster().AddRoomPlayers(players, {}, {});
+        ASSERT_TRUE(round->Roster().SetInGameInfo(kOwnPid));
+        round->Roster().SetLocalPlayer(0);
+    }
+
+    // The match of the two players (own in room 1, other in room 2) with the views beside the own
+    // player's game; with delay and jitter the other player's inputs come late and predictions roll back.
+    void StartMatch(lockstep::LoopbackSettings settings, std::uint64_t (*input)(int32_t slot, int32_t tick)) {
+        settings.PlayerCount = 2;
+        hub = std::make_unique<lockstep::LoopbackHub>(settings);
+        for (int32_t slot = 0; slot < 2; ++slot) {
+            Peer& peer = peers[static_cast<std::size_t>(slot)];
+            peer.world.Settings.RoundPlayerCount = 2;
+            peer.context = peer.world.MakeContext();
+            peer.runner = std::make_unique<lockstep::Runner>(*peer.context, hub->AddPeer({slot}),
+                                                             lockstep::SessionConfig{}, std::vector<int32_t>{slot});
+            simtest::PollFrom(*peer.runner, input, lockstep::InputFlags::Repeatable);
+        }
+        lockstep::Runner& own = *peers[0].runner;
+        ClientManager::DefaultRunner = &own;
+        driver_ = engine::GameObject::Create("Session")->AddComponent<SessionDriver>();
+        driver_->runners = {&own, peers[1].runner.get()};
+        driver_->hub = hub.get();
+        // The round's updater, made from its template as the round state makes it.
+        engine::World::Current().Instantiate(engine::Resources::Load(MatchViewTemplates::UpdaterPath));
+        round->CreateQuantumEntityViewUpdater();
+        updater = dynamic_cast<MatchEntityViewUpdater*>(round->GetEntityViewUpdater());
+        ASSERT_NE(updater, nullptr);
+        gameplay->GamePlayState(sim::QGameplayState::Active);
+        for (int32_t slot = 0; slot < 2; ++slot) {
+            lockstep::Runner& r = *peers[static_cast<std::size_t>(slot)].runner;
+            r.Start();
+            r.SendPlayerData(slot, simtest::MatchWorld::JoinPayload(
+                                       simtest::MatchWorld::Player(kOwnPid + slot, static_cast<uint8_t>(slot + 1)),
+                                       slot + 1));
+        }
+    }
+
+    sim::Frame& Predicted() { return static_cast<sim::Frame&>(peers[0].runner->Predicted()); }
+    lockstep::EntityRef AgentOf(std::int64_t pid) {
+        auto f = Predicted().Filter<sim::Agent>();
+        lockstep::EntityRef e;
+        sim::Agent* a = nullptr;
+        while (f.Next(&e, &a))
+            if (a->PID == pid) return e;
+        return lockstep::EntityRef::None;
+    }
+    bool HasAgents() {
+        auto f = Predicted().Filter<sim::Agent>();
+        lockstep::EntityRef e;
+        sim::Agent* a = nullptr;
+        return f.Next(&e, &a);
+    }
+    RunPlayer* ViewOf(std::int64_t pid) {
+        const lockstep::EntityRef e = AgentOf(pid);
+        EntityView* view = e.IsValid() ? updater->GetView(e) : nullptr;
+        return view ? view->GetComponent<RunPlayer>() : nullptr;
+    }
+    template <class Done>
+    bool StepUntil(Done done, int frames = 600) {
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            driver.Step();
+        }
+        return done();
+    }
+    bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+
+    Rooms Rendered() const {
+        Rooms out;
+        for (int id = 1; id <= 9; ++id)
+            if (presentation->Rooms().IsRenderRoom(static_cast<std::uint8_t>(id))) out.insert(id);
+        return out;
+    }
+    Rooms ActiveRoomViews() const {
+        Rooms out;
+        for (int id = 1; id <= 9; ++id)
+            if (const RoomInfoObject* view = presentation->Rooms().GetRoomInfo(static_cast<std::uint8_t>(id));
+                view && view->GetGameObject()->ActiveSelf())
+                out.insert(id);
+        return out;
+    }
+
+    // The runners outlive the world, whose views unsubscribe from their events as they go.
+    std::unique_ptr<lockstep::LoopbackHub> hub;
+    Peer peers[2];
+    engine::HeadlessDriver driver;
+    RoundManager* round = nullptr;
+    GamePlayManager* gameplay = nullptr;
+    MatchPresentation* presentation = nullptr;
+    SessionDriver* driver_ = nullptr;
+    MatchEntityViewUpdater* updater = nullptr;
+    std::vector<std::string> log;
+};
+
+TEST_F(MatchPresentationTest, ServesTheFlowsCallsAndGivesThemBackWhenItGoes) {
+    FlowServices& services = FlowServices::Current();
+    EXPECT_EQ(dynamic_cast<CameraManager*>(&services.Camera()), &presentation->Camera());
+    EXPECT_EQ(dynamic_cast<LobbyManager*>(&services.LobbyStage()), &presentation->Lobby());
+    EXPECT_EQ(dynamic_cast<PlayerManager*>(&round->Roster()), &presentation->Players());
+    EXPECT_EQ(MatchViewTemplates::otherKinds.size(), 4u) << "balls, chests, dropped items and the ring";
+
+    // The room map of the simulation start reaches room visibility; the flow's clean-up clears it.
+    ASSERT_TRUE(SimulationStart::hooks().SetRoomMap);
+    SimulationStart::hooks().SetRoomMap(simtest::FullGrid3x3(), false);
+    EXPECT_EQ(presentation->Rooms().MapData[0][0], 1);
+    EXPECT_EQ(presentation->Rooms().MapData[2][2], 9);
+    services.Views().RoomManagerClear();
+    EXPECT_EQ(presentation->Rooms().MapData[2][2], 0);
+
+    // The roster read by the round state is the presentation's; the flow's clean-up empties it.
+    AddRoster();
+    EXPECT_EQ(presentation->Players().PlayerInfoCount(), 2);
+    EXPECT_EQ(round->Roster().PlayerInfoCount(), 2);
+    services.Views().PlayerManagerClear();
+    EXPECT_EQ(round->Roster().PlayerInfoCount(), 0);
+
+    engine::Object::DestroyImmediate(presentation->GetGameObject());
+    presentation = nullptr;
+    EXPECT_EQ(dynamic_cast<CameraManager*>(&services.Camera()), nullptr);
+    EXPECT_EQ(dynamic_cast<LobbyManager*>(&services.LobbyStage()), nullptr);
+    EXPECT_EQ(dynamic_cast<PlayerManager*>(&round->Roster()), nullptr);
+    EXPECT_FALSE(SimulationStart::hooks().SetRoomMap);
+    EXPECT_FALSE(SimulationStart::hooks().SetInGameCamera);
+    EXPECT_TRUE(MatchViewTemplates::otherKinds.empty());
+    EXPECT_FALSE(CharacterNeighbours::Get().CameraIsTargetPlayer());
+}
+
+TEST_F(MatchPresentationTest, TheDrawnRoomsAndTheEffectGateFollowTheFollowedPlayersMoves) {
+    AddRoster();
+    SimulationStart::hooks().SetRoomMap(simtest::FullGrid3x3(), false);
+    presentation->Rooms().RoomRenderType(CommonDefine::RoomRenderTypes::NineRoom);
+    StartMatch({}, Still);
+    ASSERT_TRUE(StepUntil([&] {
+        RunPlayer* own = ViewOf(kOwnPid);
+        RunPlayer* other = ViewOf(kOtherPid);
+        const RoomInfoObject* corner = presentation->Rooms().GetRoomInfo(9);
+        return own && other && own->IsBound() && other->IsBound() && corner && corner->IsInit();
+    }));
+    // The own view became the local player through the roster, and so the camera's target.
+    RunPlayer* own = ViewOf(kOwnPid);
+    RunPlayer* other = ViewOf(kOtherPid);
+    EXPECT_EQ(presentation->Camera().TargetPlayer(), own);
+    driver.Step();
+    EXPECT_TRUE(Logged("views 2 bound"));
+    EXPECT_TRUE(Logged("follow pid 1000"));
+
+    driver_->running = false;
+    struct Move {
+        std::uint8_t room;
+        Rooms rendered;
+        bool otherShown;  // the other player stays in room 2
+    };
+    const Move moves[] = {
+        {1, {1, 2, 4, 5}, true},
+        {5, {1, 2, 3, 4, 5, 6, 7, 8, 9}, true},
+        {9, {5, 6, 8, 9}, false},
+        {3, {2, 3, 5, 6}, true},
+    };
+    EffectManager& effects = presentation->Effects();
+    ASSERT_TRUE(effects.isRenderRoom);
+    for (const Move& m : moves) {
+        SCOPED_TRACE(static_cast<int>(m.room));
+        Predicted().GetPointer<sim::Agent>(AgentOf(kOwnPid))->RoomID = m.room;
+        driver.StepFrames(2);
+        EXPECT_EQ(presentation->Rooms().ActiveRoomID(), m.room);
+        EXPECT_EQ(Rendered(), m.rendered);
+        EXPECT_EQ(ActiveRoomViews(), m.rendered);
+        EXPECT_EQ(other->IsShowRoom(), m.otherShown);
+        for (int id = 1; id <= 9; ++id)
+            EXPECT_EQ(effects.isRenderRoom(static_cast<std::uint8_t>(id)), m.rendered.contains(id)) << "room " << id;
+        EXPECT_TRUE(WorldViewSource::Get().IsRenderRoom(m.room));
+    }
+}
+
+TEST_F(MatchPresentationTest, EveryAgentViewStandsOnItsEntityOnEveryFrameThroughRollbacks) {
+    AddRoster();
+    lockstep::LoopbackSettings late;
+    late.Delay = 2;
+    late.Jitter = 4;
+    late.Seed = 11;
+    StartMatch(late, RunAround);
+    int withAgents = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+        if (frame == 60) {
+            sim::CommandStartGame start;
+            start.PID = kOwnPid;
+            start.GameStartCountSec = 1;
+            start.EndTimeTotalSecond = 300;
+            peers[0].runner->SendCommand(0, start);
+        }
+        driver.Step();
+        if (HasAgents()) ++withAgents;
+        ASSERT_LE(presentation->WorstLag(), 0) << "frame " << frame;
+    }
+    EXPECT_GT(peers[0].runner->Stats().Rollbacks, 0u) << "the late inputs made predictions wrong now and then";
+    EXPECT_GT(withAgents, 500);
+    EXPECT_EQ(presentation->FramesMeasured(), withAgents);
+
+    // A view that is left where it stood while its entity runs on is caught.
+    updater->SetEnabled(false);
+    driver.StepFrames(30);
+    EXPECT_GT(presentation->WorstLag(), 1);
+
+    // The match's end writes the summary.
+    driver_->running = false;
+    ClientManager::DefaultRunner = nullptr;
+    driver.Step();
+    ASSERT_FALSE(log.empty());
+    const std::string summary = "views worst lag " + std::to_string(presentation->WorstLag()) + " frames over " +
+                                std::to_string(presentation->FramesMeasured()) + " frames with " +
+                                std::to_string(peers[0].runner->Stats().Rollbacks) + " rollbacks";
+    EXPECT_TRUE(Logged(summary)) << summary;
+}
+
+}  // namespace
+}  // namespace client::app
