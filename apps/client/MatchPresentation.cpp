@@ -198,6 +198,10 @@ struct MatchPresentation::Bindings {
     class World final : public WorldViewSource {
     public:
         explicit World(MatchPresentation& owner) : m_owner(owner) {}
+        [[nodiscard]] sim::Frame* FramePredicted() const override {
+            lockstep::Runner* game = RunningGame();
+            return game ? &static_cast<sim::Frame&>(game->Predicted()) : nullptr;
+        }
         [[nodiscard]] lockstep::EventDispatcher* Events() const override {
             lockstep::Runner* game = RunningGame();
             return game ? &game->Events() : nullptr;

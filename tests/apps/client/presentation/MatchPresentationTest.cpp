@@ -17,13 +17,17 @@
 #include "client/flow/GamePlayManager.h"
 #include "client/flow/RoundManager.h"
 #include "client/flow/SimulationStart.h"
+#include "client/presentation/BallManager.h"
+#include "client/presentation/BallObject.h"
 #include "client/presentation/CameraManager.h"
 #include "client/presentation/CharacterNeighbours.h"
+#include "client/presentation/EntityViewLink.h"
 #include "client/presentation/EffectManager.h"
 #include "client/presentation/LobbyManager.h"
 #include "client/presentation/MatchEntityViewUpdater.h"
 #include "client/presentation/MatchViewTemplates.h"
 #include "client/presentation/PlayerManager.h"
+#include "client/presentation/RestrictedAreaObject.h"
 #include "client/presentation/RoomInfoObject.h"
 #include "client/presentation/RoomManager.h"
 #include "client/presentation/RunPlayer.h"
@@ -34,6 +38,7 @@
 #include "simulation/CommandStartGame.h"
 #include "tests/client/presentation/ModelFixture.h"
 #include "tests/simulation/MatchWorld.h"
+#include "tests/simulation/RestrictionPhase.h"
 #include "tests/simulation/RunnerPeers.h"
 
 namespace client::app {
@@ -117,6 +122,12 @@ protected:
         for (int32_t slot = 0; slot < 2; ++slot) {
             Peer& peer = peers[static_cast<std::size_t>(slot)];
             peer.world.Settings.RoundPlayerCount = 2;
+            if (withBallsAndRing) {
+                peer.world.Objects.BallPrototype = sim::AssetId{4002};
+                peer.world.Objects.RestrictedAreaPrototype = sim::AssetId{simtest::kRestrictedAreaPrototype};
+                peer.world.Settings.BallSpawnTimeMS = 500;
+                peer.world.Settings.ListRestrictionDatas = {simtest::Phase(1000, 1000, 30, 3, 400)};
+            }
             peer.context = peer.world.MakeContext();
             peer.runner = std::make_unique<lockstep::Runner>(*peer.context, hub->AddPeer({slot}),
                                                              lockstep::SessionConfig{}, std::vector<int32_t>{slot});
@@ -140,6 +151,14 @@ protected:
                                        simtest::MatchWorld::Player(kOwnPid + slot, static_cast<uint8_t>(slot + 1)),
                                        slot + 1));
         }
+    }
+
+    void StartGame() {
+        sim::CommandStartGame start;
+        start.PID = kOwnPid;
+        start.GameStartCountSec = 1;
+        start.EndTimeTotalSecond = 300;
+        peers[0].runner->SendCommand(0, start);
     }
 
     sim::Frame& Predicted() { return static_cast<sim::Frame&>(peers[0].runner->Predicted()); }
@@ -197,6 +216,7 @@ protected:
     SessionDriver* driver_ = nullptr;
     MatchEntityViewUpdater* updater = nullptr;
     std::vector<std::string> log;
+    bool withBallsAndRing = false;
 };
 
 TEST_F(MatchPresentationTest, ServesTheFlowsCallsAndGivesThemBackWhenItGoes) {
@@ -288,13 +308,7 @@ TEST_F(MatchPresentationTest, EveryAgentViewStandsOnItsEntityOnEveryFrameThrough
     StartMatch(late, RunAround);
     int withAgents = 0;
     for (int frame = 0; frame < 600; ++frame) {
-        if (frame == 60) {
-            sim::CommandStartGame start;
-            start.PID = kOwnPid;
-            start.GameStartCountSec = 1;
-            start.EndTimeTotalSecond = 300;
-            peers[0].runner->SendCommand(0, start);
-        }
+        if (frame == 60) StartGame();
         driver.Step();
         if (HasAgents()) ++withAgents;
         ASSERT_LE(presentation->WorstLag(), 0) << "frame " << frame;
@@ -317,6 +331,56 @@ TEST_F(MatchPresentationTest, EveryAgentViewStandsOnItsEntityOnEveryFrameThrough
                                 std::to_string(presentation->FramesMeasured()) + " frames with " +
                                 std::to_string(peers[0].runner->Stats().Rollbacks) + " rollbacks";
     EXPECT_TRUE(Logged(summary)) << summary;
+}
+
+TEST_F(MatchPresentationTest, BallAndRingViewsAreMadeForTheirEntitiesAndShownWithTheirRooms) {
+    withBallsAndRing = true;
+    AddRoster();
+    SimulationStart::hooks().SetRoomMap(simtest::FullGrid3x3(), false);
+    presentation->Rooms().RoomRenderType(CommonDefine::RoomRenderTypes::NineRoom);
+    StartMatch({}, Still);
+    driver.StepFrames(60);
+    StartGame();
+    BallManager& balls = presentation->Balls();
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            const RunPlayer* own = ViewOf(kOwnPid);
+            return own && own->IsBound() && presentation->Camera().TargetPlayer() == own && !balls.ListBalls().empty() &&
+                   WorldViewSource::Get().ObjRestrictedArea();
+        },
+        900));
+
+    // Each view's entity link names the entity its entity view is bound to.
+    for (const auto& ball : balls.ListBalls()) {
+        ASSERT_TRUE(ball);
+        const auto* view = ball->GetGameObject()->GetComponent<EntityView>();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(ball->SelfEntity(), view->EntityRef);
+        EXPECT_TRUE(Predicted().Has<sim::Ball>(ball->SelfEntity()));
+    }
+    const RestrictedAreaObject* ring = WorldViewSource::Get().ObjRestrictedArea();
+    ASSERT_NE(ring->m_EntityView.Get(), nullptr);
+    EXPECT_TRUE(Predicted().Has<sim::RestrictedArea>(ring->m_EntityView->EntityRef));
+
+    // A ball's view is hidden while its room is not drawn and shown again when it is.
+    driver_->running = false;
+    BallObject* ball = balls.ListBalls().front().Get();
+    const std::uint8_t ballRoom = ball->RoomID();
+    ASSERT_GE(ballRoom, 1);
+    ASSERT_LE(ballRoom, 9);
+    // Rooms 1 and 9 are not neighbours: from one the other is never drawn.
+    const std::uint8_t far = ballRoom <= 5 ? 9 : 1;
+    Predicted().GetPointer<sim::Agent>(AgentOf(kOwnPid))->RoomID = far;
+    driver.StepFrames(2);
+    EXPECT_FALSE(presentation->Rooms().IsRenderRoom(ballRoom));
+    EXPECT_FALSE(ball->GetGameObject()->ActiveSelf()) << "room " << static_cast<int>(ballRoom);
+    Predicted().GetPointer<sim::Agent>(AgentOf(kOwnPid))->RoomID = ballRoom;
+    driver.StepFrames(2);
+    EXPECT_TRUE(ball->GetGameObject()->ActiveSelf());
+
+    // The flow's clean-up of the ball views.
+    FlowServices::Current().Views().BallManagerClear();
+    EXPECT_TRUE(balls.ListBalls().empty());
 }
 
 }  // namespace
