@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,13 +34,18 @@
 #include "client/presentation/RoomManager.h"
 #include "client/presentation/RunPlayer.h"
 #include "client/presentation/WorldViewSource.h"
+#include "platform/engine/Light.h"
 #include "platform/engine/Resources.h"
 #include "platform/lockstep/LoopbackHub.h"
 #include "platform/lockstep/RNGSession.h"
+#include "platform/lockstep/Transform3D.h"
+#include "platform/render/GlContext.h"
+#include "platform/render/GlRenderer.h"
 #include "simulation/CommandStartGame.h"
 #include "tests/client/presentation/ModelFixture.h"
 #include "tests/simulation/MatchWorld.h"
 #include "tests/simulation/RestrictionPhase.h"
+#include "tests/platform/render/OffscreenFixture.h"
 #include "tests/simulation/RunnerPeers.h"
 
 namespace client::app {
@@ -107,6 +114,7 @@ protected:
             info.PID = pid;
             info.Name = "P" + std::to_string(pid);
             info.RoomIndex = static_cast<std::uint8_t>(pid - kOwnPid + 1);
+            info.InGameCustomizePartsInfos.emplace_back(CInGameCustomizePartsInfo{static_cast<ECustomizeType>(1), 1001});
             players.emplace_back(info);
         }
         round->Roster().AddRoomPlayers(players, {}, {});
@@ -381,6 +389,74 @@ TEST_F(MatchPresentationTest, BallAndRingViewsAreMadeForTheirEntitiesAndShownWit
     // The flow's clean-up of the ball views.
     FlowServices::Current().Views().BallManagerClear();
     EXPECT_TRUE(balls.ListBalls().empty());
+}
+
+// The own capsule drawn where its entity stands as it runs from room to room, and nowhere it stood
+// before; seen from straight above, offscreen.
+TEST_F(MatchPresentationTest, ScreenshotsShowTheCapsuleWhereItsEntityRunsBetweenRooms) {
+    std::string error;
+    auto context = render::OffscreenContext::Create(320, 180, &error);
+    ASSERT_TRUE(context) << error;
+    auto renderer = render::GlRenderer::Create(*context, &error);
+    ASSERT_TRUE(renderer) << error;
+    renderer->Attach(driver.GetWorld());
+    constexpr engine::Color kSky{0.1f, 0.1f, 0.2f, 1};
+    // The sun shines straight down, as the shots look.
+    engine::GameObject* sun = engine::GameObject::Create("Sun");
+    sun->GetTransform()->SetRotation(engine::Quaternion::Euler({90, 0, 0}));
+    sun->AddComponent<engine::Light>();
+    auto* shot = engine::GameObject::Create("Shot")->AddComponent<engine::Camera>();
+    shot->backgroundColor = kSky;
+    shot->fieldOfView = 60;
+    shot->depth = 10;  // drawn over the match camera's picture
+
+    AddRoster();
+    SimulationStart::hooks().SetRoomMap(simtest::FullGrid3x3(), false);
+    presentation->Rooms().RoomRenderType(CommonDefine::RoomRenderTypes::NineRoom);
+    StartMatch({}, Still);
+    ASSERT_TRUE(StepUntil([&] {
+        const RunPlayer* own = ViewOf(kOwnPid);
+        const RoomInfoObject* corner = presentation->Rooms().GetRoomInfo(9);
+        return own && own->IsBound() && corner && corner->IsInit();
+    }));
+    driver_->running = false;
+
+    const auto shootAbove = [&](engine::Vector3 at, const std::string& name) {
+        shot->GetTransform()->SetPosition(at + engine::Vector3{0, 12, 0});
+        shot->GetTransform()->SetRotation(engine::Quaternion::Euler({90, 0, 0}));
+        driver.Step();
+        const render::Image image = renderer->ReadPixels();
+        if (const char* dir = std::getenv("GAME_SCREENSHOT_DIR")) image.WritePng(std::string(dir) + "/run-" + name + ".png");
+        return [image, shot](engine::Vector3 world) {
+            const engine::Vector3 s = shot->WorldToScreenPoint(world);
+            return image.At(static_cast<int>(s.x), image.height - 1 - static_cast<int>(s.y));
+        };
+    };
+    std::optional<engine::Vector3> before;
+    for (const std::uint8_t room : {1, 2, 5, 6}) {
+        SCOPED_TRACE(static_cast<int>(room));
+        engine::Vector3 centre;
+        ASSERT_TRUE(presentation->Rooms().GetRoomPosition(room, centre));
+        const engine::Vector3 at = centre + engine::Vector3{-6, 0, -6};
+        const lockstep::EntityRef entity = AgentOf(kOwnPid);
+        Predicted().GetPointer<sim::Agent>(entity)->RoomID = room;
+        auto* transform = Predicted().GetPointer<lockstep::Transform3D>(entity);
+        transform->Position = lockstep::FPVector3(lockstep::FP::FromFloat(at.x), lockstep::FP::FromFloat(centre.y),
+                                                  lockstep::FP::FromFloat(at.z));
+        driver.StepFrames(2);
+        const auto seen = shootAbove(at, std::to_string(room));
+        EXPECT_TRUE(render::testing::SameHue(seen(at + engine::Vector3{0, 1, 0}), model_test::kBodyColor))
+            << "the capsule " << render::testing::Describe(seen(at));
+        EXPECT_TRUE(render::testing::SameHue(seen(at + engine::Vector3{3, 0, 0}), MatchViewTemplates::kFloorColor))
+            << "the floor beside it " << render::testing::Describe(seen(at + engine::Vector3{3, 0, 0}));
+        if (before) {
+            const auto left = shootAbove(*before, std::to_string(room) + "-left");
+            EXPECT_FALSE(render::testing::SameHue(left(*before + engine::Vector3{0, 1, 0}), model_test::kBodyColor))
+                << "where it stood " << render::testing::Describe(left(*before));
+        }
+        before = at;
+    }
+    driver.GetWorld().SetFrameRenderer(nullptr);
 }
 
 }  // namespace
