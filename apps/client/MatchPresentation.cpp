@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "platform/engine/Animation.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/World.h"
 #include "platform/lockstep/Runner.h"
 #include "platform/lockstep/Transform3D.h"
 #include "simulation/Agent.h"
@@ -216,7 +218,8 @@ struct MatchPresentation::Bindings {
             if (item && m_owner.m_rooms) m_owner.m_rooms->AddDropInGameItemObject(RoomBound<InGameItem>::Of(*item));
         }
         void RemoveDropInGameItemObject(InGameItem* item) override {
-            if (item && m_owner.m_rooms) m_owner.m_rooms->RemoveDropInGameItemObject(RoomBound<InGameItem>::Of(*item));
+            auto* bound = item ? item->GetGameObject()->GetComponent<RoomBound<InGameItem>>() : nullptr;
+            if (bound && m_owner.m_rooms) m_owner.m_rooms->RemoveDropInGameItemObject(bound);
         }
 
     private:
@@ -252,6 +255,11 @@ MatchPresentation* MatchPresentation::Create(LogLine log) {
     object->SetActive(true);
     presentation->StartCoroutine(presentation->MeasureAtFrameEnd());
     return presentation;
+}
+
+MatchPresentation* MatchPresentation::Find() {
+    engine::World* world = engine::World::CurrentOrNull();
+    return world ? world->FindObjectOfType<MatchPresentation>() : nullptr;
 }
 
 void MatchPresentation::Build() {
@@ -380,6 +388,7 @@ void MatchPresentation::Unbind() {
     if (RoundManager* round = b.round.Get(); round && &round->Roster() == b.roster) round->SetRoster(nullptr);
     if (&CharacterNeighbours::Get() == &b.neighbours) CharacterNeighbours::Set(nullptr);
     if (&WorldViewSource::Get() == &b.world) WorldViewSource::Set(nullptr);
+    if (AudioManager* audio = AudioManager::Instance()) audio->isRenderRoom = nullptr;
     MatchWorldViews::Unregister();
     RunPlayerNeighbours::ballViewPosition = nullptr;
     RunPlayerNeighbours::skillHooks = RunPlayerNeighbours::SkillHooks{};

@@ -48,6 +48,8 @@ public:
     /// Builds the presentation objects into the scene being built, after the round state, and binds
     /// them; the log gets the lines of what the views do.
     static MatchPresentation* Create(LogLine log);
+    /// The one of the current world's loaded scenes; none before the scene "Main" is built.
+    [[nodiscard]] static MatchPresentation* Find();
 
     [[nodiscard]] PlayerManager& Players() const { return *m_players.Get(); }
     [[nodiscard]] CameraManager& Camera() const { return *m_camera.Get(); }

@@ -229,6 +229,7 @@ protected:
 
 TEST_F(MatchPresentationTest, ServesTheFlowsCallsAndGivesThemBackWhenItGoes) {
     FlowServices& services = FlowServices::Current();
+    EXPECT_EQ(MatchPresentation::Find(), presentation);
     EXPECT_EQ(dynamic_cast<CameraManager*>(&services.Camera()), &presentation->Camera());
     EXPECT_EQ(dynamic_cast<LobbyManager*>(&services.LobbyStage()), &presentation->Lobby());
     EXPECT_EQ(dynamic_cast<PlayerManager*>(&round->Roster()), &presentation->Players());
@@ -258,6 +259,7 @@ TEST_F(MatchPresentationTest, ServesTheFlowsCallsAndGivesThemBackWhenItGoes) {
     EXPECT_FALSE(SimulationStart::hooks().SetInGameCamera);
     EXPECT_TRUE(MatchViewTemplates::otherKinds.empty());
     EXPECT_FALSE(CharacterNeighbours::Get().CameraIsTargetPlayer());
+    EXPECT_EQ(MatchPresentation::Find(), nullptr);
 }
 
 TEST_F(MatchPresentationTest, TheDrawnRoomsAndTheEffectGateFollowTheFollowedPlayersMoves) {
