@@ -25,6 +25,7 @@
 #include "client/presentation/CharacterNeighbours.h"
 #include "client/presentation/EntityViewLink.h"
 #include "client/presentation/EffectManager.h"
+#include "client/presentation/ItemBoxObj.h"
 #include "client/presentation/LobbyManager.h"
 #include "client/presentation/MatchEntityViewUpdater.h"
 #include "client/presentation/MatchViewTemplates.h"
@@ -42,6 +43,7 @@
 #include "platform/render/GlContext.h"
 #include "platform/render/GlRenderer.h"
 #include "simulation/CommandStartGame.h"
+#include "simulation/ItemBox.h"
 #include "tests/client/presentation/ModelFixture.h"
 #include "tests/simulation/MatchWorld.h"
 #include "tests/simulation/RestrictionPhase.h"
@@ -133,6 +135,17 @@ protected:
             if (withBallsAndRing) {
                 peer.world.Objects.BallPrototype = sim::AssetId{4002};
                 peer.world.Objects.RestrictedAreaPrototype = sim::AssetId{simtest::kRestrictedAreaPrototype};
+                peer.world.Objects.ItemBoxPrototype = sim::AssetId{4003};
+                // One chest with one item in every room.
+                for (std::uint8_t room = 1; room <= 9; ++room) {
+                    sim::InGameItemInfo item;
+                    item.UniqueIndex = room;
+                    item.ChestIndex = room;
+                    item.RoomIndex = room;
+                    item.ItemType = sim::QInGameItemType::RHand;
+                    item.ItemID = 100;
+                    peer.world.Items.ListInGameItemData.push_back(item);
+                }
                 peer.world.Settings.BallSpawnTimeMS = 500;
                 peer.world.Settings.ListRestrictionDatas = {simtest::Phase(1000, 1000, 30, 3, 400)};
             }
@@ -343,7 +356,7 @@ TEST_F(MatchPresentationTest, EveryAgentViewStandsOnItsEntityOnEveryFrameThrough
     EXPECT_TRUE(Logged(summary)) << summary;
 }
 
-TEST_F(MatchPresentationTest, BallAndRingViewsAreMadeForTheirEntitiesAndShownWithTheirRooms) {
+TEST_F(MatchPresentationTest, BallChestAndRingViewsAreMadeForTheirEntitiesAndShownWithTheirRooms) {
     withBallsAndRing = true;
     AddRoster();
     SimulationStart::hooks().SetRoomMap(simtest::FullGrid3x3(), false);
@@ -387,6 +400,26 @@ TEST_F(MatchPresentationTest, BallAndRingViewsAreMadeForTheirEntitiesAndShownWit
     Predicted().GetPointer<sim::Agent>(AgentOf(kOwnPid))->RoomID = ballRoom;
     driver.StepFrames(2);
     EXPECT_TRUE(ball->GetGameObject()->ActiveSelf());
+
+    // So is a chest's.
+    lockstep::EntityRef chestEntity;
+    Predicted().ForEach<sim::ItemBox>([&](lockstep::EntityRef e, const sim::ItemBox&) {
+        if (!chestEntity.IsValid()) chestEntity = e;
+    });
+    ASSERT_TRUE(chestEntity.IsValid()) << "the map's chests";
+    EntityView* chestView = updater->GetView(chestEntity);
+    ASSERT_NE(chestView, nullptr);
+    auto* chest = chestView->GetComponent<ItemBoxObj>();
+    ASSERT_NE(chest, nullptr);
+    EXPECT_EQ(chest->SelfEntity(), chestEntity);
+    const std::uint8_t chestRoom = Predicted().GetPointer<sim::ItemBox>(chestEntity)->RoomID;
+    Predicted().GetPointer<sim::Agent>(AgentOf(kOwnPid))->RoomID = chestRoom <= 5 ? 9 : 1;
+    driver.StepFrames(2);
+    EXPECT_FALSE(chest->GetGameObject()->ActiveSelf()) << "room " << static_cast<int>(chestRoom);
+    Predicted().GetPointer<sim::Agent>(AgentOf(kOwnPid))->RoomID = chestRoom;
+    driver.StepFrames(2);
+    EXPECT_TRUE(chest->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(chest->RoomID(), chestRoom);
 
     // The flow's clean-up of the ball views.
     FlowServices::Current().Views().BallManagerClear();
