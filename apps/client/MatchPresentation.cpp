@@ -101,6 +101,7 @@ public:
     explicit AgentSkills(RunPlayer& player) : m_player(&player), m_handler(*this) {}
 
     [[nodiscard]] SkillEffectHandler& Handler() { return m_handler; }
+    [[nodiscard]] bool Serves(const RunPlayer& player) const { return m_player.Get() == &player; }
 
     [[nodiscard]] lockstep::EntityRef SkillUserEntity() const override {
         return m_player ? m_player->Entity() : lockstep::EntityRef{};
@@ -237,7 +238,8 @@ struct MatchPresentation::Bindings {
 
     AgentSkills& SkillsOf(RunPlayer& player) {
         std::unique_ptr<AgentSkills>& held = skills[&player];
-        if (!held) held = std::make_unique<AgentSkills>(player);
+        // A view that went without a word may have left its entry to a new view in its place.
+        if (!held || !held->Serves(player)) held = std::make_unique<AgentSkills>(player);
         return *held;
     }
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "apps/client/MatchPresentation.h"
+#include "client/content/CReferenceManager.h"
 #include "client/flow/AccountManager.h"
 #include "client/flow/ClientManager.h"
 #include "client/flow/FlowServices.h"
@@ -34,6 +35,7 @@
 #include "client/presentation/RoomInfoObject.h"
 #include "client/presentation/RoomManager.h"
 #include "client/presentation/RunPlayer.h"
+#include "client/presentation/RunPlayerNeighbours.h"
 #include "client/presentation/WorldViewSource.h"
 #include "platform/engine/Light.h"
 #include "platform/engine/Resources.h"
@@ -424,6 +426,54 @@ TEST_F(MatchPresentationTest, BallChestAndRingViewsAreMadeForTheirEntitiesAndSho
     // The flow's clean-up of the ball views.
     FlowServices::Current().Views().BallManagerClear();
     EXPECT_TRUE(balls.ListBalls().empty());
+}
+
+TEST_F(MatchPresentationTest, AnAgentViewsSkillEventsReachItsOwnSkillEffects) {
+    VRAX::ReferenceTable::CRefSkill row{};
+    row.ID = 7;
+    row.EffectName = "Shadow";
+    ASSERT_TRUE(VRAX::ReferenceTable::CReferenceManager::Instance().RegisterRefSkill(
+        {std::make_shared<const VRAX::ReferenceTable::CRefSkill>(row)}));
+    std::vector<std::string> made;
+    presentation->Effects().instantiateSkillEffect = [&made](const std::string& name) {
+        made.push_back(name);
+        auto* go = engine::GameObject::Create(name);
+        go->AddComponent<EffectLifeTime>();
+        return go;
+    };
+    AddRoster();
+    StartMatch({}, Still);
+    ASSERT_TRUE(StepUntil([&] {
+        const RunPlayer* own = ViewOf(kOwnPid);
+        return own && own->IsBound() && ViewOf(kOtherPid) && ViewOf(kOtherPid)->IsBound();
+    }));
+    driver_->running = false;
+    RunPlayer* own = ViewOf(kOwnPid);
+    RunPlayer* other = ViewOf(kOtherPid);
+    ASSERT_TRUE(own->IsShowState());
+
+    // The shadow step hides its user and shows its effects; the other view's handler ignores it.
+    sim::EventUseInGameSkill use;
+    use.Entity = own->Entity();
+    use.Info.SkillID = 7;
+    use.Info.SkillType = sim::QSkillTypes::ShadowStep;
+    RunPlayerNeighbours::Get().OnUseInGameSkill(*other, use);
+    EXPECT_TRUE(made.empty());
+    RunPlayerNeighbours::Get().OnUseInGameSkill(*own, use);
+    EXPECT_EQ(made, (std::vector<std::string>{"Shadow", "Shadow_Once"}));
+    EXPECT_FALSE(own->IsShowState());
+    EXPECT_TRUE(other->IsShowState());
+    const auto* pool = presentation->Effects().Pool(sim::QSkillTypes::ShadowStep);
+    ASSERT_NE(pool, nullptr);
+    ASSERT_FALSE(pool->empty());
+    const EffectLifeTime* shadow = pool->front().Get();
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_TRUE(shadow->GetGameObject()->ActiveSelf());
+
+    // A view that goes ends its running skill's effects at once.
+    RunPlayerNeighbours::Get().DestroySkill(*own);
+    driver.Step();
+    EXPECT_FALSE(shadow->GetGameObject()->ActiveSelf());
 }
 
 // The own capsule drawn where its entity stands as it runs from room to room, and nowhere it stood
