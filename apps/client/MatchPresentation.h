@@ -32,7 +32,6 @@ class EffectManager;
 class LobbyManager;
 class PlayerManager;
 class RoomManager;
-class RunPlayer;
 class WorldCameraMatchSource;
 }  // namespace client
 
