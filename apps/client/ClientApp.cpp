@@ -6,6 +6,7 @@
 #include "apps/client/ClientAudio.h"
 #include "apps/client/DataFolder.h"
 #include "apps/client/MatchHost.h"
+#include "apps/client/MatchPresentation.h"
 #include "apps/common/DataFolders.h"
 #include "client/context/ClientContext.h"
 
@@ -424,6 +425,7 @@ void ClientApp::BuildScene() {
         engine::GameObject::Create("EquipItemManager")->AddComponent<EquipItemManager>();
         engine::GameObject::Create("RunNetworkManager")->AddComponent<RunNetworkManager>();
         m_Scene->Match->SceneLoaded();
+        MatchPresentation::Create([this](const std::string& line) { Write(line); });
         engine::GameObject::Create("Initialize")->AddComponent<LoggedPhase<PhaseInitialize, Phase::Initialize>>();
         auto* title = engine::GameObject::Create("Title")->AddComponent<LoggedPhase<PhaseTitle, Phase::Title>>();
         title->OnContentRunDone = [this](const ContentRunResult& run) {
