@@ -775,6 +775,9 @@ ExitCode ClientApp::Run() {
                 break;
             }
             if (result == StepResult::Done) {
+                // What the step changed is logged before the next frame can undo it: a request's
+                // overlay goes down again in the frame its answer arrives.
+                Observe();
                 scene.StepStarted = false;
                 ++scene.ScriptAt;
                 if (step.Verb == "quit") {
