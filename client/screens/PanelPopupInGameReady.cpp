@@ -122,8 +122,7 @@ void PanelPopupInGameReady_FriendlyMatch::Awake() {
     const auto onClick = [this](engine::GameObject* go) { OnClickFunction(go); };
     for (engine::GameObject* button : {btnStart.Get(), btnCancel.Get(), btnPlayerList.Get(), btnInvite.Get()})
         GOU::SafeSetClickEvent(button, onClick);
-    m_listHandler = [this](int count) { OnFriendlyPlayerListUpdated(count); };
-    m_propertyHandler = [this] { OnFriendlyRoomPropertyChanged(); };
+    m_room.Bind([this](int count) { OnFriendlyPlayerListUpdated(count); }, [this] { OnFriendlyRoomPropertyChanged(); });
 }
 
 void PanelPopupInGameReady_FriendlyMatch::OnIn(bool /*isFirstCall*/) {
@@ -141,10 +140,7 @@ void PanelPopupInGameReady_FriendlyMatch::OnIn(bool /*isFirstCall*/) {
     if (onLoadingText) StopCoroutine(onLoadingText);
     onLoadingText = StartCoroutine(ready::LoadingTextRoutine(labelLoading, kLoadingTerm));
     if (UIPopupPanelManager* manager = UIPopupPanelManager::Instance()) manager->CloseTouchDefence();
-    if (round) {
-        round->friendlyPlayerListUpdated.Add(m_listHandler);
-        round->friendlyRoomPropertyChanged.Add(m_propertyHandler);
-    }
+    m_room.Follow(round);
     // The voice layer refuses a code outside the room-code rule, so a bad code never names a channel.
     if (!code.empty()) VoiceChatManager::Instance()->SetupReservedChannel(code);
 }
@@ -153,10 +149,7 @@ void PanelPopupInGameReady_FriendlyMatch::OnOut(bool isCloseAll) {
     UIPopupPanel::OnOut(isCloseAll);
     isStartGame = false;
     SetPlayerCount(0, 0);
-    if (RoundManager* round = RoundManager::Instance()) {
-        round->friendlyPlayerListUpdated.Remove(m_listHandler);
-        round->friendlyRoomPropertyChanged.Remove(m_propertyHandler);
-    }
+    m_room.Unfollow();
 }
 
 void PanelPopupInGameReady_FriendlyMatch::SetPlayerCount(int count, int maxCount) {
