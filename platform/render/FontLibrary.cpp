@@ -21,7 +21,10 @@ std::unique_ptr<FontLibrary> FontLibrary::Create(const std::string& defaultPath,
             library->m_fallbackPaths.push_back(*path);
             continue;
         }
-        engine::Log::Warning("characters only " + name + " has are drawn as missing glyphs: " + why);
+        std::string message = "characters only " + name;
+        message += " has are drawn as missing glyphs: ";
+        message += why;
+        engine::Log::Warning(message);
     }
     return library;
 }

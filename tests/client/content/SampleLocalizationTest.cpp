@@ -65,7 +65,7 @@ TEST(SampleLocalizationTest, EveryTermHasAKoreanTextInHangulWithTheSamePlacehold
         ASSERT_GT(row.size(), std::max(en, ko)) << row[0];
         const std::string& english = row[en];
         const std::string& text = row[ko];
-        SCOPED_TRACE(row[0] + ": \"" + english + "\" / \"" + text + "\"");
+        SCOPED_TRACE(testing::Message() << row[0] << ": \"" << english << "\" / \"" << text << "\"");
         EXPECT_EQ(source.Translation(row[0], korean), text) << "the client finds the Korean text";
         EXPECT_FALSE(text.empty());
         if (HasWords(english)) {
