@@ -70,6 +70,7 @@ void LeaveRoom() {
     if (RunNetworkManager* session = RunNetworkManager::Instance()) session->SendNotifyLeaveRoom(false, 1, "");
 }
 
+// The tip routine of both ready popups: one tip, shown at once.
 engine::Routine TipOnce(engine::Ref<ui::UILabel> label) {
     ready::ShowRandomTip(label.Get());
     co_return;
@@ -136,7 +137,7 @@ void PanelPopupInGameReady_FriendlyMatch::OnIn(bool /*isFirstCall*/) {
     if (!code.empty()) GOU::SafeText(labelFriendlyMatchCode.Get(), code);
     ShowMasterControls();
     if (onLoadingTip) StopCoroutine(onLoadingTip);
-    onLoadingTip = StartCoroutine(TipRoutine());
+    onLoadingTip = StartCoroutine(TipOnce(labelLoadingTip));
     if (onLoadingText) StopCoroutine(onLoadingText);
     onLoadingText = StartCoroutine(ready::LoadingTextRoutine(labelLoading, kLoadingTerm));
     if (UIPopupPanelManager* manager = UIPopupPanelManager::Instance()) manager->CloseTouchDefence();
@@ -173,11 +174,6 @@ void PanelPopupInGameReady_FriendlyMatch::ShowMasterControls() {
     const bool master = IsRoomMaster();
     SetVisibleStartButton(master);
     GOU::SafeSetActive(waitObj, !master);
-}
-
-engine::Routine PanelPopupInGameReady_FriendlyMatch::TipRoutine() {
-    ready::ShowRandomTip(labelLoadingTip.Get());
-    co_return;
 }
 
 void PanelPopupInGameReady_FriendlyMatch::OnClickFunction(engine::GameObject* button) {

@@ -80,7 +80,6 @@ public:
 
 private:
     void ShowMasterControls();
-    engine::Routine TipRoutine();
 
     FriendlyRoomFollow m_room;
 };
