@@ -1,16 +1,22 @@
 // The sample localisation as the build packs it: every term has a Korean text, written in Hangul
-// wherever the English one has words, with the same placeholders and line breaks.
+// wherever the English one has words, with the same placeholders and line breaks, and every text has
+// glyphs in the font its language draws in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "client/content/LocalVersionChecker.h"
 #include "platform/bytes/Utf8.h"
 #include "platform/localization/LanguageSource.h"
+#include "platform/render/FontLibrary.h"
 #include "tests/client/content/ArchiveFixture.h"
 
 namespace client {
@@ -76,6 +82,35 @@ TEST(SampleLocalizationTest, EveryTermHasAKoreanTextInHangulWithTheSamePlacehold
         ++checked;
     }
     EXPECT_EQ(checked, static_cast<int>(source.TermCount())) << "no key twice";
+}
+
+TEST(SampleLocalizationTest, EveryCharacterHasAGlyphInTheFontOfItsLanguage) {
+    const auto rows =
+        LocalVersionChecker::UnzipDataFile(content_test::ReadAll(GAME_CONTENT_DIR "/loc/17.zip"), ',');
+    ASSERT_GT(rows.size(), 1u);
+    std::string error;
+    auto fonts = render::FontLibrary::Create(render::kDefaultFontPath, &error);
+    ASSERT_TRUE(fonts) << error;
+    // The fonts the client's scene gives each language.
+    const std::vector<std::pair<std::string, render::Font*>> languages = {
+        {"English [en]", &fonts->Get("DejaVuSans")}, {"Korean [ko]", &fonts->Get(render::kKoreanFontName)}};
+    ASSERT_NE(languages[1].second, &fonts->Default()) << "NanumGothic is installed (scripts/install-deps)";
+    for (const auto& [column, font] : languages) {
+        const auto at = std::find(rows[0].begin(), rows[0].end(), column);
+        ASSERT_NE(at, rows[0].end()) << column;
+        const auto index = static_cast<std::size_t>(at - rows[0].begin());
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            const std::string& text = rows[i].at(index);
+            std::size_t pos = 0;
+            while (pos < text.size()) {
+                const std::optional<char32_t> c = bytes::Utf8::NextCodePoint(text, pos);
+                ASSERT_TRUE(c) << rows[i][0] << ": not UTF-8";
+                if (*c == U'\n') continue;
+                EXPECT_TRUE(font->HasGlyph(*c))
+                    << column << " " << rows[i][0] << ": U+" << std::hex << static_cast<std::uint32_t>(*c);
+            }
+        }
+    }
 }
 
 TEST(SampleLocalizationTest, TheChecksTellKoreanFromItsStandIns) {
