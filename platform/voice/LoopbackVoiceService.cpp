@@ -166,40 +166,19 @@ std::size_t LoopbackVoiceService::DeferredCount() const {
     return m_deferred.size();
 }
 
-std::vector<std::string> LoopbackVoiceService::Calls() const {
-    std::lock_guard lock(m_lock);
-    return m_calls;
-}
+std::vector<std::string> LoopbackVoiceService::Calls() const { return Locked(m_calls); }
 
 void LoopbackVoiceService::ClearCalls() {
     std::lock_guard lock(m_lock);
     m_calls.clear();
 }
 
-bool LoopbackVoiceService::Initialized() const {
-    std::lock_guard lock(m_lock);
-    return m_initialized;
-}
-std::optional<std::string> LoopbackVoiceService::Transmission() const {
-    std::lock_guard lock(m_lock);
-    return m_transmission;
-}
-bool LoopbackVoiceService::InputMuted() const {
-    std::lock_guard lock(m_lock);
-    return m_inputMuted;
-}
-bool LoopbackVoiceService::OutputMuted() const {
-    std::lock_guard lock(m_lock);
-    return m_outputMuted;
-}
-int LoopbackVoiceService::InputVolume() const {
-    std::lock_guard lock(m_lock);
-    return m_inputVolume;
-}
-int LoopbackVoiceService::OutputVolume() const {
-    std::lock_guard lock(m_lock);
-    return m_outputVolume;
-}
+bool LoopbackVoiceService::Initialized() const { return Locked(m_initialized); }
+std::optional<std::string> LoopbackVoiceService::Transmission() const { return Locked(m_transmission); }
+bool LoopbackVoiceService::InputMuted() const { return Locked(m_inputMuted); }
+bool LoopbackVoiceService::OutputMuted() const { return Locked(m_outputMuted); }
+int LoopbackVoiceService::InputVolume() const { return Locked(m_inputVolume); }
+int LoopbackVoiceService::OutputVolume() const { return Locked(m_outputVolume); }
 
 void LoopbackVoiceService::LoseChannel(const std::string& name) {
     std::lock_guard lock(m_lock);

@@ -5,15 +5,9 @@ namespace voice {
 void VoiceServiceBase::InitializePlatform(VoiceCompletion done) { done(VoiceResult::Ok()); }
 void VoiceServiceBase::SignInAnonymously(VoiceCompletion done) { done(VoiceResult::Ok()); }
 
-bool VoiceServiceBase::IsLoggedIn() const {
-    std::lock_guard lock(m_lock);
-    return m_loggedIn;
-}
+bool VoiceServiceBase::IsLoggedIn() const { return Locked(m_loggedIn); }
 
-ActiveChannels VoiceServiceBase::GetActiveChannels() const {
-    std::lock_guard lock(m_lock);
-    return m_channels;
-}
+ActiveChannels VoiceServiceBase::GetActiveChannels() const { return Locked(m_channels); }
 
 void VoiceServiceBase::JoinGroupChannel(std::string name, ChatCapability, VoiceCompletion done) {
     Join(std::move(name), false, std::move(done));

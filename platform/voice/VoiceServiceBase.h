@@ -50,6 +50,13 @@ protected:
     /// The participant of that display name in a joined channel.
     [[nodiscard]] ParticipantPtr FindParticipant(const std::string& channel, const std::string& displayName) const;
 
+    /// A copy of a field of the service, read under the lock.
+    template <class T>
+    [[nodiscard]] T Locked(const T& field) const {
+        std::lock_guard lock(m_lock);
+        return field;
+    }
+
     // Recursive: a service's hooks and helpers run under the lock its callers already hold.
     mutable std::recursive_mutex m_lock;
     bool m_loggedIn = false;
