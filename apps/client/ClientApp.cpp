@@ -416,7 +416,7 @@ void ClientApp::BuildScene() {
         camera->AddComponent<ui::UICamera>();
         engine::GameObject* managers = engine::GameObject::Create("Managers");
         managers->AddComponent<PrefabManager>()->UI2DCamera = camera->GetComponent<engine::Camera>();
-        managers->AddComponent<FontManager>();
+        if (FontManager* fonts = managers->AddComponent<FontManager>()) SetClientFonts(*fonts);
         managers->AddComponent<UIPopupPanelManager>();
         managers->AddComponent<DisplayPopupManager>();
         engine::GameObject::Create("AudioManager")->AddComponent<AudioManager>();

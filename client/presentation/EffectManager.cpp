@@ -135,138 +135,95 @@ EffectManager::Effect EffectManager::Show(EffectLifeTime* instance, const Placem
     return instance;
 }
 
+// Every overload names only how it places the effect; `Show` does the rest.
+
 EffectManager::Effect EffectManager::ShowEffect(QEffectTypes type, engine::Transform* parent, EntityRef entity,
                                                 std::uint8_t roomID, bool isSoundPlay) {
-    Placement p;
-    p.setParent = true;
-    p.parent = parent;
-    p.localPosition = Vector3::Zero();
-    p.localRotation = Quaternion::Identity();
-    p.sound = isSoundPlay;
-    p.scale = Vector3::One();
-    return Show(GetReUseOrCreate(type, roomID), p, entity);
+    return Show(GetReUseOrCreate(type, roomID), AtOrigin(parent, isSoundPlay), entity);
 }
 
 EffectManager::Effect EffectManager::ShowEffect(QEffectTypes type, engine::Transform* parent, Vector3 pos,
                                                 Vector3 scale, Quaternion rot, EntityRef entity, std::uint8_t roomID) {
-    Placement p;
-    p.setParent = true;
-    p.parent = parent;
-    p.localPosition = pos;
-    p.worldRotation = rot;
-    p.scale = scale;
-    return Show(GetReUseOrCreate(type, roomID), p, entity);
+    return Show(GetReUseOrCreate(type, roomID),
+                {.setParent = true, .parent = parent, .localPosition = pos, .worldRotation = rot, .scale = scale},
+                entity);
 }
 
 EffectManager::Effect EffectManager::ShowEffect(QEffectTypes type, engine::Transform* parent, Vector3 pos,
                                                 Quaternion rot, EntityRef entity, std::uint8_t roomID) {
-    Placement p;
-    p.setParent = true;
-    p.parent = parent;
-    p.localPosition = pos;
-    p.localRotation = rot;
-    return Show(GetReUseOrCreate(type, roomID), p, entity);
+    return Show(GetReUseOrCreate(type, roomID),
+                {.setParent = true, .parent = parent, .localPosition = pos, .localRotation = rot}, entity);
 }
 
 EffectManager::Effect EffectManager::ShowEffect(QEffectTypes type, Vector3 pos, Vector3 scale, EntityRef entity,
                                                 std::uint8_t roomID, bool isSoundPlay) {
-    Placement p;
-    p.worldPosition = pos;
-    p.sound = isSoundPlay;
-    p.scale = scale;
-    return Show(GetReUseOrCreate(type, roomID), p, entity);
+    return Show(GetReUseOrCreate(type, roomID), {.worldPosition = pos, .sound = isSoundPlay, .scale = scale}, entity);
 }
 
 EffectManager::Effect EffectManager::ShowEffect(QEffectTypes type, Vector3 pos, EntityRef entity, std::uint8_t roomID,
                                                 bool isSoundPlay) {
-    Placement p;
-    p.worldPosition = pos;
-    p.sound = isSoundPlay;
-    return Show(GetReUseOrCreate(type, roomID), p, entity);
+    return Show(GetReUseOrCreate(type, roomID), {.worldPosition = pos, .sound = isSoundPlay}, entity);
 }
 
 EffectManager::Effect EffectManager::ShowEffect(QEffectTypes type, Vector3 pos, Quaternion rot, EntityRef entity,
                                                 std::uint8_t roomID) {
-    Placement p;
-    p.worldPosition = pos;
-    p.worldRotation = rot;
-    p.sound = true;
-    return Show(GetReUseOrCreate(type, roomID), p, entity);
+    return Show(GetReUseOrCreate(type, roomID), {.worldPosition = pos, .worldRotation = rot, .sound = true}, entity);
 }
 
 EffectManager::Effect EffectManager::ShowEffect(QEffectTypes type, float volume, Vector3 scale, Vector3 pos,
                                                 EntityRef entity, std::uint8_t roomID) {
-    Placement p;
-    p.worldPosition = pos;
-    p.sound = true;
-    p.volume = volume;
-    p.scale = scale;
-    return Show(GetReUseOrCreate(type, roomID), p, entity);
+    return Show(GetReUseOrCreate(type, roomID),
+                {.worldPosition = pos, .sound = true, .volume = volume, .scale = scale}, entity);
 }
 
 EffectManager::Effect EffectManager::ShowEffect(QSkillTypes type, int level, const std::string& name,
                                                 engine::Transform* parent, Vector3 pos, Vector3 scale, Quaternion rot,
                                                 EntityRef entity, std::uint8_t roomID) {
-    Placement p;
-    p.setParent = true;
-    p.parent = parent;
-    p.localPosition = pos;
-    p.worldRotation = rot;
-    p.scale = scale;
-    return Show(GetReUseOrCreate(type, level, name, roomID), p, entity);
+    return Show(GetReUseOrCreate(type, level, name, roomID),
+                {.setParent = true, .parent = parent, .localPosition = pos, .worldRotation = rot, .scale = scale},
+                entity);
 }
 
 EffectManager::Effect EffectManager::ShowEffect(QSkillTypes type, int level, const std::string& name, Vector3 pos,
                                                 Vector3 scale, EntityRef entity, std::uint8_t roomID,
                                                 bool isSoundPlay) {
-    Placement p;
-    p.worldPosition = pos;
-    p.sound = isSoundPlay;
-    p.scale = scale;
-    return Show(GetReUseOrCreate(type, level, name, roomID), p, entity);
+    return Show(GetReUseOrCreate(type, level, name, roomID),
+                {.worldPosition = pos, .sound = isSoundPlay, .scale = scale}, entity);
 }
 
 EffectManager::Effect EffectManager::ShowEffect(QSkillTypes type, int level, const std::string& name, Vector3 pos,
                                                 EntityRef entity, std::uint8_t roomID, bool isSoundPlay) {
-    Placement p;
-    p.worldPosition = pos;
-    p.sound = isSoundPlay;
-    return Show(GetReUseOrCreate(type, level, name, roomID), p, entity);
+    return Show(GetReUseOrCreate(type, level, name, roomID), {.worldPosition = pos, .sound = isSoundPlay}, entity);
 }
 
 EffectManager::Effect EffectManager::ShowEffect(QSkillTypes type, int level, const std::string& name,
                                                 engine::Transform* parent, Vector3 pos, Quaternion rot,
                                                 EntityRef entity, std::uint8_t roomID) {
-    Placement p;
-    p.setParent = true;
-    p.parent = parent;
-    p.localPosition = pos;
-    p.worldRotation = rot;
-    p.sound = true;
-    return Show(GetReUseOrCreate(type, level, name, roomID), p, entity);
+    return Show(GetReUseOrCreate(type, level, name, roomID),
+                {.setParent = true, .parent = parent, .localPosition = pos, .worldRotation = rot, .sound = true},
+                entity);
 }
 
 EffectManager::Effect EffectManager::ShowEffect(QSkillTypes type, int level, const std::string& name, Vector3 pos,
                                                 Quaternion rot, EntityRef entity, std::uint8_t roomID) {
-    Placement p;
-    p.worldPosition = pos;
-    p.worldRotation = rot;
-    p.sound = true;
-    return Show(GetReUseOrCreate(type, level, name, roomID), p, entity);
+    return Show(GetReUseOrCreate(type, level, name, roomID),
+                {.worldPosition = pos, .worldRotation = rot, .sound = true}, entity);
 }
 
 EffectManager::Effect EffectManager::CreateEffect(engine::GameObject* origin, engine::Transform* parent,
                                                   bool isSoundPlay) {
     const EffectLifeTime* template_ = origin ? origin->GetComponent<EffectLifeTime>() : nullptr;
     EffectLifeTime* effect = template_ ? CloneEffect(*template_) : nullptr;
-    Placement p;
-    p.setParent = true;
-    p.parent = parent;
-    p.localPosition = Vector3::Zero();
-    p.localRotation = Quaternion::Identity();
-    p.sound = isSoundPlay;
-    p.scale = Vector3::One();
-    return Show(effect, p, EntityRef::None);
+    return Show(effect, AtOrigin(parent, isSoundPlay), EntityRef::None);
+}
+
+EffectManager::Placement EffectManager::AtOrigin(engine::Transform* parent, bool isSoundPlay) {
+    return {.setParent = true,
+            .parent = parent,
+            .localPosition = Vector3::Zero(),
+            .localRotation = Quaternion::Identity(),
+            .sound = isSoundPlay,
+            .scale = Vector3::One()};
 }
 
 // ---- Hiding -----------------------------------------------------------------------------------------------

@@ -115,13 +115,15 @@ private:
     struct Placement {
         bool setParent = false;
         engine::Transform* parent = nullptr;
-        std::optional<Vector3> localPosition, worldPosition;
-        std::optional<Quaternion> localRotation, worldRotation;
-        std::optional<bool> sound;
+        std::optional<Vector3> localPosition{}, worldPosition{};
+        std::optional<Quaternion> localRotation{}, worldRotation{};
+        std::optional<bool> sound{};
         float volume = 1;
-        std::optional<Vector3> scale;
+        std::optional<Vector3> scale{};
     };
     Effect Show(EffectLifeTime* instance, const Placement& p, EntityRef entity);
+    // Under `parent` at its origin, unrotated and at scale one.
+    static Placement AtOrigin(engine::Transform* parent, bool isSoundPlay);
     bool RoomShown(std::uint8_t roomID) const;
     EffectLifeTime* GetReUseOrCreate(QEffectTypes type, std::uint8_t roomID);
     EffectLifeTime* GetReUseOrCreate(QSkillTypes type, int level, const std::string& name, std::uint8_t roomID);

@@ -328,8 +328,7 @@ void PanelPopupFriendlyMatchPlayerList::Awake() {
     for (engine::GameObject* button : {btnClosePlayerList.Get(), btnVoiceChatEnable.Get(), btnSound.Get(), btnMic.Get()})
         GOU::SafeSetClickEvent(button, onClick);
     GOU::SafeSetActive(slotTemplate, false);
-    m_listHandler = [this](int count) { OnFriendlyPlayerListUpdated(count); };
-    m_propertyHandler = [this] { OnFriendlyRoomPropertyChanged(); };
+    m_room.Bind([this](int count) { OnFriendlyPlayerListUpdated(count); }, [this] { OnFriendlyRoomPropertyChanged(); });
     m_connectingHandler = [this](ConnectingState state) { OnChangeConnectingState(state); };
     m_micHandler = [this](bool muted) { OnMicMuted(muted); };
     m_spkHandler = [this](bool muted) { OnSpkMuted(muted); };
@@ -388,19 +387,13 @@ void PanelPopupFriendlyMatchPlayerList::OnIn(bool /*isFirstCall*/) {
     }
     SetupSlots();
     if (InPhase(Phase::InGame)) SetPlayerCount(std::nullopt);
-    if (round) {
-        round->friendlyPlayerListUpdated.Add(m_listHandler);
-        round->friendlyRoomPropertyChanged.Add(m_propertyHandler);
-    }
+    m_room.Follow(round);
     CloseTouchDefence();
 }
 
 void PanelPopupFriendlyMatchPlayerList::OnOut(bool isCloseAll) {
     UIPopupPanel::OnOut(isCloseAll);
-    if (RoundManager* round = RoundManager::Instance()) {
-        round->friendlyPlayerListUpdated.Remove(m_listHandler);
-        round->friendlyRoomPropertyChanged.Remove(m_propertyHandler);
-    }
+    m_room.Unfollow();
     Clear();
 }
 
@@ -519,7 +512,7 @@ void PanelPopupFriendlyMatchSetting::Awake() {
     GOU::SafeSetClickEvent(btnClose.Get(), onClick);
     m_sliderHandler = [this] { OnSliderChange(); };
     if (ui::UISlider* slider = sldVolume.Get()) slider->onChange.Add(m_sliderHandler);
-    m_listHandler = [this](int count) { OnFriendlyPlayerListUpdated(count); };
+    m_room.Bind([this](int count) { OnFriendlyPlayerListUpdated(count); });
 }
 
 void PanelPopupFriendlyMatchSetting::Setup(const CRoomUserInfo& info) {
@@ -538,7 +531,7 @@ void PanelPopupFriendlyMatchSetting::Setup(const CRoomUserInfo& info) {
 
 void PanelPopupFriendlyMatchSetting::OnIn(bool isFirstCall) {
     UIPopupPanel::OnIn(isFirstCall);
-    if (RoundManager* round = RoundManager::Instance()) round->friendlyPlayerListUpdated.Add(m_listHandler);
+    m_room.Follow(RoundManager::Instance());
     Unsubscribe(m_events, this);
     if ((m_events = CurrentEvents()))
         m_events->Subscribe<sim::EventPlayerState>(this, [this](const sim::EventPlayerState&) { OnEventPlayerState(); });
@@ -546,7 +539,7 @@ void PanelPopupFriendlyMatchSetting::OnIn(bool isFirstCall) {
 
 void PanelPopupFriendlyMatchSetting::OnOut(bool isCloseAll) {
     UIPopupPanel::OnOut(isCloseAll);
-    if (RoundManager* round = RoundManager::Instance()) round->friendlyPlayerListUpdated.Remove(m_listHandler);
+    m_room.Unfollow();
     Unsubscribe(m_events, this);
 }
 

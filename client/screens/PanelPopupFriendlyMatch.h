@@ -14,6 +14,7 @@
 #include "client/flow/FlowScreens.h"
 #include "client/flow/RunNetworkManager.h"
 #include "client/foundation/MonoBehaviourObject.h"
+#include "client/screens/FriendlyRoomFollow.h"
 #include "client/services/VoiceChatManager.h"
 #include "client/services/VoiceChatRoster.h"
 #include "platform/engine/Delegate.h"
@@ -173,8 +174,7 @@ private:
     void ShowVoiceChatSwitch();
     void FollowVoice(bool follow);
 
-    engine::Delegate<void(int)> m_listHandler;
-    engine::Delegate<void()> m_propertyHandler;
+    FriendlyRoomFollow m_room;
     engine::Delegate<void(ConnectingState)> m_connectingHandler;
     engine::Delegate<void(bool)> m_micHandler;
     engine::Delegate<void(bool)> m_spkHandler;
@@ -210,7 +210,7 @@ private:
     void ShowVolume();
 
     engine::Delegate<void()> m_sliderHandler;
-    engine::Delegate<void(int)> m_listHandler;
+    FriendlyRoomFollow m_room;
     lockstep::EventDispatcher* m_events = nullptr;
 };
 

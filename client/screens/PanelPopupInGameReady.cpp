@@ -70,6 +70,7 @@ void LeaveRoom() {
     if (RunNetworkManager* session = RunNetworkManager::Instance()) session->SendNotifyLeaveRoom(false, 1, "");
 }
 
+// The tip routine of both ready popups: one tip, shown at once.
 engine::Routine TipOnce(engine::Ref<ui::UILabel> label) {
     ready::ShowRandomTip(label.Get());
     co_return;
@@ -122,8 +123,7 @@ void PanelPopupInGameReady_FriendlyMatch::Awake() {
     const auto onClick = [this](engine::GameObject* go) { OnClickFunction(go); };
     for (engine::GameObject* button : {btnStart.Get(), btnCancel.Get(), btnPlayerList.Get(), btnInvite.Get()})
         GOU::SafeSetClickEvent(button, onClick);
-    m_listHandler = [this](int count) { OnFriendlyPlayerListUpdated(count); };
-    m_propertyHandler = [this] { OnFriendlyRoomPropertyChanged(); };
+    m_room.Bind([this](int count) { OnFriendlyPlayerListUpdated(count); }, [this] { OnFriendlyRoomPropertyChanged(); });
 }
 
 void PanelPopupInGameReady_FriendlyMatch::OnIn(bool /*isFirstCall*/) {
@@ -137,14 +137,11 @@ void PanelPopupInGameReady_FriendlyMatch::OnIn(bool /*isFirstCall*/) {
     if (!code.empty()) GOU::SafeText(labelFriendlyMatchCode.Get(), code);
     ShowMasterControls();
     if (onLoadingTip) StopCoroutine(onLoadingTip);
-    onLoadingTip = StartCoroutine(TipRoutine());
+    onLoadingTip = StartCoroutine(TipOnce(labelLoadingTip));
     if (onLoadingText) StopCoroutine(onLoadingText);
     onLoadingText = StartCoroutine(ready::LoadingTextRoutine(labelLoading, kLoadingTerm));
     if (UIPopupPanelManager* manager = UIPopupPanelManager::Instance()) manager->CloseTouchDefence();
-    if (round) {
-        round->friendlyPlayerListUpdated.Add(m_listHandler);
-        round->friendlyRoomPropertyChanged.Add(m_propertyHandler);
-    }
+    m_room.Follow(round);
     // The voice layer refuses a code outside the room-code rule, so a bad code never names a channel.
     if (!code.empty()) VoiceChatManager::Instance()->SetupReservedChannel(code);
 }
@@ -153,10 +150,7 @@ void PanelPopupInGameReady_FriendlyMatch::OnOut(bool isCloseAll) {
     UIPopupPanel::OnOut(isCloseAll);
     isStartGame = false;
     SetPlayerCount(0, 0);
-    if (RoundManager* round = RoundManager::Instance()) {
-        round->friendlyPlayerListUpdated.Remove(m_listHandler);
-        round->friendlyRoomPropertyChanged.Remove(m_propertyHandler);
-    }
+    m_room.Unfollow();
 }
 
 void PanelPopupInGameReady_FriendlyMatch::SetPlayerCount(int count, int maxCount) {
@@ -180,11 +174,6 @@ void PanelPopupInGameReady_FriendlyMatch::ShowMasterControls() {
     const bool master = IsRoomMaster();
     SetVisibleStartButton(master);
     GOU::SafeSetActive(waitObj, !master);
-}
-
-engine::Routine PanelPopupInGameReady_FriendlyMatch::TipRoutine() {
-    ready::ShowRandomTip(labelLoadingTip.Get());
-    co_return;
 }
 
 void PanelPopupInGameReady_FriendlyMatch::OnClickFunction(engine::GameObject* button) {

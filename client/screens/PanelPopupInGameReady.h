@@ -7,6 +7,7 @@
 
 #include "client/flow/FlowScreens.h"
 #include "client/foundation/ui/ScreenSeams.h"
+#include "client/screens/FriendlyRoomFollow.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
 #include "platform/ui/UILabel.h"
@@ -79,10 +80,8 @@ public:
 
 private:
     void ShowMasterControls();
-    engine::Routine TipRoutine();
 
-    engine::Delegate<void(int)> m_listHandler;
-    engine::Delegate<void()> m_propertyHandler;
+    FriendlyRoomFollow m_room;
 };
 
 }  // namespace client

@@ -351,28 +351,49 @@ def csv_text(rows, line_end):
     return "".join(",".join(csv_cell(c) for c in row) + line_end for row in rows)
 
 
+# The Korean names of the sample's skills, chests, items, monsters, sets and outfit items.
+SKILL_NAMES_KO = {
+    "Dash": "대시", "SuperJump": "슈퍼 점프", "ShadowStep": "그림자 걸음", "ForceField": "역장",
+    "RagingDeflect": "분노의 반사", "CalmingDeflect": "진정의 반사", "Freeze": "빙결", "Pull": "끌어당기기",
+    "Swap": "위치 교환", "FlashCounter": "섬광 반격", "HealthIncrease": "체력 증가",
+    "PurpleZoneResistance": "보라 구역 저항", "Teleport": "순간이동",
+}
+CHEST_GRADES_KO = {"Common": "일반", "Rare": "희귀", "Epic": "영웅", "Legendary": "전설"}
+ITEM_NAMES_KO = {"Sword": "검", "Shield": "방패", "Helmet": "투구", "Cloak": "망토", "Shoes": "신발",
+                 "Trinket": "장신구", "Broken": "부서진 검"}
+MONSTER_NAMES_KO = {"Slime": "슬라임", "Golem": "골렘"}
+SET_NAMES_KO = {"Rogue": "도적", "Knight": "기사", "Warlord": "군주", "Ghost": "유령"}
+OUTFIT_ITEMS_KO = {"Cap": "모자", "Cape": "케이프", "Mask": "가면"}
+
+
 def term_rows():
     """Every term the tables name, with an English and a Korean text."""
     terms = []
     for name in SKILL_NAMES:
-        terms += [("Skill_Name_" + name, name, "KO " + name), ("Skill_Desc_" + name, "Uses " + name, "KO desc")]
-        terms.append(("Skill_AddDesc_" + name, "Extra for " + name, "KO extra"))
+        ko = SKILL_NAMES_KO[name]
+        terms += [("Skill_Name_" + name, name, ko), ("Skill_Desc_" + name, "Uses " + name, ko + " 스킬을 사용합니다")]
+        terms.append(("Skill_AddDesc_" + name, "Extra for " + name, ko + " 추가 효과"))
     for c in CHESTS:
-        terms.append((c[5], c[5].split("_")[-1] + " chest", "KO chest"))
+        grade = c[5].split("_")[-1]
+        terms.append((c[5], grade + " chest", CHEST_GRADES_KO[grade] + " 상자"))
     for i in ITEMS:
-        terms.append((i[1], i[1].split("_")[-1], "KO item"))
+        name = i[1].split("_")[-1]
+        terms.append((i[1], name, ITEM_NAMES_KO[name]))
     for m in MONSTERS:
-        terms.append((m[9], m[9].split("_")[-1], "KO monster"))
+        name = m[9].split("_")[-1]
+        terms.append((m[9], name, MONSTER_NAMES_KO[name]))
     for set_name in ("Rogue", "Knight", "Warlord", "Ghost"):
-        terms += [("Set_Name_" + set_name, set_name, "KO set"), ("Set_Desc_" + set_name, set_name + " set", "KO")]
+        ko = SET_NAMES_KO[set_name]
+        terms += [("Set_Name_" + set_name, set_name, ko), ("Set_Desc_" + set_name, set_name + " set", ko + " 세트")]
     for item in ("Cap", "Cape", "Mask"):
-        terms += [("CItem_Name_" + item, item, "KO"), ("CItem_Desc_" + item, "A " + item.lower(), "KO")]
-    terms += [("Gift_Name_System", "System gift", "KO"), ("Gift_Desc_System", "A gift from us", "KO"),
-              ("Gift_Name_DailyRanking", "Ranking gift", "KO"),
-              ("Gift_Desc_DailyRanking", "Your daily ranking reward", "KO")]
-    terms += [("GameTip_Dash", "Dash through a ball, then hit it back.", "KO tip"),
-              ("GameTip_Chest", "Chests hold items; open them, quickly.", "KO tip"),
-              ("GameTip_Retired", "Never shown.", "KO")]
+        ko = OUTFIT_ITEMS_KO[item]
+        terms += [("CItem_Name_" + item, item, ko), ("CItem_Desc_" + item, "A " + item.lower(), "평범한 " + ko)]
+    terms += [("Gift_Name_System", "System gift", "시스템 선물"), ("Gift_Desc_System", "A gift from us", "저희가 드리는 선물"),
+              ("Gift_Name_DailyRanking", "Ranking gift", "랭킹 선물"),
+              ("Gift_Desc_DailyRanking", "Your daily ranking reward", "일일 랭킹 보상")]
+    terms += [("GameTip_Dash", "Dash through a ball, then hit it back.", "대시로 공을 피한 뒤 되받아치세요."),
+              ("GameTip_Chest", "Chests hold items; open them, quickly.", "상자에는 아이템이 들어 있습니다. 어서 여세요."),
+              ("GameTip_Retired", "Never shown.", "표시되지 않는 팁입니다.")]
     return [[key, "Text", "", en, ko] for key, en, ko in terms]
 
 
@@ -481,24 +502,25 @@ LOBBY_SCREEN_ROWS = [[key, "Text", "", en, ko] for key, en, ko in [
 ]]
 
 DEFAULT_ROWS = [HEADER] + [
-    ["TitleLoadingText", "Text", "", "Loading...", "KO loading"],
-    ["Error_1", "Text", "", "Something went wrong (1).", "KO error"],
-    ["Error_2", "Text", "", "The server said \"no\", politely.", "KO error"],
-    ["ResourceError_1", "Text", "", "The content could not be loaded.\nPlease try again.", "KO"],
-    ["ResourceError_PatchFail", "Text", "", "Update failed, try again", "KO"],
-    ["RoomError_SessionLogout", "Text", "", "You were logged out.", "KO"],
-    ["RoomError_AbnormalClose", "Text", "", "The room closed unexpectedly.", "KO"],
-    ["RoomError_TimeOut", "Text", "", "The room timed out.", "KO"],
-    ["RoomError_ServerReject", "Text", "", "The server refused the room.", "KO"],
-    ["RoomError_QuantumError", "Text", "", "The match connection failed.", "KO"],
-    ["RoomError_ReadyTimeExpired", "Text", "", "Not everyone was ready in time.", "KO"],
+    ["TitleLoadingText", "Text", "", "Loading...", "불러오는 중..."],
+    ["Error_1", "Text", "", "Something went wrong (1).", "문제가 발생했습니다 (1)."],
+    ["Error_2", "Text", "", "The server said \"no\", politely.", "서버가 \"아니요\"라고, 정중하게 답했습니다."],
+    ["ResourceError_1", "Text", "", "The content could not be loaded.\nPlease try again.",
+     "콘텐츠를 불러오지 못했습니다.\n다시 시도해 주세요."],
+    ["ResourceError_PatchFail", "Text", "", "Update failed, try again", "업데이트에 실패했습니다. 다시 시도해 주세요"],
+    ["RoomError_SessionLogout", "Text", "", "You were logged out.", "로그아웃되었습니다."],
+    ["RoomError_AbnormalClose", "Text", "", "The room closed unexpectedly.", "방이 비정상적으로 닫혔습니다."],
+    ["RoomError_TimeOut", "Text", "", "The room timed out.", "방의 대기 시간이 초과되었습니다."],
+    ["RoomError_ServerReject", "Text", "", "The server refused the room.", "서버가 방을 거부했습니다."],
+    ["RoomError_QuantumError", "Text", "", "The match connection failed.", "매치 연결에 실패했습니다."],
+    ["RoomError_ReadyTimeExpired", "Text", "", "Not everyone was ready in time.", "모두가 제시간에 준비하지 못했습니다."],
 ] + term_rows() + STARTUP_SCREEN_ROWS + LOBBY_MENU_ROWS + LOBBY_SCREEN_ROWS + HUD_SCREEN_ROWS
 
 UI_ROWS = [HEADER,
-           ["Button_OK", "Text", "", "OK", "KO ok"],
-           ["Button_Cancel", "Text", "Desc, with a comma", "Cancel", "KO cancel"],
-           ["Quote", "Text", "", 'She said "play", twice', "KO"],
-           ["MultiLine", "Text", "", "First line\r\nSecond line", "KO\r\nKO"]]
+           ["Button_OK", "Text", "", "OK", "확인"],
+           ["Button_Cancel", "Text", "Desc, with a comma", "Cancel", "취소"],
+           ["Quote", "Text", "", 'She said "play", twice', '그녀가 "플레이"라고, 두 번 말했습니다'],
+           ["MultiLine", "Text", "", "First line\r\nSecond line", "첫째 줄\r\n둘째 줄"]]
 
 
 # The bad-word list of the app package: languages, then the word.

@@ -4,6 +4,8 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/bytes/Utf8.h"
 
@@ -26,6 +28,28 @@ std::vector<char32_t> DecodeUtf8(std::string_view text) {
     return out;
 }
 
+std::optional<std::string> FindFontFile(std::string_view name, std::string* error, const std::string& folder) {
+    const auto fail = [error](std::string message) -> std::optional<std::string> {
+        if (error) *error = std::move(message);
+        return std::nullopt;
+    };
+    if (name.empty() || name.find_first_of("/\\") != std::string_view::npos || name.find("..") != std::string_view::npos)
+        return fail("\"" + std::string(name) + "\" is not a font name");
+    std::optional<std::filesystem::path> found;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::filesystem::path& path = it->path();
+        const std::string extension = path.extension().string();
+        if (path.stem() != name || (extension != ".ttf" && extension != ".otf" && extension != ".ttc")) continue;
+        std::error_code fileError;
+        if (!it->is_regular_file(fileError)) continue;
+        if (!found || path < *found) found = path;
+    }
+    if (!found) return fail("the font " + std::string(name) + " is not installed below " + folder);
+    return found->string();
+}
+
 std::unique_ptr<Font> Font::Load(const std::string& path, std::string* error) {
     auto font = std::unique_ptr<Font>(new Font());
     FT_Library library = nullptr;
@@ -34,17 +58,28 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string* error) {
         return nullptr;
     }
     font->m_library = library;
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, path.c_str(), 0, &face) != 0) {
-        if (error) *error = "cannot read the font " + path;
-        return nullptr;
-    }
-    font->m_face = face;
+    if (!font->Open(path, error)) return nullptr;
+    font->m_path = path;
     return font;
 }
 
+bool Font::Open(const std::string& path, std::string* error) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(static_cast<FT_Library>(m_library), path.c_str(), 0, &face) != 0) {
+        if (error) *error = "cannot read the font " + path;
+        return false;
+    }
+    m_faces.push_back({face, 0});
+    return true;
+}
+
+bool Font::AddFallback(const std::string& path, std::string* error) {
+    return Open(path, error);
+}
+
 Font::~Font() {
-    if (m_face) FT_Done_Face(static_cast<FT_Face>(m_face));
+    for (const Face& f : m_faces)
+        FT_Done_Face(static_cast<FT_Face>(f.face));
     if (m_library) FT_Done_FreeType(static_cast<FT_Library>(m_library));
 }
 
@@ -52,25 +87,40 @@ int Font::ClampSize(int pixelSize) {
     return std::clamp(pixelSize, 6, 160);
 }
 
+bool Font::HasGlyph(char32_t c) const {
+    return std::any_of(m_faces.begin(), m_faces.end(),
+                       [c](const Face& f) { return FT_Get_Char_Index(static_cast<FT_Face>(f.face), c) != 0; });
+}
+
+Font::Face& Font::FaceFor(char32_t c) {
+    for (Face& f : m_faces)
+        if (FT_Get_Char_Index(static_cast<FT_Face>(f.face), c) != 0) return f;
+    return m_faces.front();
+}
+
 Font::Atlas& Font::Prepare(int pixelSize, const std::vector<char32_t>& text) {
     const int size = ClampSize(pixelSize);
     Atlas& atlas = m_atlases[size];
-    auto* face = static_cast<FT_Face>(m_face);
-    if (m_faceSize != size) {
-        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
-        m_faceSize = size;
-    }
     if (atlas.lineHeight == 0) {
+        Face& own = m_faces.front();
+        auto* face = static_cast<FT_Face>(own.face);
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
+        own.size = size;
         atlas.ascender = static_cast<float>(face->size->metrics.ascender) / 64.0f;
         atlas.lineHeight = static_cast<float>(face->size->metrics.height) / 64.0f;
     }
     for (const char32_t c : text)
-        if (!atlas.glyphs.contains(c)) Add(atlas, c);
+        if (!atlas.glyphs.contains(c)) Add(atlas, size, c);
     return atlas;
 }
 
-void Font::Add(Atlas& atlas, char32_t c) {
-    auto* face = static_cast<FT_Face>(m_face);
+void Font::Add(Atlas& atlas, int size, char32_t c) {
+    Face& chosen = FaceFor(c);
+    auto* face = static_cast<FT_Face>(chosen.face);
+    if (chosen.size != size) {
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
+        chosen.size = size;
+    }
     Glyph g;
     if (FT_Load_Char(face, c, FT_LOAD_RENDER) == 0) {
         const FT_GlyphSlot slot = face->glyph;

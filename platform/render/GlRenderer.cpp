@@ -440,8 +440,8 @@ bool GlRenderer::Init(std::string* error, const std::string& fontPath) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     std::string fontError;
-    m_font = Font::Load(fontPath, &fontError);
-    if (!m_font) engine::Log::Error("labels are not drawn: " + fontError);
+    m_fonts = FontLibrary::Create(fontPath, &fontError);
+    if (!m_fonts) engine::Log::Error("labels are not drawn: " + fontError);
     m_frame = std::make_unique<Framebuffer>(m_context.Width(), m_context.Height());
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         if (error) *error = "the frame's framebuffer is incomplete";
@@ -452,7 +452,7 @@ bool GlRenderer::Init(std::string* error, const std::string& fontPath) {
 
 GlRenderer::~GlRenderer() {
     m_context.MakeCurrent();
-    for (auto& [size, tex] : m_fontTextures)
+    for (auto& [key, tex] : m_fontTextures)
         glDeleteTextures(1, &tex.first);
     if (m_white) glDeleteTextures(1, &m_white);
     if (m_instanceBuffer) glDeleteBuffers(1, &m_instanceBuffer);
@@ -1079,7 +1079,7 @@ void GlRenderer::DrawTexture(const ui::UITexture& texture, const ScreenRect& r, 
 }
 
 void GlRenderer::DrawLabel(const ui::UILabel& label, const ScreenRect& r, Color color, const ScreenRect& clip) {
-    if (!m_font || label.text().empty()) return;
+    if (!m_fonts || label.text().empty()) return;
     // Lines split at line breaks; the text's size fills the label's height line by line.
     std::vector<std::vector<char32_t>> lines(1);
     const std::vector<char32_t> all = DecodeUtf8(label.text());
@@ -1092,8 +1092,9 @@ void GlRenderer::DrawLabel(const ui::UILabel& label, const ScreenRect& r, Color 
     // The font size is in the kit's virtual pixels; the label's height on screen gives the scale.
     const float scale = label.height > 0 ? (r.y1 - r.y0) / static_cast<float>(label.height) : 1.0f;
     const int pixelSize = Font::ClampSize(static_cast<int>(std::lround(static_cast<float>(label.fontSize) * scale)));
-    Font::Atlas& atlas = m_font->Prepare(pixelSize, all);
-    auto& [texture, version] = m_fontTextures[pixelSize];
+    Font& font = m_fonts->Get(label.trueTypeFont ? std::string_view(label.trueTypeFont->name) : std::string_view());
+    Font::Atlas& atlas = font.Prepare(pixelSize, all);
+    auto& [texture, version] = m_fontTextures[{&font, pixelSize}];
     if (!texture) {
         glGenTextures(1, &texture);
         version = atlas.version + 1;

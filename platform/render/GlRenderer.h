@@ -9,7 +9,8 @@
 // material's draw colour, lit by the first directional light that is on; line renderers draw a
 // band facing the camera; particle systems draw camera-facing squares of their particles' colours.
 // Sprites draw their atlas rectangle (or a plain rectangle without an atlas texture), textures
-// their pixels (render textures included), labels their text in DejaVu Sans at their font size.
+// their pixels (render textures included), labels their text in their TrueType font (by name; DejaVu
+// Sans when they name none) at their font size.
 //
 // Draws are batched: the scene's renderers of one mesh drawn in one instanced call (model matrix,
 // colour and lighting per instance), the widget kit's quads and glyphs in one vertex buffer per
@@ -30,6 +31,7 @@
 #include "platform/engine/Texture.h"
 #include "platform/engine/World.h"
 #include "platform/render/Font.h"
+#include "platform/render/FontLibrary.h"
 #include "platform/render/GlContext.h"
 #include "platform/render/Image.h"
 
@@ -60,7 +62,7 @@ struct FlatVertex {
 
 class GlRenderer {
 public:
-    // Needs the context current. A font that cannot be read leaves labels undrawn (and logged).
+    // Needs the context current. A default font that cannot be read leaves labels undrawn (and logged).
     static std::unique_ptr<GlRenderer> Create(GlContext& context, std::string* error,
                                               const std::string& fontPath = kDefaultFontPath);
     ~GlRenderer();
@@ -132,7 +134,7 @@ private:
     Framebuffer& TargetOf(const std::shared_ptr<engine::RenderTexture>& texture);
 
     GlContext& m_context;
-    std::unique_ptr<Font> m_font;
+    std::unique_ptr<FontLibrary> m_fonts;
     std::unique_ptr<Program> m_lit, m_colored, m_ui;
     std::map<int, std::unique_ptr<Mesh>> m_meshes;  // by primitive type, rings by thickness
     std::unique_ptr<Mesh> m_stream;    // for lines and particles
@@ -142,7 +144,8 @@ private:
     std::map<const engine::Texture*, std::unique_ptr<TextureEntry>> m_textures;
     std::map<const engine::RenderTexture*, std::pair<std::weak_ptr<engine::RenderTexture>, std::unique_ptr<Framebuffer>>>
         m_targets;
-    std::map<int, std::pair<unsigned, std::uint32_t>> m_fontTextures;  // by pixel size: texture, version
+    // By font and pixel size: texture, version.
+    std::map<std::pair<const Font*, int>, std::pair<unsigned, std::uint32_t>> m_fontTextures;
     unsigned m_white = 0;
 
     // Light of the camera being drawn.

@@ -54,9 +54,8 @@ void LoopbackVoiceHub::Leave(LoopbackVoiceService& service, const std::string& c
     {
         std::lock_guard lock(m_lock);
         std::lock_guard own(service.m_lock);
-        service.m_channels.erase(channel);
+        service.DropChannel(channel);
         service.m_echo.erase(channel);
-        if (service.m_transmission == channel) service.m_transmission.reset();
         auto group = m_groups.find(channel);
         if (group == m_groups.end()) return;
         std::erase(group->second, &service);
@@ -167,40 +166,19 @@ std::size_t LoopbackVoiceService::DeferredCount() const {
     return m_deferred.size();
 }
 
-std::vector<std::string> LoopbackVoiceService::Calls() const {
-    std::lock_guard lock(m_lock);
-    return m_calls;
-}
+std::vector<std::string> LoopbackVoiceService::Calls() const { return Locked(m_calls); }
 
 void LoopbackVoiceService::ClearCalls() {
     std::lock_guard lock(m_lock);
     m_calls.clear();
 }
 
-bool LoopbackVoiceService::Initialized() const {
-    std::lock_guard lock(m_lock);
-    return m_initialized;
-}
-std::optional<std::string> LoopbackVoiceService::Transmission() const {
-    std::lock_guard lock(m_lock);
-    return m_transmission;
-}
-bool LoopbackVoiceService::InputMuted() const {
-    std::lock_guard lock(m_lock);
-    return m_inputMuted;
-}
-bool LoopbackVoiceService::OutputMuted() const {
-    std::lock_guard lock(m_lock);
-    return m_outputMuted;
-}
-int LoopbackVoiceService::InputVolume() const {
-    std::lock_guard lock(m_lock);
-    return m_inputVolume;
-}
-int LoopbackVoiceService::OutputVolume() const {
-    std::lock_guard lock(m_lock);
-    return m_outputVolume;
-}
+bool LoopbackVoiceService::Initialized() const { return Locked(m_initialized); }
+std::optional<std::string> LoopbackVoiceService::Transmission() const { return Locked(m_transmission); }
+bool LoopbackVoiceService::InputMuted() const { return Locked(m_inputMuted); }
+bool LoopbackVoiceService::OutputMuted() const { return Locked(m_outputMuted); }
+int LoopbackVoiceService::InputVolume() const { return Locked(m_inputVolume); }
+int LoopbackVoiceService::OutputVolume() const { return Locked(m_outputVolume); }
 
 void LoopbackVoiceService::LoseChannel(const std::string& name) {
     std::lock_guard lock(m_lock);
@@ -236,12 +214,23 @@ void LoopbackVoiceService::Complete(VoiceOp op, std::string call, std::function<
     m_deferred.push_back(std::move(finish));
 }
 
-VoiceResult LoopbackVoiceService::Immediate(VoiceOp op, std::string call, const std::function<VoiceResult()>& work) {
+VoiceResult LoopbackVoiceService::Allow(DeviceSetting setting, const std::string& call) {
+    const VoiceOp op = [setting] {
+        switch (setting) {
+            case DeviceSetting::Transmission: return VoiceOp::SetTransmission;
+            case DeviceSetting::InputVolume: return VoiceOp::InputVolume;
+            case DeviceSetting::OutputVolume: return VoiceOp::OutputVolume;
+            case DeviceSetting::MuteInput: return VoiceOp::MuteInput;
+            case DeviceSetting::MuteOutput: return VoiceOp::MuteOutput;
+            case DeviceSetting::EchoCancellation: break;
+        }
+        return VoiceOp::EchoCancellation;
+    }();
     std::lock_guard lock(m_lock);
-    m_calls.push_back(std::move(call));
+    m_calls.push_back(call);
     if (auto script = TakeScript(op); script && script->kind == VoiceScript::Kind::Fail)
         return VoiceResult::Fail(script->error);
-    return work();
+    return VoiceResult::Ok();
 }
 
 void LoopbackVoiceService::InitializePlatform(VoiceCompletion done) {
@@ -260,11 +249,6 @@ void LoopbackVoiceService::InitializeVoice(VoiceCompletion done) {
     }, std::move(done));
 }
 
-bool LoopbackVoiceService::IsLoggedIn() const {
-    std::lock_guard lock(m_lock);
-    return m_loggedIn;
-}
-
 void LoopbackVoiceService::Login(LoginOptions options, VoiceCompletion done) {
     const std::string name = options.displayName;
     Complete(VoiceOp::Login, "login " + name, [this, name] {
@@ -277,13 +261,7 @@ void LoopbackVoiceService::Login(LoginOptions options, VoiceCompletion done) {
 
 void LoopbackVoiceService::Logout(VoiceCompletion done) {
     Complete(VoiceOp::Logout, "logout", [this] {
-        std::vector<std::string> joined;
-        {
-            std::lock_guard lock(m_lock);
-            for (const auto& [name, list] : m_channels)
-                joined.push_back(name);
-        }
-        for (const std::string& name : joined)
+        for (const std::string& name : ChannelNames())
             m_hub.Leave(*this, name);
         std::lock_guard lock(m_lock);
         m_loggedIn = false;
@@ -291,12 +269,7 @@ void LoopbackVoiceService::Logout(VoiceCompletion done) {
     }, std::move(done));
 }
 
-ActiveChannels LoopbackVoiceService::GetActiveChannels() const {
-    std::lock_guard lock(m_lock);
-    return m_channels;
-}
-
-void LoopbackVoiceService::Join(const std::string& name, bool echo, VoiceCompletion done) {
+void LoopbackVoiceService::Join(std::string name, bool echo, VoiceCompletion done) {
     Complete(echo ? VoiceOp::JoinEcho : VoiceOp::JoinGroup, std::string(echo ? "join echo " : "join group ") + name,
              [this, name, echo] {
                  {
@@ -309,14 +282,6 @@ void LoopbackVoiceService::Join(const std::string& name, bool echo, VoiceComplet
                  return VoiceResult::Ok();
              },
              std::move(done));
-}
-
-void LoopbackVoiceService::JoinGroupChannel(std::string name, ChatCapability, VoiceCompletion done) {
-    Join(name, false, std::move(done));
-}
-
-void LoopbackVoiceService::JoinEchoChannel(std::string name, ChatCapability, VoiceCompletion done) {
-    Join(name, true, std::move(done));
 }
 
 void LoopbackVoiceService::LeaveChannel(std::string name, VoiceCompletion done) {
@@ -332,56 +297,10 @@ void LoopbackVoiceService::LeaveChannel(std::string name, VoiceCompletion done) 
 
 void LoopbackVoiceService::LeaveAllChannels(VoiceCompletion done) {
     Complete(VoiceOp::LeaveAll, "leave all", [this] {
-        std::vector<std::string> joined;
-        {
-            std::lock_guard lock(m_lock);
-            for (const auto& [name, list] : m_channels)
-                joined.push_back(name);
-        }
-        for (const std::string& name : joined)
+        for (const std::string& name : ChannelNames())
             m_hub.Leave(*this, name);
         return VoiceResult::Ok();
     }, std::move(done));
-}
-
-VoiceResult LoopbackVoiceService::SetTransmission(std::optional<std::string> channel) {
-    return Immediate(VoiceOp::SetTransmission, "transmit " + channel.value_or("-"), [this, channel] {
-        if (channel && !m_channels.contains(*channel)) return VoiceResult::Fail("not in channel");
-        m_transmission = channel;
-        return VoiceResult::Ok();
-    });
-}
-
-VoiceResult LoopbackVoiceService::SetInputDeviceVolume(int dB) {
-    return Immediate(VoiceOp::InputVolume, "input volume " + std::to_string(dB), [this, dB] {
-        m_inputVolume = ClampVolume(dB);
-        return VoiceResult::Ok();
-    });
-}
-
-VoiceResult LoopbackVoiceService::SetOutputDeviceVolume(int dB) {
-    return Immediate(VoiceOp::OutputVolume, "output volume " + std::to_string(dB), [this, dB] {
-        m_outputVolume = ClampVolume(dB);
-        return VoiceResult::Ok();
-    });
-}
-
-VoiceResult LoopbackVoiceService::MuteInputDevice(bool muted) {
-    return Immediate(VoiceOp::MuteInput, muted ? "mute input" : "unmute input", [this, muted] {
-        m_inputMuted = muted;
-        return VoiceResult::Ok();
-    });
-}
-
-VoiceResult LoopbackVoiceService::MuteOutputDevice(bool muted) {
-    return Immediate(VoiceOp::MuteOutput, muted ? "mute output" : "unmute output", [this, muted] {
-        m_outputMuted = muted;
-        return VoiceResult::Ok();
-    });
-}
-
-VoiceResult LoopbackVoiceService::EnableAcousticEchoCancellation() {
-    return Immediate(VoiceOp::EchoCancellation, "echo cancellation", [] { return VoiceResult::Ok(); });
 }
 
 }  // namespace voice

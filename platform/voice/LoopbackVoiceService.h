@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/voice/VoiceService.h"
+#include "platform/voice/VoiceServiceBase.h"
 
 namespace voice {
 
@@ -69,7 +69,7 @@ private:
     std::uint32_t m_nextSource = 0;
 };
 
-class LoopbackVoiceService final : public IVoiceService {
+class LoopbackVoiceService final : public VoiceServiceBase {
 public:
     explicit LoopbackVoiceService(LoopbackVoiceHub& hub);
     ~LoopbackVoiceService() override;
@@ -101,31 +101,21 @@ public:
     void InitializePlatform(VoiceCompletion done) override;
     void SignInAnonymously(VoiceCompletion done) override;
     void InitializeVoice(VoiceCompletion done) override;
-    bool IsLoggedIn() const override;
     void Login(LoginOptions options, VoiceCompletion done) override;
     void Logout(VoiceCompletion done) override;
-    ActiveChannels GetActiveChannels() const override;
-    void JoinGroupChannel(std::string name, ChatCapability capability, VoiceCompletion done) override;
-    void JoinEchoChannel(std::string name, ChatCapability capability, VoiceCompletion done) override;
     void LeaveChannel(std::string name, VoiceCompletion done) override;
     void LeaveAllChannels(VoiceCompletion done) override;
-    VoiceResult SetTransmission(std::optional<std::string> channel) override;
-    VoiceResult SetInputDeviceVolume(int dB) override;
-    VoiceResult SetOutputDeviceVolume(int dB) override;
-    VoiceResult MuteInputDevice(bool muted) override;
-    VoiceResult MuteOutputDevice(bool muted) override;
-    VoiceResult EnableAcousticEchoCancellation() override;
 
 private:
     friend class LoopbackVoiceHub;
     // Records the call and runs `work` (which gives the result) as scripted, then `done`.
     void Complete(VoiceOp op, std::string call, std::function<VoiceResult()> work, VoiceCompletion done);
-    VoiceResult Immediate(VoiceOp op, std::string call, const std::function<VoiceResult()>& work);
     std::optional<VoiceScript> TakeScript(VoiceOp op);
-    void Join(const std::string& name, bool echo, VoiceCompletion done);
+    void Join(std::string name, bool echo, VoiceCompletion done) override;
+    // Records the setting's call and fails it when scripted to.
+    VoiceResult Allow(DeviceSetting setting, const std::string& call) override;
 
     LoopbackVoiceHub& m_hub;
-    mutable std::recursive_mutex m_lock;
     std::map<VoiceOp, VoiceScript> m_scripts;
     VoiceScript m_default;
     std::deque<std::function<void()>> m_deferred;
@@ -133,15 +123,8 @@ private:
     bool m_loginLeavesLoggedOut = false;
 
     bool m_initialized = false;
-    bool m_loggedIn = false;
     std::string m_displayName;
-    ActiveChannels m_channels;
     std::map<std::string, bool> m_echo;
-    std::optional<std::string> m_transmission;
-    bool m_inputMuted = false;
-    bool m_outputMuted = false;
-    int m_inputVolume = 0;
-    int m_outputVolume = 0;
 };
 
 }  // namespace voice

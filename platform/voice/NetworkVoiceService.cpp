@@ -43,7 +43,7 @@ class NetworkVoiceService::Impl {
 public:
     Impl(NetworkVoiceService& owner, NetworkVoiceSettings settings)
         : m_owner(owner), m_settings(std::move(settings)), m_control(m_io), m_audio(m_io), m_clock(m_io),
-          m_work(asio::make_work_guard(m_io)) {
+          m_work(asio::make_work_guard(m_io)), m_lock(owner.m_lock) {
         if (!m_settings.input) m_settings.input = std::make_unique<SilenceInput>();
         if (!m_settings.output) m_settings.output = std::make_unique<NullOutput>();
         m_thread = std::thread([this] { m_io.run(); });
@@ -85,11 +85,6 @@ public:
         });
     }
 
-    bool IsLoggedIn() const {
-        std::lock_guard lock(m_lock);
-        return m_loggedIn;
-    }
-
     void Login(const std::string& name, VoiceCompletion done) {
         Request({{"op", "login"}, {"name", name}}, [this, done = std::move(done)](const json& reply) {
             if (!reply.value("ok", false)) return done(VoiceResult::Fail(reply.value("error", "login refused")));
@@ -97,7 +92,7 @@ public:
                 std::lock_guard lock(m_lock);
                 m_token = reply.value("token", 0u);
                 m_audioServer = udp::endpoint(m_serverAddress, reply.value("udp", std::uint16_t{0}));
-                m_loggedIn = true;
+                m_owner.m_loggedIn = true;
             }
             SendHello();
             done(VoiceResult::Ok());
@@ -112,11 +107,6 @@ public:
         });
     }
 
-    ActiveChannels Channels() const {
-        std::lock_guard lock(m_lock);
-        return m_channels;
-    }
-
     void Join(std::string name, bool echo, VoiceCompletion done) {
         if (!wire::IsValidChannelName(name, echo)) return done(VoiceResult::Fail("invalid channel name"));
         Request({{"op", "join"}, {"channel", name}, {"echo", echo}}, [this, name, done = std::move(done)](const json& reply) {
@@ -127,7 +117,7 @@ public:
                     if (auto participant = MakeParticipant(p)) joined.push_back(participant);
             {
                 std::lock_guard lock(m_lock);
-                m_channels[name] = joined;
+                m_owner.m_channels[name] = joined;
             }
             for (const auto& p : joined)
                 m_owner.ParticipantAddedToChannel(name, p);
@@ -138,9 +128,7 @@ public:
     void Leave(std::string name, VoiceCompletion done) {
         Request({{"op", "leave"}, {"channel", name}}, [this, name, done = std::move(done)](const json& reply) {
             if (!reply.value("ok", false)) return done(VoiceResult::Fail(reply.value("error", "leave refused")));
-            std::lock_guard lock(m_lock);
-            m_channels.erase(name);
-            if (m_transmission == name) m_transmission.reset();
+            m_owner.DropChannel(name);
             done(VoiceResult::Ok());
         });
     }
@@ -148,37 +136,16 @@ public:
     void LeaveAll(VoiceCompletion done) {
         Request({{"op", "leaveAll"}}, [this, done = std::move(done)](const json& reply) {
             if (!reply.value("ok", false)) return done(VoiceResult::Fail(reply.value("error", "leave refused")));
-            std::lock_guard lock(m_lock);
-            m_channels.clear();
-            m_transmission.reset();
+            m_owner.DropChannels();
             done(VoiceResult::Ok());
         });
     }
 
-    VoiceResult Transmit(std::optional<std::string> channel) {
-        {
-            std::lock_guard lock(m_lock);
-            if (!m_loggedIn) return VoiceResult::Fail("not logged in");
-            if (channel && !m_channels.contains(*channel)) return VoiceResult::Fail("not in channel");
-            m_transmission = channel;
-        }
-        Request({{"op", "transmit"}, {"channel", channel ? json(*channel) : json()}}, [](const json&) {});
-        return VoiceResult::Ok();
+    // A request whose reply changes nothing.
+    void Tell(json request) {
+        Request(std::move(request), [](const json&) {});
     }
 
-    VoiceResult MuteInput(bool muted) {
-        bool tell = false;
-        {
-            std::lock_guard lock(m_lock);
-            m_inputMuted = muted;
-            tell = m_loggedIn;
-        }
-        if (tell) Request({{"op", "mute"}, {"muted", muted}}, [](const json&) {});
-        return VoiceResult::Ok();
-    }
-
-    std::atomic<int> m_inputVolume{0}, m_outputVolume{0};
-    std::atomic<bool> m_outputMuted{false};
     std::atomic<std::uint64_t> m_sent{0}, m_received{0};
 
 private:
@@ -238,10 +205,9 @@ private:
 
     void DropSession() {
         std::lock_guard lock(m_lock);
-        m_loggedIn = false;
+        m_owner.m_loggedIn = false;
         m_token = 0;
-        m_channels.clear();
-        m_transmission.reset();
+        m_owner.DropChannels();
     }
 
     void OnMessage(const json& message) {
@@ -263,8 +229,8 @@ private:
             if (!p) return;
             {
                 std::lock_guard lock(m_lock);
-                auto it = m_channels.find(channel);
-                if (it == m_channels.end()) return;
+                auto it = m_owner.m_channels.find(channel);
+                if (it == m_owner.m_channels.end()) return;
                 it->second.push_back(p);
             }
             m_owner.ParticipantAddedToChannel(channel, p);
@@ -272,8 +238,8 @@ private:
             ParticipantPtr gone;
             {
                 std::lock_guard lock(m_lock);
-                auto it = m_channels.find(channel);
-                if (it == m_channels.end()) return;
+                auto it = m_owner.m_channels.find(channel);
+                if (it == m_owner.m_channels.end()) return;
                 const std::uint32_t source = message.value("source", 0u);
                 for (auto p = it->second.begin(); p != it->second.end(); ++p)
                     if ((*p)->Source() == source) {
@@ -285,20 +251,11 @@ private:
             }
             if (gone) m_owner.ParticipantRemovedFromChannel(channel, gone);
         } else if (ev == "speech" || ev == "muted") {
-            const ParticipantPtr p = Find(channel, message.value("name", ""));
+            const ParticipantPtr p = m_owner.FindParticipant(channel, message.value("name", ""));
             if (!p) return;
             if (ev == "speech") p->ReportSpeech(message.value("speaking", false));
             else p->ReportMuted(message.value("muted", false));
         }
-    }
-
-    ParticipantPtr Find(const std::string& channel, const std::string& name) {
-        std::lock_guard lock(m_lock);
-        auto it = m_channels.find(channel);
-        if (it == m_channels.end()) return nullptr;
-        for (const auto& p : it->second)
-            if (p->DisplayName() == name) return p;
-        return nullptr;
     }
 
     static ParticipantPtr MakeParticipant(const json& p) {
@@ -314,7 +271,7 @@ private:
     void SendHello() {
         asio::post(m_io, [this] {
             std::lock_guard lock(m_lock);
-            if (!m_loggedIn) return;
+            if (!m_owner.m_loggedIn) return;
             const auto hello = wire::EncodeAudio(m_token, 0, {});
             boost::system::error_code ignored;
             m_audio.send_to(asio::buffer(hello), m_audioServer, 0, ignored);
@@ -341,14 +298,14 @@ private:
     }
 
     bool SourceKnown(std::uint32_t source) const {
-        for (const auto& [name, list] : m_channels)
+        for (const auto& [name, list] : m_owner.m_channels)
             for (const auto& p : list)
                 if (p->Source() == source) return true;
         return false;
     }
 
     ParticipantPtr BySource(std::uint32_t source) const {
-        for (const auto& [name, list] : m_channels)
+        for (const auto& [name, list] : m_owner.m_channels)
             for (const auto& p : list)
                 if (p->Source() == source) return p;
         return nullptr;
@@ -374,8 +331,8 @@ private:
         std::array<std::int16_t, wire::kFrameSamples> pcm{};
         m_settings.input->Read(pcm);
         std::lock_guard lock(m_lock);
-        if (!m_loggedIn || !m_transmission || m_inputMuted) return;
-        const float gain = Gain(m_inputVolume);
+        if (!m_owner.m_loggedIn || !m_owner.m_transmission || m_owner.m_inputMuted) return;
+        const float gain = Gain(m_owner.m_inputVolume);
         for (auto& s : pcm)
             s = static_cast<std::int16_t>(std::clamp(std::lround(s * gain), -32768L, 32767L));
         const std::vector<std::uint8_t> frame = m_encoder.Encode(pcm);
@@ -388,8 +345,12 @@ private:
 
     void MixAndPlay() {
         std::array<std::int32_t, wire::kFrameSamples> mix{};
+        bool outputMuted = false;
+        float outputGain = 1;
         {
             std::lock_guard lock(m_lock);
+            outputMuted = m_owner.m_outputMuted;
+            outputGain = Gain(m_owner.m_outputVolume);
             std::array<std::int16_t, wire::kFrameSamples> pcm{};
             for (auto& [source, stream] : m_streams) {
                 if (!stream.primed && stream.frames.size() < kPrebufferFrames) continue;
@@ -409,10 +370,9 @@ private:
             }
         }
         std::array<std::int16_t, wire::kFrameSamples> out{};
-        if (!m_outputMuted) {
-            const float gain = Gain(m_outputVolume);
+        if (!outputMuted) {
             for (std::size_t i = 0; i < out.size(); ++i)
-                out[i] = static_cast<std::int16_t>(std::clamp(std::lround(static_cast<float>(mix[i]) * gain), -32768L, 32767L));
+                out[i] = static_cast<std::int16_t>(std::clamp(std::lround(static_cast<float>(mix[i]) * outputGain), -32768L, 32767L));
         }
         m_settings.output->Write(out);
     }
@@ -442,14 +402,10 @@ private:
     std::uint32_t m_sequence = 0;
     std::uint64_t m_ticks = 0;
 
-    // Read from other threads, under the lock.
-    mutable std::mutex m_lock;
-    bool m_loggedIn = false;
+    // Read from other threads, under the owner's lock, as the state the owner keeps is.
+    std::recursive_mutex& m_lock;
     std::uint32_t m_token = 0;
     udp::endpoint m_audioServer;
-    ActiveChannels m_channels;
-    std::optional<std::string> m_transmission;
-    bool m_inputMuted = false;
     std::map<std::uint32_t, Stream> m_streams;
 };
 
@@ -460,37 +416,27 @@ NetworkVoiceService::~NetworkVoiceService() = default;
 std::uint64_t NetworkVoiceService::FramesSent() const noexcept { return m_impl->m_sent; }
 std::uint64_t NetworkVoiceService::FramesReceived() const noexcept { return m_impl->m_received; }
 
-// The hosting platform and its anonymous sign-in are ours to stand in for: nothing to reach.
-void NetworkVoiceService::InitializePlatform(VoiceCompletion done) { done(VoiceResult::Ok()); }
-void NetworkVoiceService::SignInAnonymously(VoiceCompletion done) { done(VoiceResult::Ok()); }
 void NetworkVoiceService::InitializeVoice(VoiceCompletion done) { m_impl->Connect(std::move(done)); }
-bool NetworkVoiceService::IsLoggedIn() const { return m_impl->IsLoggedIn(); }
 void NetworkVoiceService::Login(LoginOptions options, VoiceCompletion done) { m_impl->Login(options.displayName, std::move(done)); }
 void NetworkVoiceService::Logout(VoiceCompletion done) { m_impl->Logout(std::move(done)); }
-ActiveChannels NetworkVoiceService::GetActiveChannels() const { return m_impl->Channels(); }
-void NetworkVoiceService::JoinGroupChannel(std::string name, ChatCapability, VoiceCompletion done) {
-    m_impl->Join(std::move(name), false, std::move(done));
-}
-void NetworkVoiceService::JoinEchoChannel(std::string name, ChatCapability, VoiceCompletion done) {
-    m_impl->Join(std::move(name), true, std::move(done));
+void NetworkVoiceService::Join(std::string name, bool echo, VoiceCompletion done) {
+    m_impl->Join(std::move(name), echo, std::move(done));
 }
 void NetworkVoiceService::LeaveChannel(std::string name, VoiceCompletion done) { m_impl->Leave(std::move(name), std::move(done)); }
 void NetworkVoiceService::LeaveAllChannels(VoiceCompletion done) { m_impl->LeaveAll(std::move(done)); }
-VoiceResult NetworkVoiceService::SetTransmission(std::optional<std::string> channel) { return m_impl->Transmit(std::move(channel)); }
-VoiceResult NetworkVoiceService::SetInputDeviceVolume(int dB) {
-    m_impl->m_inputVolume = ClampVolume(dB);
+
+VoiceResult NetworkVoiceService::Allow(DeviceSetting setting, const std::string&) {
+    if (setting == DeviceSetting::Transmission && !m_loggedIn) return VoiceResult::Fail("not logged in");
     return VoiceResult::Ok();
 }
-VoiceResult NetworkVoiceService::SetOutputDeviceVolume(int dB) {
-    m_impl->m_outputVolume = ClampVolume(dB);
-    return VoiceResult::Ok();
+
+// The server learns where the microphone goes and whether it is muted; volumes stay local, and both
+// ends of our service are headsets or files, so there is no echo to take out.
+void NetworkVoiceService::Changed(DeviceSetting setting) {
+    if (setting == DeviceSetting::Transmission)
+        m_impl->Tell({{"op", "transmit"}, {"channel", m_transmission ? json(*m_transmission) : json()}});
+    else if (setting == DeviceSetting::MuteInput && m_loggedIn)
+        m_impl->Tell({{"op", "mute"}, {"muted", m_inputMuted}});
 }
-VoiceResult NetworkVoiceService::MuteInputDevice(bool muted) { return m_impl->MuteInput(muted); }
-VoiceResult NetworkVoiceService::MuteOutputDevice(bool muted) {
-    m_impl->m_outputMuted = muted;
-    return VoiceResult::Ok();
-}
-// Both ends of our loopback service are headsets or files, so there is no echo to take out.
-VoiceResult NetworkVoiceService::EnableAcousticEchoCancellation() { return VoiceResult::Ok(); }
 
 }  // namespace voice

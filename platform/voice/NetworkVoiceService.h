@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/voice/AudioIo.h"
-#include "platform/voice/VoiceService.h"
+#include "platform/voice/VoiceServiceBase.h"
 
 namespace voice {
 
@@ -24,37 +24,30 @@ struct NetworkVoiceSettings {
     std::size_t maxBufferedFrames = 8;
 };
 
-class NetworkVoiceService final : public IVoiceService {
+class NetworkVoiceService final : public VoiceServiceBase {
 public:
     explicit NetworkVoiceService(NetworkVoiceSettings settings);
     ~NetworkVoiceService() override;
     NetworkVoiceService(const NetworkVoiceService&) = delete;
     NetworkVoiceService& operator=(const NetworkVoiceService&) = delete;
 
+    void InitializeVoice(VoiceCompletion done) override;
+    void Login(LoginOptions options, VoiceCompletion done) override;
+    void Logout(VoiceCompletion done) override;
+    void LeaveChannel(std::string name, VoiceCompletion done) override;
+    void LeaveAllChannels(VoiceCompletion done) override;
+
     /// Frames sent to the server and frames received from it, since start.
     [[nodiscard]] std::uint64_t FramesSent() const noexcept;
     [[nodiscard]] std::uint64_t FramesReceived() const noexcept;
 
-    void InitializePlatform(VoiceCompletion done) override;
-    void SignInAnonymously(VoiceCompletion done) override;
-    void InitializeVoice(VoiceCompletion done) override;
-    bool IsLoggedIn() const override;
-    void Login(LoginOptions options, VoiceCompletion done) override;
-    void Logout(VoiceCompletion done) override;
-    ActiveChannels GetActiveChannels() const override;
-    void JoinGroupChannel(std::string name, ChatCapability capability, VoiceCompletion done) override;
-    void JoinEchoChannel(std::string name, ChatCapability capability, VoiceCompletion done) override;
-    void LeaveChannel(std::string name, VoiceCompletion done) override;
-    void LeaveAllChannels(VoiceCompletion done) override;
-    VoiceResult SetTransmission(std::optional<std::string> channel) override;
-    VoiceResult SetInputDeviceVolume(int dB) override;
-    VoiceResult SetOutputDeviceVolume(int dB) override;
-    VoiceResult MuteInputDevice(bool muted) override;
-    VoiceResult MuteOutputDevice(bool muted) override;
-    VoiceResult EnableAcousticEchoCancellation() override;
-
 private:
     class Impl;
+    void Join(std::string name, bool echo, VoiceCompletion done) override;
+    // A transmission needs a session; the server is told of it and of the microphone's mute.
+    VoiceResult Allow(DeviceSetting setting, const std::string& call) override;
+    void Changed(DeviceSetting setting) override;
+
     std::unique_ptr<Impl> m_impl;
 };
 

@@ -16,6 +16,13 @@ const FontData* FontManager::GetFontData(const std::string& language) const {
     return defaultData ? &defaultData->fontData : nullptr;
 }
 
+void SetClientFonts(FontManager& manager) {
+    const auto font = [](const char* name) { return std::make_shared<const ui::TrueTypeFont>(ui::TrueTypeFont{name}); };
+    manager.listLanguageData = {{"Korean", {1.0f, font("NanumGothic")}}};
+    manager.defaultData = LanguageData{"", {1.0f, font("DejaVuSans")}};
+    manager.OnAwake();
+}
+
 void FontChanger::AddChangeFont(ui::UILabel* label) {
     if (m_isInit) return;
     m_label = label;

@@ -39,6 +39,11 @@ private:
     std::map<std::string, FontData, std::less<>> m_dicData;
 };
 
+// Gives a new manager the fonts of the client's own scene: Korean in NanumGothic, every other
+// language in DejaVu Sans, both at the label's own size (the names a drawing backend finds the
+// installed fonts by). Rebuilds the manager's map as if the lists had been set before it woke.
+void SetClientFonts(FontManager& manager);
+
 class FontChanger : public MonoBehaviourObject {
 public:
     // Takes the label and its current size as the original, once.

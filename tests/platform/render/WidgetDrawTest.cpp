@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -105,6 +106,50 @@ TEST_F(WidgetDrawTest, LabelsShowTheirTextInsideTheirRectangleOnly) {
     label->text("");
     Draw();
     EXPECT_LT(inkWidth(), 0);
+}
+
+TEST_F(WidgetDrawTest, KoreanLabelsDrawRealGlyphsInTheirNamedFontNotMissingGlyphBoxes) {
+    auto* label = Add<ui::UILabel>(root, "label", {0, 0, 0}, 200, 40, kWhite);
+    label->fontSize = 28;
+    // The lit pixels of the label's rectangle, and whether anything is lit outside it.
+    auto ink = [&](const std::string& text, std::shared_ptr<const ui::TrueTypeFont> font) {
+        label->text(text);
+        label->trueTypeFont = std::move(font);
+        Draw();
+        std::vector<bool> lit;
+        for (int y = -20; y < 20; ++y)
+            for (int x = -100; x < 100; ++x)
+                lit.push_back(At(static_cast<float>(x), static_cast<float>(y)).r > 128);
+        int outside = 0;
+        for (int x = -160; x < 160; ++x)
+            for (const int y : {-40, 30, 60})
+                outside += At(static_cast<float>(x), static_cast<float>(y)).r > 60 ? 1 : 0;
+        for (const int x : {-150, -120, 120, 150})
+            for (int y = -20; y < 20; ++y)
+                outside += At(static_cast<float>(x), static_cast<float>(y)).r > 60 ? 1 : 0;
+        EXPECT_EQ(outside, 0) << text << ": nothing outside the label";
+        return lit;
+    };
+    const auto count = [](const std::vector<bool>& v) { return std::count(v.begin(), v.end(), true); };
+    const auto differing = [](const std::vector<bool>& a, const std::vector<bool>& b) {
+        int n = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            n += a[i] != b[i] ? 1 : 0;
+        return n;
+    };
+    const auto nanum = std::make_shared<ui::TrueTypeFont>(ui::TrueTypeFont{"NanumGothic"});
+    const auto korean = ink("한국어", nanum);
+    // U+0378 is unassigned: every font draws its missing-glyph shape for it.
+    const auto boxes = ink("\u0378\u0378\u0378", nanum);
+    EXPECT_GT(count(korean), 150) << "the syllables have ink";
+    EXPECT_GT(count(boxes), 0);
+    EXPECT_GT(differing(korean, boxes), 150) << "real glyphs, not three boxes";
+    // A label that names no font draws in DejaVu, which takes Hangul from the Korean font.
+    const auto fallback = ink("한국어", nullptr);
+    EXPECT_GT(count(fallback), 150);
+    EXPECT_GT(differing(fallback, ink("\u0378\u0378\u0378", nullptr)), 150);
+    // A name that is not installed draws in the default font.
+    EXPECT_EQ(ink("한국어", std::make_shared<ui::TrueTypeFont>(ui::TrueTypeFont{"NoSuchFont"})), fallback);
 }
 
 TEST_F(WidgetDrawTest, AClippingPanelShowsOnlyWhatIsInsideItsRegionAndPanelsDrawByDepth) {

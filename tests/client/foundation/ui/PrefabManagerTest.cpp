@@ -151,6 +151,24 @@ TEST_F(PrefabManagerTest, ALanguageChangeAppliesItsFontOnceAndSwitchingBackReapp
     EXPECT_EQ(fixed->fontSize, 16);
 }
 
+TEST_F(PrefabManagerTest, TheClientsFontsDrawKoreanInNanumGothicAndEveryOtherLanguageInDejaVu) {
+    using localization::LocalizationManager;
+    SetClientFonts(*fonts);
+    RegisterCounted("Counted");
+    TestPanel* panel = PrefabManager::Get<TestPanel>("Counted");
+    panel->In();
+    driver.Step();
+    ui::UILabel* title = LabelOf(panel, "Title");
+    const auto fontName = [title] { return title->trueTypeFont ? title->trueTypeFont->name : "(none)"; };
+    EXPECT_EQ(fontName(), "DejaVuSans");
+    LocalizationManager::SetCurrentLanguage("Korean");
+    EXPECT_EQ(fontName(), "NanumGothic");
+    EXPECT_EQ(title->fontSize, 30) << "at the label's own size";
+    LocalizationManager::SetCurrentLanguage("English");
+    EXPECT_EQ(fontName(), "DejaVuSans") << "switching back leaves the Korean font";
+    EXPECT_EQ(LabelOf(panel, "Fixed")->trueTypeFont, nullptr);
+}
+
 TEST_F(PrefabManagerTest, TheNotchOffsetIsReadOnceAndStoredUnderItsKey) {
     Utility::TrySetFloat("playerprefs_notch_offset", 24.0f);
     EXPECT_FLOAT_EQ(PrefabManager::NotchOffset(), 24.0f);
