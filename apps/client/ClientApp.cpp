@@ -1,10 +1,13 @@
 #include "apps/client/ClientApp.h"
 
+#include "apps/client/HudBinding.h"
+
 #include <algorithm>
 #include <thread>
 
 #include "apps/client/ClientAudio.h"
 #include "apps/client/DataFolder.h"
+#include "apps/client/HudBinding.h"
 #include "apps/client/MatchHost.h"
 #include "client/context/ClientContext.h"
 
@@ -389,6 +392,7 @@ void ClientApp::BuildScene() {
         engine::GameObject::Create("EquipItemManager")->AddComponent<EquipItemManager>();
         engine::GameObject::Create("RunNetworkManager")->AddComponent<RunNetworkManager>();
         m_Scene->Match->SceneLoaded();
+        AddHudBinding([this](const std::string& line) { Write(line); });
         engine::GameObject::Create("Initialize")->AddComponent<LoggedPhase<PhaseInitialize, Phase::Initialize>>();
         auto* title = engine::GameObject::Create("Title")->AddComponent<LoggedPhase<PhaseTitle, Phase::Title>>();
         title->OnContentRunDone = [this](const ContentRunResult& run) {
@@ -485,6 +489,9 @@ ClientApp::StepResult ClientApp::Tap(const std::string& name) {
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
         engine::GameObject* go = (*it)->GetGameObject();
         if (go->Name() != name || !(*it)->isEnabled) continue;
+        // A tap as a finger makes it: the press, the release, then the click.
+        ui::UICamera::Notify(go, "OnPress", true);
+        ui::UICamera::Notify(go, "OnPress", false);
         ui::UICamera::Notify(go, "OnClick");
         return StepResult::Done;
     }
