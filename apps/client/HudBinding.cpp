@@ -13,6 +13,7 @@
 #include "client/foundation/UtilityInvoker.h"
 #include "client/foundation/ui/ClientSeams.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
+#include "net/protocol/CNetworkManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
 #include "platform/lockstep/Runner.h"
@@ -102,7 +103,10 @@ HudBinding* AddHudBinding(HudBinding::LogLine log) {
     return binding;
 }
 
-void HudBinding::Bind(LogLine log) { m_log = std::move(log); }
+void HudBinding::Bind(LogLine log) {
+    m_log = log;
+    m_sharedLog = std::make_shared<LogLine>(std::move(log));
+}
 
 void HudBinding::Awake() {
     IHudMatch::Set(this);
@@ -126,6 +130,7 @@ void HudBinding::Awake() {
 }
 
 void HudBinding::OnDestroy() {
+    m_sharedLog.reset();
     ClearViews();
     if (m_runner) m_runner->Events().Unsubscribe(this);
     m_runner = nullptr;
@@ -185,6 +190,16 @@ void HudBinding::FollowRunner() {
     m_reportedHp.clear();
     m_cameraTarget.reset();
     if (!runner) return;
+    // The game server's word that the own player left the match, with the reason the client gave.
+    auto& net = Osvek::NetworkCommon::CNetworkManager::Instance();
+    std::weak_ptr<LogLine> log = m_sharedLog;
+    net.NotifyLeaveUserEvent = [log, next = net.NotifyLeaveUserEvent](
+                                   const Osvek::NetworkCommon::GS2CProtocolData::NotifyLeaveUser& left) {
+        if (const auto held = log.lock(); held && *held && left.PID == OwnPid())
+            (*held)("hud left pid " + std::to_string(left.PID) + " reason " +
+                    std::to_string(static_cast<int>(left.Reason)));
+        if (next) next(left);
+    };
     runner->Events().Subscribe<sim::EventPlayerAction>(this, [this](const sim::EventPlayerAction& e) { OnPlayerAction(e); });
     runner->Events().Subscribe<sim::EventTutorialEvent>(this, [this](const sim::EventTutorialEvent& e) {
         if (m_tutorialListener) m_tutorialListener(e.type);

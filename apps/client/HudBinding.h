@@ -152,6 +152,7 @@ private:
     void ClearViews();
 
     LogLine m_log;
+    std::shared_ptr<LogLine> m_sharedLog;  // held weakly by the network handler it chains
     HudSource m_source{*this};
     NamedRoster m_roster;
     IPlayerRoster* m_previousRoster = nullptr;
