@@ -121,8 +121,10 @@ public:
     }
     std::optional<HudMapLayout> MapLayout() const override {
         HudMapLayout layout;
-        for (int i = 0; i < 9; ++i)
-            layout.Rooms.push_back({i + 1, 80.0f * static_cast<float>(i % 3 - 1), 80.0f * static_cast<float>(i / 3 - 1)});
+        for (int row = -1; row <= 1; ++row)
+            for (int column = -1; column <= 1; ++column)
+                layout.Rooms.push_back({static_cast<int>(layout.Rooms.size()) + 1, 80.0f * static_cast<float>(column),
+                                        80.0f * static_cast<float>(row)});
         layout.RoomSide = 80;
         return layout;
     }
