@@ -11,6 +11,7 @@
 #include "client/flow/PhaseManager.h"
 #include "client/flow/RoundManager.h"
 #include "client/foundation/UtilityInvoker.h"
+#include "client/presentation/PlayerManager.h"
 #include "client/foundation/ui/ClientSeams.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
 #include "net/protocol/CNetworkManager.h"
@@ -157,8 +158,10 @@ sim::Frame* HudBinding::Verified() const {
 }
 
 void HudBinding::LateUpdate() {
-    // The round state keeps its roster here, so that the views know every player's name and record.
-    if (RoundManager* round = RoundManager::Instance(); round && &round->Roster() != &m_roster) {
+    // While the round state keeps its own roster, it keeps it here instead, so that the views know
+    // every player's name and record; a roster another part installed stays.
+    if (RoundManager* round = RoundManager::Instance();
+        round && &round->Roster() != &m_roster && dynamic_cast<RoundRoster*>(&round->Roster())) {
         m_previousRoster = &round->Roster();
         round->SetRoster(&m_roster);
     }
@@ -218,7 +221,7 @@ void HudBinding::FollowViews(sim::Frame* predicted, sim::Frame* verified) {
         return;
     }
     PanelInGame* hud = ShownHud();
-    for (const RosterEntry& entry : m_roster.Entries()) {
+    for (const RosterEntry& entry : Entries()) {
         lockstep::EntityRef entity{};
         const sim::Agent* agent = AgentOf(*predicted, entry.PID, &entity);
         auto it = m_views.find(entry.PID);
@@ -233,7 +236,7 @@ void HudBinding::FollowViews(sim::Frame* predicted, sim::Frame* verified) {
         if (isNew) {
             auto* view = engine::GameObject::Create("HudPlayer " + std::to_string(entry.PID))->AddComponent<HudPlayerView>();
             view->pid = entry.PID;
-            view->info = m_roster.Info(entry.PID);
+            view->info = InfoOf(entry.PID);
             it = m_views.insert_or_assign(entry.PID, engine::Ref<HudPlayerView>(view)).first;
         }
         HudPlayerView& view = *it->second;
@@ -270,6 +273,18 @@ void HudBinding::FollowViews(sim::Frame* predicted, sim::Frame* verified) {
     }
 }
 
+const std::vector<RosterEntry>& HudBinding::Entries() const {
+    static const std::vector<RosterEntry> s_none;
+    const RoundManager* round = RoundManager::Instance();
+    return round ? round->Roster().Entries() : s_none;
+}
+
+const ClientPlayerInfo* HudBinding::InfoOf(std::int64_t pid) const {
+    if (const ClientPlayerInfo* info = m_roster.Info(pid)) return info;
+    const PlayerManager* players = PlayerManager::Instance();
+    return players ? players->GetPlayerInfo(pid) : nullptr;
+}
+
 HudPlayerView* HudBinding::View(std::int64_t pid) const {
     const auto it = m_views.find(pid);
     return it == m_views.end() ? nullptr : it->second.Get();
@@ -277,7 +292,7 @@ HudPlayerView* HudBinding::View(std::int64_t pid) const {
 
 std::vector<RunPlayerBase*> HudBinding::Views() const {
     std::vector<RunPlayerBase*> views;
-    for (const RosterEntry& entry : m_roster.Entries())
+    for (const RosterEntry& entry : Entries())
         if (HudPlayerView* view = View(entry.PID)) views.push_back(view);
     return views;
 }
@@ -289,13 +304,12 @@ HudPlayerView* HudBinding::Followed() const {
 }
 
 PanelInGame* HudBinding::ShownHud() const {
-    // The HUD panel is made once and reused for every match.
-    static engine::Ref<PanelInGame> s_hud;
-    if (!s_hud && Predicted()) {
+    // The HUD panel is made once and reused for every match; it is looked for only while one runs.
+    if (!m_hud && Predicted()) {
         const auto panels = engine::World::Current().FindObjectsOfType<PanelInGame>();
-        if (!panels.empty()) s_hud = panels.front();
+        if (!panels.empty()) m_hud = panels.front();
     }
-    PanelInGame* hud = s_hud.Get();
+    PanelInGame* hud = m_hud.Get();
     return hud && hud->GetGameObject()->ActiveInHierarchy() ? hud : nullptr;
 }
 
@@ -330,7 +344,7 @@ std::optional<HudPlayer> HudBinding::PlayerOf(const RosterEntry& entry, sim::Fra
     player.PID = entry.PID;
     player.IsBot = entry.Type == EPlayerType::AI;
     player.MonsterID = entry.MonsterID;
-    if (const ClientPlayerInfo* info = m_roster.Info(entry.PID)) player.NickName = info->NickName();
+    if (const ClientPlayerInfo* info = InfoOf(entry.PID)) player.NickName = info->NickName();
     lockstep::EntityRef entity{};
     sim::Agent* agent = const_cast<sim::Agent*>(AgentOf(frame, entry.PID, &entity));
     if (!agent) {
@@ -371,14 +385,15 @@ std::vector<HudPlayer> HudBinding::ListPlayers() const {
     std::vector<HudPlayer> players;
     sim::Frame* frame = Predicted();
     if (!frame) return players;
-    for (const RosterEntry& entry : m_roster.Entries())
+    for (const RosterEntry& entry : Entries())
         if (auto player = PlayerOf(entry, *frame)) players.push_back(std::move(*player));
     return players;
 }
 
 std::optional<HudPlayer> HudBinding::Player(std::int64_t pid) const {
     sim::Frame* frame = Predicted();
-    const RosterEntry* entry = m_roster.GetPlayerInfo(pid);
+    const RoundManager* round = RoundManager::Instance();
+    const RosterEntry* entry = round ? round->Roster().GetPlayerInfo(pid) : nullptr;
     return frame && entry ? PlayerOf(*entry, *frame) : std::nullopt;
 }
 

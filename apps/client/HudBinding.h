@@ -99,6 +99,8 @@ private:
     const HudBinding& m_binding;
 };
 
+/// A component of the client's main scene: it installs itself as the HUD's match and the widgets'
+/// source while it lives, and follows the match every frame.
 class HudBinding final : public MonoBehaviourObject, public IHudMatch {
 public:
     using LogLine = std::function<void(const std::string&)>;
@@ -140,6 +142,9 @@ public:
     [[nodiscard]] HudPlayerView* Followed() const;
 
 private:
+    // The round state's roster, whichever keeps it, and a player's record.
+    [[nodiscard]] const std::vector<RosterEntry>& Entries() const;
+    [[nodiscard]] const ClientPlayerInfo* InfoOf(std::int64_t pid) const;
     [[nodiscard]] sim::Frame* Predicted() const;
     [[nodiscard]] sim::Frame* Verified() const;
     [[nodiscard]] std::optional<HudPlayer> PlayerOf(const RosterEntry& entry, sim::Frame& frame) const;
@@ -159,6 +164,7 @@ private:
     lockstep::Runner* m_runner = nullptr;
     std::function<void(sim::QTutorialEventType)> m_tutorialListener;
     std::map<std::int64_t, engine::Ref<HudPlayerView>> m_views;
+    mutable engine::Ref<PanelInGame> m_hud;
     std::optional<std::int64_t> m_cameraTarget;
     bool m_introEnded = false;
     bool m_ownsInputHooks = false;  // the input poll's hooks were set here
