@@ -752,7 +752,6 @@ void PanelInGame::UpdatePickUpItemList(const std::optional<HudPlayer::Agent>& ag
     }
     if (!agent->InteractionItems) return;
     const std::vector<std::int16_t>& items = *agent->InteractionItems;
-    std::size_t shown = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         UIInGameItemEquipSlot* slot = i < m_SlotList.size() ? m_SlotList[i].Get() : nullptr;
         if (!slot) {
@@ -766,11 +765,9 @@ void PanelInGame::UpdatePickUpItemList(const std::optional<HudPlayer::Agent>& ag
         slot->GetGameObject()->SetName(name);
         slot->GetGameObject()->SetActive(true);
         slot->InitItem(items[i]);
-        shown = i + 1;
     }
     for (std::size_t i = items.size(); i < m_SlotList.size(); ++i)
         if (m_SlotList[i]) m_SlotList[i]->GetGameObject()->SetActive(false);
-    (void)shown;
     Show(m_objItemPopup, !items.empty());
     if (m_ItemGrid) {
         m_ItemGrid->SetEnabled(!items.empty());
