@@ -120,14 +120,19 @@ void HudBinding::Awake() {
             const GamePlayManager* gameplay = GamePlayManager::Instance();
             return gameplay && gameplay->IsActiveGame();
         };
-        m_ownsInputHooks = true;
+        m_ownsActiveGameHook = true;
     }
-    if (!input.IsSpectate)
+    if (!input.IsSpectate) {
         input.IsSpectate = [] {
             const RoundManager* round = RoundManager::Instance();
             return round && round->IsSpectate();
         };
-    if (!input.IsActiveInputDefence) input.IsActiveInputDefence = [] { return UIPopupPanelManager::IsActiveInputDefence(); };
+        m_ownsSpectateHook = true;
+    }
+    if (!input.IsActiveInputDefence) {
+        input.IsActiveInputDefence = [] { return UIPopupPanelManager::IsActiveInputDefence(); };
+        m_ownsDefenceHook = true;
+    }
 }
 
 void HudBinding::OnDestroy() {
@@ -137,12 +142,10 @@ void HudBinding::OnDestroy() {
     m_runner = nullptr;
     if (RoundManager* round = RoundManager::Instance(); round && &round->Roster() == &m_roster)
         round->SetRoster(m_previousRoster);
-    if (m_ownsInputHooks) {
-        LocalInput::Hooks& input = LocalInput::hooks();
-        input.IsActiveGame = nullptr;
-        input.IsSpectate = nullptr;
-        input.IsActiveInputDefence = nullptr;
-    }
+    LocalInput::Hooks& input = LocalInput::hooks();
+    if (m_ownsActiveGameHook) input.IsActiveGame = nullptr;
+    if (m_ownsSpectateHook) input.IsSpectate = nullptr;
+    if (m_ownsDefenceHook) input.IsActiveInputDefence = nullptr;
     if (&IHudMatch::Get() == this) IHudMatch::Set(nullptr);
     if (&IHudMatchSource::Get() == &m_source) IHudMatchSource::Set(nullptr);
 }

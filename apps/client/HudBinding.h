@@ -167,7 +167,8 @@ private:
     mutable engine::Ref<PanelInGame> m_hud;
     std::optional<std::int64_t> m_cameraTarget;
     bool m_introEnded = false;
-    bool m_ownsInputHooks = false;  // the input poll's hooks were set here
+    // Which of the input poll's hooks were set here.
+    bool m_ownsActiveGameHook = false, m_ownsSpectateHook = false, m_ownsDefenceHook = false;
 
     // What the log has reported, so that it writes only changes.
     int m_lastVerifiedTick = 0;
