@@ -213,6 +213,7 @@ void PanelInGame::OnIn(bool /*isFirstCall*/) {
 
 void PanelInGame::OnOut(bool /*isCloseAll*/) {
     UtilityInvoker::CancelInvoke(this, kIvkUpdateMinimapCurrRoom);
+    UtilityInvoker::CancelInvoke(this, "");  // the tutorial message's hiding
     if (scriptMinimap) scriptMinimap->Clear();
     SetVisibleCameraAni(false);
     Match().ListenTutorialEvents(nullptr);
