@@ -1,10 +1,13 @@
 #include "apps/client/ClientApp.h"
 
+#include "apps/client/HudBinding.h"
+
 #include <algorithm>
 #include <thread>
 
 #include "apps/client/ClientAudio.h"
 #include "apps/client/DataFolder.h"
+#include "apps/client/HudBinding.h"
 #include "apps/client/MatchHost.h"
 #include "apps/client/MatchPresentation.h"
 #include "apps/common/DataFolders.h"
@@ -426,6 +429,7 @@ void ClientApp::BuildScene() {
         engine::GameObject::Create("RunNetworkManager")->AddComponent<RunNetworkManager>();
         m_Scene->Match->SceneLoaded();
         MatchPresentation::Create([this](const std::string& line) { Write(line); });
+        AddHudBinding([this](const std::string& line) { Write(line); });
         engine::GameObject::Create("Initialize")->AddComponent<LoggedPhase<PhaseInitialize, Phase::Initialize>>();
         auto* title = engine::GameObject::Create("Title")->AddComponent<LoggedPhase<PhaseTitle, Phase::Title>>();
         title->OnContentRunDone = [this](const ContentRunResult& run) {
@@ -522,6 +526,9 @@ ClientApp::StepResult ClientApp::Tap(const std::string& name) {
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
         engine::GameObject* go = (*it)->GetGameObject();
         if (go->Name() != name || !(*it)->isEnabled) continue;
+        // A tap as a finger makes it: the press, the release, then the click.
+        ui::UICamera::Notify(go, "OnPress", true);
+        ui::UICamera::Notify(go, "OnPress", false);
         ui::UICamera::Notify(go, "OnClick");
         return StepResult::Done;
     }

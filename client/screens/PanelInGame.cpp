@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "client/content/AssetLoaderImage.h"
 #include "client/content/DataManager.h"
@@ -22,7 +23,10 @@
 #include "client/foundation/UtilityInvoker.h"
 #include "client/foundation/ui/PrefabManager.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
+#include "client/foundation/ui/UIUtility.h"
 #include "client/presentation/AudioManager.h"
+#include "client/presentation/RunPlayer.h"
+#include "client/screens/HudMatchSource.h"
 #include "client/screens/LobbyMenuWidgets.h"
 #include "client/screens/PanelPopupIngameSetting.h"
 #include "platform/engine/Time.h"
@@ -38,6 +42,8 @@ IHudMatch s_noMatch;
 IHudMatch* s_match = &s_noMatch;
 IHudAudio s_defaultAudio;
 IHudAudio* s_audio = &s_defaultAudio;
+
+constexpr const char* kIvkUpdateMinimapCurrRoom = "IvkUpdateMinimapCurrRoom";
 
 IHudAudio& Audio() { return IHudAudio::Get(); }
 IHudMatch& Match() { return IHudMatch::Get(); }
@@ -80,6 +86,8 @@ constexpr engine::Color kExit{0.9f, 0.45f, 0.1f, 1};
 constexpr engine::Color kShade{0, 0, 0, 0.45f};
 constexpr engine::Color kWarning{0.95f, 0.1f, 0.6f, 0.35f};
 constexpr engine::Color kPin{1, 0.9f, 0.1f, 1};
+// The minimap's middle on the HUD: right of the middle, clear of the buttons.
+constexpr engine::Vector3 kMinimapAt{480, 80, 0};
 
 }  // namespace
 
@@ -162,8 +170,21 @@ void PanelInGame::Awake() {
     m_objInteractionGroup = obj("InteractionProgress");
     m_progressInteraction = menu::Find<ui::UISprite>(go, "InteractionProgress/Fill");
     m_labelInteraction = menu::Find<ui::UILabel>(go, "InteractionProgress/Label");
+    m_gridBtn = menu::Find<MenuGrid>(go, "Interaction");
+    scriptMinimap = menu::Find<UIMinimap>(go, "Minimap");
+    m_PlayerHP = menu::Find<UIInGameHPBar>(go, "HPBars/HPBar");
     for (int i = 0;; ++i) {
-        engine::GameObject* slot = menu::FindObject(go, "Feed/" + std::to_string(i));
+        auto* label = menu::Find<ui::UILabel>(go, "NickNames/" + std::to_string(i));
+        if (!label) break;
+        m_labelPlayerNickName.emplace_back(label);
+    }
+    m_objItemPopup = obj("ItemPopup");
+    m_ItemGrid = menu::Find<MenuGrid>(go, "ItemPopup/Grid");
+    m_ScrollContents = obj("ItemPopup/Grid/Slot");
+    m_ItemValueNotiGrid = menu::Find<MenuGrid>(go, "ItemValueNoti");
+    m_ItemValueNotiBase = menu::Find<UIInGameItemValueNoti>(go, "ItemValueNoti/Noti");
+    for (int i = 0;; ++i) {
+        auto* slot = menu::Find<UIViewResultSlot>(go, "Feed/" + std::to_string(i));
         if (!slot) break;
         m_listResultView.emplace_back(slot);
     }
@@ -179,12 +200,11 @@ void PanelInGame::Awake() {
     Show(m_trPlayerPin, false);
     for (const auto& slot : m_listResultView)
         if (slot) m_listResultViewPos.push_back(slot->GetTransform()->LocalPosition());
-    m_feedMoveIndex.assign(m_listResultView.size(), -1);
-    m_feedHideAt.assign(m_listResultView.size(), 0);
 }
 
 void PanelInGame::OnIn(bool /*isFirstCall*/) {
     InitUI();
+    if (scriptMinimap) scriptMinimap->Initialize();
     // The own player's input reads the pad's axes through the HUD while it is shown.
     LocalInput::hooks().GetVirtualPadAxis = [this](float& h, float& v) { GetVirtualPadAxis(h, v, true); };
     UtilCoroutine::PlayCoroutine(m_PingCoroutine, PingRoutine(), this);
@@ -192,7 +212,9 @@ void PanelInGame::OnIn(bool /*isFirstCall*/) {
 }
 
 void PanelInGame::OnOut(bool /*isCloseAll*/) {
-    UtilityInvoker::CancelInvoke(this, "");
+    UtilityInvoker::CancelInvoke(this, kIvkUpdateMinimapCurrRoom);
+    UtilityInvoker::CancelInvoke(this, "");  // the tutorial message's hiding
+    if (scriptMinimap) scriptMinimap->Clear();
     SetVisibleCameraAni(false);
     Match().ListenTutorialEvents(nullptr);
     LocalInput::hooks().GetVirtualPadAxis = nullptr;
@@ -220,6 +242,7 @@ void PanelInGame::InitUI() {
     Show(m_objFriendlyMatch, round && round->MatchRoomType() == RoundManager::ERoomType::FriendlyMatch);
     HideStartTimeObj();
     HideResultView();
+    HideNickName();
     SetSkillInfo();
     SetVisibleButton(false);
     Show(m_btnDisconnect, false);
@@ -227,6 +250,7 @@ void PanelInGame::InitUI() {
     isPlayerInRestricedArea = false;
     OnWatchActive(false);
     SetPlayerNickNameActive();
+    InitHpBar();
     ClearUI();
 }
 
@@ -344,7 +368,9 @@ void PanelInGame::LateUpdate() {
     const std::optional<QGameplayState> state = Match().GamePlayState();
     if (state && !m_IsGameStart) {
         const int seconds = static_cast<int>(std::ceil(Match().StateTimer()));
-        if (*state == QGameplayState::MatchStart && seconds >= 1) {
+        if (*state == QGameplayState::Warmup) {
+            CreateMinimap();
+        } else if (*state == QGameplayState::MatchStart && seconds >= 1) {
             SetStartTime(seconds);
         } else if (*state >= QGameplayState::MatchStart) {
             if (m_TimeCheck >= 0) Audio().PlayEffectClip(m_audioClipGameStart, false);
@@ -499,6 +525,7 @@ void PanelInGame::HideStartTimeObj() {
 void PanelInGame::SetIngameStart(bool isStart) {
     m_IsGameStart = isStart;
     if (!isStart) return;
+    if (scriptMinimap) scriptMinimap->StartIngame();
     SetStartTime(0);
     Match().RefreshTargetLayerRoomID();
 }
@@ -650,6 +677,7 @@ void PanelInGame::OnCameraChange(bool isLeft) {
     const HudPlayer& chosen = candidates[static_cast<std::size_t>(m_WatchIndex)];
     m_TargetPlayer = chosen.PID;
     Match().SetCameraTarget(chosen.PID);
+    if (scriptMinimap) scriptMinimap->ResetHistory(local && chosen.PID == local->PID);
     GOU::SafeText(m_WatchTargetNickName.Get(), chosen.IsBot ? LocalizeUtility::Localize(chosen.NickName) : chosen.NickName);
     if (m_aniWatchChangeTarget && m_aniWatchChangeTarget->clip) {
         m_aniWatchChangeTarget->Stop();
@@ -667,6 +695,10 @@ void PanelInGame::SetInteractionBtn(bool viewObj, bool viewDropItem, bool isForc
     if (isForce || viewDropItem != m_ViewInteractionDropItem) {
         Show(m_btnInteractionItem, viewDropItem);
         m_ViewInteractionDropItem = viewDropItem;
+    }
+    if (m_gridBtn) {
+        m_gridBtn->SetEnabled(true);
+        m_gridBtn->Reposition();
     }
     if (m_objInteractionGroup)
         m_objInteractionGroup->GetTransform()->SetLocalPosition(
@@ -705,10 +737,84 @@ void PanelInGame::UpdateInteraction() {
         return;
     }
     const auto local = Match().LocalPlayer();
-    if (local && local->IsActive && local->agent)
+    if (local && local->IsActive && local->agent) {
         SetInteractionBtn(local->agent->ViewInteractionObject, local->agent->ViewInteractionItem, false);
-    else
+        UpdatePickUpItemList(local->agent);
+    } else {
         SetInteractionBtn(false, false, false);
+        HidePickUpItemList();
+    }
+}
+
+void PanelInGame::UpdatePickUpItemList(const std::optional<HudPlayer::Agent>& agent) {
+    if (!agent || !agent->ViewInteractionItemList) {
+        HidePickUpItemList();
+        return;
+    }
+    if (!agent->InteractionItems) return;
+    const std::vector<std::int16_t>& items = *agent->InteractionItems;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        UIInGameItemEquipSlot* slot = i < m_SlotList.size() ? m_SlotList[i].Get() : nullptr;
+        if (!slot) {
+            if (i < m_SlotList.size() || !m_ScrollContents || !m_ItemGrid) continue;
+            slot = UIUtility::CreateObject<UIInGameItemEquipSlot>(m_ScrollContents.Get(), m_ItemGrid->GetTransform());
+            if (!slot) continue;
+            m_SlotList.emplace_back(slot);
+        }
+        char name[24];
+        std::snprintf(name, sizeof name, "%02d_Slot", static_cast<int>(i));
+        slot->GetGameObject()->SetName(name);
+        slot->GetGameObject()->SetActive(true);
+        slot->InitItem(items[i]);
+    }
+    for (std::size_t i = items.size(); i < m_SlotList.size(); ++i)
+        if (m_SlotList[i]) m_SlotList[i]->GetGameObject()->SetActive(false);
+    Show(m_objItemPopup, !items.empty());
+    if (m_ItemGrid) {
+        m_ItemGrid->SetEnabled(!items.empty());
+        if (!items.empty()) m_ItemGrid->Reposition();
+    }
+}
+
+void PanelInGame::HidePickUpItemList() {
+    for (const auto& slot : m_SlotList)
+        if (slot) ShowWidget(slot, false);
+    Show(m_objItemPopup, false);
+    if (m_ItemGrid) m_ItemGrid->SetEnabled(false);
+}
+
+void PanelInGame::OnItemChangeComplete(std::int16_t itemvalue, RunPlayer* /*_runPlayer*/,
+                                       const sim::ItemEffectGroup& previousData, const sim::ItemEffectGroup& newData,
+                                       lockstep::EntityRef /*playerEntitiy*/) {
+    IHudMatchSource& source = IHudMatchSource::Get();
+    const auto* item = source.GetIngameItem(itemvalue);
+    if (!item || !source.GetInGameItemData(item->ID)) return;
+    const std::vector<ChangedItemData> changes = GetChangedList(previousData, newData);
+    if (changes.empty()) return;
+    for (const auto& noti : m_notiSlotList)
+        if (noti) ShowWidget(noti, false);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        UIInGameItemValueNoti* noti = i < m_notiSlotList.size() ? m_notiSlotList[i].Get() : nullptr;
+        if (noti && !noti->GetGameObject()->ActiveSelf()) {
+            noti->SetData(&changes[i]);
+            noti->GetTransform()->SetLocalScale(engine::Vector3::One());
+        } else {
+            if (!m_ItemValueNotiBase || !m_ItemValueNotiGrid) return;
+            noti = UIUtility::CreateObject<UIInGameItemValueNoti>(m_ItemValueNotiBase->GetGameObject(),
+                                                                 m_ItemValueNotiGrid->GetTransform());
+            if (!noti) continue;
+            noti->GetTransform()->SetLocalScale(engine::Vector3::One());
+            noti->SetData(&changes[i]);
+            m_notiSlotList.emplace_back(noti);
+        }
+        noti->GetGameObject()->SetActive(true);
+        UtilCoroutine::PlayCoroutine(m_ItemEquipChangeCoroutine, RepositionNotiGrid(), this);
+    }
+}
+
+engine::Routine PanelInGame::RepositionNotiGrid() {
+    co_await engine::NextFrame();
+    if (m_ItemValueNotiGrid) m_ItemValueNotiGrid->Reposition();
 }
 
 std::vector<PanelInGame::ChangedItemData> PanelInGame::GetChangedList(const sim::ItemEffectGroup& previousData,
@@ -739,8 +845,14 @@ std::vector<PanelInGame::ChangedItemData> PanelInGame::GetChangedList(const sim:
 }
 
 void PanelInGame::ClearUI() {
+    Show(m_ScrollContents, false);
+    ShowWidget(m_ItemValueNotiBase, false);
+    HidePickUpItemList();
     SetInteractionBtn(false, false, true);
     SetInteraction(false);
+    UtilCoroutine::ClearCoroutine(m_ItemEquipChangeCoroutine, this);
+    for (const auto& noti : m_notiSlotList)
+        if (noti) ShowWidget(noti, false);
 }
 
 // ---- Round end and result.
@@ -810,59 +922,163 @@ engine::Routine PanelInGame::RoundResultRoutine(engine::Animation* ani) {
 // ---- Death feed.
 
 void PanelInGame::HideResultView() {
-    for (std::size_t i = 0; i < m_listResultView.size(); ++i) {
-        const auto& slot = m_listResultView[i];
-        if (!slot) continue;
-        slot->SetActive(false);
-        if (i < m_listResultViewPos.size()) slot->GetTransform()->SetLocalPosition(m_listResultViewPos[i]);
-        m_feedMoveIndex[i] = -1;
-    }
+    for (const auto& slot : m_listResultView)
+        if (slot) slot->InitData();
 }
 
 int PanelInGame::GetNextResultSlot() {
     const int n = static_cast<int>(m_listResultViewPos.size());
     int result = -1;
     for (std::size_t i = 0; i < m_listResultView.size(); ++i) {
-        const auto& slot = m_listResultView[i];
+        UIViewResultSlot* slot = m_listResultView[i].Get();
         if (!slot) continue;
-        int& index = m_feedMoveIndex[i];
-        if (index >= 0) {
-            ++index;
-            if (index < n) {
-                slot->GetTransform()->SetLocalPosition(m_listResultViewPos[static_cast<std::size_t>(index)]);
-            } else {
-                index = -1;
-                slot->SetActive(false);
-            }
+        if (!slot->IsEmpty()) {
+            const int index = slot->MoveIndex() + 1;
+            slot->MoveIndex(index);
+            if (index < n)
+                slot->SetDestPos(m_listResultViewPos[static_cast<std::size_t>(index)]);
+            else
+                slot->InitData();
         }
-        if (result < 0 && index < 0) result = static_cast<int>(i);
+        if (result < 0 && slot->IsEmpty()) result = static_cast<int>(i);
     }
     return result;
 }
 
-void PanelInGame::ShowResult(std::int64_t pid, EActionType type, const std::string& /*value*/) {
+void PanelInGame::ShowResult(std::int64_t pid, EActionType type, const std::string& value) {
     if (type != EActionType::Died || m_listResultViewPos.empty()) return;
     const std::optional<HudPlayer> player = Match().Player(pid);
     if (!player || player->CurrentAgentType == sim::QAgentType::Monster) return;
     const int free = GetNextResultSlot();
     if (free < 0) return;
-    const auto& slot = m_listResultView[static_cast<std::size_t>(free)];
+    UIViewResultSlot* slot = m_listResultView[static_cast<std::size_t>(free)].Get();
     const std::string name = player->IsBot ? LocalizeUtility::Localize(player->NickName) : player->NickName;
-    GOU::SafeText(menu::Find<ui::UILabel>(*slot, "Name"), name);
-    m_feedMoveIndex[static_cast<std::size_t>(free)] = 0;
-    m_feedHideAt[static_cast<std::size_t>(free)] = engine::Time::RealtimeSinceStartup() + kFeedSeconds;
-    slot->GetTransform()->SetLocalPosition(m_listResultViewPos.front());
-    slot->SetActive(true);
+    slot->GetGameObject()->SetActive(true);
+    int number = 0;
+    (void)std::sscanf(value.c_str(), "%d", &number);
+    slot->ShowResult(pid, name, type, number, 0, kFeedSeconds, m_listResultViewPos.front());
 }
 
-void PanelInGame::Update() {
-    UIPopupPanel::Update();
-    const float now = engine::Time::RealtimeSinceStartup();
-    for (std::size_t i = 0; i < m_listResultView.size(); ++i)
-        if (m_feedMoveIndex[i] >= 0 && now >= m_feedHideAt[i]) {
-            m_feedMoveIndex[i] = -1;
-            if (m_listResultView[i]) m_listResultView[i]->SetActive(false);
+// ---- Name labels and HP bars.
+
+void PanelInGame::HideNickName() {
+    m_dicPlayerNickName.clear();
+    for (const auto& label : m_labelPlayerNickName) {
+        if (!label) continue;
+        ShowWidget(label, false);
+        label->color = engine::Color(1, 1, 1, 1);
+    }
+}
+
+void PanelInGame::OnPlayerEntityDestroyed(std::int64_t pid) {
+    const auto it = m_dicPlayerNickName.find(pid);
+    if (it == m_dicPlayerNickName.end()) return;
+    ShowWidget(it->second.Label, false);
+    m_dicPlayerNickName.erase(it);
+}
+
+void PanelInGame::SetPlayerNickNameActive() {
+    const bool shown = CommonDefine::IsPlayerNickActive();
+    for (const auto& bar : m_ListPlayerHpBar)
+        if (bar) bar->UpdateNickNameOnOff(shown);
+}
+
+void PanelInGame::InitHpBar() {
+    const bool showName = CommonDefine::IsPlayerNickActive();
+    ShowWidget(m_PlayerHP, false);
+    for (const auto& bar : m_ListPlayerHpBar)
+        if (bar) bar->InitData(showName);
+    for (RunPlayerBase* player : IHudMatchSource::Get().ListPlayers()) OnAddPlayerHPBar(player);
+}
+
+void PanelInGame::OnAddPlayerHPBar(RunPlayerBase* _runPlayer) {
+    if (!_runPlayer) return;
+    const bool showName = CommonDefine::IsPlayerNickActive();
+    if (m_ListPlayerHpBar.empty() && m_PlayerHP) {
+        m_PlayerHP->InitData(showName);
+        m_ListPlayerHpBar.push_back(m_PlayerHP);
+    }
+    if (m_ListPlayerHpBar.empty() || !m_ListPlayerHpBar.front()) return;
+    UIInGameHPBar* chosen = nullptr;
+    for (const auto& bar : m_ListPlayerHpBar)
+        if (bar && bar->PID() == _runPlayer->PID()) {
+            chosen = bar.Get();
+            break;
         }
+    if (!chosen)
+        for (const auto& bar : m_ListPlayerHpBar)
+            if (bar && bar->IsEmpty()) {
+                chosen = bar.Get();
+                break;
+            }
+    if (!chosen) {
+        UIInGameHPBar* first = m_ListPlayerHpBar.front().Get();
+        engine::Transform* parent = first->GetTransform()->Parent();
+        chosen = UIUtility::CreateObject<UIInGameHPBar>(first->GetGameObject(), parent);
+        if (!chosen) return;
+        chosen->InitData(showName);
+        m_ListPlayerHpBar.emplace_back(chosen);
+    }
+    chosen->GetGameObject()->SetActive(true);
+    chosen->SetTargetPlayer(_runPlayer);
+}
+
+void PanelInGame::OnHPChange(RunPlayerBase* _runPlayer, bool isHit) {
+    if (!_runPlayer) return;
+    for (const auto& bar : m_ListPlayerHpBar) {
+        if (!bar || bar->PID() != _runPlayer->PID()) continue;
+        if (isHit)
+            bar->SetPlayerHP();
+        else
+            bar->OnItemChange();
+        return;
+    }
+}
+
+void PanelInGame::OnAddPlayerHPBar(RunPlayer* runplayer) { OnAddPlayerHPBar(static_cast<RunPlayerBase*>(runplayer)); }
+
+void PanelInGame::OnHPChange(RunPlayer* runplayer, bool isHit) { OnHPChange(static_cast<RunPlayerBase*>(runplayer), isHit); }
+
+// ---- Minimap.
+
+void PanelInGame::CreateMinimap() {
+    if (!scriptMinimap) return;
+    const std::optional<HudMapLayout> layout = Match().MapLayout();
+    if (!layout || !scriptMinimap->Create(layout->Rooms, layout->RoomSide, layout->CalculateRate)) return;
+    UtilityInvoker::Invoke(this, [this] { IvkUpdateMinimapCurrRoom(); }, 0, kIvkUpdateMinimapCurrRoom);
+    if (IHudMatchSource::Get().GetCommonConfigInt("IsShowMonsterOnMap") >= 1)
+        for (const HudPlayer& player : Match().ListPlayers())
+            if (player.CurrentAgentType == sim::QAgentType::Monster && player.agent &&
+                IHudMatchSource::Get().GetRunPlayer(player.PID))
+                AddObjects_Monster(player.RoomID, player.MonsterID);
+    if (IHudMatchSource::Get().GetCommonConfigInt("IsShowChestOnMap") >= 1)
+        for (const HudChest& chest : Match().Chests()) AddObjects_Chest(chest.RoomID, chest.ChestID);
+}
+
+void PanelInGame::IvkUpdateMinimapCurrRoom() {
+    const std::optional<HudPlayer> local = Match().HasPredictedFrame() ? Match().LocalPlayer() : std::nullopt;
+    if (local && local->agent) {
+        UpdateCurrRoom(local->RoomID, IHudMatchSource::Get().GetRunPlayer(local->PID));
+        return;
+    }
+    UtilityInvoker::Invoke(this, [this] { IvkUpdateMinimapCurrRoom(); }, 0, kIvkUpdateMinimapCurrRoom);
+}
+
+void PanelInGame::SetUpdateCurrRoom(std::uint8_t roomID, RunPlayer* target_player) {
+    UtilityInvoker::CancelInvoke(this, kIvkUpdateMinimapCurrRoom);
+    UpdateCurrRoom(roomID, static_cast<RunPlayerBase*>(target_player));
+}
+
+void PanelInGame::UpdateCurrRoom(std::uint8_t roomID, RunPlayerBase* target_player) {
+    if (scriptMinimap) scriptMinimap->UpdateCurrRoom(roomID, target_player);
+}
+
+void PanelInGame::AddObjects_Monster(std::uint8_t roomID, std::int32_t monsterID) {
+    if (scriptMinimap) scriptMinimap->AddObjectIcon_Monster(roomID, monsterID);
+}
+
+void PanelInGame::AddObjects_Chest(std::uint8_t roomID, std::int32_t chestID) {
+    if (scriptMinimap) scriptMinimap->AddObjectIcon_Chest(roomID, chestID);
 }
 
 // ---- Template.
@@ -944,9 +1160,34 @@ void PanelInGame::BuildTemplate(engine::GameObject& root) {
     menu::Button(*watch, "Right", {220, 0, 0}, 80, 80, 10, kSettings, ">");
     watch->SetActive(false);
     menu::Button(root, "BtnExit", {580, 250, 0}, 90, 50, 10, kExit, "")->SetActive(false);
-    engine::GameObject* interaction = ui::build::Child(root, "Interaction", {0, -120, 0});
-    menu::Button(*interaction, "BtnInteraction", {-70, 0, 0}, 110, 70, 10, kInteract, "")->SetActive(false);
-    menu::Button(*interaction, "BtnInteractionItem", {70, 0, 0}, 110, 70, 10, kInteractItem, "")->SetActive(false);
+    // The interaction buttons side by side, the shown ones from the left.
+    engine::GameObject* interaction = ui::build::Child(root, "Interaction", {-70, -120, 0});
+    auto* buttonGrid = interaction->AddComponent<MenuGrid>();
+    buttonGrid->arrangement = MenuGrid::Arrangement::Horizontal;
+    buttonGrid->cellWidth = 140;
+    menu::Button(*interaction, "BtnInteraction", {0, 0, 0}, 110, 70, 10, kInteract, "")->SetActive(false);
+    menu::Button(*interaction, "BtnInteractionItem", {140, 0, 0}, 110, 70, 10, kInteractItem, "")->SetActive(false);
+    // The pick-up list: one entry per item within reach, copied from the hidden slot.
+    engine::GameObject* itemPopup = ui::build::Child(root, "ItemPopup", {-130, -20, 0});
+    menu::Box(*itemPopup, "Back", {130, 0, 0}, 360, 110, 8, kShade);
+    engine::GameObject* itemGrid = ui::build::Child(*itemPopup, "Grid");
+    auto* itemLayout = itemGrid->AddComponent<MenuGrid>();
+    itemLayout->arrangement = MenuGrid::Arrangement::Horizontal;
+    itemLayout->cellWidth = 90;
+    UIInGameItemEquipSlot::BuildTemplate(*ui::build::Child(*itemGrid, "Slot"));
+    itemPopup->SetActive(false);
+    // The stat-change notices, one under the other.
+    engine::GameObject* notices = ui::build::Child(root, "ItemValueNoti", {0, 240, 0});
+    auto* noticeLayout = notices->AddComponent<MenuGrid>();
+    noticeLayout->cellHeight = 44;
+    UIInGameItemValueNoti::BuildTemplate(*ui::build::Child(*notices, "Noti"));
+    // The floating HP bars: the first is the model of the others.
+    engine::GameObject* bars = ui::build::Child(root, "HPBars");
+    UIInGameHPBar::BuildTemplate(*ui::build::Child(*bars, "HPBar"));
+    engine::GameObject* names = ui::build::Child(root, "NickNames");
+    for (int i = 0; i < 4; ++i)
+        menu::PlainLabel(*names, std::to_string(i), {0, 0, 0}, 200, 22, 6)->GetGameObject()->SetActive(false);
+    UIMinimap::BuildTemplate(*ui::build::Child(root, "Minimap", kMinimapAt));
     engine::GameObject* progress = ui::build::Child(root, "InteractionProgress", {0, 80, 0});
     menu::Box(*progress, "Fill", {0, 0, 0}, 160, 16, 11, kInteract)->type = ui::UISprite::Type::Filled;
     ui::build::Label(*progress, "Label", {0, 24, 0}, 160, 28, 12);
@@ -964,9 +1205,8 @@ void PanelInGame::BuildTemplate(engine::GameObject& root) {
     }
     engine::GameObject* feed = ui::build::Child(root, "Feed", {-480, 200, 0});
     for (int i = 0; i < 4; ++i) {
-        engine::GameObject* slot = ui::build::Child(*feed, std::to_string(i), {0, -44.0f * static_cast<float>(i), 0});
-        menu::Box(*slot, "Back", {0, 0, 0}, 260, 40, 7, kShade);
-        menu::PlainLabel(*slot, "Name", {0, 0, 0}, 240, 34, 8);
+        engine::GameObject* slot = ui::build::Child(*feed, std::to_string(i), {0, -48.0f * static_cast<float>(i), 0});
+        UIViewResultSlot::BuildTemplate(*slot);
         slot->SetActive(false);
     }
     engine::Animation* startSec = AnimatedBox(root, "StartSec", {0, 100, 0}, 1, 1, 20, kShade, 1);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,12 @@
 
 #include "client/content/CommonDefine.h"
 #include "client/foundation/ui/ScreenSeams.h"
+#include "client/screens/LobbyMenuWidgets.h"
+#include "client/screens/UIInGameHPBar.h"
+#include "client/screens/UIInGameItemEquipSlot.h"
+#include "client/screens/UIInGameItemValueNoti.h"
+#include "client/screens/UIMinimap.h"
+#include "client/screens/UIViewResultSlot.h"
 #include "platform/engine/Animation.h"
 #include "platform/engine/AudioClip.h"
 #include "platform/engine/GameObject.h"
@@ -43,6 +50,9 @@ struct HudPlayer {
     bool IsActive = true;  // neither succeeded nor failed
     bool IsShow = true;
     engine::Vector3 UIHeadPos{};
+    std::uint8_t RoomID = 0;     // the agent's room; 0 without an agent
+    std::int32_t MonsterID = 0;  // a monster's id in the roster
+
     // The agent's components; none when the frame holds no agent for the player.
     struct Agent {
         bool IsDied = false;
@@ -55,6 +65,9 @@ struct HudPlayer {
         bool ViewInteractionObject = false;  // a door in reach
         bool ViewInteractionItem = false;    // a chest or dropped item in reach
         float InteractionTime = -1;
+        bool ViewInteractionItemList = false;  // the pick-up list is open
+        // The items of the pick-up list by their unique index; none when the frame cannot resolve it.
+        std::optional<std::vector<std::int16_t>> InteractionItems;
     };
     std::optional<Agent> agent;
 };
@@ -63,6 +76,20 @@ struct HudPlayer {
 struct HudTutorial {
     bool isBlockAttackInput = false;
     sim::QTutorialState CurrentTutorialState = sim::QTutorialState::None;
+};
+
+/// The map's rooms as the minimap lays them out: each room's place, one room's side and the
+/// simulation's room calculation rate.
+struct HudMapLayout {
+    std::vector<MinimapRoomPoint> Rooms;
+    float RoomSide = 0;
+    float CalculateRate = 1;
+};
+
+/// A chest of the map as the minimap marks it.
+struct HudChest {
+    std::uint8_t RoomID = 0;
+    std::int32_t ChestID = 0;
 };
 
 /// What the HUD reads of the running match and asks of the camera; the defaults read "no match".
@@ -87,6 +114,10 @@ public:
                                                                      sim::EntityRef /*target*/) const {
         return std::nullopt;
     }
+    /// The rooms of the newest predicted frame; none before the frame holds them.
+    [[nodiscard]] virtual std::optional<HudMapLayout> MapLayout() const { return std::nullopt; }
+    /// The chests of the map, in the room manager's order.
+    [[nodiscard]] virtual std::vector<HudChest> Chests() const { return {}; }
     /// Where a world point shows on the HUD (z 0).
     [[nodiscard]] virtual engine::Vector3 WorldToUIPoint(engine::Vector3 world) const { return world; }
     /// Receives the simulation's tutorial events; an empty function ends the subscription.
@@ -159,6 +190,9 @@ public:
     engine::Ref<ui::UILabel> m_WatchTargetNickName;
     engine::Ref<engine::GameObject> m_LeftArrow, m_RightArrow, m_btnExit;
     engine::Ref<engine::Animation> m_aniBlackCircle, m_aniSuccess, m_aniFailed, m_aniRoundOver;
+    std::vector<engine::Ref<ui::UILabel>> m_labelPlayerNickName;
+    engine::Ref<UIMinimap> scriptMinimap;
+    engine::Ref<UIInGameHPBar> m_PlayerHP;
     engine::Ref<engine::GameObject> m_objWarning;
     engine::Ref<ui::UILabel> m_labelUserCount, m_labelBallSpeed;
     engine::Ref<engine::GameObject> m_objRestricedAreaDamage, m_objPlayerDamage;
@@ -173,8 +207,18 @@ public:
     engine::Ref<engine::GameObject> m_btnInteraction, m_btnInteractionItem, m_objInteractionGroup;
     engine::Ref<ui::UISprite> m_progressInteraction;
     engine::Ref<ui::UILabel> m_labelInteraction;
-    // Death feed: the slots' root objects, each with a name label.
-    std::vector<engine::Ref<engine::GameObject>> m_listResultView;
+    engine::Ref<MenuGrid> m_gridBtn;
+    // Pick-up list and stat-change notices.
+    engine::Ref<engine::GameObject> m_objItemPopup;
+    engine::Ref<MenuGrid> m_ItemGrid;
+    engine::Ref<engine::GameObject> m_ScrollContents;
+    engine::Ref<MenuGrid> m_ItemValueNotiGrid;
+    engine::Ref<UIInGameItemValueNoti> m_ItemValueNotiBase;
+    std::vector<engine::Ref<UIInGameItemValueNoti>> m_notiSlotList;
+    std::vector<engine::Ref<UIInGameItemEquipSlot>> m_SlotList;
+    engine::RoutineId m_ItemEquipChangeCoroutine = 0;
+    // Death feed.
+    std::vector<engine::Ref<UIViewResultSlot>> m_listResultView;
     std::vector<engine::Vector3> m_listResultViewPos;
 
     bool m_IsGameStart = false;
@@ -182,6 +226,8 @@ public:
     engine::RoutineId m_RoundEndCoroutine = 0, m_RoundResultCoroutine = 0;
     int m_WatchIndex = -1;
     std::optional<std::int64_t> m_TargetPlayer;  // the followed player's PID
+    std::map<std::int64_t, UI3DLabelInfo> m_dicPlayerNickName;
+    std::vector<engine::Ref<UIInGameHPBar>> m_ListPlayerHpBar;
     std::uint8_t m_CurrSkillID = 0;
     bool isPlayerInRestricedArea = false;
     engine::RoutineId _activatePlayerDamageUI = 0, _activateNoti = 0, m_PingCoroutine = 0;
@@ -195,7 +241,6 @@ public:
     void OnIn(bool isFirstCall) override;
     void OnOut(bool isCloseAll) override;
     void OnBackButton() override;
-    void Update() override;
     void LateUpdate() override;
     void OnApplicationPause(bool paused) override;
 
@@ -217,7 +262,23 @@ public:
     void ActivatePlayerDamageUI() override;
     void OnWarningSoundOff();
     void OnEventTutorialEvent(sim::QTutorialEventType type);
-    void SetPlayerNickNameActive() {}
+    void SetPlayerNickNameActive();
+    void HideNickName();
+    void OnPlayerEntityDestroyed(std::int64_t pid) override;
+
+    // Minimap.
+    void SetUpdateCurrRoom(std::uint8_t roomID, RunPlayer* target_player) override;
+    void UpdateCurrRoom(std::uint8_t roomID, RunPlayerBase* target_player);
+    void AddObjects_Monster(std::uint8_t roomID, std::int32_t monsterID);
+    void AddObjects_Chest(std::uint8_t roomID, std::int32_t chestID);
+    void IvkUpdateMinimapCurrRoom();
+
+    // HP bars.
+    void InitHpBar();
+    void OnAddPlayerHPBar(RunPlayerBase* _runPlayer);
+    void OnHPChange(RunPlayerBase* _runPlayer, bool isHit);
+    void OnAddPlayerHPBar(RunPlayer* runplayer) override;
+    void OnHPChange(RunPlayer* runplayer, bool isHit) override;
 
     // Watch mode.
     [[nodiscard]] bool IsWatchPlay() const noexcept { return m_WatchIndex >= 0; }
@@ -225,12 +286,7 @@ public:
     void OnCameraChange(bool isLeft);
 
     // Interaction.
-    /// One stat change of the own player's item; a positive difference is a gain.
-    struct ChangedItemData {
-        sim::QItemTargetValueType type = sim::QItemTargetValueType::None;
-        std::int32_t difference = 0;
-        friend bool operator==(const ChangedItemData&, const ChangedItemData&) = default;
-    };
+    using ChangedItemData = client::ChangedItemData;
     /// The changes from one effect group to the next: changed and new types in the new group's
     /// order, then the types that went, in the previous group's order.
     [[nodiscard]] static std::vector<ChangedItemData> GetChangedList(const sim::ItemEffectGroup& previousData,
@@ -239,6 +295,10 @@ public:
     void SetInteraction(bool isActive) override;
     void ActiveInteraction(sim::QInteractionType type, sim::EntityRef targetEntity) override;
     void ClearUI();
+    void UpdatePickUpItemList(const std::optional<HudPlayer::Agent>& agent);
+    void HidePickUpItemList();
+    void OnItemChangeComplete(std::int16_t itemvalue, RunPlayer* _runPlayer, const sim::ItemEffectGroup& previousData,
+                              const sim::ItemEffectGroup& newData, lockstep::EntityRef playerEntitiy) override;
 
     // IPanelInGame.
     void SetRonudResult(bool isSuccess, bool isWatch, std::uint8_t currAliveCount) override;
@@ -269,10 +329,9 @@ private:
     engine::Routine PingRoutine();
     engine::Routine RoundEndCoroutine(bool isGameLeave);
     engine::Routine RoundResultRoutine(engine::Animation* ani);
+    void CreateMinimap();
 
-    // The feed slots' state: the position each entry holds (-1 free) and when it hides by itself.
-    std::vector<int> m_feedMoveIndex;
-    std::vector<float> m_feedHideAt;
+    engine::Routine RepositionNotiGrid();
 };
 
 }  // namespace client

@@ -19,6 +19,7 @@ namespace client {
 struct ChangedItemData {
     sim::QItemTargetValueType type = sim::QItemTargetValueType::None;
     std::int32_t difference = 0;
+    friend bool operator==(const ChangedItemData&, const ChangedItemData&) = default;
 };
 
 class UIInGameItemValueNoti : public MonoBehaviourObject {

@@ -38,6 +38,7 @@ public:
     std::function<void(sim::QTutorialEventType)> tutorialListener;
     std::map<sim::QInteractionType, float> targetTimes;
     float doorTime = 1;
+    std::optional<HudMapLayout> layout;
 
     bool HasPredictedFrame() const override { return hasFrame; }
     std::optional<sim::QGameplayState> GamePlayState() const override { return state; }
@@ -54,6 +55,7 @@ public:
     bool IsLocalPlayerSuccess() const override { return localSuccess; }
     std::optional<HudTutorial> Tutorial() const override { return tutorial; }
     float DoorOpenTime() const override { return doorTime; }
+    std::optional<HudMapLayout> MapLayout() const override { return layout; }
     std::optional<float> InteractionTargetTime(sim::QInteractionType type, sim::EntityRef) const override {
         auto it = targetTimes.find(type);
         return it == targetTimes.end() ? std::nullopt : std::optional<float>(it->second);

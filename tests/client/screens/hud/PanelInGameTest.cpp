@@ -311,9 +311,9 @@ TEST_F(PanelInGameTest, TheFifthDeathFreesTheOldestEntryAndMonstersAreLeftOut) {
     const auto names = [&] {
         std::vector<std::pair<float, std::string>> shown;  // by height, top first
         for (const auto& slot : hud->m_listResultView)
-            if (slot->ActiveSelf())
+            if (slot->GetGameObject()->ActiveSelf())
                 shown.emplace_back(-slot->GetTransform()->LocalPosition().y,
-                                   slot->GetTransform()->Find("Name")->GetGameObject()->GetComponent<ui::UILabel>()->text());
+                                   slot->GetTransform()->Find("Common/Name")->GetGameObject()->GetComponent<ui::UILabel>()->text());
         std::sort(shown.begin(), shown.end());
         std::vector<std::string> out;
         for (auto& [y, n] : shown) out.push_back(n);
@@ -323,6 +323,7 @@ TEST_F(PanelInGameTest, TheFifthDeathFreesTheOldestEntryAndMonstersAreLeftOut) {
     hud->ShowResult(21, EActionType::GainItem, "");
     EXPECT_TRUE(names().empty()) << "monsters and other actions add nothing";
     for (std::int64_t pid = 21; pid <= 25; ++pid) hud->ShowResult(pid, EActionType::Died, "");
+    driver.StepFrames(20);  // the older entries slide down to their places
     EXPECT_EQ(names(), (std::vector<std::string>{"P25", "P24", "P23", "P22"}));
     driver.StepFrames(60 * 3 + 5);
     EXPECT_TRUE(names().empty()) << "each entry hides 3 s after it was shown";

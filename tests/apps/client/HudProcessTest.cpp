@@ -1,0 +1,121 @@
+// The match HUD of the client process, seen in its log: a random match with bots against the local
+// peers inside the client, played from the count-down to the result and back to the lobby with the
+// jump and attack buttons tapped, and the exit popup's leave of a running match. Every wait has a
+// deadline.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/apps/client/ClientProcesses.h"
+
+namespace {
+
+using namespace client_process;
+using namespace std::chrono_literals;
+
+constexpr const char* kEnterMatch =
+    "wait-phase Create; request create-character 1001 1002; wait-phase Main; request random-match; "
+    "wait-phase InGame 60; expect-log hud countdown 0; ";
+
+// The values after `prefix` of the lines that start with it, by their first word.
+std::map<std::string, std::vector<int>> ValuesBy(const Lines& lines, const std::string& prefix) {
+    std::map<std::string, std::vector<int>> values;
+    for (const std::string& line : Starting(lines, prefix)) {
+        const std::string rest = line.substr(prefix.size());
+        const auto space = rest.find(' ');
+        if (space == std::string::npos) continue;
+        values[rest.substr(0, space)].push_back(std::stoi(rest.substr(space + 1)));
+    }
+    return values;
+}
+
+// The index of the first line that contains `text` at or after `from`; the line count when none.
+std::size_t IndexOf(const Lines& lines, const std::string& text, std::size_t from = 0) {
+    for (std::size_t i = from; i < lines.size(); ++i)
+        if (lines[i].find(text) != std::string::npos) return i;
+    return lines.size();
+}
+
+TEST(HudProcess, AMatchShowsTheHudFromTheCountDownToTheResultAndTheTappedButtonsReachTheVerifiedInput) {
+    TempFolder folder("client-hud-match");
+    Lines lines;
+    const std::string script = std::string(kEnterMatch) +
+                               "tap BtnJump; wait 0.3; tap BtnAttack; wait 0.3; tap BtnJump; wait 0.3; tap BtnAttack; "
+                               "wait-phase InGameResult 120; tap BtnResultClose; wait-phase Main; quit";
+    ASSERT_EQ(RunClient({"--data", (folder.Path() / "data").string(), "--script", script}, lines, 150s), 0)
+        << Joined(lines);
+    const std::string pid = PidIn(lines, "Main");
+
+    EXPECT_TRUE(InOrder(lines, {"phase InGame pid", "hud countdown 1", "hud countdown 0", "hud minimap shown icons ",
+                                "winner ", "phase InGameResult", "hud result shown", "tap BtnResultClose",
+                                "phase Main pid " + pid}))
+        << Joined(lines);
+    // The minimap shows every room of the map at least.
+    const std::string minimap = Starting(lines, "hud minimap shown icons ").at(0);
+    EXPECT_GE(std::stoi(minimap.substr(minimap.rfind(' ') + 1)), 9) << minimap;
+
+    // Each tapped button is in a verified tick's input of the own player, after its tap.
+    const std::size_t jumpTap = IndexOf(lines, "tap BtnJump");
+    const std::size_t attackTap = IndexOf(lines, "tap BtnAttack");
+    EXPECT_LT(IndexOf(lines, "hud input tick ", jumpTap), lines.size()) << Joined(lines);
+    const auto hasButton = [&](const std::string& button, std::size_t after) {
+        for (std::size_t i = after; i < lines.size(); ++i)
+            if (lines[i].rfind("hud input tick ", 0) == 0 && lines[i].find(" " + button) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(hasButton("jump", jumpTap)) << Joined(Starting(lines, "hud input"));
+    EXPECT_TRUE(hasButton("attack", attackTap)) << Joined(Starting(lines, "hud input"));
+    EXPECT_EQ(IndexOf(lines, "hud input tick "), IndexOf(lines, "hud input tick ", jumpTap))
+        << "no button reaches the input before it is tapped";
+
+    // HP bars drain: some player's shown health falls, and each line is a change.
+    bool drained = false;
+    for (const auto& [player, hp] : ValuesBy(lines, "hud hp pid ")) {
+        for (std::size_t i = 1; i < hp.size(); ++i) {
+            EXPECT_NE(hp[i], hp[i - 1]) << "pid " << player << " logged only on changes";
+            if (hp[i] < hp[i - 1]) drained = true;
+        }
+    }
+    EXPECT_TRUE(drained) << Joined(Starting(lines, "hud hp"));
+
+    // The death feed takes the match's deaths: each entry is a death the simulation reported.
+    const Lines deaths = Starting(lines, "hud death ");
+    ASSERT_FALSE(deaths.empty()) << Joined(lines);
+    for (const std::string& death : deaths) {
+        const std::string victim = death.substr(death.rfind(' ') + 1);
+        EXPECT_TRUE(Has(lines, "event Died pid " + victim + " ")) << death;
+    }
+
+    // Eliminated before the end, the own player watches the others, never itself.
+    const std::size_t ownDeath = IndexOf(lines, "event Died pid " + pid + " ");
+    if (ownDeath < IndexOf(lines, "winner ")) {
+        EXPECT_LT(IndexOf(lines, "hud watch pid ", ownDeath), lines.size()) << Joined(lines);
+        EXPECT_FALSE(Has(lines, "hud watch pid " + pid)) << Joined(Starting(lines, "hud watch"));
+    } else {
+        const Lines winners = Starting(lines, "winner ");
+        ASSERT_FALSE(winners.empty()) << Joined(lines);
+        EXPECT_EQ(winners.front().substr(7), pid) << "only the winner is never eliminated";
+    }
+}
+
+TEST(HudProcess, TheExitPopupLeavesTheRunningMatchWithThePlayersReasonAndReturnsToTheLobby) {
+    TempFolder folder("client-hud-exit");
+    Lines lines;
+    // The settings button, its exit, then the exit popup's own exit button on top of it.
+    const std::string script = std::string(kEnterMatch) +
+                               "tap BtnDisconnect; tap BtnExit; wait 0.2; tap BtnExit; wait-phase Main 30; quit";
+    ASSERT_EQ(RunClient({"--data", (folder.Path() / "data").string(), "--script", script}, lines, 120s), 0)
+        << Joined(lines);
+    const std::string pid = PidIn(lines, "Main");
+    // The game server confirms the leave with the reason of a player who is still in the match.
+    EXPECT_TRUE(InOrder(lines, {"hud countdown 0", "tap BtnDisconnect", "recv NotifyLeaveUser",
+                                "hud left pid " + pid + " reason 3", "phase Main pid " + pid}))
+        << Joined(lines);
+    EXPECT_FALSE(Has(lines, "phase InGameResult"));
+    EXPECT_EQ(Starting(lines, "hud left pid ").size(), 1u) << "one leave";
+}
+
+}  // namespace
