@@ -22,6 +22,7 @@
 #include "platform/engine/Renderer.h"
 #include "platform/ui/SpringPanel.h"
 #include "platform/ui/UIBuilder.h"
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UIPanel.h"
 #include "platform/ui/UIRoot.h"
 
@@ -124,6 +125,8 @@ void UIObjectCustomizeSlot::SetData(Info info, const std::vector<std::int32_t>* 
     Clear(false);
     MakeModel();
     m_info = std::move(info);
+    // Named after its entry, so that the item of a set can be found by name.
+    if (root) root->GetGameObject()->SetName(m_info ? "Set" + std::to_string(m_info->ID) : std::string("OwnLook"));
     GOU::SafeText(labelName.Get(), m_info ? LocalizeUtility::Localize(m_info->Name.value_or("")) : std::string());
     if (RunPlayerModel* model = m_loadedModel.Get()) {
         model->GetGameObject()->SetActive(true);
@@ -454,6 +457,7 @@ void PanelPopupCustomize::BuildTemplate(engine::GameObject& root) {
         engine::GameObject* itemRoot = ui::build::Child(*item, "Root");
         menu::Box(*itemRoot, "Back", {0, 0, 0}, kItemSize - 20, 260, 1, kItem);
         ui::build::Collider(*itemRoot, kItemSize - 20, 260);
+        itemRoot->AddComponent<ui::UIButton>();
         itemRoot->AddComponent<CustomDragScrollView>();
         auto* slot = item->AddComponent<UIObjectCustomizeSlot>();
         slot->root = itemRoot->GetTransform();
@@ -468,11 +472,12 @@ void PanelPopupCustomize::BuildTemplate(engine::GameObject& root) {
 
     popup->btnBuy = menu::Button(root, "BtnBuy", {0, -240, 0}, 260, 70, 2, kBuy);
     popup->labelCost = menu::Find<ui::UILabel>(*popup->btnBuy, "Label");
+    popup->labelCost->GetGameObject()->SetName("Cost");
     popup->btnEquip = menu::Button(root, "BtnEquip", {0, -240, 0}, 260, 70, 2, kEquip,
                                    LocalizeUtility::Localize("Customize_Equip"));
     engine::GameObject* used = ui::build::Child(root, "Used");
     menu::Box(*used, "Mark", {0, -240, 0}, 260, 70, 2, kUsed);
-    ui::build::Label(*used, "Label", {0, -240, 0}, 240, 40, 3, LocalizeUtility::Localize("Customize_InUse"));
+    ui::build::Label(*used, "InUse", {0, -240, 0}, 240, 40, 3, LocalizeUtility::Localize("Customize_InUse"));
     popup->objUsed = used;
     for (const auto& hidden : {popup->btnBuy, popup->btnEquip, popup->objUsed}) hidden->SetActive(false);
 }
