@@ -6,8 +6,11 @@
 #include "client/flow/EquipItemManager.h"
 #include "client/foundation/LocalizeUtility.h"
 #include "client/foundation/ui/NoticePopups.h"
+#include "client/presentation/CharacterTemplates.h"
 #include "client/presentation/LobbyManager.h"
 #include "client/presentation/ObjectLobby.h"
+#include "client/presentation/PlayerManager.h"
+#include "client/presentation/RunPlayerModel.h"
 #include "tests/client/screens/menus/MenuFixture.h"
 
 namespace client::test {
@@ -160,6 +163,51 @@ TEST_F(PanelPopupCustomizeTest, OpeningWithASetEquippedStartsOnThatSet) {
     popup->OnBackButton();
     ASSERT_TRUE(StepUntil([popup] { return !popup->GetGameObject()->ActiveSelf(); }, 5));
     EXPECT_TRUE(lobbyStage->ActiveSelf());
+}
+
+// The lobby's own model is rebuilt on closing only when the worn set changed, and placed on the
+// stage's anchor turned as the home shows it.
+TEST_F(PanelPopupCustomizeTest, ClosingAfterAChangeRebuildsTheLobbyModelAndOtherwiseLeavesIt) {
+    CharacterTemplates::Register();
+    auto* players = engine::GameObject::Create("PlayerManager")->AddComponent<PlayerManager>();
+    engine::GameObject* anchor = engine::GameObject::Create("PlayerPos");
+    anchor->GetTransform()->SetPosition({1, 0, 2});
+    lobbyManager->m_objLobby->m_trPlayerPos = anchor->GetTransform();
+    RunPlayerModel* before = players->GetLobbyMyPlayerModel();
+    ASSERT_NE(before, nullptr);
+    const engine::Quaternion turnedBefore = before->GetTransform()->LocalRotation();
+
+    auto* popup = OpenSettled();
+    ASSERT_NE(popup, nullptr);
+    UIObjectCustomizeSlot* own = ItemOf(popup, 0);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own->Model(), nullptr) << "each item previews its entry on a model";
+    EXPECT_FLOAT_EQ(own->Model()->GetTransform()->LocalScale().x, 240) << "the centre item's model is drawn large";
+    ASSERT_NE(ItemOf(popup, 1), nullptr);
+    ASSERT_NE(ItemOf(popup, 1)->Model(), nullptr);
+    EXPECT_FLOAT_EQ(ItemOf(popup, 1)->Model()->GetTransform()->LocalScale().x, 120);
+    popup->OnBackButton();
+    ASSERT_TRUE(StepUntil([popup] { return !popup->GetGameObject()->ActiveSelf(); }, 5));
+    EXPECT_EQ(players->LobbyPlayerMy(), before) << "nothing changed, so the model stays";
+    EXPECT_EQ(before->GetTransform()->LocalRotation(), turnedBefore);
+    EXPECT_EQ(own->Model(), nullptr) << "closing destroys the previews";
+
+    // Set 1 is free: bought, then worn from the popup.
+    session->SendBuyCusomizeSetReq(1);
+    ASSERT_TRUE(StepUntil([this] { bool have = false; return !equip->IsEquipped(1, have) && have; }));
+    manager->CloseTouchDefence();
+    popup = OpenSettled();
+    Centre(popup, 1);
+    Tap(popup->btnEquip.Get());
+    ASSERT_TRUE(StepUntil([popup] { return popup->objUsed->ActiveSelf(); }));
+    popup->OnBackButton();
+    ASSERT_TRUE(StepUntil([popup] { return !popup->GetGameObject()->ActiveSelf(); }, 5));
+    RunPlayerModel* after = players->LobbyPlayerMy();
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before) << "the model is made again with the worn set";
+    EXPECT_EQ(after->GetTransform()->Position(), anchor->GetTransform()->Position());
+    const engine::Vector3 turn = after->GetTransform()->LocalRotation().EulerAngles();
+    EXPECT_NEAR(turn.y, 340, 0.01) << "turned by -20 degrees";
 }
 
 TEST_F(PanelPopupCustomizeTest, AnUnaffordableSetShowsTheMessageAndSendsNothing) {
