@@ -49,7 +49,7 @@ TEST(LobbyProcess, AFriendlyRoomIsCreatedFromTheHomeAndJoinedByCodeAfterARefused
     ASSERT_TRUE(master.Start(With({CLIENT_EXE}, With(devserver.ClientArgs(folder.Path() / "master"),
                                                       {"--script",
                                                        setup + "tap BtnFriendlyMatch; tap BtnCreate; "
-                                                               "wait-phase InGameReady; expect-log recv NotifyJoinUser; "
+                                                               "wait-phase InGameReady; expect-label PlayerCount 2[75c5fd]/; "
                                                                "request kick other; expect-log recv NotifyLeaveUser; "
                                                                "tap BtnCancel; wait-phase Main; quit"}))));
     const std::string room = ReadUntil(master, "client: room ", 90s);
@@ -78,8 +78,9 @@ TEST(LobbyProcess, AFriendlyRoomIsCreatedFromTheHomeAndJoinedByCodeAfterARefused
 }
 
 // Two players of one devserver in a friendly room made and joined through the lobby's buttons: the
-// master's waiting room counts the guest as soon as the guest is in, the master starts, and both
-// clients play the match to its result and return to the lobby.
+// master's waiting room counts itself, then the guest as soon as the guest is in, and the guest's
+// counts both; the master starts, and both clients play the match to its result and return to the
+// lobby.
 TEST(LobbyProcess, AFriendlyRoomCountsItsGuestAndTheMastersStartTakesBothToTheResult) {
     match_process::Match match("lobby-friendly-start", 2);
     ASSERT_TRUE(match.Ready());
@@ -92,13 +93,15 @@ TEST(LobbyProcess, AFriendlyRoomCountsItsGuestAndTheMastersStartTakesBothToTheRe
     fs::remove(master.Log);
     ASSERT_TRUE(master.Start(match.Server(), std::string(kLobby) +
                                                  "tap BtnCreate; wait-phase InGameReady; "
+                                                 "expect-label PlayerCount 1[75c5fd]/; "
                                                  "expect-label PlayerCount 2[75c5fd]/; tap BtnStart; " + kPlay));
     ASSERT_TRUE(master.WaitForLog(" code ", 60s)) << Joined(master.Read());
     const std::string room = match_process::ValueOf(master.Read(), "room ");
     const std::string code = room.substr(room.find(" code ") + 6);
     fs::remove(guest.Log);
     ASSERT_TRUE(guest.Start(match.Server(), std::string(kLobby) + "tap BtnJoin; type " + code +
-                                                "; tap BtnJoin; wait-phase InGameReady; " + kPlay));
+                                                "; tap BtnJoin; wait-phase InGameReady; "
+                                                "expect-label PlayerCount 2[75c5fd]/; " + kPlay));
     const int guestExit = guest.Process.Wait(In(180s));
     const int masterExit = master.Process.Wait(In(60s));
     const Lines masterLines = master.Read();
