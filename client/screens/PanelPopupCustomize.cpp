@@ -113,7 +113,7 @@ void UIObjectCustomizeSlot::MakeModel() {
     t->SetLocalScale(engine::Vector3::One() * s_DEFAULT_MODEL_SCALE_VALUE);
 }
 
-UIObjectCustomizeSlot::SlotState UIObjectCustomizeSlot::StateOf(const Info& info) {
+UIObjectCustomizeSlot::SlotState UIObjectCustomizeSlot::StateOf(const SetRow& info) {
     const EquipItemManager* equip = EquipItemManager::Instance();
     if (!info) return equip && equip->HaveEquippedSet() ? State::Have : State::Equipped;
     bool have = false;
@@ -121,7 +121,7 @@ UIObjectCustomizeSlot::SlotState UIObjectCustomizeSlot::StateOf(const Info& info
     return have ? State::Have : State::NotHave;
 }
 
-void UIObjectCustomizeSlot::SetData(Info info, const std::vector<std::int32_t>* parts, SlotState state) {
+void UIObjectCustomizeSlot::SetData(SetRow info, const std::vector<std::int32_t>* parts, SlotState state) {
     Clear(false);
     MakeModel();
     m_info = std::move(info);
@@ -320,7 +320,7 @@ std::vector<UIObjectCustomizeSlot*> PanelPopupCustomize::Slots() const {
     return slots;
 }
 
-const std::vector<std::int32_t>* PanelPopupCustomize::PartsOf(const Info& info) {
+const std::vector<std::int32_t>* PanelPopupCustomize::PartsOf(const SetRow& info) {
     if (!info) {
         EquipItemManager* equip = EquipItemManager::Instance();
         return equip ? equip->GetActivatedCustomizeParts(1) : nullptr;
@@ -334,7 +334,7 @@ void PanelPopupCustomize::OnItem(engine::GameObject* item, int realIndex) {
     if (found == m_dicObjectSlots.end() || !found->second || realIndex < 0 ||
         realIndex >= static_cast<int>(m_listData.size()))
         return;
-    const Info& info = m_listData[static_cast<std::size_t>(realIndex)];
+    const SetRow& info = m_listData[static_cast<std::size_t>(realIndex)];
     found->second->SetData(info, PartsOf(info), UIObjectCustomizeSlot::StateOf(info));
 }
 
@@ -356,13 +356,13 @@ void PanelPopupCustomize::OnFinishedCenter() {
     UpdateCenterFlags();
     for (const auto& slot : m_slotOrder)
         if (slot && slot->IsCenter()) {
-            SetCenterInfo(slot->State(), slot->GetInfo());
+            SetCenterInfo(slot->State(), slot->Info());
             return;
         }
     SetCenterInfo(SlotState::None, nullptr);
 }
 
-void PanelPopupCustomize::SetCenterInfo(SlotState state, const Info& info) {
+void PanelPopupCustomize::SetCenterInfo(SlotState state, const SetRow& info) {
     m_nSelecctedSetID = info ? info->ID : 0;
     GOU::SafeSetActive(btnBuy, state == SlotState::NotHave);
     GOU::SafeSetActive(btnEquip, state == SlotState::Have);

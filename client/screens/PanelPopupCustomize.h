@@ -34,7 +34,7 @@ class RunPlayerModel;
 class UIObjectCustomizeSlot : public MonoBehaviourObject {
 public:
     enum class SlotState : int { None = 0, NotHave = 1, Have = 2, Equipped = 3 };
-    using Info = std::shared_ptr<const VRAX::ReferenceTable::CRefCustomizeSet>;
+    using SetRow = std::shared_ptr<const VRAX::ReferenceTable::CRefCustomizeSet>;
 
     engine::Ref<engine::Transform> root;
     engine::Ref<engine::GameObject> objLock;
@@ -58,7 +58,7 @@ public:
     std::unique_ptr<engine::Component> Clone() const override;
 
     void Initialize(std::function<void(UIObjectCustomizeSlot*)> callback);
-    void SetData(Info info, const std::vector<std::int32_t>* parts, SlotState state);
+    void SetData(SetRow info, const std::vector<std::int32_t>* parts, SlotState state);
     void UpdateState();
     void UpdateScale(bool isLeft, bool isCenter);
     void CenterOn(bool isForce);
@@ -67,12 +67,12 @@ public:
 
     [[nodiscard]] engine::GameObject* ObjSelf();
     [[nodiscard]] engine::Transform* TransSelf();
-    [[nodiscard]] const Info& GetInfo() const { return m_info; }
+    [[nodiscard]] const SetRow& Info() const { return m_info; }
     [[nodiscard]] SlotState State() const { return m_stateSlot; }
     [[nodiscard]] RunPlayerModel* Model() const { return m_loadedModel.Get(); }
 
     // The state an entry has by the equipment manager (none: the own look).
-    static SlotState StateOf(const Info& info);
+    static SlotState StateOf(const SetRow& info);
 
 private:
     void MakeModel();
@@ -81,7 +81,7 @@ private:
     engine::Ref<engine::GameObject> m_objSelf;
     engine::Ref<engine::Transform> m_transSelf;
     engine::Ref<RunPlayerModel> m_loadedModel;
-    Info m_info;
+    SetRow m_info;
     SlotState m_stateSlot = SlotState::None;
     bool m_isScaleUpdated = false;
     bool m_isLeft = false;
@@ -94,7 +94,7 @@ public:
     static constexpr const char* kName = "PanelPopupCustomize";
     using ECostType = Osvek::NetworkCommon::ECostType;
     using SlotState = UIObjectCustomizeSlot::SlotState;
-    using Info = UIObjectCustomizeSlot::Info;
+    using SetRow = UIObjectCustomizeSlot::SetRow;
 
     engine::Ref<engine::GameObject> btnExit;
     engine::Ref<CustomUIWrapContent> wrapcontent;
@@ -124,7 +124,7 @@ public:
 
     [[nodiscard]] std::int32_t SelectedSetID() const { return m_nSelecctedSetID; }
     [[nodiscard]] std::int32_t PrevSetID() const { return m_nPrevSetID; }
-    [[nodiscard]] const std::vector<Info>& ListData() const { return m_listData; }
+    [[nodiscard]] const std::vector<SetRow>& ListData() const { return m_listData; }
     [[nodiscard]] std::vector<UIObjectCustomizeSlot*> Slots() const;
     [[nodiscard]] ECostType CostType() const { return m_CostType; }
     [[nodiscard]] std::int64_t CostValue() const { return m_CostValue; }
@@ -143,16 +143,19 @@ private:
     void OnItem(engine::GameObject* item, int realIndex);
     void OnReset();
     void OnScrollDragStart() { SetCenterInfo(SlotState::None, nullptr); }
-    void SetCenterInfo(SlotState state, const Info& info);
+    void SetCenterInfo(SlotState state, const SetRow& info);
     void OnSetMoney();
+    void OnChangeEquip() { OnChanged(); }
+    void OnBuyCustomizeSet() { OnChanged(); }
+    // Both confirmations: every item's state, the centre info and the count again.
     void OnChanged();
     void SetCountLabel();
-    [[nodiscard]] const std::vector<std::int32_t>* PartsOf(const Info& info);
+    [[nodiscard]] const std::vector<std::int32_t>* PartsOf(const SetRow& info);
 
     std::map<engine::GameObject*, engine::Ref<UIObjectCustomizeSlot>> m_dicObjectSlots;
     // The same items in the carousel's child order, which decides which one is "first".
     std::vector<engine::Ref<UIObjectCustomizeSlot>> m_slotOrder;
-    std::vector<Info> m_listData;
+    std::vector<SetRow> m_listData;
     std::map<std::int32_t, std::vector<std::int32_t>> m_dicData;
     float m_rootscale = 0;
     engine::Vector3 m_scrollCenter;
@@ -162,8 +165,8 @@ private:
     ECostType m_CostType = ECostType::None;
     std::int64_t m_CostValue = 0;
     engine::Delegate<void()> m_onMoney = [this] { OnSetMoney(); };
-    engine::Delegate<void()> m_onChangeEquip = [this] { OnChanged(); };
-    engine::Delegate<void()> m_onBuy = [this] { OnChanged(); };
+    engine::Delegate<void()> m_onChangeEquip = [this] { OnChangeEquip(); };
+    engine::Delegate<void()> m_onBuy = [this] { OnBuyCustomizeSet(); };
     engine::Delegate<void()> m_onDragStart = [this] { OnScrollDragStart(); };
 };
 

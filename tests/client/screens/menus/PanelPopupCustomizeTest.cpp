@@ -39,7 +39,7 @@ protected:
     static UIObjectCustomizeSlot* ItemOf(PanelPopupCustomize* popup, std::int32_t setID) {
         for (UIObjectCustomizeSlot* slot : popup->Slots()) {
             if (!slot->GetGameObject()->ActiveSelf()) continue;
-            const auto& info = slot->GetInfo();
+            const auto& info = slot->Info();
             if ((info ? info->ID : 0) == setID) return slot;
         }
         return nullptr;

@@ -23,7 +23,7 @@ protected:
     }
     static UIObjectCustomizeSlot* ItemOf(PanelPopupCustomize* popup, std::int32_t setID) {
         for (UIObjectCustomizeSlot* slot : popup->Slots())
-            if (slot->GetGameObject()->ActiveSelf() && (slot->GetInfo() ? slot->GetInfo()->ID : 0) == setID) return slot;
+            if (slot->GetGameObject()->ActiveSelf() && (slot->Info() ? slot->Info()->ID : 0) == setID) return slot;
         return nullptr;
     }
     static engine::GameObject* Mark(const engine::Ref<engine::GameObject>& holder) {
