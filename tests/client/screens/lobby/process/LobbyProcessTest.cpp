@@ -1,7 +1,8 @@
 // The lobby screens as a player uses them, one client process each: the home's match button into
-// the matchmaking popup, and a friendly room created from the home by one client and joined by code
-// by another, with a refused and an empty code, then the guest kicked back to the lobby. Buttons are tapped by name and the code is
-// typed into the join popup; every wait has a deadline.
+// the matchmaking popup; a friendly room created from the home by one client and joined by code by
+// another, with a refused and an empty code, then the guest kicked back to the lobby; and a friendly
+// room whose master starts the match once the guest is counted. Buttons are tapped by name and the
+// code is typed into the join popup; every wait has a deadline.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -108,12 +109,13 @@ TEST(LobbyProcess, AFriendlyRoomCountsItsGuestAndTheMastersStartTakesBothToTheRe
     const Lines guestLines = guest.Read();
     ASSERT_EQ(masterExit, 0) << Joined(masterLines) << Joined(guestLines);
     ASSERT_EQ(guestExit, 0) << Joined(guestLines) << Joined(masterLines);
-    EXPECT_TRUE(InOrder(masterLines, {"recv CreateRoomAck", "recv JoinRoomAck", "phase InGameReady",
+    // The master hears of its own join, then of the guest's.
+    EXPECT_TRUE(InOrder(masterLines, {"recv CreateRoomAck", "recv JoinRoomAck", "recv NotifyJoinUser",
                                       "recv NotifyJoinUser", "tap BtnStart", "recv NotifyReadyToStart", "phase InGame",
                                       "recv NotifyStartGame", "recv NotifyEndGame", "phase InGameResult", "phase Main"}))
         << Joined(masterLines);
     EXPECT_TRUE(InOrder(guestLines, {"recv SearchRoomAck", "recv JoinRoomAck", "phase InGameReady",
-                                     "recv NotifyReadyToStart", "phase InGame", "recv NotifyStartGame",
+                                     "recv NotifyJoinUser", "recv NotifyReadyToStart", "phase InGame", "recv NotifyStartGame",
                                      "recv NotifyEndGame", "phase InGameResult", "phase Main"}))
         << Joined(guestLines);
     EXPECT_EQ(match_process::ValueOf(guestLines, "room "), room) << "one room";
