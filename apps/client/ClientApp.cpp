@@ -137,6 +137,20 @@ public:
         const PhaseManager* phases = PhaseManager::Instance();
         return phases && phases->IsMainMenu();
     }
+    std::optional<std::uint8_t> CurrMatchMaxUserCount() const override {
+        const RoundManager* round = RoundManager::Instance();
+        if (!round) return std::nullopt;
+        return round->CurrMatchMaxUserCount();
+    }
+};
+
+// The round state the flow's phases read: the type of the room the client is in, whatever else runs.
+class RoundState final : public IRoundState {
+public:
+    int CurrentRoomType() const override {
+        const RoundManager* round = RoundManager::Instance();
+        return round ? static_cast<int>(round->MatchRoomType()) : 0;
+    }
 };
 
 std::optional<std::int64_t> ParseInteger(const std::string& text) {
@@ -226,6 +240,7 @@ struct ClientApp::Scene {
     std::unique_ptr<ClientContext> Context;
     std::unique_ptr<servers::local::CLocalPeers> Peers;
     FlowSource Flow;
+    RoundState Round;
     std::unique_ptr<MatchHost> Match;
     ClientAudio Audio;
     PlatformServices Platform;
@@ -245,9 +260,10 @@ struct ClientApp::Scene {
 // Where the client's later subsystems register what they implement, on the client's context, before
 // its first frame.
 // (The audio manager registers itself when the main scene makes it.)
-void RegisterImplementations(ClientContext& context, IGameFlowSource& flow, MatchHost& match,
+void RegisterImplementations(ClientContext& context, IGameFlowSource& flow, IRoundState& round, MatchHost& match,
                              IPlatformServices& platform) {
     context.Seams().gameFlow = &flow;
+    context.Services().Register(&round);
     context.Services().Register(&platform);
     match.Install();
     InstallTutorialCompletedReport();
@@ -350,7 +366,7 @@ bool ClientApp::SetUp() {
         std::fprintf(stderr, "client: the maps: %s\n", mapError.c_str());
         return false;
     }
-    RegisterImplementations(*scene.Context, scene.Flow, *scene.Match, scene.Platform);
+    RegisterImplementations(*scene.Context, scene.Flow, scene.Round, *scene.Match, scene.Platform);
 
     if (!m_Options.Voice.Server.empty()) {
         scene.Voice = std::make_unique<ClientVoice>(m_Options.Voice, [this](const std::string& line) { Write(line); });

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "client/flow/RoundManager.h"
 #include "client/foundation/MainThreadDispatcher.h"
 #include "client/services/VoiceChatManager.h"
 #include "platform/voice/NetworkVoiceService.h"
@@ -23,7 +22,6 @@ ClientVoice::ClientVoice(ClientVoiceOptions options, Log log) : m_options(std::m
 ClientVoice::~ClientVoice() {
     if (!m_services) return;
     m_services->Register(static_cast<IVoiceChat*>(nullptr));
-    m_services->Register(static_cast<IRoundState*>(nullptr));
 }
 
 bool ClientVoice::Install(FlowServices& services, std::string& error) {
@@ -47,7 +45,6 @@ bool ClientVoice::Install(FlowServices& services, std::string& error) {
     if (m_options.MuteMicrophone) manager->SetIsMicMkuted(true);
     m_services = &services;
     services.Register(static_cast<IVoiceChat*>(this));
-    services.Register(static_cast<IRoundState*>(this));
     return true;
 }
 
@@ -85,11 +82,6 @@ void ClientVoice::StartVoiceChating(bool echoChannel) {
 
 void ClientVoice::EndVoiceChatting() {
     if (VoiceChatManager* manager = Manager()) manager->EndVoiceChatting();
-}
-
-int ClientVoice::CurrentRoomType() const {
-    const RoundManager* round = RoundManager::Instance();
-    return round ? static_cast<int>(round->MatchRoomType()) : 0;
 }
 
 }  // namespace client::app

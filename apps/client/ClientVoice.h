@@ -28,9 +28,8 @@ struct ClientVoiceOptions {
     bool MuteMicrophone = false;
 };
 
-// The flow reaches voice chat through it; it also answers the round state's room type, which the voice
-// rules read. A manager that is gone by then is skipped.
-class ClientVoice final : public IVoiceChat, public IRoundState {
+// The flow reaches voice chat through it. A manager that is gone by then is skipped.
+class ClientVoice final : public IVoiceChat {
 public:
     using Log = std::function<void(const std::string&)>;
     ClientVoice(ClientVoiceOptions options, Log log);
@@ -50,7 +49,6 @@ public:
     bool IsOptionAutoEanbleVoiceChat() const override;
     void StartVoiceChating(bool echoChannel) override;
     void EndVoiceChatting() override;
-    int CurrentRoomType() const override;
 
 private:
     ClientVoiceOptions m_options;

@@ -6,6 +6,7 @@
 #include "client/screens/PanelEffectDirection.h"
 #include "client/screens/PanelMail.h"
 #include "client/screens/PanelPopupCheatKey.h"
+#include "client/screens/PanelPopupCustomize.h"
 #include "client/screens/PanelPopupRanking.h"
 #include "client/screens/PanelPopupSetting.h"
 #include "client/screens/PanelPopupSkill.h"
@@ -26,6 +27,7 @@ void RegisterLobbyMenuScreens() {
     RegisterTemplate(PanelEffectDirection::kName, &PanelEffectDirection::BuildTemplate);
     RegisterTemplate(PanelPopupCheatKey::kName, &PanelPopupCheatKey::BuildTemplate);
     RegisterTemplate(PanelPopupSkill::kName, &PanelPopupSkill::BuildTemplate);
+    RegisterTemplate(PanelPopupCustomize::kName, &PanelPopupCustomize::BuildTemplate);
     RegisterTemplate(PanelPopupSetting::kName, &PanelPopupSetting::BuildTemplate);
     RegisterTemplate(PanelPopupRanking::kName, &PanelPopupRanking::BuildTemplate);
     RegisterTemplate(PanelPopupDailyRankingReward::kName, &PanelPopupDailyRankingReward::BuildTemplate);

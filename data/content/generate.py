@@ -516,6 +516,14 @@ DEFAULT_ROWS = [HEADER] + [
     ["RoomError_ReadyTimeExpired", "Text", "", "Not everyone was ready in time.", "모두가 제시간에 준비하지 못했습니다."],
 ] + term_rows() + STARTUP_SCREEN_ROWS + LOBBY_MENU_ROWS + LOBBY_SCREEN_ROWS + HUD_SCREEN_ROWS
 
+# The outfit carousel.
+OUTFIT_ROWS = [[key, "Text", "", en, ko] for key, en, ko in [
+    ("NeedMoreGold", "Not enough gold.", "골드가 부족합니다."),
+    ("Customize_Equip", "Equip", "착용"),
+    ("Customize_InUse", "In use", "착용 중"),
+]]
+DEFAULT_ROWS += OUTFIT_ROWS
+
 UI_ROWS = [HEADER,
            ["Button_OK", "Text", "", "OK", "확인"],
            ["Button_Cancel", "Text", "Desc, with a comma", "Cancel", "취소"],

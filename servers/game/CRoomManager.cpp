@@ -217,8 +217,8 @@ void CRoomManager::Join(int host, EPeerID peer, const CAccount& account, std::in
     joined.RoomID = roomID;
     joined.RoomUserCnt = static_cast<std::int32_t>(room->Members.size());
     joined.RoomUserInfo = CRoomUserInfo{account.PID, account.Nickname};
-    for (const CRoomMember& m : room->Members)
-        if (m.PID != account.PID) Send(m.Host, m.Peer, joined);
+    // The newcomer hears of its own join too: that notice is what fills its list of the room's players.
+    SendAll(*room, joined);
     if (room->Options.RoomType == ERoomType::Normal && room->Members.size() >= room->MaxUsers)
         StartReady(*room, false);
 }

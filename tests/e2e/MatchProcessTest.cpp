@@ -131,7 +131,7 @@ TEST(MatchProcess, AFriendlyRoomIsJoinedByItsCodeAndTheKickedPlayerReturnsToTheL
     Player& guest = *match.Players[1];
     fs::remove(master.Log);
     ASSERT_TRUE(master.Start(match.Server(), "wait-phase Main; request create-friendly; wait-phase InGameReady; "
-                                             "expect-log recv NotifyJoinUser; request kick other; "
+                                             "expect-label PlayerCount 2[75c5fd]/; request kick other; "
                                              "expect-log recv NotifyLeaveUser; wait 1; quit"));
     ASSERT_TRUE(master.WaitForLog(" code ", 60s)) << Joined(master.Read());
     const std::string room = ValueOf(master.Read(), "room ");

@@ -43,7 +43,13 @@ protected:
         join.RoomID = found.RoomID;
         join.RoomOptionsInfo = found.RoomOptionsInfo;
         client.Send(join);
-        return client.Expect<GS2C::JoinRoomAck>();
+        const auto joined = client.Expect<GS2C::JoinRoomAck>();
+        if (joined.ErrorCode == EErrorCode::SUCCESS) {
+            const auto own = client.Expect<GS2C::NotifyJoinUser>();
+            EXPECT_EQ(own.RoomUserInfo->PID, client.Pid) << "the newcomer hears of its own join";
+            EXPECT_EQ(own.RoomUserCnt, static_cast<std::int32_t>(joined.RoomUserInfos.size()));
+        }
+        return joined;
     }
 
     static C2GS::PlayerActionReq Action(std::int32_t seq, std::int64_t pid, EActionType type,
@@ -84,6 +90,7 @@ TEST_F(Rooms, RandomRoomOnTheSecondInstanceThroughToTheEndOfTheMatch) {
     EXPECT_EQ(joined.RoomID, found.RoomID);
     EXPECT_EQ(joined.RoomMasterPID, alpha->Pid);
     ASSERT_EQ(joined.RoomUserInfos.size(), 1u);
+    EXPECT_EQ(alpha->Expect<GS2C::NotifyJoinUser>().RoomUserInfo->PID, alpha->Pid);
     alpha->Send(join);
     EXPECT_EQ(alpha->Expect<GS2C::JoinRoomAck>().ErrorCode, EErrorCode::ALREADY_EXISTS_USER_IN_ROOM);
 
@@ -269,6 +276,7 @@ TEST_F(Rooms, FriendlyRoomByCodeWithAKickAndTheMastersStart) {
     const auto masterJoin = master->Expect<GS2C::JoinRoomAck>();
     EXPECT_EQ(masterJoin.RoomType, ERoomType::FriendlyMatch);
     EXPECT_EQ(masterJoin.RoomMasterPID, master->Pid);
+    EXPECT_EQ(master->Expect<GS2C::NotifyJoinUser>().RoomUserCnt, 1) << "the master's own join";
 
     auto byCode = [&](CGameClient& client, const std::string& text) {
         C2GS::SearchRoomReq search;
@@ -285,6 +293,7 @@ TEST_F(Rooms, FriendlyRoomByCodeWithAKickAndTheMastersStart) {
         join.RoomOptionsInfo = found.RoomOptionsInfo;
         client->Send(join);
         EXPECT_EQ(client->Expect<GS2C::JoinRoomAck>().RoomMasterPID, master->Pid);
+        EXPECT_EQ(client->Expect<GS2C::NotifyJoinUser>().RoomUserInfo->PID, client->Pid);
     }
     (void)master->Expect<GS2C::NotifyJoinUser>();
     (void)master->Expect<GS2C::NotifyJoinUser>();

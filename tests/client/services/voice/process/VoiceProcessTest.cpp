@@ -48,7 +48,7 @@ struct VoiceRoom {
                                                           With({"--log", master.Log.string(), "--voice", voiceServer,
                                                                 "--voice-capture", "tone:700", "--script",
                                                                 std::string("wait-phase Main; request create-friendly; "
-                                                                            "wait-phase InGameReady; expect-log recv NotifyJoinUser; "
+                                                                            "wait-phase InGameReady; expect-label PlayerCount 2[75c5fd]/; "
                                                                             "expect-log voice Runtime; wait 6; quit")},
                                                                masterVoice)))))
             return false;
