@@ -501,6 +501,41 @@ LOBBY_SCREEN_ROWS = [[key, "Text", "", en, ko] for key, en, ko in [
     ("FriendlyMatchRoom_Alarm_KickOut", "The room master removed you from the room", "방장이 당신을 방에서 내보냈습니다"),
 ]]
 
+# The texts of the error codes the game servers and the resource server send ("Error_{code}",
+# "ResourceError_{code}").
+ERROR_CODE_ROWS = [[key, "Text", "", en, ko] for key, en, ko in [
+    ("Error_-100", "The request was not valid.", "잘못된 요청입니다."),
+    ("Error_-99", "Something went wrong. Please try again.", "알 수 없는 오류가 발생했습니다. 다시 시도해 주세요."),
+    ("Error_-98", "The server could not save your data. Please try again.",
+     "서버에 데이터를 저장하지 못했습니다. 다시 시도해 주세요."),
+    ("Error_11", "Not enough gold.", "골드가 부족합니다."),
+    ("Error_12", "Not enough diamonds.", "다이아몬드가 부족합니다."),
+    ("Error_100", "The room was not found.", "방을 찾을 수 없습니다."),
+    ("Error_101", "The room is full.", "방이 가득 찼습니다."),
+    ("Error_102", "The room is closed.", "방이 닫혔습니다."),
+    ("Error_103", "The room's options are not valid.", "방 설정이 올바르지 않습니다."),
+    ("Error_104", "You are already in a room.", "이미 방에 참가해 있습니다."),
+    ("Error_105", "The room is in another region.", "다른 지역의 방입니다."),
+    ("Error_106", "The room runs another version of the game.", "다른 버전의 게임을 사용하는 방입니다."),
+    ("Error_107", "No game server is free. Please try again later.",
+     "사용 가능한 게임 서버가 없습니다. 잠시 후 다시 시도해 주세요."),
+    ("Error_108", "You were removed from the room.", "방에서 내보내졌습니다."),
+    ("Error_200", "You already have this skill.", "이미 보유한 스킬입니다."),
+    ("Error_201", "This skill is already equipped.", "이미 장착한 스킬입니다."),
+    ("Error_202", "This skill is at its highest level.", "스킬이 최고 레벨입니다."),
+    ("Error_203", "The skill was not found.", "스킬을 찾을 수 없습니다."),
+    ("Error_301", "The outfit was not found.", "의상을 찾을 수 없습니다."),
+    ("Error_302", "The outfit is already worn or already taken off.", "이미 착용했거나 해제한 의상입니다."),
+    ("Error_303", "You already have this outfit.", "이미 보유한 의상입니다."),
+    ("Error_400", "The gift has expired.", "선물의 기한이 지났습니다."),
+    ("Error_500", "This nickname is already taken.", "이미 사용 중인 닉네임입니다."),
+    ("Error_600", "No ranking season is running.", "진행 중인 랭킹 시즌이 없습니다."),
+    ("Error_601", "No rankings were found.", "랭킹 검색 결과가 없습니다."),
+    ("ResourceError_2", "The content server could not be reached.", "콘텐츠 서버에 연결할 수 없습니다."),
+    ("ResourceError_100", "The game server's address is not known. Please visit the community page.",
+     "게임 서버 접속 정보를 찾을 수 없습니다. 커뮤니티 페이지를 확인해 주세요."),
+]]
+
 DEFAULT_ROWS = [HEADER] + [
     ["TitleLoadingText", "Text", "", "Loading...", "불러오는 중..."],
     ["Error_1", "Text", "", "Something went wrong (1).", "문제가 발생했습니다 (1)."],
@@ -514,7 +549,7 @@ DEFAULT_ROWS = [HEADER] + [
     ["RoomError_ServerReject", "Text", "", "The server refused the room.", "서버가 방을 거부했습니다."],
     ["RoomError_QuantumError", "Text", "", "The match connection failed.", "매치 연결에 실패했습니다."],
     ["RoomError_ReadyTimeExpired", "Text", "", "Not everyone was ready in time.", "모두가 제시간에 준비하지 못했습니다."],
-] + term_rows() + STARTUP_SCREEN_ROWS + LOBBY_MENU_ROWS + LOBBY_SCREEN_ROWS + HUD_SCREEN_ROWS
+] + term_rows() + STARTUP_SCREEN_ROWS + LOBBY_MENU_ROWS + LOBBY_SCREEN_ROWS + HUD_SCREEN_ROWS + ERROR_CODE_ROWS
 
 # The outfit carousel.
 OUTFIT_ROWS = [[key, "Text", "", en, ko] for key, en, ko in [

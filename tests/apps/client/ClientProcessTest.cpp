@@ -125,7 +125,7 @@ TEST(ClientProcess, LobbyRequestsRaiseTheOverlayFollowTheNoticesAndARefusalShows
                                "; request nickname Tester; wait-overlay off"
                                "; request ranking daily; expect-log recv SearchRankingAck"
                                "; expect-no-notice"
-                               "; request buy-skill 5; wait-overlay off; expect-notice Error_"
+                               "; request buy-skill 5; wait-overlay off; expect-notice You already have this skill."
                                "; tap BtnCenterOk; expect-no-notice; quit";
     Lines lines;
     ASSERT_EQ(RunClient(With(devserver.ClientArgs(folder.Path() / "data"), {"--script", script}), lines), 0)
@@ -145,10 +145,11 @@ TEST(ClientProcess, LobbyRequestsRaiseTheOverlayFollowTheNoticesAndARefusalShows
     const auto refused = std::find(lines.begin(), lines.end(), "step 17: request buy-skill 5");
     ASSERT_NE(refused, lines.end()) << Joined(lines);
     const Lines after(refused, lines.end());
-    EXPECT_TRUE(InOrder(after, {"overlay on", "recv BuySkillAck", "notice \"Error_", "overlay off", "notice closed"}))
+    // The notice shows the code's text; its line names the error's term and the code.
+    EXPECT_TRUE(InOrder(after, {"overlay on", "recv BuySkillAck",
+                                "notice \"You already have this skill.\" error Error_200 ALREADY_HAVE_SKILL",
+                                "overlay off", "notice closed"}))
         << Joined(lines);
-    // The notice's line names the error's term and its code.
-    EXPECT_TRUE(Has(after, "\" error Error_200 ALREADY_HAVE_SKILL")) << Joined(lines);
     EXPECT_FALSE(Has(after, "recv NotifySkillInfo"));
     EXPECT_FALSE(Has(after, "account gold"));
 }
@@ -240,12 +241,13 @@ TEST(ClientProcess, ARefusedLoginShowsItsErrorAndOkRunsTheTitleAgain) {
 
     Lines lines;
     ASSERT_EQ(RunClient(With(devserver.ClientArgs(data),
-                             {"--script", "expect-notice Error_; tap BtnCenterOk; wait-phase Title; "
-                                          "expect-notice Error_; quit"}),
+                             {"--script", "expect-notice The request was not valid.; tap BtnCenterOk; wait-phase Title; "
+                                          "expect-notice The request was not valid.; quit"}),
                         lines),
               0)
         << Joined(lines);
-    EXPECT_TRUE(InOrder(lines, {"phase Title pid " + pid, "title 3", "recv LoginAck", "notice \"Error_",
+    EXPECT_TRUE(InOrder(lines, {"phase Title pid " + pid, "title 3", "recv LoginAck",
+                                "notice \"The request was not valid.\" error Error_-100 INVALID",
                                 "tap BtnCenterOk", "phase Title pid " + pid, "title 1", "title 3",
                                 "recv LoginAck"}))
         << Joined(lines);
