@@ -8,6 +8,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/World.h"
 #include "platform/ui/UICamera.h"
 
 namespace render {
@@ -112,10 +113,12 @@ std::unique_ptr<WindowContext> WindowContext::Create(const std::string& title, i
     return w;
 }
 
+// SDL's video stays initialised for the process, as the EGL display does: shutting it down unloads
+// the X and GL libraries it loaded before their own allocations are released, which the leak
+// checker then reports as leaks of unknown modules.
 WindowContext::~WindowContext() {
     if (m_context) SDL_GL_DeleteContext(m_context);
     if (m_window) SDL_DestroyWindow(m_window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void WindowContext::MakeCurrent() {
@@ -168,8 +171,9 @@ engine::Vector2 WindowInput::ToScreen(float windowX, float windowY) const {
 void WindowInput::SetSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight) {
     m_windowSize = {static_cast<float>(windowWidth), static_cast<float>(windowHeight)};
     m_screenSize = {static_cast<float>(drawableWidth), static_cast<float>(drawableHeight)};
-    // A minimised window reports no size; the screen keeps its last one, never 0.
-    if (drawableWidth > 0 && drawableHeight > 0) {
+    // A minimised window reports no size; the screen keeps its last one, never 0. Before any world
+    // exists there is no device yet: the renderer sets its size once attached.
+    if (drawableWidth > 0 && drawableHeight > 0 && engine::World::CurrentOrNull()) {
         engine::Application::Device().screenWidth = drawableWidth;
         engine::Application::Device().screenHeight = drawableHeight;
     }
@@ -186,6 +190,11 @@ int WindowInput::FingerId(std::int64_t device, std::int64_t finger) {
         ++id;
     m_fingers.emplace(key, id);
     return id;
+}
+
+void WindowInput::Queue(engine::PointerEvent event) {
+    m_queued.push_back(event);
+    engine::Input::QueuePointerEvent(event);
 }
 
 bool WindowInput::Handle(const SDL_Event& e) {
@@ -209,13 +218,13 @@ bool WindowInput::Handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            engine::Input::QueuePointerEvent(
+            Queue(
                 {kMouse, ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
                  e.type == SDL_MOUSEBUTTONDOWN ? engine::TouchPhase::Began : engine::TouchPhase::Ended});
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            engine::Input::QueuePointerEvent(
+            Queue(
                 {kMouse, ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
                  (e.motion.state & SDL_BUTTON_LMASK) != 0 ? engine::TouchPhase::Moved : engine::TouchPhase::Stationary});
             break;
@@ -232,7 +241,7 @@ bool WindowInput::Handle(const SDL_Event& e) {
                                              : e.type == SDL_FINGERUP ? engine::TouchPhase::Ended
                                                                       : engine::TouchPhase::Moved;
             if (phase == engine::TouchPhase::Ended) m_fingers.erase({e.tfinger.touchId, e.tfinger.fingerId});
-            engine::Input::QueuePointerEvent({id, pos, phase});
+            Queue({id, pos, phase});
             break;
         }
         default:
@@ -255,6 +264,7 @@ void WindowContext::SetVsync(bool on) {
 
 bool WindowContext::PumpEvents() {
     bool open = true;
+    m_input.ClearQueued();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSizes();

@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "platform/engine/Input.h"
 #include "platform/engine/Math.h"
 
 struct SDL_Window;
@@ -57,15 +59,20 @@ public:
     void SetSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
     // False for a request to close the window.
     bool Handle(const SDL_Event& event);
+    // The pointer events queued since the last ClearQueued, for logs.
+    [[nodiscard]] const std::vector<engine::PointerEvent>& Queued() const noexcept { return m_queued; }
+    void ClearQueued() noexcept { m_queued.clear(); }
 
 private:
     engine::Vector2 ToScreen(float windowX, float windowY) const;
+    void Queue(engine::PointerEvent event);
     // The pointer id of a finger (touch device, finger): the lowest id not held by another finger.
     int FingerId(std::int64_t device, std::int64_t finger);
 
     engine::Vector2 m_windowSize{1, 1};
     engine::Vector2 m_screenSize{1, 1};
     std::map<std::pair<std::int64_t, std::int64_t>, int> m_fingers;
+    std::vector<engine::PointerEvent> m_queued;
 };
 
 // An SDL2 window with an OpenGL 3.3 core context; PumpEvents hands its input to the engine.
@@ -80,6 +87,10 @@ public:
     // Moves the window's events into the engine's input (see WindowInput); false once the window
     // is asked to close.
     bool PumpEvents();
+    // The pointer events of the last PumpEvents.
+    [[nodiscard]] const std::vector<engine::PointerEvent>& PumpedPointerEvents() const noexcept {
+        return m_input.Queued();
+    }
     // Whether Present waits for the display's refresh (on by default); off when the caller paces
     // its frames by the clock.
     void SetVsync(bool on);

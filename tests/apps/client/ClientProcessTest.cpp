@@ -356,11 +356,14 @@ TEST(ClientProcess, TheHelpGivesTheChecksumLogDefault) {
     ASSERT_TRUE(client.Start({CLIENT_EXE, "--help"}));
     ASSERT_EQ(client.Wait(In(30s)), 0);
     std::string help;
-    for (const std::string& line : client.Lines())
+    bool named = false;
+    for (const std::string& line : client.Lines()) {
         help += line + "\n";
-    EXPECT_NE(help.find("--checksum-every N      logs every Nth verified checksum of a match (default 10: one every ten seconds)"),
-              std::string::npos)
-        << help;
+        named = named || (line.find("--checksum-every") != std::string::npos &&
+                          line.find("logs every Nth verified checksum of a match (default 10: one every ten seconds)") !=
+                              std::string::npos);
+    }
+    EXPECT_TRUE(named) << help;
 }
 
 TEST(ClientProcess, BadOptionsAndScriptsAreRefusedWithTheirExitCodes) {
@@ -378,6 +381,10 @@ TEST(ClientProcess, BadOptionsAndScriptsAreRefusedWithTheirExitCodes) {
         {"missing argument", {"--data", data, "--script", "tap"}, 2},
         {"server without trust", {"--data", data, "--server", "https://127.0.0.1:1/CheckClient.aspx"}, 2},
         {"bad relay", {"--data", data, "--relay", "nohost"}, 2},
+        {"a relay port above 65535", {"--data", data, "--relay", "127.0.0.1:70000"}, 2},
+        {"a window and offscreen at once", {"--data", data, "--window", "--offscreen"}, 2},
+        {"screenshots without their folder", {"--data", data, "--offscreen", "--screenshot-every", "5"}, 2},
+        {"a size without its height", {"--data", data, "--offscreen", "--size", "1280"}, 2},
         {"a wait that runs out", {"--data", data, "--step-timeout", "1", "--script", "wait-phase InGame"}, 1},
         {"an unknown phase", {"--data", data, "--script", "wait-phase Lobby"}, 1},
         // The script's own step line is not the awaited log line.
