@@ -159,7 +159,10 @@ void ClientWindow::ReportWidgets() {
         if (seen == m_seenWidgets.end() || seen->second != rect) continue;
         if (logged != m_loggedWidgets.end() && logged->second == rect) continue;
         m_loggedWidgets[name] = rect;
-        m_log("widget " + name + " at " + rect);
+        std::string line = "widget " + name;
+        line += " at ";
+        line += rect;
+        m_log(line);
     }
     for (auto it = m_loggedWidgets.begin(); it != m_loggedWidgets.end();) {
         if (now.contains(it->first)) {

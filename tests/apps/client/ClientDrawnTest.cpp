@@ -246,13 +246,13 @@ TEST_F(ClientDrawn, MouseClicksOnTheWindowPressTheLobbysMatchButtonAndTheJumpBut
     ::setenv("DISPLAY", display.Name.c_str(), 1);
     TempFolder folder("client-clicks");
     // The script only waits: the match starts from the click on the lobby's match button.
+    const std::string script =
+        "wait-phase Create; request create-character 1001 1002; wait-phase Main; wait-phase InGame 60; wait 30";
     test_support::ChildProcess client;
-    ASSERT_TRUE(client.Start({CLIENT_EXE, "--data", (folder.Path() / "data").string(), "--window", "--step-timeout",
-                              "60", "--script",
-                              "wait-phase Create; request create-character 1001 1002; wait-phase Main; "
-                              "wait-phase InGame 60; wait 30"}));
+    ASSERT_TRUE(client.Start(
+        {CLIENT_EXE, "--data", (folder.Path() / "data").string(), "--window", "--step-timeout", "60", "--script", script}));
     Lines lines;
-    // Reads the client's lines until one starts with `prefix`, the last such line's words after it.
+    // Reads the client's lines until one starts with `prefix`, and gives that line.
     auto waitFor = [&](const std::string& prefix, std::chrono::seconds within) -> std::optional<std::string> {
         const auto deadline = In(within);
         while (auto line = client.ReadLine(deadline)) {

@@ -356,14 +356,16 @@ TEST(ClientProcess, TheHelpGivesTheChecksumLogDefault) {
     ASSERT_TRUE(client.Start({CLIENT_EXE, "--help"}));
     ASSERT_EQ(client.Wait(In(30s)), 0);
     std::string help;
-    bool named = false;
-    for (const std::string& line : client.Lines()) {
+    for (const std::string& line : client.Lines())
         help += line + "\n";
-        named = named || (line.find("--checksum-every") != std::string::npos &&
-                          line.find("logs every Nth verified checksum of a match (default 10: one every ten seconds)") !=
-                              std::string::npos);
-    }
-    EXPECT_TRUE(named) << help;
+    // The option's description follows its name, on the same line or the next.
+    const std::size_t option = help.find("--checksum-every");
+    ASSERT_NE(option, std::string::npos) << help;
+    const std::size_t lineEnd = help.find('\n', help.find('\n', option) + 1);
+    EXPECT_NE(help.substr(option, lineEnd - option)
+                  .find("logs every Nth verified checksum of a match (default 10: one every ten seconds)"),
+              std::string::npos)
+        << help;
 }
 
 TEST(ClientProcess, BadOptionsAndScriptsAreRefusedWithTheirExitCodes) {
