@@ -1,5 +1,5 @@
 #pragma once
-// The headless game client: the scene "Main" with the screen framework, the content managers, the
+// The game client: the scene "Main" with the screen framework, the content managers, the
 // relay connection, the game-server session, the account state and the phases, driven in real time
 // by the engine's headless driver. It writes a log of every phase, title step, server message and
 // notice, and runs a script of player steps against itself.
