@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "client/presentation/CameraManager.h"
@@ -72,6 +73,8 @@ std::unique_ptr<ClientWindow> ClientWindow::Open(const ClientDrawOptions& option
         } else if (mode == Mode::Window) {
             error = "no window: " + why;
             return nullptr;
+        } else {
+            std::fprintf(stderr, "client: no window (%s)\n", why.c_str());
         }
     }
     if (!window->m_context) {
