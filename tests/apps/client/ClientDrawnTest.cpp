@@ -238,7 +238,7 @@ bool Click(const std::string& display, const Rect& r) {
     return tool.Wait(In(20s)) == 0;
 }
 
-TEST_F(ClientDrawn, MouseClicksOnTheWindowPressTheLobbysMatchButtonAndTheJumpButton) {
+TEST_F(ClientDrawn, MouseClicksOnTheWindowPressTheLobbysButtonsInAResizedWindowAndTheJumpButton) {
     ASSERT_TRUE(fs::exists(kXvfb)) << "Xvfb is missing (scripts/install-deps installs it)";
     ASSERT_TRUE(fs::exists(kXdotool)) << "xdotool is missing (scripts/install-deps installs it)";
     VirtualDisplay display;
@@ -280,8 +280,24 @@ TEST_F(ClientDrawn, MouseClicksOnTheWindowPressTheLobbysMatchButtonAndTheJumpBut
     EXPECT_NE(closing->find(" on BtnClose"), std::string::npos) << *closing;
     ASSERT_TRUE(waitFor("widget BtnClose gone", 30s)) << "the click did not close the notice\n" << Joined(lines);
 
-    const auto matching = widget("BtnMatching", 30s);
-    ASSERT_TRUE(matching) << Joined(lines);
+    // A window made smaller: the UI root scales to it, and the click lands where the button shows now.
+    const auto before = widget("BtnMatching", 30s);
+    ASSERT_TRUE(before) << Joined(lines);
+    {
+        test_support::ChildProcess tool;
+        ASSERT_TRUE(tool.Start({kXdotool, "search", "--name", "^client$", "windowsize", "--sync", "640", "360"}));
+        ASSERT_EQ(tool.Wait(In(20s)), 0);
+    }
+    std::optional<Rect> matching;
+    const auto resized = In(30s);
+    while (!matching && std::chrono::steady_clock::now() < resized) {
+        const auto line = waitFor("widget BtnMatching at ", 5s);
+        std::string seen;
+        if (const auto rect = line ? WidgetLine(*line, seen) : std::nullopt; rect && rect->W != before->W) matching = rect;
+    }
+    ASSERT_TRUE(matching) << "the match button kept its place in the smaller window\n" << Joined(lines);
+    EXPECT_EQ(matching->W, before->W / 2);
+    EXPECT_EQ(matching->H, before->H / 2);
     ASSERT_TRUE(Click(display.Name, *matching));
     const auto touched = waitFor("touch mouse up ", 30s);
     ASSERT_TRUE(touched) << Joined(lines);
