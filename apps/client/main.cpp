@@ -90,10 +90,12 @@ int main(int argc, char** argv) {
         ->type_name("FILE|STEPS");
     cli.add_option("--log", options.LogFile, "append the log to FILE instead of standard output")->type_name("FILE");
     cli.add_option("--step-timeout", options.StepTimeout, "the longest wait of a script step (default 30)")
-        ->check(Seconds());
+        ->check(Seconds())
+        ->type_name("SECONDS");
     cli.add_option("--run-seconds", options.RunSeconds,
                    "without a script, end after this long (default: run until quit)")
-        ->check(Seconds());
+        ->check(Seconds())
+        ->type_name("SECONDS");
     app::AddNumber(cli, "--checksum-every", options.ChecksumEvery, 1, 100000,
                    "logs every Nth verified checksum of a match (default 10: one every ten seconds)");
     cli.add_option("--match-data", options.MatchData,
