@@ -60,7 +60,7 @@ ClientWindow::~ClientWindow() {
 
 std::unique_ptr<ClientWindow> ClientWindow::Open(const ClientDrawOptions& options, LogLine log, std::string& error) {
     using Mode = ClientDrawOptions::Mode;
-    Mode mode = options.DrawMode;
+    const Mode mode = options.DrawMode;
     if (mode == Mode::Headless) return nullptr;
     auto window = std::unique_ptr<ClientWindow>(new ClientWindow(options, std::move(log)));
     if (mode == Mode::Window || (mode == Mode::Auto && DisplayNamed())) {
