@@ -13,7 +13,7 @@ CLIENT_ARGS ?= --data $(shell mktemp -d) --step-timeout 60 --script "$(RUN_SCRIP
 ARGS ?= $(if $(filter client,$(RUN_TARGET)),$(CLIENT_ARGS))
 RUN_CLANG_TIDY ?= $(shell command -v run-clang-tidy-14 || command -v run-clang-tidy)
 
-.PHONY: all deps build build-programs build-release test test-soak test-cross test-clang test-tsan bench run fuzz lint format clean
+.PHONY: all deps build build-programs build-release test test-soak test-cross test-clang test-tsan bench run screenshots fuzz lint format clean
 
 all: test
 
@@ -75,6 +75,13 @@ run: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS) --target $(RUN_TARGET)
 	./build/release/apps/$(RUN_TARGET)/$(RUN_TARGET) $(ARGS)
+
+# The README's pictures of the lobby and of a match (docs/lobby.png, docs/match.png), drawn offscreen by
+# the release client through a match with bots.
+screenshots: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target client
+	bash scripts/screenshots
 
 fuzz: deps
 	cmake --preset fuzz >/dev/null

@@ -534,6 +534,7 @@ void ClientApp::Frame() {
     m_LastFrame = now;
     m_Scene->Context->Step(static_cast<float>(std::clamp(elapsed, 0.001, 0.25)));
     Observe();
+    if (AfterFrame) AfterFrame(m_Scene->Context->Driver().GetWorld());
 }
 
 ClientApp::StepResult ClientApp::Tap(const std::string& name) {

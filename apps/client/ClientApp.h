@@ -1,5 +1,5 @@
 #pragma once
-// The headless game client: the scene "Main" with the screen framework, the content managers, the
+// The game client: the scene "Main" with the screen framework, the content managers, the
 // relay connection, the game-server session, the account state and the phases, driven in real time
 // by the engine's headless driver. It writes a log of every phase, title step, server message and
 // notice, and runs a script of player steps against itself.
@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,10 @@
 #include "apps/client/ClientVoice.h"
 #include "net/protocol/CResourceServerCheck.h"
 #include "platform/relay/RelayClient.h"
+
+namespace engine {
+class World;
+}
 
 namespace client::app {
 
@@ -64,6 +69,12 @@ public:
     /// Sets everything up and runs until the script ends, a step fails or the player quits.
     [[nodiscard]] ExitCode Run();
 
+    /// Called at the end of every frame with the client's world (drawing, screenshots, a window's
+    /// events); a quit asked for there ends the client after that frame.
+    std::function<void(engine::World&)> AfterFrame;
+    /// Writes a line of the client's log.
+    void Write(const std::string& line);
+
 private:
     struct Scene;
     enum class StepResult { Pending, Done, Failed };
@@ -79,7 +90,6 @@ private:
     StepResult ExpectLabel(const std::string& name, const std::string& text);
     // What the labels of an expect-label step's name showed at its last look, for its failure.
     std::string m_LabelsShown;
-    void Write(const std::string& line);
 
     ClientOptions m_Options;
     std::unique_ptr<Scene> m_Scene;

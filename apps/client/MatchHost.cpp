@@ -263,6 +263,13 @@ void MatchHost::Observe() {
             game.Events().Subscribe<sim::EventPlayerAction>(this, [this](const sim::EventPlayerAction& e) {
                 OnPlayerAction(e);
             });
+            // The own player's presses as the peers agreed on them, tick by tick.
+            game.OnVerifiedTick = [this, slots = game.GetLocalPlayers()](lockstep::Frame& verified) {
+                auto& frame = static_cast<sim::Frame&>(verified);
+                for (const int32_t slot : slots)
+                    if (const sim::Input* input = frame.GetPlayerInput(slot); input && input->Jump())
+                        m_Log("input tick " + std::to_string(verified.Number()) + " jump");
+            };
         };
     }
 }

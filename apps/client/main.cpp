@@ -1,51 +1,29 @@
-// The game client, headless: the title sequence, the game-server session, the account and the
-// lobby, driven in real time, with a log of every phase, title step, server message and notice.
-// Without a server address it runs the local peers inside its own process.
+// The game client: the title sequence, the game-server session, the account, the lobby and the
+// matches, driven in real time, with a log of every phase, title step, server message and notice.
+// It draws into a window when a display is present, offscreen on request, or not at all. Without a
+// server address it runs the local peers inside its own process.
 
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <string_view>
 
 #include "apps/client/ClientApp.h"
+#include "apps/client/ClientWindow.h"
+#include "apps/common/CommandLine.h"
 
 namespace {
 
-constexpr const char* Usage =
-    "usage: client --data DIR [--server URL --trust CA.pem [--relay HOST:PORT]] [--script FILE|STEPS]\n"
-    "              [--log FILE] [--step-timeout SECONDS] [--run-seconds SECONDS] [--checksum-every N]\n"
-    "              [--match-data DIR] [--voice HOST:PORT] [--voice-capture SPEC] [--voice-playback SPEC]\n"
-    "              [--voice-mute] [--startup-screens]\n"
-    "\n"
-    "The game client without a window. It runs the title sequence (resource-server check, content\n"
-    "downloads, table load, relay region, game-server login), then the lobby, and logs each phase,\n"
+constexpr const char* kDescription =
+    "The game client. It runs the title sequence (resource-server check, content downloads, table\n"
+    "load, relay region, game-server login), then the lobby and the matches, and logs each phase,\n"
     "title step, server message, notice and overlay change as a line \"client: ...\". The access key\n"
-    "is never logged.\n"
-    "  --data DIR              the settings store, the credential store and the content cache (made\n"
-    "                          when missing); with the local peers also their account store\n"
-    "  --server URL            the resource server's check address (https://.../CheckClient.aspx);\n"
-    "                          without it the local peers start inside the client\n"
-    "  --trust CA.pem          the certificate authority the resource server is checked against\n"
-    "  --relay HOST:PORT       the relay's name server (with --server)\n"
-    "  --script FILE|STEPS     player steps: a file, or the steps themselves separated by ';'\n"
-    "  --log FILE              append the log to FILE instead of standard output\n"
-    "  --step-timeout SECONDS  the longest wait of a script step (default 30)\n"
-    "  --run-seconds SECONDS   without a script, end after this long (default: run until quit)\n"
-    "  --checksum-every N      logs every Nth verified checksum of a match (default 10: one every ten seconds)\n"
-    "  --match-data DIR        the content set the local peers inside the client play matches by\n"
-    "  --startup-screens       starts with the splash and the terms popup, and shows the real title,\n"
-    "                          intro video and character creation screens\n"
-    "                          (default: the sample set)\n"
-    "  --voice HOST:PORT       the voice service's control address (default: the local peers'; with\n"
-    "                          --server and without it, no voice chat)\n"
-    "  --voice-capture SPEC    the microphone: device, silence (default), tone:HZ or file:PATH (raw\n"
-    "                          16-bit mono 48 kHz)\n"
-    "  --voice-playback SPEC   the speaker: device, none (default) or file:PATH, several joined by ','\n"
-    "  --voice-mute            starts with the microphone muted\n"
-    "  --help                  this text\n"
-    "\n"
+    "is never logged. It draws into a window when a display is present (DISPLAY or WAYLAND_DISPLAY)\n"
+    "and runs headless otherwise; --window, --offscreen and --headless choose.";
+
+constexpr const char* kFooter =
     "Script steps (see apps/client/README.md):\n"
     "  wait-phase PHASE [SECONDS]   Initialize, Title, Create, Main, InGameReady, InGame, InGameResult\n"
     "  wait-title INDEX [SECONDS]   the title sequence has reached INDEX (0-7)\n"
@@ -56,6 +34,8 @@ constexpr const char* Usage =
     "                               create-character PART..., random-match, create-friendly,\n"
     "                               join-friendly CODE, start-friendly, kick PID|other, leave,\n"
     "                               claim-item SEQ INDEX|first (in a match: a pick-up claim, action SEQ)\n"
+    "  type TEXT                    puts TEXT into the topmost text input that shows\n"
+    "  expect-label NAME TEXT       waits until a label of that name shows TEXT\n"
     "  expect-notice TEXT           waits until the notice shows a text containing TEXT\n"
     "  expect-no-notice             fails when a notice shows\n"
     "  wait-overlay on|off [SECS]   waits until the touch-blocking overlay is up or down\n"
@@ -64,100 +44,109 @@ constexpr const char* Usage =
     "  quit                         ends the client\n"
     "\n"
     "Exit codes: 0 the script ended or the player quit, 1 a step failed or its wait ran out,\n"
-    "2 bad options or script, 3 the data folder or the local peers could not be set up.\n";
+    "2 bad options or script, 3 the data folder, the local peers or the drawing could not be set up.";
 
-bool ReadSeconds(const char* text, double& out) {
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !(value > 0) || value > 86400) return false;
-    out = value;
-    return true;
+// A number of seconds above 0, at most a day.
+CLI::Validator Seconds() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0' || !(value > 0) || value > 86400)
+                return "needs a number of seconds above 0 and at most 86400, not \"" + text + "\"";
+            return {};
+        },
+        "", "SECONDS");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using client::app::ExitCode;
+    using Mode = client::app::ClientDrawOptions::Mode;
     client::app::ClientOptions options;
+    client::app::ClientDrawOptions draw;
     std::string script;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(Usage, stdout);
-            return 0;
-        } else if (arg == "--data" && hasValue) {
-            options.Data = argv[++i];
-        } else if (arg == "--server" && hasValue) {
-            options.Server = argv[++i];
-        } else if (arg == "--trust" && hasValue) {
-            options.Trust = argv[++i];
-        } else if (arg == "--relay" && hasValue) {
-            options.Relay = argv[++i];
-        } else if (arg == "--script" && hasValue) {
-            script = argv[++i];
-        } else if (arg == "--log" && hasValue) {
-            options.LogFile = argv[++i];
-        } else if (arg == "--step-timeout" && hasValue) {
-            if (!ReadSeconds(argv[++i], options.StepTimeout)) {
-                std::fprintf(stderr, "client: --step-timeout takes a number of seconds\n");
-                return static_cast<int>(ExitCode::BadArguments);
-            }
-        } else if (arg == "--run-seconds" && hasValue) {
-            if (!ReadSeconds(argv[++i], options.RunSeconds)) {
-                std::fprintf(stderr, "client: --run-seconds takes a number of seconds\n");
-                return static_cast<int>(ExitCode::BadArguments);
-            }
-        } else if (arg == "--checksum-every" && hasValue) {
-            char* end = nullptr;
-            const long every = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || every < 1 || every > 100000) {
-                std::fprintf(stderr, "client: --checksum-every takes a number from 1 to 100000\n");
-                return static_cast<int>(ExitCode::BadArguments);
-            }
-            options.ChecksumEvery = static_cast<int>(every);
-        } else if (arg == "--match-data" && hasValue) {
-            options.MatchData = argv[++i];
-        } else if (arg == "--voice" && hasValue) {
-            options.Voice.Server = argv[++i];
-            const auto colon = options.Voice.Server.rfind(':');
-            char* end = nullptr;
-            const long port = colon == std::string::npos ? 0 : std::strtol(options.Voice.Server.c_str() + colon + 1, &end, 10);
-            if (colon == std::string::npos || colon == 0 || *end != '\0' || port < 1 || port > 65535) {
-                std::fprintf(stderr, "client: --voice takes HOST:PORT\n");
-                return static_cast<int>(ExitCode::BadArguments);
-            }
-        } else if (arg == "--voice-capture" && hasValue) {
-            options.Voice.Capture = argv[++i];
-        } else if (arg == "--voice-playback" && hasValue) {
-            options.Voice.Playback = argv[++i];
-        } else if (arg == "--voice-mute") {
-            options.Voice.MuteMicrophone = true;
-        } else if (arg == "--startup-screens") {
-            options.StartupScreens = true;
-        } else {
-            std::fprintf(stderr, "client: unknown or incomplete option %s (see --help)\n", argv[i]);
-            return static_cast<int>(ExitCode::BadArguments);
-        }
-    }
-    if (options.Data.empty()) {
-        std::fprintf(stderr, "client: --data DIR is required (see --help)\n");
-        return static_cast<int>(ExitCode::BadArguments);
-    }
-    if (!options.Server.empty() && options.Trust.empty()) {
-        std::fprintf(stderr, "client: --server needs --trust CA.pem\n");
-        return static_cast<int>(ExitCode::BadArguments);
-    }
-    if (!options.Relay.empty()) {
-        const auto colon = options.Relay.rfind(':');
-        const std::string port = colon == std::string::npos ? std::string() : options.Relay.substr(colon + 1);
-        char* end = nullptr;
-        const long value = port.empty() ? 0 : std::strtol(port.c_str(), &end, 10);
-        if (colon == 0 || port.empty() || *end != '\0' || value < 1 || value > 65535) {
-            std::fprintf(stderr, "client: --relay takes HOST:PORT\n");
-            return static_cast<int>(ExitCode::BadArguments);
-        }
-    }
+    app::HostPort relay;
+    app::HostPort voice;
+
+    app::CommandLine cli("client", kDescription);
+    cli.footer(kFooter);
+    cli.add_option("--data", options.Data,
+                   "the settings store, the credential store and the content cache (made when missing); with the "
+                   "local peers also their account store")
+        ->required()
+        ->type_name("DIR");
+    auto* server = cli.add_option("--server", options.Server,
+                                  "the resource server's check address (https://.../CheckClient.aspx); without it "
+                                  "the local peers start inside the client")
+                       ->type_name("URL");
+    auto* trust = cli.add_option("--trust", options.Trust,
+                                 "the certificate authority the resource server is checked against")
+                      ->type_name("CA.pem");
+    server->needs(trust);
+    app::AddHostPort(cli, "--relay", relay, "the relay's name server (with --server)");
+    cli.add_option("--script", script, "player steps: a file, or the steps themselves separated by ';'")
+        ->type_name("FILE|STEPS");
+    cli.add_option("--log", options.LogFile, "append the log to FILE instead of standard output")->type_name("FILE");
+    cli.add_option("--step-timeout", options.StepTimeout, "the longest wait of a script step (default 30)")
+        ->check(Seconds())
+        ->type_name("SECONDS");
+    cli.add_option("--run-seconds", options.RunSeconds,
+                   "without a script, end after this long (default: run until quit)")
+        ->check(Seconds())
+        ->type_name("SECONDS");
+    app::AddNumber(cli, "--checksum-every", options.ChecksumEvery, 1, 100000,
+                   "logs every Nth verified checksum of a match (default 10: one every ten seconds)");
+    cli.add_option("--match-data", options.MatchData,
+                   "the content set the local peers inside the client play matches by (default: the sample set)")
+        ->type_name("DIR");
+    cli.add_flag("--startup-screens", options.StartupScreens,
+                 "starts with the splash and the terms popup, and shows the real title, intro video and character "
+                 "creation screens");
+    app::AddHostPort(cli, "--voice", voice,
+                     "the voice service's control address (default: the local peers'; with --server and without "
+                     "it, no voice chat)");
+    cli.add_option("--voice-capture", options.Voice.Capture,
+                   "the microphone: device, silence (default), tone:HZ or file:PATH (raw 16-bit mono 48 kHz)")
+        ->type_name("SPEC");
+    cli.add_option("--voice-playback", options.Voice.Playback,
+                   "the speaker: device, none (default) or file:PATH, several joined by ','")
+        ->type_name("SPEC");
+    cli.add_flag("--voice-mute", options.Voice.MuteMicrophone, "starts with the microphone muted");
+
+    bool window = false, offscreen = false, headless = false;
+    auto* windowFlag = cli.add_flag("--window", window, "draws into a window (resizable; closing it quits)");
+    auto* offscreenFlag = cli.add_flag("--offscreen", offscreen, "draws offscreen through EGL, without a display");
+    auto* headlessFlag = cli.add_flag("--headless", headless, "draws nothing");
+    windowFlag->excludes(offscreenFlag)->excludes(headlessFlag);
+    offscreenFlag->excludes(headlessFlag);
+    cli.add_option_function<std::string>(
+           "--size",
+           [&](const std::string& text) {
+               const size_t x = text.find('x');
+               std::int64_t w = 0, h = 0;
+               if (x == std::string::npos || !app::ParseDecimal(text.substr(0, x), 64, 8192, w) ||
+                   !app::ParseDecimal(text.substr(x + 1), 64, 8192, h))
+                   throw CLI::ValidationError("--size",
+                                              "needs WIDTHxHEIGHT, each from 64 to 8192, not \"" + text + "\"");
+               draw.Width = static_cast<int>(w);
+               draw.Height = static_cast<int>(h);
+           },
+           "the window's or the offscreen picture's size in pixels (default 1280x720)")
+        ->type_name("WxH");
+    auto* every = app::AddNumber(cli, "--screenshot-every", draw.ScreenshotEvery, 1, 1000000,
+                                 "writes a PNG of every Nth drawn frame (with --screenshots)");
+    auto* folder = cli.add_option("--screenshots", draw.Screenshots, "the folder of the screenshots, as frame-<n>.png")
+                       ->type_name("DIR");
+    every->needs(folder);
+    folder->needs(every);
+    headlessFlag->excludes(every);
+    if (const auto exit = cli.Parse(argc, argv)) return *exit;
+
+    if (!relay.Host.empty()) options.Relay = relay.ToString();
+    if (!voice.Host.empty()) options.Voice.Server = voice.ToString();
+    draw.DrawMode = window ? Mode::Window : offscreen ? Mode::Offscreen : headless ? Mode::Headless : Mode::Auto;
     if (!script.empty()) {
         std::string text = script;
         if (std::ifstream file(script, std::ios::binary); file) {
@@ -172,6 +161,18 @@ int main(int argc, char** argv) {
         }
         options.Script = std::move(parse.Steps);
     }
-    client::app::ClientApp app(std::move(options));
-    return static_cast<int>(app.Run());
+
+    client::app::ClientApp client(std::move(options));
+    std::string error;
+    // The window closes before the client, whose world it draws.
+    std::unique_ptr<client::app::ClientWindow> view =
+        client::app::ClientWindow::Open(draw, [&client](const std::string& line) { client.Write(line); }, error);
+    if (!view && !error.empty()) {
+        std::fprintf(stderr, "client: %s\n", error.c_str());
+        return static_cast<int>(ExitCode::StartFailed);
+    }
+    if (view) client.AfterFrame = [&view](engine::World& world) { view->AfterFrame(world); };
+    const ExitCode code = client.Run();
+    view.reset();
+    return static_cast<int>(code);
 }

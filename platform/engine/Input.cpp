@@ -33,6 +33,15 @@ void Input::BeginFrame() {
     } else {
         m_touches.clear();
     }
+    m_pointerEvents.clear();
+    m_pointerEvents.swap(m_pendingPointerEvents);
+}
+
+Vector2 WindowToScreenPoint(Vector2 windowPoint, Vector2 windowSize, Vector2 screenSize) noexcept {
+    // A window of no size yet (minimised) maps every point to the origin rather than dividing by 0.
+    const float sx = windowSize.x > 0 ? screenSize.x / windowSize.x : 0;
+    const float sy = windowSize.y > 0 ? screenSize.y / windowSize.y : 0;
+    return {windowPoint.x * sx, screenSize.y - windowPoint.y * sy};
 }
 
 bool Input::GetKeyDown(KeyCode key) {
@@ -62,6 +71,9 @@ bool Input::MultiTouchEnabled() {
 void Input::SetMultiTouchEnabled(bool enabled) {
     Current().m_multiTouch = enabled;
 }
+const std::vector<PointerEvent>& Input::PointerEvents() {
+    return Current().m_pointerEvents;
+}
 const std::string& Input::CompositionString() {
     return Current().m_composition;
 }
@@ -83,6 +95,9 @@ void Input::InjectTouches(std::vector<Touch> touches) {
     Input& in = Current();
     in.m_pendingTouches = std::move(touches);
     in.m_touchesPending = true;
+}
+void Input::QueuePointerEvent(PointerEvent event) {
+    Current().m_pendingPointerEvents.push_back(event);
 }
 void Input::SetAxis(std::string name, float value) {
     Current().m_axes[std::move(name)] = value;

@@ -74,6 +74,20 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// A window's pointer (the mouse, or a finger of a touch screen) as it went, event by event, so that a
+// press and its release within one frame both arrive. The mouse has the id `kMousePointer`: it
+// moves with the button held as Moved and without it as Stationary (hovering); fingers count from 0.
+struct PointerEvent {
+    static constexpr int kMousePointer = -1;
+    int id = 0;
+    Vector2 position;  // screen pixels, origin at the bottom left
+    TouchPhase phase = TouchPhase::Began;
+};
+
+// A point of a window (origin at the top left, in the window's units) as a screen pixel (origin at
+// the bottom left, in the pixels drawn, which on a high-density display are more than the units).
+[[nodiscard]] Vector2 WindowToScreenPoint(Vector2 windowPoint, Vector2 windowSize, Vector2 screenSize) noexcept;
+
 struct Gyroscope {
     bool supported = false;
     bool enabled = false;
@@ -90,6 +104,8 @@ public:
     static Touch GetTouch(int index);  // a default touch outside [0, TouchCount())
     static bool MultiTouchEnabled();
     static void SetMultiTouchEnabled(bool enabled);
+    // The pointer events of this frame, in the order they happened.
+    static const std::vector<PointerEvent>& PointerEvents();
     static const std::string& CompositionString();
     static Gyroscope& Gyro();
 
@@ -97,6 +113,8 @@ public:
     static void InjectKeyDown(KeyCode key);
     static void InjectKeyUp(KeyCode key);
     static void InjectTouches(std::vector<Touch> touches);  // the touches of the next frame
+    // Appends to the pointer events of the next frame.
+    static void QueuePointerEvent(PointerEvent event);
     static void SetAxis(std::string name, float value);
     static void SetCompositionString(std::string text);
     // The gyroscope of the next frame: whether the device has one, and its attitude. The enabled
@@ -110,6 +128,7 @@ private:
     std::vector<KeyCode> m_pendingDown, m_pendingUp;
     std::vector<Touch> m_touches, m_pendingTouches;
     bool m_touchesPending = false;
+    std::vector<PointerEvent> m_pointerEvents, m_pendingPointerEvents;
     std::map<std::string, float, std::less<>> m_axes;
     std::string m_composition;
     Gyroscope m_gyro;

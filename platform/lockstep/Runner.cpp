@@ -103,6 +103,7 @@ bool Runner::AdvanceVerified() {
         m_verified->SetVerified(true);
         m_verified->Simulate(in);
         ++m_stats.VerifiedTicks;
+        if (OnVerifiedTick) OnVerifiedTick(*m_verified);
         if (m_config.ChecksumInterval > 0 && next % m_config.ChecksumInterval == 0) {
             uint64_t checksum = m_verified->CalculateChecksum();
             m_transport->SendChecksum(next, checksum);

@@ -52,6 +52,8 @@ public:
     /// After each verified tick's checksum.
     std::function<void(int32_t tick, uint64_t checksum)> OnChecksum;
     std::function<void(Frame& predicted)> OnSimulateFinished;
+    /// After each verified tick is simulated, before its events are dispatched.
+    std::function<void(Frame& verified)> OnVerifiedTick;
 
     /// Builds the initial frame (verified, every system's OnInit), sends the first inputs and calls
     /// OnGameStart.

@@ -4,7 +4,11 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <set>
+
+#include "platform/engine/Application.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/World.h"
 #include "platform/ui/UICamera.h"
 
 namespace render {
@@ -114,13 +118,16 @@ std::unique_ptr<WindowContext> WindowContext::Create(const std::string& title, i
     w->m_context = SDL_GL_CreateContext(w->m_window);
     if (!w->m_context) return fail("no OpenGL 3.3 core context");
     SDL_GL_SetSwapInterval(1);
+    w->UpdateSizes();
     return w;
 }
 
+// SDL's video stays initialised for the process, as the EGL display does: shutting it down unloads
+// the X and GL libraries it loaded before their own allocations are released, which the leak
+// checker then reports as leaks of unknown modules.
 WindowContext::~WindowContext() {
     if (m_context) SDL_GL_DeleteContext(m_context);
     if (m_window) SDL_DestroyWindow(m_window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void WindowContext::MakeCurrent() {
@@ -166,39 +173,111 @@ engine::KeyCode KeyOf(SDL_Keycode k) {
 
 }  // namespace
 
+engine::Vector2 WindowInput::ToScreen(float windowX, float windowY) const {
+    return engine::WindowToScreenPoint({windowX, windowY}, m_windowSize, m_screenSize);
+}
+
+void WindowInput::SetSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight) {
+    m_windowSize = {static_cast<float>(windowWidth), static_cast<float>(windowHeight)};
+    m_screenSize = {static_cast<float>(drawableWidth), static_cast<float>(drawableHeight)};
+    // A minimised window reports no size; the screen keeps its last one, never 0. Before any world
+    // exists there is no device yet: the renderer sets its size once attached.
+    if (drawableWidth > 0 && drawableHeight > 0 && engine::World::CurrentOrNull()) {
+        engine::Application::Device().screenWidth = drawableWidth;
+        engine::Application::Device().screenHeight = drawableHeight;
+    }
+}
+
+int WindowInput::FingerId(std::int64_t device, std::int64_t finger) {
+    const auto key = std::make_pair(device, finger);
+    if (const auto it = m_fingers.find(key); it != m_fingers.end()) return it->second;
+    std::set<int> held;
+    for (const auto& entry : m_fingers)
+        held.insert(entry.second);
+    int id = 0;
+    while (held.contains(id))
+        ++id;
+    m_fingers.emplace(key, id);
+    return id;
+}
+
+void WindowInput::Queue(engine::PointerEvent event) {
+    m_queued.push_back(event);
+    engine::Input::QueuePointerEvent(event);
+}
+
+bool WindowInput::Handle(const SDL_Event& e) {
+    constexpr int kMouse = engine::PointerEvent::kMousePointer;
+    switch (e.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_WINDOWEVENT:
+            return e.window.event != SDL_WINDOWEVENT_CLOSE;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat) break;
+            if (const engine::KeyCode k = KeyOf(e.key.keysym.sym); k != engine::KeyCode::None) {
+                if (e.type == SDL_KEYDOWN)
+                    engine::Input::InjectKeyDown(k);
+                else
+                    engine::Input::InjectKeyUp(k);
+            }
+            break;
+        // SDL also reports touches as mouse events; those come as fingers below, not twice.
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            Queue(
+                {kMouse, ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                 e.type == SDL_MOUSEBUTTONDOWN ? engine::TouchPhase::Began : engine::TouchPhase::Ended});
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            Queue(
+                {kMouse, ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+                 (e.motion.state & SDL_BUTTON_LMASK) != 0 ? engine::TouchPhase::Moved : engine::TouchPhase::Stationary});
+            break;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which != SDL_TOUCH_MOUSEID && e.wheel.y != 0) ui::UICamera::InjectScroll(static_cast<float>(e.wheel.y));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Finger positions are fractions of the window.
+            const engine::Vector2 pos = ToScreen(e.tfinger.x * m_windowSize.x, e.tfinger.y * m_windowSize.y);
+            const int id = FingerId(e.tfinger.touchId, e.tfinger.fingerId);
+            const engine::TouchPhase phase = e.type == SDL_FINGERDOWN   ? engine::TouchPhase::Began
+                                             : e.type == SDL_FINGERUP ? engine::TouchPhase::Ended
+                                                                      : engine::TouchPhase::Moved;
+            if (phase == engine::TouchPhase::Ended) m_fingers.erase({e.tfinger.touchId, e.tfinger.fingerId});
+            Queue({id, pos, phase});
+            break;
+        }
+        default:
+            break;
+    }
+    return true;
+}
+
+void WindowContext::UpdateSizes() {
+    int w = 0, h = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    SDL_GL_GetDrawableSize(m_window, &dw, &dh);
+    m_input.SetSizes(w, h, dw, dh);
+}
+
+void WindowContext::SetVsync(bool on) {
+    MakeCurrent();
+    SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
 bool WindowContext::PumpEvents() {
     bool open = true;
-    const int height = Height();
+    m_input.ClearQueued();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT:
-                open = false;
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                if (e.key.repeat) break;
-                if (const engine::KeyCode k = KeyOf(e.key.keysym.sym); k != engine::KeyCode::None) {
-                    if (e.type == SDL_KEYDOWN)
-                        engine::Input::InjectKeyDown(k);
-                    else
-                        engine::Input::InjectKeyUp(k);
-                }
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-            case SDL_MOUSEMOTION: {
-                const int x = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
-                const int y = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
-                const bool down = e.type == SDL_MOUSEMOTION ? (e.motion.state & SDL_BUTTON_LMASK) != 0
-                                                            : e.type == SDL_MOUSEBUTTONDOWN;
-                // Screen points count from the bottom left, as the engine's do.
-                ui::UICamera::InjectMouse({static_cast<float>(x), static_cast<float>(height - y)}, down);
-                break;
-            }
-            default:
-                break;
-        }
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSizes();
+        if (!m_input.Handle(e)) open = false;
     }
     return open;
 }

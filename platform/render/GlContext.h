@@ -3,10 +3,18 @@
 // with no display at all, for tests and CI), or an SDL2 window with its own context. Drawing goes
 // to a framebuffer of the renderer; a window shows it with Present.
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Input.h"
+#include "platform/engine/Math.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace render {
 
@@ -41,6 +49,32 @@ private:
     int m_height = 0;
 };
 
+// Hands SDL's events to the engine's input: keys, the mouse wheel, and the mouse and each finger as
+// pointer events queued in the order they came, in screen pixels of the drawn size. Apart from the
+// window so that tests can feed it events without one.
+class WindowInput {
+public:
+    // The window's size in its own units and the size drawn in pixels; the device's screen follows
+    // the drawn size, so that the UI root scales to it from the next event on.
+    void SetSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
+    // False for a request to close the window.
+    bool Handle(const SDL_Event& event);
+    // The pointer events queued since the last ClearQueued, for logs.
+    [[nodiscard]] const std::vector<engine::PointerEvent>& Queued() const noexcept { return m_queued; }
+    void ClearQueued() noexcept { m_queued.clear(); }
+
+private:
+    engine::Vector2 ToScreen(float windowX, float windowY) const;
+    void Queue(engine::PointerEvent event);
+    // The pointer id of a finger (touch device, finger): the lowest id not held by another finger.
+    int FingerId(std::int64_t device, std::int64_t finger);
+
+    engine::Vector2 m_windowSize{1, 1};
+    engine::Vector2 m_screenSize{1, 1};
+    std::map<std::pair<std::int64_t, std::int64_t>, int> m_fingers;
+    std::vector<engine::PointerEvent> m_queued;
+};
+
 // An SDL2 window with an OpenGL 3.3 core context; PumpEvents hands its input to the engine.
 class WindowContext final : public GlContext {
 public:
@@ -50,14 +84,23 @@ public:
     void Present() override;
     int Width() const override;
     int Height() const override;
-    // Moves window events into the engine's input (keys, the mouse as touch 0 and as the UI
-    // camera's mouse); false once the window is asked to close.
+    // Moves the window's events into the engine's input (see WindowInput); false once the window
+    // is asked to close.
     bool PumpEvents();
+    // The pointer events of the last PumpEvents.
+    [[nodiscard]] const std::vector<engine::PointerEvent>& PumpedPointerEvents() const noexcept {
+        return m_input.Queued();
+    }
+    // Whether Present waits for the display's refresh (on by default); off when the caller paces
+    // its frames by the clock.
+    void SetVsync(bool on);
 
 private:
     WindowContext() = default;
+    void UpdateSizes();
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
+    WindowInput m_input;
 };
 
 }  // namespace render

@@ -185,43 +185,60 @@ void UICamera::Update() {
     const int count = engine::Input::TouchCount();
     for (int i = 0; i < count; ++i) {
         const engine::Touch t = engine::Input::GetTouch(i);
-        const bool known = std::any_of(m_touches.begin(), m_touches.end(),
-                                       [&](const MouseOrTouch& m) { return m.id == t.fingerId; });
-        if (!known && t.phase != engine::TouchPhase::Began) continue;  // never pressed here
-        if (!known && !allowMultiTouch && !m_touches.empty()) continue;
-        s_currentScheme = ControlScheme::Touch;
-        ProcessTouch(TouchById(t.fingerId), t.position, t.phase, false);
+        ProcessFinger(t.fingerId, t.position, t.phase);
+    }
+    // A window's pointer events come one by one: a press and its release in one frame make a click.
+    for (const engine::PointerEvent& e : engine::Input::PointerEvents()) {
+        if (e.id != engine::PointerEvent::kMousePointer) {
+            ProcessFinger(e.id, e.position, e.phase);
+            continue;
+        }
+        bool down = m_mouseDown;
+        if (e.phase == engine::TouchPhase::Began) down = true;
+        if (e.phase == engine::TouchPhase::Ended || e.phase == engine::TouchPhase::Canceled) down = false;
+        ProcessMouse(e.position, down);
     }
 
     Injected& p = Pending();
     if (p.mousePos) {
         const engine::Vector2 pos = *p.mousePos;
-        const bool down = p.mouseDown;
         p.mousePos.reset();
-        s_currentScheme = ControlScheme::Mouse;
-        if (!m_mouse) {
-            m_mouse = MouseOrTouch{};
-            m_mouse->id = kMouseId;
-            m_mouse->pos = m_mouse->lastPos = pos;
-        }
-        engine::TouchPhase phase = engine::TouchPhase::Stationary;
-        if (down && !m_mouseDown) phase = engine::TouchPhase::Began;
-        else if (!down && m_mouseDown) phase = engine::TouchPhase::Ended;
-        else if (down) phase = engine::TouchPhase::Moved;
-        m_mouseDown = down;
-        if (phase == engine::TouchPhase::Stationary) {
-            m_mouse->lastPos = m_mouse->pos;
-            m_mouse->pos = pos;
-            ProcessHover(pos);
-        } else {
-            ProcessTouch(*m_mouse, pos, phase, true);
-            if (phase == engine::TouchPhase::Ended) ProcessHover(pos);
-        }
+        ProcessMouse(pos, p.mouseDown);
     }
     if (p.scroll != 0) {
         const float scroll = p.scroll;
         p.scroll = 0;
         Notify(s_hovered.Get(), "OnScroll", scroll);
+    }
+}
+
+void UICamera::ProcessFinger(int id, engine::Vector2 pos, engine::TouchPhase phase) {
+    const bool known = std::any_of(m_touches.begin(), m_touches.end(), [&](const MouseOrTouch& m) { return m.id == id; });
+    if (!known && phase != engine::TouchPhase::Began) return;  // never pressed here
+    if (!known && !allowMultiTouch && !m_touches.empty()) return;
+    s_currentScheme = ControlScheme::Touch;
+    ProcessTouch(TouchById(id), pos, phase, false);
+}
+
+void UICamera::ProcessMouse(engine::Vector2 pos, bool down) {
+    s_currentScheme = ControlScheme::Mouse;
+    if (!m_mouse) {
+        m_mouse = MouseOrTouch{};
+        m_mouse->id = kMouseId;
+        m_mouse->pos = m_mouse->lastPos = pos;
+    }
+    engine::TouchPhase phase = engine::TouchPhase::Stationary;
+    if (down && !m_mouseDown) phase = engine::TouchPhase::Began;
+    else if (!down && m_mouseDown) phase = engine::TouchPhase::Ended;
+    else if (down) phase = engine::TouchPhase::Moved;
+    m_mouseDown = down;
+    if (phase == engine::TouchPhase::Stationary) {
+        m_mouse->lastPos = m_mouse->pos;
+        m_mouse->pos = pos;
+        ProcessHover(pos);
+    } else {
+        ProcessTouch(*m_mouse, pos, phase, true);
+        if (phase == engine::TouchPhase::Ended) ProcessHover(pos);
     }
 }
 

@@ -23,7 +23,8 @@
 // The back key is the engine's Escape key (BackKeyPressed); screens read it themselves.
 //
 // Tests inject touches and the mouse through the static Inject* calls; they take effect at the
-// next frame, as all engine input does.
+// next frame, as all engine input does. A window queues its pointer events in the engine's input
+// (engine::Input::PointerEvents), which are routed in the order they happened.
 
 #include <any>
 #include <optional>
@@ -119,6 +120,9 @@ public:
     std::unique_ptr<engine::Component> Clone() const override;
 
 private:
+    void ProcessFinger(int id, engine::Vector2 pos, engine::TouchPhase phase);
+    // The mouse at `pos` with its button held or not; the phase follows from the last state.
+    void ProcessMouse(engine::Vector2 pos, bool down);
     void ProcessTouch(MouseOrTouch& touch, engine::Vector2 pos, engine::TouchPhase phase, bool isMouse);
     void ProcessPress(MouseOrTouch& touch);
     void ProcessMove(MouseOrTouch& touch, engine::GameObject* previous, bool isMouse);

@@ -362,7 +362,12 @@ TEST(ClientProcess, TheHelpGivesTheChecksumLogDefault) {
     std::string help;
     for (const std::string& line : client.Lines())
         help += line + "\n";
-    EXPECT_NE(help.find("--checksum-every N      logs every Nth verified checksum of a match (default 10: one every ten seconds)"),
+    // The option's description follows its name, on the same line or the next.
+    const std::size_t option = help.find("--checksum-every");
+    ASSERT_NE(option, std::string::npos) << help;
+    const std::size_t lineEnd = help.find('\n', help.find('\n', option) + 1);
+    EXPECT_NE(help.substr(option, lineEnd - option)
+                  .find("logs every Nth verified checksum of a match (default 10: one every ten seconds)"),
               std::string::npos)
         << help;
 }
@@ -382,6 +387,10 @@ TEST(ClientProcess, BadOptionsAndScriptsAreRefusedWithTheirExitCodes) {
         {"missing argument", {"--data", data, "--script", "tap"}, 2},
         {"server without trust", {"--data", data, "--server", "https://127.0.0.1:1/CheckClient.aspx"}, 2},
         {"bad relay", {"--data", data, "--relay", "nohost"}, 2},
+        {"a relay port above 65535", {"--data", data, "--relay", "127.0.0.1:70000"}, 2},
+        {"a window and offscreen at once", {"--data", data, "--window", "--offscreen"}, 2},
+        {"screenshots without their folder", {"--data", data, "--offscreen", "--screenshot-every", "5"}, 2},
+        {"a size without its height", {"--data", data, "--offscreen", "--size", "1280"}, 2},
         {"a wait that runs out", {"--data", data, "--step-timeout", "1", "--script", "wait-phase InGame"}, 1},
         {"an unknown phase", {"--data", data, "--script", "wait-phase Lobby"}, 1},
         // The script's own step line is not the awaited log line.

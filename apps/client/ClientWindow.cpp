@@ -1,0 +1,208 @@
+#include "apps/client/ClientWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "client/presentation/CameraManager.h"
+#include "client/screens/UIMinimap.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/World.h"
+#include "platform/render/GlContext.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UICamera.h"
+#include "platform/ui/UIWidget.h"
+
+namespace client::app {
+namespace {
+
+bool DisplayNamed() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+// The rectangle an object's active widgets cover, in image pixels from the top left
+// ("<x> <y> <w> <h>"), or empty when nothing of it shows.
+std::string ImageRect(const engine::GameObject& go, int imageHeight) {
+    const ui::UICamera* camera = ui::UICamera::current();
+    if (!camera) return {};
+    bool any = false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (const ui::UIWidget* widget : go.GetComponentsInChildren<ui::UIWidget>()) {
+        if (!widget->GetGameObject()->ActiveInHierarchy()) continue;
+        for (const engine::Vector3& corner : widget->worldCorners()) {
+            const engine::Vector2 p = camera->WorldToScreenPoint(corner);
+            x0 = any ? std::min(x0, p.x) : p.x;
+            x1 = any ? std::max(x1, p.x) : p.x;
+            y0 = any ? std::min(y0, p.y) : p.y;
+            y1 = any ? std::max(y1, p.y) : p.y;
+            any = true;
+        }
+    }
+    if (!any || x1 - x0 < 1 || y1 - y0 < 1) return {};
+    const auto px = [](float v) { return std::to_string(static_cast<long>(std::lround(v))); };
+    return px(x0) + " " + px(static_cast<float>(imageHeight) - y1) + " " + px(x1 - x0) + " " + px(y1 - y0);
+}
+
+}  // namespace
+
+ClientWindow::ClientWindow(ClientDrawOptions options, LogLine log)
+    : m_options(std::move(options)), m_log(std::move(log)) {}
+
+ClientWindow::~ClientWindow() {
+    if (m_world) m_world->SetFrameRenderer(nullptr);
+}
+
+std::unique_ptr<ClientWindow> ClientWindow::Open(const ClientDrawOptions& options, LogLine log, std::string& error) {
+    using Mode = ClientDrawOptions::Mode;
+    const Mode mode = options.DrawMode;
+    if (mode == Mode::Headless) return nullptr;
+    auto window = std::unique_ptr<ClientWindow>(new ClientWindow(options, std::move(log)));
+    if (mode == Mode::Window || (mode == Mode::Auto && DisplayNamed())) {
+        std::string why;
+        auto context = render::WindowContext::Create("client", options.Width, options.Height, &why);
+        if (context) {
+            context->SetVsync(false);
+            window->m_window = context.get();
+            window->m_context = std::move(context);
+        } else if (mode == Mode::Window) {
+            error = "no window: " + why;
+            return nullptr;
+        } else {
+            std::fprintf(stderr, "client: no window (%s)\n", why.c_str());
+        }
+    }
+    if (!window->m_context) {
+        // Without a display the client is headless, unless pictures were asked for.
+        if (mode == Mode::Auto && options.ScreenshotEvery == 0) return nullptr;
+        std::string why;
+        window->m_context = render::OffscreenContext::Create(options.Width, options.Height, &why);
+        if (!window->m_context) {
+            error = "no offscreen drawing: " + why;
+            return nullptr;
+        }
+    }
+    std::string why;
+    window->m_renderer = render::GlRenderer::Create(*window->m_context, &why);
+    if (!window->m_renderer) {
+        error = "no renderer: " + why;
+        return nullptr;
+    }
+    if (options.ScreenshotEvery > 0) {
+        std::error_code made;
+        std::filesystem::create_directories(options.Screenshots, made);
+        if (made) {
+            error = "the screenshot folder " + options.Screenshots.string() + ": " + made.message();
+            return nullptr;
+        }
+    }
+    window->m_opened = std::string(window->m_window ? "window " : "offscreen ") +
+                       std::to_string(window->m_context->Width()) + "x" + std::to_string(window->m_context->Height()) +
+                       " drawn with " + window->m_context->RendererName();
+    return window;
+}
+
+void ClientWindow::AfterFrame(engine::World& world) {
+    if (!m_world) {
+        // From the next frame on every frame is drawn in the world's drawing step.
+        m_world = &world;
+        m_renderer->Attach(world);
+        m_log(m_opened);
+    } else {
+        ++m_framesDrawn;
+        if (m_options.ScreenshotEvery > 0 && m_framesDrawn % m_options.ScreenshotEvery == 0) Screenshot();
+        ReportWidgets();
+    }
+    if (!m_window || m_closed) return;
+    const bool open = m_window->PumpEvents();
+    ReportTouches();
+    if (!open) {
+        // The client's own quit: the loop ends after this frame as after a quit request of the game.
+        m_closed = true;
+        m_log("window closed");
+        engine::Application::Quit();
+    }
+}
+
+void ClientWindow::Screenshot() {
+    const std::filesystem::path path = m_options.Screenshots / ("frame-" + std::to_string(m_framesDrawn) + ".png");
+    std::string error;
+    if (!m_renderer->ReadPixels().WritePng(path.string(), &error)) {
+        m_log("screenshot failed: " + error);
+        return;
+    }
+    m_log("screenshot " + path.string());
+    ReportFollowed();
+}
+
+// Logs a widget once it has settled at a new place: buttons by name (the topmost of a name, as a
+// tap finds it) and the minimap.
+void ClientWindow::ReportWidgets() {
+    const int height = m_context->Height();
+    std::map<std::string, std::string> now;
+    for (const ui::UIButton* button : m_world->FindObjectsOfType<ui::UIButton>()) {
+        const engine::GameObject* go = button->GetGameObject();
+        if (!go->ActiveInHierarchy() || !button->isEnabled) continue;
+        if (std::string rect = ImageRect(*go, height); !rect.empty()) now[go->Name()] = std::move(rect);
+    }
+    for (const UIMinimap* minimap : m_world->FindObjectsOfType<UIMinimap>()) {
+        const engine::GameObject* go = minimap->GetGameObject();
+        if (!go->ActiveInHierarchy()) continue;
+        if (std::string rect = ImageRect(*go, height); !rect.empty()) now[UIMinimap::kName] = std::move(rect);
+    }
+    for (const auto& [name, rect] : now) {
+        const auto seen = m_seenWidgets.find(name);
+        const auto logged = m_loggedWidgets.find(name);
+        // A popup sliding in moves every frame: only a place held for two frames is logged.
+        if (seen == m_seenWidgets.end() || seen->second != rect) continue;
+        if (logged != m_loggedWidgets.end() && logged->second == rect) continue;
+        m_loggedWidgets[name] = rect;
+        std::string line = "widget " + name;
+        line += " at ";
+        line += rect;
+        m_log(line);
+    }
+    for (auto it = m_loggedWidgets.begin(); it != m_loggedWidgets.end();) {
+        if (now.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        m_log("widget " + it->first + " gone");
+        it = m_loggedWidgets.erase(it);
+    }
+    m_seenWidgets = std::move(now);
+}
+
+// The presses and releases just taken from the window, with what lies under them for the widget
+// kit, which routes them in the next frame.
+void ClientWindow::ReportTouches() {
+    const int height = m_context->Height();
+    for (const engine::PointerEvent& e : m_window->PumpedPointerEvents()) {
+        const bool down = e.phase == engine::TouchPhase::Began;
+        if (!down && e.phase != engine::TouchPhase::Ended && e.phase != engine::TouchPhase::Canceled) continue;
+        const engine::GameObject* under = ui::UICamera::Raycast(e.position);
+        m_log("touch " + (e.id == engine::PointerEvent::kMousePointer ? std::string("mouse") : std::to_string(e.id)) +
+              (down ? " down" : " up") + " at " + std::to_string(std::lround(e.position.x)) + " " +
+              std::to_string(std::lround(static_cast<float>(height) - e.position.y)) + " on " +
+              (under ? under->Name() : std::string("nothing")));
+    }
+}
+
+// Where the player the match camera follows shows in the last picture, in image pixels.
+void ClientWindow::ReportFollowed() {
+    const CameraManager* cameras = CameraManager::Instance();
+    const engine::Camera* camera = cameras ? cameras->MainCamera() : nullptr;
+    const engine::Component* target = cameras ? cameras->TargetPlayer() : nullptr;
+    if (!camera || !target || !target->GetGameObject()->ActiveInHierarchy()) return;
+    const engine::Vector3 p = camera->WorldToScreenPoint(target->GetTransform()->Position());
+    if (p.z <= 0) return;  // behind the camera
+    m_log("follow at " + std::to_string(std::lround(p.x)) + " " +
+          std::to_string(std::lround(static_cast<float>(m_context->Height()) - p.y)));
+}
+
+}  // namespace client::app
