@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "client/content/CReferenceManager.h"
@@ -131,6 +133,19 @@ public:
                        const IPlayerRoster::MonsterList& monsters, std::vector<CInGameChestInfo>* chests);
     [[nodiscard]] const CInGameItemInfo* GetIngameItem(int16_t itemIndex) const;
     void SetLocalItem();
+    /// The local test start: the own player with bots and monsters joins the relay room
+    /// "test_db_<PID>" without the game server. False while a relay join, a round load or a
+    /// simulation is under way. Bots and monsters come from the built-in text "TestSoloAI" when
+    /// `IsLocalClient` is set; without it the bots start in rooms 2, 3 and 3.
+    bool LocalStartQuantumWorld();
+    /// The start rooms of the local test's bots, and its monsters as (room, monster id).
+    struct LocalTestRoster {
+        std::vector<int> BotRooms;
+        std::vector<std::pair<int, int>> Monsters;
+    };
+    /// Reads the text of "TestSoloAI": bot rooms on the first line, "room:monster" pairs on the
+    /// second, "//" comments; `draw` gives the value of each 0 (a random 1 to 3).
+    static LocalTestRoster ParseTestSoloAI(std::string_view text, const std::function<int()>& draw);
     void OnNotifyJoinUserAction(const Osvek::NetworkCommon::GS2CProtocolData::NotifyJoinUser* packet);
     void OnNotifyLeaveUserAction(const Osvek::NetworkCommon::GS2CProtocolData::NotifyLeaveUser* packet);
     void ClearFriendlyList() { currentFriendlyPlayerListInRoom.clear(); }

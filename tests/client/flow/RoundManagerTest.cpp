@@ -472,5 +472,48 @@ TEST_F(RoundLoadFixture, AMissingRoundSceneOrMapLeavesWithLoadRoundFailed) {
     }
 }
 
+// The local test's roster text: bot rooms on the first line and room:monster pairs on the second,
+// comments cut, spaces trimmed, malformed entries skipped and every 0 drawn.
+TEST(LocalTestRoster, TheSoloTextGivesBotRoomsAndMonsterPairs) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<int> bots;
+        std::vector<std::pair<int, int>> monsters;
+    };
+    const Case cases[] = {
+        {"both lines", "2, 3 ,0 // bots\r\n4:7, 0:0 , 5:x, 6, 1:2:3\r\n", {2, 3, 9}, {{4, 7}, {9, 9}}},
+        {"bots only", "\t1,x, ,2\t", {1, 2}, {}},
+        {"a commented-out line", "// nothing\r\n 3 : 8 ", {}, {{3, 8}}},
+        {"empty", "", {}, {}},
+        {"no CRLF between the lines", "1\n2:3", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RoundManager::LocalTestRoster roster = RoundManager::ParseTestSoloAI(c.text, [] { return 9; });
+        EXPECT_EQ(roster.BotRooms, c.bots);
+        EXPECT_EQ(roster.Monsters, c.monsters);
+    }
+}
+
+// Without the game server: the own player in room 1 with the three default bots, the relay room
+// named after the own PID and the client's player maximum; the item hand-off then makes the local
+// chests.
+TEST_F(RoundFixture, TheLocalTestStartBuildsItsRosterAndRoomWithoutTheGameServer) {
+    ASSERT_TRUE(round->LocalStartQuantumWorld());
+    EXPECT_EQ(round->QuantumRoomID(), "test_db_4");
+    EXPECT_EQ(round->CurrMatchMaxUserCount(), CommonDefine::GamePlayerMax);
+    EXPECT_EQ(round->MapID(), 1);
+    EXPECT_FALSE(round->IsSpectate());
+    const auto& entries = round->Roster().Entries();
+    ASSERT_EQ(entries.size(), 4u);
+    std::vector<std::pair<int64_t, int>> rooms;
+    for (const RosterEntry& e : entries)
+        rooms.emplace_back(e.PID, e.RoomIndex);
+    EXPECT_EQ(rooms, (std::vector<std::pair<int64_t, int>>{{4, 1}, {100, 2}, {101, 3}, {102, 3}}));
+    EXPECT_EQ(entries[0].Type, Osvek::NetworkCommon::EPlayerType::User);
+    EXPECT_EQ(entries[1].Type, Osvek::NetworkCommon::EPlayerType::AI);
+}
+
 }  // namespace
 }  // namespace client
