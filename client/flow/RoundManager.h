@@ -62,6 +62,8 @@ public:
         std::function<void(const std::shared_ptr<engine::AudioClip>&)> PlayFadeAMB;
         std::function<void()> StopFadeAMB;
         std::function<void()> ClearIngameAssets;
+        /// The audio manager's effect volume.
+        std::function<float()> EffectVolume;
     };
     /// The current client's hooks (FlowHooks).
     [[nodiscard]] static Hooks& hooks() noexcept;
@@ -182,6 +184,21 @@ public:
     [[nodiscard]] const LightList& Lights() const noexcept { return m_listDirectionalLight; }
     [[nodiscard]] BaseRound* CurrRound() const { return m_CurrRound.Get(); }
 
+    // Round-scene operations that nothing in the client calls yet.
+    /// Makes the round scene the active one when `isActiveScene` is set.
+    void SetActiveRound(bool isActive, bool isActiveScene);
+    /// The round object's active state.
+    void SetVisibleBaseRound(bool isVisible);
+    /// Shows the round object again and binds the entity views.
+    void CreateRecycleScene();
+    void ClearRecycleScene() { DeleteEntityViewUpdater(); }
+    /// Every audio source under the round scene's root objects plays at the effect volume.
+    void SetEffectVolume();
+    /// Hidden, every root object of the round scene is deactivated; shown, each takes back the active
+    /// state it had when the scene was loaded.
+    void SetVisbleRoundObject(bool isVisible);
+    [[nodiscard]] bool IsVisibleRoundObject() const noexcept { return m_isVisibleRoundObject; }
+
     void LateUpdate() override;
     void OnDestroy() override;
 
@@ -230,6 +247,7 @@ private:
     std::shared_ptr<engine::AudioClip> m_clipAMB;
     engine::RoutineId m_LoadSceneCoroutine = 0;
     engine::Ref<EntityViewUpdater> m_EntityViewUpdater;
+    bool m_isVisibleRoundObject = true;
 
     RoundRoster m_ownRoster;
     IPlayerRoster* m_roster = &m_ownRoster;

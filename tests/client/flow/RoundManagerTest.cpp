@@ -10,6 +10,7 @@
 #include "client/flow/ClientManager.h"
 #include "client/flow/RoundManager.h"
 #include "client/flow/SimulationStart.h"
+#include "platform/engine/AudioSource.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessDriver.h"
 #include "platform/engine/Scene.h"
@@ -513,6 +514,57 @@ TEST_F(RoundFixture, TheLocalTestStartBuildsItsRosterAndRoomWithoutTheGameServer
     EXPECT_EQ(rooms, (std::vector<std::pair<int64_t, int>>{{4, 1}, {100, 2}, {101, 3}, {102, 3}}));
     EXPECT_EQ(entries[0].Type, Osvek::NetworkCommon::EPlayerType::User);
     EXPECT_EQ(entries[1].Type, Osvek::NetworkCommon::EPlayerType::AI);
+}
+
+// The round scene's root objects hide together and come back as each was when the scene loaded;
+// the round object shows and hides alone; the effect volume reaches every audio source under the
+// roots, inactive ones too; the active scene follows SetActiveRound.
+TEST_F(RoundFixture, TheRoundScenesRootObjectsHideAndComeBackAsTheyWereLoaded) {
+    engine::SceneManager::Register(RoundManager::kBackViewScene, [](engine::Scene&) {
+        engine::GameObject* root = engine::GameObject::Create("Round");
+        root->AddComponent<BaseRound>();
+        engine::GameObject* speaker = engine::GameObject::Create("Speaker");
+        speaker->GetTransform()->SetParent(root->GetTransform());
+        speaker->AddComponent<engine::AudioSource>();
+        speaker->SetActive(false);
+        engine::GameObject::Create("Props")->SetActive(false);
+    });
+    round->CreateRound("");
+    ASSERT_TRUE(StepUntil([&] { return round->IsLoadComplete(); }));
+    engine::Scene* scene = engine::SceneManager::GetSceneByName(RoundManager::kBackViewScene);
+    ASSERT_NE(scene, nullptr);
+    const auto rootNamed = [scene](const std::string& name) -> engine::GameObject* {
+        for (engine::GameObject* go : scene->GetRootGameObjects())
+            if (go->Name() == name) return go;
+        return nullptr;
+    };
+    engine::GameObject* base = rootNamed("Round");
+    engine::GameObject* props = rootNamed("Props");
+    ASSERT_TRUE(base && props);
+
+    round->SetVisbleRoundObject(false);
+    EXPECT_FALSE(round->IsVisibleRoundObject());
+    EXPECT_FALSE(base->ActiveSelf());
+    round->SetVisbleRoundObject(true);
+    EXPECT_TRUE(base->ActiveSelf());
+    EXPECT_FALSE(props->ActiveSelf()) << "it was inactive when the scene loaded";
+
+    round->SetVisibleBaseRound(false);
+    EXPECT_FALSE(base->ActiveSelf());
+    round->CreateRecycleScene();
+    EXPECT_TRUE(base->ActiveSelf());
+
+    auto* source = base->GetComponentsInChildren<engine::AudioSource>(true).at(0);
+    round->SetEffectVolume();
+    EXPECT_FLOAT_EQ(source->volume(), 1) << "no audio manager, no change";
+    RoundManager::hooks().EffectVolume = [] { return 0.25f; };
+    round->SetEffectVolume();
+    EXPECT_FLOAT_EQ(source->volume(), 0.25f);
+
+    round->SetActiveRound(true, false);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene()->Name(), "Main");
+    round->SetActiveRound(false, true);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene()->Name(), RoundManager::kBackViewScene);
 }
 
 }  // namespace
