@@ -88,9 +88,9 @@ bool RoundManager::LocalStartQuantumWorld() {
     own.RoomIndex = 1;
     if (const EquipItemManager* equip = EquipItemManager::Instance()) {
         own.InGameSkillInfo = equip->GetEquipedInGameSkillInfo();
-        if (auto parts = equip->GetEquipCustomizePartsInfo())
-            for (auto& part : *parts)
-                own.InGameCustomizePartsInfos.emplace_back(std::move(part));
+        if (const auto parts = equip->GetEquipCustomizePartsInfo())
+            for (const auto& part : *parts)
+                own.InGameCustomizePartsInfos.emplace_back(part);
     }
     if (startItemKnown) own.InGameItemInfos.emplace_back(CInGameItemInfo{1, startItem, 0});
 
