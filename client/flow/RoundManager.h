@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "client/content/CReferenceManager.h"
@@ -60,6 +62,8 @@ public:
         std::function<void(const std::shared_ptr<engine::AudioClip>&)> PlayFadeAMB;
         std::function<void()> StopFadeAMB;
         std::function<void()> ClearIngameAssets;
+        /// The audio manager's effect volume.
+        std::function<float()> EffectVolume;
     };
     /// The current client's hooks (FlowHooks).
     [[nodiscard]] static Hooks& hooks() noexcept;
@@ -131,6 +135,19 @@ public:
                        const IPlayerRoster::MonsterList& monsters, std::vector<CInGameChestInfo>* chests);
     [[nodiscard]] const CInGameItemInfo* GetIngameItem(int16_t itemIndex) const;
     void SetLocalItem();
+    /// The local test start: the own player with bots and monsters joins the relay room
+    /// "test_db_<PID>" without the game server. False while a relay join, a round load or a
+    /// simulation is under way. Bots and monsters come from the built-in text "TestSoloAI" when
+    /// `IsLocalClient` is set; without it the bots start in rooms 2, 3 and 3.
+    bool LocalStartQuantumWorld();
+    /// The start rooms of the local test's bots, and its monsters as (room, monster id).
+    struct LocalTestRoster {
+        std::vector<int> BotRooms;
+        std::vector<std::pair<int, int>> Monsters;
+    };
+    /// Reads the text of "TestSoloAI": bot rooms on the first line, "room:monster" pairs on the
+    /// second, "//" comments; `draw` gives the value of each 0 (a random 1 to 3).
+    static LocalTestRoster ParseTestSoloAI(std::string_view text, const std::function<int()>& draw);
     void OnNotifyJoinUserAction(const Osvek::NetworkCommon::GS2CProtocolData::NotifyJoinUser* packet);
     void OnNotifyLeaveUserAction(const Osvek::NetworkCommon::GS2CProtocolData::NotifyLeaveUser* packet);
     void ClearFriendlyList() { currentFriendlyPlayerListInRoom.clear(); }
@@ -166,6 +183,21 @@ public:
     [[nodiscard]] const std::string& AddSceneName() const noexcept { return m_szAddSceneName; }
     [[nodiscard]] const LightList& Lights() const noexcept { return m_listDirectionalLight; }
     [[nodiscard]] BaseRound* CurrRound() const { return m_CurrRound.Get(); }
+
+    // Round-scene operations that nothing in the client calls yet.
+    /// Makes the round scene the active one when `isActiveScene` is set.
+    void SetActiveRound(bool isActive, bool isActiveScene);
+    /// The round object's active state.
+    void SetVisibleBaseRound(bool isVisible);
+    /// Shows the round object again and binds the entity views.
+    void CreateRecycleScene();
+    void ClearRecycleScene() { DeleteEntityViewUpdater(); }
+    /// Every audio source under the round scene's root objects plays at the effect volume.
+    void SetEffectVolume();
+    /// Hidden, every root object of the round scene is deactivated; shown, each takes back the active
+    /// state it had when the scene was loaded.
+    void SetVisbleRoundObject(bool isVisible);
+    [[nodiscard]] bool IsVisibleRoundObject() const noexcept { return m_isVisibleRoundObject; }
 
     void LateUpdate() override;
     void OnDestroy() override;
@@ -215,6 +247,7 @@ private:
     std::shared_ptr<engine::AudioClip> m_clipAMB;
     engine::RoutineId m_LoadSceneCoroutine = 0;
     engine::Ref<EntityViewUpdater> m_EntityViewUpdater;
+    bool m_isVisibleRoundObject = true;
 
     RoundRoster m_ownRoster;
     IPlayerRoster* m_roster = &m_ownRoster;

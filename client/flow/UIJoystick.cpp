@@ -7,6 +7,7 @@
 #include "platform/engine/Time.h"
 #include "platform/ui/SpringPanel.h"
 #include "platform/ui/UICamera.h"
+#include "platform/ui/UIPanel.h"
 
 namespace client {
 
@@ -23,8 +24,17 @@ bool Deliver(Pad& pad, std::string_view name, const std::any& argument) {
         pad.OnDrag(std::any_cast<engine::Vector2>(argument));
         return true;
     }
+    if constexpr (requires { pad.OnScroll(0.0f); }) {
+        if (name == "OnScroll" && argument.type() == typeid(float)) {
+            pad.OnScroll(std::any_cast<float>(argument));
+            return true;
+        }
+    }
     return false;
 }
+
+// Scroll signs as the kit reads them: 0 counts as positive.
+float SignOf(float v) { return v >= 0 ? 1.0f : -1.0f; }
 
 // A moved touch ends without a click.
 void SuppressClick() {
@@ -53,14 +63,81 @@ void UIJoystick::OnPress(bool pressed) {
     if (routine != 0) StopCoroutine(routine);
     routine = 0;
     if (pressed) {
+        if (restrictWithinPanel) {
+            if (!FindPanel()) restrictWithinPanel = false;
+            UpdateBounds();
+        }
+        mScroll = 0;
+        mMomentum = engine::Vector3();
+        if (ui::SpringPosition* spring = CenterSpring()) spring->SetEnabled(false);
         mLastPos = TouchPad::LastHit();
         const engine::Transform* reference = GetGameObject()->GetTransform();
-        if (const ui::UICamera* camera = ui::UICamera::current()) reference = camera->GetGameObject()->GetTransform();
+        if (mPanel)
+            reference = mPanel->GetGameObject()->GetTransform();
+        else if (const ui::UICamera* camera = ui::UICamera::current())
+            reference = camera->GetGameObject()->GetTransform();
         mPlane = DragPlane::Through(mLastPos, reference->Rotation());
         return;
     }
+    if (restrictWithinPanel && CenterObject && Clips()) {
+        // At once rather than by a spring of its own, which would pull against the spring-back.
+        UpdateBounds();
+        const engine::Vector3 offset =
+            mPanel->CalculateConstrainOffset({mBounds.min.x, mBounds.min.y}, {mBounds.max.x, mBounds.max.y});
+        if (offset.SqrMagnitude() > 0) {
+            CenterObject->SetLocalPosition(CenterObject->LocalPosition() + offset);
+            UpdateBounds();
+        }
+    }
     if (CenterObject) routine = StartCoroutine(SpringBack());
     joyStickPosX = joyStickPosY = 0;
+}
+
+void UIJoystick::OnScroll(float delta) {
+    if (!IsActiveAndEnabled()) return;
+    if (SignOf(mScroll) != SignOf(delta)) mScroll = 0;
+    mScroll += scrollWheelFactor * delta;
+}
+
+void UIJoystick::LateUpdate() {
+    const float dt = engine::Time::DeltaTime();
+    if (mPressed) {
+        if (ui::SpringPosition* spring = CenterSpring()) spring->SetEnabled(false);
+        mScroll = 0;
+    } else {
+        mMomentum = mMomentum + scale * (-0.05f * mScroll);
+        mScroll += (0 - mScroll) * ui::SpringFactor(20, dt);
+        if (mMomentum.Magnitude() > 0.0001f) {
+            if (CenterObject && FindPanel()) {
+                CenterObject->SetPosition(CenterObject->Position() + ui::SpringDampen(mMomentum, 9, dt));
+                if (restrictWithinPanel && Clips()) UpdateBounds();
+                return;
+            }
+        } else {
+            mScroll = 0;
+        }
+    }
+    (void)ui::SpringDampen(mMomentum, 9, dt);
+}
+
+ui::UIPanel* UIJoystick::FindPanel() {
+    if (!mPanel && CenterObject) mPanel = CenterObject->GetGameObject()->GetComponentInParent<ui::UIPanel>(true);
+    return mPanel;
+}
+
+void UIJoystick::UpdateBounds() {
+    if (mPanel && CenterObject)
+        mBounds = ui::CalculateRelativeWidgetBounds(*mPanel->GetGameObject()->GetTransform(), *CenterObject);
+}
+
+bool UIJoystick::Clips() const { return mPanel && mPanel->clipping != ui::UIPanel::Clipping::None; }
+
+ui::SpringPosition* UIJoystick::CenterSpring() {
+    if (!mSpringLooked && CenterObject) {
+        mSpringLooked = true;
+        mCenterObjectSpring = CenterObject->GetGameObject()->GetComponent<ui::SpringPosition>();
+    }
+    return mCenterObjectSpring;
 }
 
 void UIJoystick::OnDrag(engine::Vector2) {

@@ -72,22 +72,26 @@ void Runner::SendLocalInput(int32_t tick) {
     m_localInputs[tick] = std::move(inputs);
 }
 
-void Runner::Update() {
+void Runner::Update(int32_t ticks) {
     if (!m_running) return;
-    ++m_localTick;
-    SendLocalInput(m_localTick + m_config.InputDelay);
+    for (int32_t n = 0; n < ticks; ++n) {
+        ++m_localTick;
+        SendLocalInput(m_localTick + m_config.InputDelay);
+    }
     TickInput in;
     while (m_transport->PollConfirmed(in)) {
         in.Players.resize(static_cast<size_t>(m_playerCount));
         if (in.Tick > m_verified->Number()) m_confirmed[in.Tick] = std::move(in);
         in = TickInput{};
     }
+    const int32_t verifiedBefore = m_verified->Number();
     bool mispredicted = AdvanceVerified();
     int32_t errorTick = 0;
     while (m_transport->PollChecksumError(errorTick)) {
         if (OnChecksumError) OnChecksumError(errorTick, m_verified->DumpFrame());
     }
-    Predict(mispredicted || m_config.ForceRollback);
+    const bool catchingUp = m_config.CatchUpTicks > 0 && m_verified->Number() - verifiedBefore > m_config.CatchUpTicks;
+    Predict(mispredicted || m_config.ForceRollback, catchingUp ? 0 : m_config.MaxPredictionTicks);
     if (OnSimulateFinished) OnSimulateFinished(*m_predicted);
 }
 
@@ -144,9 +148,9 @@ TickInput Runner::PredictedInput(int32_t tick) const {
     return in;
 }
 
-void Runner::Predict(bool rollback) {
+void Runner::Predict(bool rollback, int32_t maxTicks) {
     int32_t verified = m_verified->Number();
-    int32_t target = std::min(std::max(m_localTick, verified), verified + m_config.MaxPredictionTicks);
+    int32_t target = std::min(std::max(m_localTick, verified), verified + maxTicks);
     if (rollback || m_predicted->Number() < verified) {
         if (rollback) ++m_stats.Rollbacks;
         m_predicted->CopyFrom(*m_verified);

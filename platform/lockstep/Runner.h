@@ -28,6 +28,10 @@ struct SessionConfig {
     int32_t ChecksumInterval = 1;
     /// The predicted frame runs at most this many ticks ahead of the verified one.
     int32_t MaxPredictionTicks = 60;
+    /// An update that verifies more than this many ticks predicts none past the verified frame: a
+    /// runner that has fallen behind its session spends its time on the ticks every peer needs, and
+    /// predicts again once an update's confirmed ticks are few (0: always predicts).
+    int32_t CatchUpTicks = 0;
     /// Rolls back and re-simulates the whole prediction on every update (a sync test).
     bool ForceRollback = false;
 };
@@ -60,7 +64,10 @@ public:
     void Start();
     /// One local tick: polls and sends the input, takes the confirmed ticks, advances the verified frame
     /// (dispatching its events), and rolls back or extends the prediction.
-    void Update();
+    void Update() { Update(1); }
+    /// `ticks` local ticks at once, as when catching up: every input is polled and sent, then the
+    /// confirmed ticks are taken and the prediction is brought up to date once.
+    void Update(int32_t ticks);
     /// Stops the runner; further updates do nothing.
     void Shutdown() { m_running = false; }
 
@@ -85,7 +92,7 @@ private:
     };
     void SendLocalInput(int32_t tick);
     bool AdvanceVerified();
-    void Predict(bool rollback);
+    void Predict(bool rollback, int32_t maxTicks);
     TickInput PredictedInput(int32_t tick) const;
     bool IsLocal(int32_t slot) const;
 

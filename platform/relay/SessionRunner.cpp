@@ -32,6 +32,9 @@ void SessionRunner::Update() {
         config.InputDelay = m_transport.Settings().InputDelay;
         config.ChecksumInterval = m_transport.Settings().ChecksumInterval;
         config.MaxPredictionTicks = m_params.MaxPredictionTicks;
+        // An update that had more confirmed ticks than one catch-up's worth came after a long frame:
+        // the machine is short of time, which goes to the verified ticks first.
+        config.CatchUpTicks = m_params.MaxCatchUpTicks;
         std::vector<int32_t> local;
         if (m_transport.Slot() >= 0) local.push_back(m_transport.Slot());
         m_runner = std::make_unique<lockstep::Runner>(*m_params.Context, m_transport, config, local);
@@ -48,8 +51,8 @@ void SessionRunner::Update() {
     const int32_t target =
         std::min(m_transport.TargetTick(), m_transport.LastConfirmedTick() + m_transport.LeadTicks() +
                                                m_transport.Settings().InputDelay + kMaxAheadOfConfirmed);
-    for (int32_t n = 0; n < m_params.MaxCatchUpTicks && m_runner->LocalTick() < target; ++n)
-        m_runner->Update();
+    // The confirmed ticks are taken every frame, also when no local tick is due.
+    m_runner->Update(std::clamp(target - m_runner->LocalTick(), 0, m_params.MaxCatchUpTicks));
 }
 
 void SessionRunner::Shutdown() {

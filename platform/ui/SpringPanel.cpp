@@ -16,6 +16,16 @@ float SpringFactor(float strength, float deltaTime) {
     return step >= 1 ? 1.0f : 1.0f - std::pow(1.0f - step, static_cast<float>(ms));
 }
 
+engine::Vector3 SpringDampen(engine::Vector3& velocity, float strength, float deltaTime) {
+    if (deltaTime > 1) deltaTime = 1;
+    const float dampening = 1.0f - strength * 0.001f;
+    const int ms = static_cast<int>(std::lround(deltaTime * 1000));
+    const float total = std::pow(dampening, static_cast<float>(ms));
+    const engine::Vector3 spent = velocity * ((total - 1.0f) / std::log(dampening));
+    velocity = velocity * total;
+    return spent * 0.06f;
+}
+
 namespace {
 
 // Both springs start the same way: found or added on the object, aimed, with no finish callback.

@@ -18,6 +18,9 @@ class UIScrollView;
 
 // The share of the way a spring of `strength` covers in `deltaTime` seconds (at most one second).
 float SpringFactor(float strength, float deltaTime);
+// The way a momentum of `velocity` covers in `deltaTime` seconds while it decays at `strength`;
+// `velocity` becomes what is left of it.
+engine::Vector3 SpringDampen(engine::Vector3& velocity, float strength, float deltaTime);
 
 class SpringPanel final : public engine::Behaviour {
 public:

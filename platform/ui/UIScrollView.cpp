@@ -16,17 +16,6 @@ float Clamp01(float v) {
     return v < 0 ? 0 : v > 1 ? 1 : v;
 }
 
-// The share of the momentum spent this frame, and the momentum left (the kit's dampening).
-engine::Vector3 SpringDampen(engine::Vector3& velocity, float strength, float deltaTime) {
-    if (deltaTime > 1) deltaTime = 1;
-    const float dampening = 1.0f - strength * 0.001f;
-    const int ms = static_cast<int>(std::lround(deltaTime * 1000));
-    const float total = std::pow(dampening, static_cast<float>(ms));
-    const engine::Vector3 spent = velocity * ((total - 1.0f) / std::log(dampening));
-    velocity = velocity * total;
-    return spent * 0.06f;
-}
-
 }  // namespace
 
 UIPanel* UIScrollView::panel() const {

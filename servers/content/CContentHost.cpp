@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -16,7 +17,6 @@ constexpr std::uint64_t kMaxServedBytes = 1ull << 30;
 constexpr std::size_t kMaxRequestBody = 4096;
 constexpr std::size_t kMaxHeaders = 100;
 constexpr std::size_t kMaxRanges = 16;
-constexpr std::size_t kWorkers = 256;  // idle and slow clients each hold one until their time-out
 
 }  // namespace
 
@@ -28,18 +28,25 @@ CContentHost::~CContentHost() {
 
 void CContentHost::Start() {
     if (m_Server) return;
-    m_Server = m_Settings.MakeTlsServer ? m_Settings.MakeTlsServer() : std::make_unique<httplib::Server>();
+    if (m_Settings.MakeTlsServer) {
+        m_Server = m_Settings.MakeTlsServer();
+        // Requests are small and quick: a slow or idle client gives its worker back soon.
+        m_Server->set_read_timeout(5, 0);
+        m_Server->set_write_timeout(10, 0);
+        m_Server->set_keep_alive_timeout(1);
+        m_Server->new_task_queue = [workers = m_Settings.Limits.Workers] { return new httplib::ThreadPool(workers); };
+    } else {
+        auto connections = std::make_unique<CHttpConnections>(m_Settings.Limits);
+        m_Connections = connections.get();
+        m_Server = std::move(connections);
+    }
     {
         std::lock_guard lock(m_Mutex);
         m_Stopping = false;
     }
-    // Requests are small and quick: a slow or idle client gives its worker back soon, a request with a
-    // body (never needed here) is refused unread, and a Range of many parts is refused.
-    m_Server->set_read_timeout(5, 0);
-    m_Server->set_write_timeout(10, 0);
-    m_Server->set_keep_alive_timeout(1);
+    // A request with a body (never needed here) is refused unread, and a Range of many parts is
+    // refused.
     m_Server->set_payload_max_length(kMaxRequestBody);
-    m_Server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     m_Server->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
         const std::string length = request.get_header_value("Content-Length");
         const bool hasBody = request.has_header("Transfer-Encoding") ||
@@ -116,20 +123,33 @@ void CContentHost::Start() {
                 return false;  // closes the connection with the body cut short
             });
     });
-    if (m_Settings.Port > 0)
+    if (m_Connections)
+        m_Port = m_Connections->Listen(m_Settings.Host, std::max(0, m_Settings.Port));
+    else if (m_Settings.Port > 0)
         m_Port = m_Server->bind_to_port(m_Settings.Host, m_Settings.Port) ? m_Settings.Port : -1;
     else
         m_Port = m_Server->bind_to_any_port(m_Settings.Host);
     if (m_Port <= 0) {
         m_Server.reset();
+        m_Connections = nullptr;
         throw std::runtime_error("content host: cannot bind " + m_Settings.Host);
     }
     // The socket listens once bound, so connections made before the loop runs wait in its backlog.
-    m_Thread = std::thread([this] { m_Server->listen_after_bind(); });
-    // A stop before the accept loop runs would be lost, so Start returns only once it runs.
+    m_Thread = std::thread([this] {
+        if (m_Connections)
+            m_Connections->Serve();
+        else
+            m_Server->listen_after_bind();
+    });
+    // A stop before the accept loop runs would be lost by the library's loop, so Start returns only
+    // once it runs.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!m_Server->is_running() && std::chrono::steady_clock::now() < deadline)
+    while (!m_Connections && !m_Server->is_running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
+}
+
+int CContentHost::CutOffRequests() const noexcept {
+    return m_Connections ? m_Connections->CutOff() : 0;
 }
 
 void CContentHost::ReleaseStalls() {
@@ -143,9 +163,13 @@ void CContentHost::ReleaseStalls() {
 void CContentHost::Stop() {
     if (!m_Server) return;
     ReleaseStalls();
-    m_Server->stop();
+    if (m_Connections)
+        m_Connections->Shutdown();
+    else
+        m_Server->stop();
     if (m_Thread.joinable()) m_Thread.join();
     m_Server.reset();
+    m_Connections = nullptr;
 }
 
 std::string CContentHost::BaseUrl() const {

@@ -14,9 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
+#include "servers/content/CHttpConnections.h"
 
 namespace servers::content {
 
@@ -27,6 +25,8 @@ struct CContentHostSettings {
     // When set, the host serves HTTPS through the server this makes (a TLS server with its
     // certificate); otherwise plain HTTP.
     std::function<std::unique_ptr<httplib::Server>()> MakeTlsServer{};
+    // What a plain-HTTP request may send, and how slowly, before it is cut off.
+    CHttpConnectionLimits Limits{};
 };
 
 class CContentHost {
@@ -49,6 +49,8 @@ public:
     // Requests seen for `path` (whatever their answer), and in total.
     [[nodiscard]] int RequestCount(const std::string& path) const;
     [[nodiscard]] int TotalRequests() const;
+    // Plain-HTTP requests cut off for sending too much or too slowly.
+    [[nodiscard]] int CutOffRequests() const noexcept;
     // The next `count` requests of `path` get `status` with no content.
     void FailFirst(const std::string& path, int count, int status = 500);
     // `path` answers 404 while set.
@@ -82,6 +84,7 @@ private:
 
     CContentHostSettings m_Settings;
     std::unique_ptr<httplib::Server> m_Server;
+    CHttpConnections* m_Connections = nullptr;  // m_Server when serving plain HTTP
     std::thread m_Thread;
     int m_Port = 0;
     mutable std::mutex m_Mutex;

@@ -257,9 +257,10 @@ TEST(ClientProcess, ARefusedLoginShowsItsErrorAndOkRunsTheTitleAgain) {
 
 // The script and option errors a user meets, with their exit codes.
 // A settings store that is damaged, cut short or gone while the credential file holds an account
-// never starts a new player: the start is refused with a clear error, the credential file is left
-// byte for byte, a store that cannot be read is kept aside, and the old store put back reaches the old
-// account again.
+// never starts a new player: the start is refused with a clear error, every other file of the data
+// folder is left byte for byte, a store that cannot be read is kept aside, and the old store put back
+// reaches the old account again. Each refused start leaves the folder as it found it, so one start
+// with the old store put back shows the account reached after every case.
 TEST(ClientProcess, DamagedOrLostSettingsNeverReplaceTheAccountsKey) {
     constexpr int kStartFailed = 3;
     TempFolder folder("client-data");
@@ -271,6 +272,18 @@ TEST(ClientProcess, DamagedOrLostSettingsNeverReplaceTheAccountsKey) {
     const std::string settings = ReadFile(data / "settings.db");
     const std::string credentials = ReadFile(data / "credentials");
     ASSERT_GT(settings.size(), 4096u);
+    ASSERT_FALSE(credentials.empty());
+    // Every file of the folder but the settings store, by its path in the folder.
+    const auto othersOf = [&data] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(data)) {
+            const std::string name = fs::relative(entry.path(), data).string();
+            if (entry.is_regular_file() && name != "settings.db") files[name] = ReadFile(entry.path());
+        }
+        return files;
+    };
+    const auto before = othersOf();
+    ASSERT_EQ(before.at("credentials"), credentials);
 
     std::string random(settings.size(), '\0');
     std::uint32_t seed = 7;
@@ -308,13 +321,14 @@ TEST(ClientProcess, DamagedOrLostSettingsNeverReplaceTheAccountsKey) {
             EXPECT_TRUE(Has(lines, "cannot be read")) << Joined(lines);
             fs::remove(aside);
         }
-
-        fs::remove(data / "settings.db");
-        std::ofstream(data / "settings.db", std::ios::binary) << settings;
-        Lines again;
-        ASSERT_EQ(RunClient({"--data", data.string(), "--script", "wait-phase Main; quit"}, again), 0) << Joined(again);
-        EXPECT_EQ(PidIn(again, "Main"), pid) << "the old account is reached again";
+        EXPECT_EQ(othersOf(), before) << "the refused start changed the data folder";
     }
+    fs::remove(data / "settings.db");
+    std::ofstream(data / "settings.db", std::ios::binary) << settings;
+    Lines again;
+    ASSERT_EQ(RunClient({"--data", data.string(), "--script", "wait-phase Main; quit"}, again), 0) << Joined(again);
+    EXPECT_EQ(PidIn(again, "Main"), pid) << "the old account is reached again";
+    EXPECT_EQ(ReadFile(data / "credentials"), credentials);
 
     // Without an account in the credential file, an unreadable store is kept aside and the player
     // starts afresh.

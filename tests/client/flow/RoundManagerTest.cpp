@@ -10,6 +10,7 @@
 #include "client/flow/ClientManager.h"
 #include "client/flow/RoundManager.h"
 #include "client/flow/SimulationStart.h"
+#include "platform/engine/AudioSource.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessDriver.h"
 #include "platform/engine/Scene.h"
@@ -470,6 +471,100 @@ TEST_F(RoundLoadFixture, AMissingRoundSceneOrMapLeavesWithLoadRoundFailed) {
         EXPECT_EQ(starts, 0);
         SimulationStart::assets.InGameItemData = [this](std::string_view) { return &items; };
     }
+}
+
+// The local test's roster text: bot rooms on the first line and room:monster pairs on the second,
+// comments cut, spaces trimmed, malformed entries skipped and every 0 drawn.
+TEST(LocalTestRoster, TheSoloTextGivesBotRoomsAndMonsterPairs) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<int> bots;
+        std::vector<std::pair<int, int>> monsters;
+    };
+    const Case cases[] = {
+        {"both lines", "2, 3 ,0 // bots\r\n4:7, 0:0 , 5:x, 6, 1:2:3\r\n", {2, 3, 9}, {{4, 7}, {9, 9}}},
+        {"bots only", "\t1,x, ,2\t", {1, 2}, {}},
+        {"a commented-out line", "// nothing\r\n 3 : 8 ", {}, {{3, 8}}},
+        {"empty", "", {}, {}},
+        {"no CRLF between the lines", "1\n2:3", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RoundManager::LocalTestRoster roster = RoundManager::ParseTestSoloAI(c.text, [] { return 9; });
+        EXPECT_EQ(roster.BotRooms, c.bots);
+        EXPECT_EQ(roster.Monsters, c.monsters);
+    }
+}
+
+// Without the game server: the own player in room 1 with the three default bots, the relay room
+// named after the own PID and the client's player maximum; the item hand-off then makes the local
+// chests.
+TEST_F(RoundFixture, TheLocalTestStartBuildsItsRosterAndRoomWithoutTheGameServer) {
+    ASSERT_TRUE(round->LocalStartQuantumWorld());
+    EXPECT_EQ(round->QuantumRoomID(), "test_db_4");
+    EXPECT_EQ(round->CurrMatchMaxUserCount(), CommonDefine::GamePlayerMax);
+    EXPECT_EQ(round->MapID(), 1);
+    EXPECT_FALSE(round->IsSpectate());
+    const auto& entries = round->Roster().Entries();
+    ASSERT_EQ(entries.size(), 4u);
+    std::vector<std::pair<int64_t, int>> rooms;
+    for (const RosterEntry& e : entries)
+        rooms.emplace_back(e.PID, e.RoomIndex);
+    EXPECT_EQ(rooms, (std::vector<std::pair<int64_t, int>>{{4, 1}, {100, 2}, {101, 3}, {102, 3}}));
+    EXPECT_EQ(entries[0].Type, Osvek::NetworkCommon::EPlayerType::User);
+    EXPECT_EQ(entries[1].Type, Osvek::NetworkCommon::EPlayerType::AI);
+}
+
+// The round scene's root objects hide together and come back as each was when the scene loaded;
+// the round object shows and hides alone; the effect volume reaches every audio source under the
+// roots, inactive ones too; the active scene follows SetActiveRound.
+TEST_F(RoundFixture, TheRoundScenesRootObjectsHideAndComeBackAsTheyWereLoaded) {
+    engine::SceneManager::Register(RoundManager::kBackViewScene, [](engine::Scene&) {
+        engine::GameObject* root = engine::GameObject::Create("Round");
+        root->AddComponent<BaseRound>();
+        engine::GameObject* speaker = engine::GameObject::Create("Speaker");
+        speaker->GetTransform()->SetParent(root->GetTransform());
+        speaker->AddComponent<engine::AudioSource>();
+        speaker->SetActive(false);
+        engine::GameObject::Create("Props")->SetActive(false);
+    });
+    round->CreateRound("");
+    ASSERT_TRUE(StepUntil([&] { return round->IsLoadComplete(); }));
+    engine::Scene* scene = engine::SceneManager::GetSceneByName(RoundManager::kBackViewScene);
+    ASSERT_NE(scene, nullptr);
+    const auto rootNamed = [scene](const std::string& name) -> engine::GameObject* {
+        for (engine::GameObject* go : scene->GetRootGameObjects())
+            if (go->Name() == name) return go;
+        return nullptr;
+    };
+    engine::GameObject* base = rootNamed("Round");
+    engine::GameObject* props = rootNamed("Props");
+    ASSERT_TRUE(base && props);
+
+    round->SetVisbleRoundObject(false);
+    EXPECT_FALSE(round->IsVisibleRoundObject());
+    EXPECT_FALSE(base->ActiveSelf());
+    round->SetVisbleRoundObject(true);
+    EXPECT_TRUE(base->ActiveSelf());
+    EXPECT_FALSE(props->ActiveSelf()) << "it was inactive when the scene loaded";
+
+    round->SetVisibleBaseRound(false);
+    EXPECT_FALSE(base->ActiveSelf());
+    round->CreateRecycleScene();
+    EXPECT_TRUE(base->ActiveSelf());
+
+    auto* source = base->GetComponentsInChildren<engine::AudioSource>(true).at(0);
+    round->SetEffectVolume();
+    EXPECT_FLOAT_EQ(source->volume(), 1) << "no audio manager, no change";
+    RoundManager::hooks().EffectVolume = [] { return 0.25f; };
+    round->SetEffectVolume();
+    EXPECT_FLOAT_EQ(source->volume(), 0.25f);
+
+    round->SetActiveRound(true, false);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene()->Name(), "Main");
+    round->SetActiveRound(false, true);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene()->Name(), RoundManager::kBackViewScene);
 }
 
 }  // namespace

@@ -158,6 +158,9 @@ TEST(TouchPad, TheDragPlaneFacesItsReferenceAndHitsOnlyInFront) {
 
 #include "client/flow/UIJoystick.h"
 #include "platform/engine/Collider.h"
+#include "platform/ui/SpringPanel.h"
+#include "platform/ui/UIPanel.h"
+#include "platform/ui/UIWidget.h"
 
 namespace client {
 namespace {
@@ -251,6 +254,111 @@ TEST_F(StickFixture, TheVirtualPadComesUpUnderTheFingerAndIgnoresDragsOffItsTouc
     EXPECT_EQ(pad->CenterObject->LocalPosition(), Vector3());
     pad->SetEnable(false);
     EXPECT_EQ(pad->Vertical(), 0);
+}
+
+// The scroll wheel's input adds up while it keeps its sign and starts again when the sign changes
+// (0 counts as positive); a disabled stick takes none.
+TEST_F(StickFixture, TheJoystickScrollAddsUpWhileItKeepsItsSign) {
+    engine::GameObject* root = engine::GameObject::Create("joystick");
+    auto* stick = root->AddComponent<UIJoystick>();
+    stick->scrollWheelFactor = 10;
+    struct Step {
+        float delta;
+        float scroll;
+    };
+    for (const Step& s : {Step{2, 20}, Step{1, 30}, Step{-1, -10}, Step{-2, -30}, Step{0, 0}, Step{0.5f, 5}}) {
+        ui::UICamera::Notify(root, "OnScroll", s.delta);
+        EXPECT_FLOAT_EQ(stick->Scroll(), s.scroll) << "after " << s.delta;
+    }
+    stick->SetEnabled(false);
+    stick->OnScroll(3);
+    EXPECT_FLOAT_EQ(stick->Scroll(), 5);
+}
+
+// Released, the scroll turns into momentum that moves the stick inside its panel and dies away;
+// without a panel the stick stays where it is, and while pressed the scroll is dropped and the
+// stick's spring-position mover held off.
+TEST_F(StickFixture, TheJoystickDriftsWithTheScrollMomentumOnlyInsideAPanel) {
+    struct Case {
+        const char* name;
+        bool inPanel;
+        bool pressed;
+        bool moves;
+    };
+    for (const Case& c : {Case{"in a panel", true, false, true}, Case{"without a panel", false, false, false},
+                          Case{"pressed", true, true, false}}) {
+        SCOPED_TRACE(c.name);
+        engine::GameObject* root = engine::GameObject::Create("joystick");
+        if (c.inPanel) root->AddComponent<ui::UIPanel>();
+        auto* stick = root->AddComponent<UIJoystick>();
+        stick->CenterObject = Child(root, "knob");
+        stick->scale = Vector3(1, 2, 0);
+        stick->scrollWheelFactor = 10;
+        auto* spring = stick->CenterObject->GetGameObject()->AddComponent<ui::SpringPosition>();
+        if (c.pressed) ui::UICamera::Notify(root, "OnPress", true);
+        stick->OnScroll(-4);  // the momentum goes the scroll's other way: +x, twice as far in y
+        driver.Step();
+        const Vector3 first = stick->CenterObject->Position();
+        for (int i = 0; i < 300; ++i)
+            driver.Step();
+        const Vector3 settled = stick->CenterObject->Position();
+        if (c.moves) {
+            EXPECT_GT(first.x, 0);
+            EXPECT_NEAR(first.y, 2 * first.x, 1e-4f);
+            EXPECT_EQ(first.z, 0);
+            EXPECT_GT(settled.x, first.x) << "it keeps drifting a while";
+            EXPECT_LT(stick->Momentum().Magnitude(), 0.0001f) << "and the momentum dies away";
+            driver.Step();
+            EXPECT_NEAR((stick->CenterObject->Position() - settled).Magnitude(), 0, 1e-3f);
+        } else {
+            EXPECT_EQ(settled, Vector3());
+        }
+        EXPECT_EQ(stick->Scroll() == 0, c.pressed || c.moves || !c.inPanel) << stick->Scroll();
+        if (c.pressed) {
+            EXPECT_FALSE(spring->Enabled());
+        }
+        engine::GameObject::Destroy(root);
+        driver.Step();
+    }
+}
+
+// With `restrictWithinPanel` the press finds the stick's panel and its bounds, and the release puts a
+// stick dragged outside the panel's clip area back inside it before springing home; a stick with no
+// panel gives the restriction up.
+TEST_F(StickFixture, TheJoystickKeptWithinItsPanelComesBackInsideTheClipAreaOnRelease) {
+    engine::GameObject* root = engine::GameObject::Create("panel");
+    auto* panel = root->AddComponent<ui::UIPanel>();
+    panel->clipping = ui::UIPanel::Clipping::ConstrainButDontClip;
+    panel->baseClipRegion = {0, 0, 300, 200};
+    engine::Transform* holder = Child(root, "joystick");
+    auto* stick = holder->GetGameObject()->AddComponent<UIJoystick>();
+    stick->CenterObject = Child(holder->GetGameObject(), "knob");
+    auto* knob = stick->CenterObject->GetGameObject()->AddComponent<ui::UIWidget>();
+    knob->width = 40;
+    knob->height = 40;
+    stick->ClampRadius = 1000;
+    stick->Awake();
+    stick->restrictWithinPanel = true;
+
+    ui::UICamera::Notify(holder->GetGameObject(), "OnPress", true);
+    ASSERT_EQ(stick->Panel(), panel);
+    EXPECT_FLOAT_EQ(stick->Bounds().min.x, -20);
+    EXPECT_FLOAT_EQ(stick->Bounds().max.x, 20);
+    TouchAt(400, 0);  // far past the clip area's right edge at x = 150
+    ui::UICamera::Notify(holder->GetGameObject(), "OnDrag", Vector2(1, 0));
+    ASSERT_FLOAT_EQ(stick->CenterObject->LocalPosition().x, 400);
+    ui::UICamera::Notify(holder->GetGameObject(), "OnPress", false);
+    EXPECT_FLOAT_EQ(stick->CenterObject->LocalPosition().x, 130) << "its right edge on the clip area's";
+    EXPECT_FLOAT_EQ(stick->Bounds().max.x, 150);
+    EXPECT_TRUE(stick->restrictWithinPanel);
+
+    engine::GameObject* alone = engine::GameObject::Create("alone");
+    auto* loose = alone->AddComponent<UIJoystick>();
+    loose->CenterObject = Child(alone, "knob");
+    loose->restrictWithinPanel = true;
+    ui::UICamera::Notify(alone, "OnPress", true);
+    EXPECT_FALSE(loose->restrictWithinPanel);
+    EXPECT_EQ(loose->Panel(), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "platform/lockstep/LoopbackHub.h"
 #include "platform/lockstep/demo/DemoGame.h"
 #include "platform/lockstep/demo/DemoMatch.h"
@@ -152,6 +154,69 @@ TEST(RunnerTest, CommandsReachEveryPeerOnceOnTheSameTick) {
     EXPECT_EQ(bursts0, bursts1);
     EXPECT_EQ(bursts0[0].second, 5);
     EXPECT_EQ(hub.ChecksumMismatches(), 0u);
+}
+
+// A transport whose confirmed ticks the test hands over, as many at once as a long frame brings.
+class QueuedTransport final : public ITransport {
+public:
+    void SendInput(int32_t, int32_t, const PlayerTickInput&) override { ++Sent; }
+    void SendChecksum(int32_t, uint64_t) override {}
+    bool PollConfirmed(TickInput& out) override {
+        if (Waiting.empty()) return false;
+        out = std::move(Waiting.front());
+        Waiting.pop_front();
+        return true;
+    }
+    bool PollChecksumError(int32_t&) override { return false; }
+    // Confirms ticks `from` to `to` with an input for both slots that no prediction guessed.
+    void Confirm(int32_t from, int32_t to) {
+        for (int32_t tick = from; tick <= to; ++tick)
+            Waiting.push_back({tick, {PlayerTickInput{7, 0, {}}, PlayerTickInput{9, 0, {}}}});
+    }
+    std::deque<TickInput> Waiting;
+    int Sent = 0;
+};
+
+// An update that verifies more ticks than a catch-up's worth predicts none past the verified frame,
+// and the next update with few confirmed ticks predicts up to the local tick again; without the
+// bound every update predicts. Several local ticks in one update poll and send every input.
+TEST(RunnerTest, AnUpdateThatCatchesUpPredictsNothingPastTheVerifiedFrame) {
+    struct Case {
+        const char* name;
+        int32_t catchUpTicks;
+        int32_t predictedAfterBacklog;  // the predicted frame's tick after the update with 30 confirmed
+    };
+    const Case cases[] = {{"bounded", 16, 30}, {"unbounded", 0, 48}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ctx = demo::MakeDemoContext(2, 5);
+        QueuedTransport transport;
+        SessionConfig session;
+        session.InputDelay = 0;
+        session.CatchUpTicks = c.catchUpTicks;
+        Runner run(*ctx, transport, session, {0});
+        run.Start();
+        run.Update(40);
+        EXPECT_EQ(run.LocalTick(), 40);
+        EXPECT_EQ(transport.Sent, 40);
+        EXPECT_EQ(run.Predicted().Number(), 40);
+
+        // A long frame: 30 confirmed ticks, which the prediction got wrong.
+        transport.Confirm(1, 30);
+        const uint64_t predictedBefore = run.Stats().PredictedTicks;
+        run.Update(8);
+        EXPECT_EQ(run.Verified().Number(), 30);
+        EXPECT_EQ(run.Predicted().Number(), c.predictedAfterBacklog);
+        EXPECT_EQ(run.Stats().PredictedTicks - predictedBefore,
+                  static_cast<uint64_t>(c.predictedAfterBacklog - 30));
+
+        // A short frame: the prediction runs to the local tick again.
+        transport.Confirm(31, 33);
+        run.Update(1);
+        EXPECT_EQ(run.Verified().Number(), 33);
+        EXPECT_EQ(run.Predicted().Number(), 49);
+        EXPECT_EQ(run.PredictedPrevious().Number(), 48);
+    }
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +102,7 @@ public:
         }
         const timeval wait{10, 0};
         ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
     }
     ~RawSocket() {
         if (m_fd >= 0) ::close(m_fd);
@@ -114,6 +117,18 @@ public:
         while (text.size() < 200 && ::recv(m_fd, &c, 1, 0) == 1 && c != '\r')
             text += c;
         return text;
+    }
+    // Whether the host closes the connection within `wait`; what it answers first is read and dropped.
+    bool ClosedWithin(std::chrono::milliseconds wait) {
+        const auto until = std::chrono::steady_clock::now() + wait;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd poller{m_fd, POLLIN | POLLRDHUP, 0};
+            if (::poll(&poller, 1, static_cast<int>(left.count())) <= 0) continue;
+            char buffer[4096];
+            if (::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT) <= 0) return true;
+        }
     }
 
 private:
@@ -174,5 +189,69 @@ TEST(CContentHostTest, RequestsAtTheLimitsAreRefusedAndAWellBehavedClientIsServe
     EXPECT_TRUE(served());
     idle.clear();
     EXPECT_TRUE(served());
+    host.Stop();
+}
+
+// The library reads every header before a handler runs, so the host's connection layer bounds what
+// a request sends: headers without end are cut off at the byte budget, headers trickled in are cut
+// off at the deadline, and a well-behaved client is served all the while.
+TEST(CContentHostTest, EndlessOrTrickledHeadersAreCutOffWhileAWellBehavedClientIsServed) {
+    using namespace std::chrono_literals;
+    servers::content::CContentHostSettings settings{"127.0.0.1", 0, GAME_CONTENT_DIR};
+    settings.Limits.RequestDeadline = 1500ms;
+    CContentHost host(settings);
+    host.Start();
+    const auto served = [&host] {
+        httplib::Client client("127.0.0.1", host.Port());
+        client.set_connection_timeout(3, 0);
+        client.set_read_timeout(3, 0);
+        const auto response = client.Get("/av/5.av");
+        return response && response->status == 200 && !response->body.empty();
+    };
+    const std::string line = "X-Flood: " + std::string(200, 'x') + "\r\n";
+
+    // Endless headers, as fast as the host takes them: the host stops reading at its budget and
+    // closes, so the sender fails long before it has sent a few MiB.
+    {
+        RawSocket flood(host.Port());
+        ASSERT_TRUE(flood.Send("GET /av/5.av HTTP/1.1\r\nHost: h\r\n"));
+        std::size_t sent = 0;
+        while (sent < (64u << 20) && flood.Send(line))
+            sent += line.size();
+        EXPECT_LT(sent, 8u << 20) << "the host kept reading";
+        EXPECT_TRUE(flood.ClosedWithin(10s));
+        EXPECT_EQ(host.CutOffRequests(), 1);
+        EXPECT_TRUE(served());
+    }
+
+    // A line every 100 ms keeps every read within the quiet time, but not the request within its
+    // deadline: the connection is closed after the deadline and not before.
+    {
+        RawSocket trickle(host.Port());
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(trickle.Send("GET /av/5.av HTTP/1.1\r\nHost: h\r\n"));
+        bool closed = false;
+        bool servedMeanwhile = false;
+        while (!closed && std::chrono::steady_clock::now() - started < 20s) {
+            closed = !trickle.Send(line) || trickle.ClosedWithin(100ms);
+            if (!servedMeanwhile) servedMeanwhile = served();
+        }
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(servedMeanwhile);
+        EXPECT_GE(took, 1500ms);
+        EXPECT_LT(took, 12s);
+        EXPECT_EQ(host.CutOffRequests(), 2);
+    }
+
+    // A whole request sent a byte at a time within the deadline is still answered.
+    {
+        RawSocket slow(host.Port());
+        for (const char c : std::string("GET /av/5.av HTTP/1.1\r\nHost: h\r\n\r\n"))
+            ASSERT_TRUE(slow.Send(std::string_view(&c, 1)));
+        EXPECT_NE(slow.StatusLine().find("200"), std::string::npos);
+    }
+    EXPECT_TRUE(served());
+    EXPECT_EQ(host.CutOffRequests(), 2);
     host.Stop();
 }

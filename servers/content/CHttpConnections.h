@@ -1,0 +1,66 @@
+#pragma once
+// The plain-HTTP connection layer under the content host's handlers: it accepts the connections
+// itself and hands the HTTP library one request at a time over a stream that bounds what a request
+// may send before it is answered. The library reads the request line and every header before any
+// handler sees the request, so without these bounds a client sending endless or huge headers keeps
+// a worker and its memory for as long as it likes. A request that reads past its byte budget or its
+// deadline is cut off: the connection is closed.
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace servers::content {
+
+struct CHttpConnectionLimits {
+    // Bytes a request may send before its answer: request line, headers and body together.
+    std::size_t MaxRequestBytes = 64 * 1024;
+    // Time from a request's first byte to the end of what it sends.
+    std::chrono::milliseconds RequestDeadline{10000};
+    // Quiet time allowed within a request, and between a connection's requests.
+    std::chrono::milliseconds ReadTimeout{5000};
+    std::chrono::milliseconds KeepAliveTimeout{1000};
+    std::chrono::milliseconds WriteTimeout{10000};
+    std::size_t MaxRequestsPerConnection = 5;
+    std::size_t Workers = 256;
+};
+
+class CHttpConnections final : public httplib::Server {
+public:
+    explicit CHttpConnections(CHttpConnectionLimits limits) : m_limits(limits) {}
+    ~CHttpConnections() override;
+    CHttpConnections(const CHttpConnections&) = delete;
+    CHttpConnections& operator=(const CHttpConnections&) = delete;
+
+    // Binds `host`:`port` (0: any free port) and listens; the bound port, or -1.
+    int Listen(const std::string& host, int port);
+    // Accepts and serves until Shutdown; returns at once when not listening.
+    void Serve();
+    // Ends Serve, cuts the open connections and waits for their workers.
+    void Shutdown();
+    [[nodiscard]] bool IsServing() const noexcept { return m_serving; }
+    // Requests cut off for sending too much or too slowly, since the start.
+    [[nodiscard]] int CutOff() const noexcept { return m_cutOff; }
+
+private:
+    void ServeConnection(int fd);
+
+    CHttpConnectionLimits m_limits;
+    int m_listenFd = -1;
+    int m_wake[2] = {-1, -1};  // written to end the accept loop
+    std::atomic<bool> m_serving{false};
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_cutOff{0};
+    std::unique_ptr<httplib::TaskQueue> m_workers;
+    bool m_workersDown = false;
+    std::mutex m_mutex;
+    std::set<int> m_open;  // connections being served
+};
+
+}  // namespace servers::content
