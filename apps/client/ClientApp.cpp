@@ -48,6 +48,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/CredentialStore.h"
 #include "platform/engine/HeadlessDriver.h"
+#include "platform/engine/Layers.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SettingsStore.h"
@@ -431,7 +432,12 @@ void ClientApp::BuildScene() {
         engine::GameObject* root = engine::GameObject::Create("UI Root");
         root->AddComponent<ui::UIRoot>();
         engine::GameObject* camera = ui::build::Child(*root, "Camera");
-        camera->AddComponent<engine::Camera>();
+        // The UI camera draws over the match camera and sees only the UI layer, so the scene is
+        // drawn once, from the match camera.
+        auto* uiCamera = camera->AddComponent<engine::Camera>();
+        uiCamera->depth = 1;
+        uiCamera->clearFlags = engine::Camera::ClearFlags::Depth;
+        uiCamera->cullingMask = 1 << engine::Layers::NameToLayer("UI");
         camera->AddComponent<ui::UICamera>();
         engine::GameObject* managers = engine::GameObject::Create("Managers");
         managers->AddComponent<PrefabManager>()->UI2DCamera = camera->GetComponent<engine::Camera>();

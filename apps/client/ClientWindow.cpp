@@ -9,6 +9,7 @@
 #include "client/screens/UIMinimap.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Camera.h"
+#include "platform/engine/Renderer.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/World.h"
 #include "platform/render/GlContext.h"
@@ -199,6 +200,15 @@ void ClientWindow::ReportFollowed() {
     const engine::Camera* camera = cameras ? cameras->MainCamera() : nullptr;
     const engine::Component* target = cameras ? cameras->TargetPlayer() : nullptr;
     if (!camera || !target || !target->GetGameObject()->ActiveInHierarchy()) return;
+    // Only a player whose model draws something shows in the picture.
+    const auto drawn = [&](const engine::Renderer* r) {
+        if (!r->enabled || !r->GetGameObject()->ActiveInHierarchy()) return false;
+        for (const engine::Transform* t = r->GetTransform(); t; t = t->Parent())
+            if (t == target->GetTransform()) return true;
+        return false;
+    };
+    const std::vector<engine::Renderer*> renderers = engine::World::Current().FindObjectsOfType<engine::Renderer>();
+    if (std::none_of(renderers.begin(), renderers.end(), drawn)) return;
     const engine::Vector3 p = camera->WorldToScreenPoint(target->GetTransform()->Position());
     if (p.z <= 0) return;  // behind the camera
     m_log("follow at " + std::to_string(std::lround(p.x)) + " " +

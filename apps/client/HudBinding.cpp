@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "apps/client/MatchPresentation.h"
 #include "client/flow/AccountManager.h"
 #include "client/flow/ClientManager.h"
 #include "client/flow/FlowScreens.h"
@@ -475,14 +476,16 @@ void HudBinding::OnPlayerAction(const sim::EventPlayerAction& e) {
     if (e.ActionType != sim::QActionType::Died) return;
     PanelInGame* hud = ShownHud();
     if (!hud) return;
+    // With the match's player views in the scene, each view feeds the HUD its own player's death and,
+    // for the own player, the failure and watch mode; without them this binding does.
+    const bool viewsReport = MatchPresentation::Find() != nullptr;
     const std::string killer = e.value.value_or("");
-    hud->ShowResult(e.PID, EActionType::Died, killer);
-    const bool shown = std::any_of(hud->m_listResultView.begin(), hud->m_listResultView.end(), [](const auto& slot) {
-        return slot && slot->MoveIndex() == 0 && slot->GetGameObject()->ActiveSelf();
-    });
-    if (shown && m_log) m_log("hud death " + (killer.empty() ? std::string("none") : killer) + " " + std::to_string(e.PID));
-    // The own player's elimination: its failure shows a moment later, then watch mode.
-    if (e.PID != OwnPid()) return;
+    if (!viewsReport) hud->ShowResult(e.PID, EActionType::Died, killer);
+    // The feed shows every death but a monster's.
+    if (const std::optional<HudPlayer> player = Player(e.PID);
+        player && player->CurrentAgentType != sim::QAgentType::Monster && m_log)
+        m_log("hud death " + (killer.empty() ? std::string("none") : killer) + " " + std::to_string(e.PID));
+    if (e.PID != OwnPid() || viewsReport) return;
     if (RoundManager* round = RoundManager::Instance()) round->IsSpectate(true);
     const std::uint8_t alive = static_cast<std::uint8_t>(CurrAlivePlayerCount());
     engine::Ref<PanelInGame> held(hud);

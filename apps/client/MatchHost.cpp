@@ -106,6 +106,7 @@ MatchHost::~MatchHost() {
     SimulationStart::hooks() = SimulationStart::Hooks{};
     RoundManager::hooks() = RoundManager::Hooks{};
     GamePlayManager::hooks().PID = nullptr;
+    GamePlayManager::hooks().CloseReadyPopups = nullptr;
     CustomQunantumCallbacks::hooks() = CustomQunantumCallbacks::Hooks{};
     ClientManager::hooks() = ClientManager::Hooks{};
 }
@@ -236,6 +237,13 @@ void MatchHost::Install() {
     };
 
     GamePlayManager::hooks().PID = OwnPID;
+    GamePlayManager::hooks().CloseReadyPopups = [] {
+        // The ready phase's popups go at once, without their closing animation, as the match starts.
+        for (const char* name : {IPanelPopupInGameReady_Normal::kName, IPanelPopupInGameReady_FriendlyMatch::kName,
+                                 IPanelPopupFriendlyMatchPlayerList::kName, "PanelPopupFriendlyMatchSetting"})
+            if (auto* popup = PrefabManager::Get<UIPopupPanel>(name); popup && popup->GetGameObject()->ActiveSelf())
+                popup->OutNow(false);
+    };
 }
 
 void MatchHost::SceneLoaded() {

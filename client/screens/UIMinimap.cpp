@@ -127,7 +127,8 @@ void UIMinimap::OnEnable() {
 }
 
 void UIMinimap::OnDisable() {
-    if (m_events) m_events->Unsubscribe(this);
+    // A game that ended took its dispatcher with it: only the running game's is still there.
+    if (m_events && m_events == IHudMatchSource::Get().Events()) m_events->Unsubscribe(this);
     m_events = nullptr;
 }
 

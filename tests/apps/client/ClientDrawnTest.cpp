@@ -113,9 +113,12 @@ void ExpectDrawnAt(const render::Image& image, const std::string& name, const Re
     SCOPED_TRACE(name + " at " + std::to_string(r.X) + " " + std::to_string(r.Y) + " " + std::to_string(r.W) + " " +
                  std::to_string(r.H));
     const int inset = std::max(3, r.W / 10);
-    const render::Rgba left = image.At(r.X + inset, r.CenterY());
-    const render::Rgba right = image.At(r.X + r.W - 1 - inset, r.CenterY());
-    EXPECT_TRUE(Near(left, right)) << Text(left) << " against " << Text(right);
+    // A button is one colour across; the minimap's frame shows at its corners, around the rooms.
+    const bool framed = name == "UIMinimap";
+    const render::Rgba left = framed ? image.At(r.X + inset / 2, r.Y + inset / 2) : image.At(r.X + inset, r.CenterY());
+    const render::Rgba other = framed ? image.At(r.X + inset / 2, r.Y + r.H - 1 - inset / 2)
+                                      : image.At(r.X + r.W - 1 - inset, r.CenterY());
+    EXPECT_TRUE(Near(left, other)) << Text(left) << " against " << Text(other);
     // Outside the button, a few pixels beyond each edge, something else shows on some side.
     const render::Rgba outside[] = {image.At(r.X - 4, r.CenterY()), image.At(r.X + r.W + 3, r.CenterY()),
                                     image.At(r.CenterX(), r.Y - 4), image.At(r.CenterX(), r.Y + r.H + 3)};
@@ -190,7 +193,7 @@ void CheckAMatchOnScreen(const std::vector<std::string>& drawArgs) {
         }
     if (hudChecked == 0) GTEST_SKIP() << "the match shows no HUD buttons or minimap in this build; only the lobby was checked";
     if (!match->Follow)
-        GTEST_SKIP() << "the match camera follows no player view in this build (no \"follow at\" line); the capsule was "
+        GTEST_SKIP() << "the player the match camera follows shows no model (no \"follow at\" line); the capsule was "
                         "not checked";
     const auto [fx, fy] = *match->Follow;
     const render::Rgba capsule = matchImage->At(fx, fy);
@@ -304,6 +307,10 @@ TEST_F(ClientDrawn, MouseClicksOnTheWindowPressTheLobbysButtonsInAResizedWindowA
     EXPECT_NE(touched->find(" on BtnMatching"), std::string::npos) << *touched;
     ASSERT_TRUE(waitFor("phase InGame ", 90s)) << "the click did not start a match\n" << Joined(lines);
 
+    // The match takes input once its count-down has ended and the ready popups have closed.
+    if (!Has(lines, "hud countdown 0")) {
+        ASSERT_TRUE(waitFor("hud countdown 0", 60s)) << Joined(lines);
+    }
     const auto jump = widget("BtnJump", 15s);
     if (!jump) GTEST_SKIP() << "the match shows no jump button in this build; the lobby click was checked";
     // Until the match runs the jump does nothing: press it again until the peers agree on one.
