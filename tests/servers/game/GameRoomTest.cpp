@@ -43,7 +43,7 @@ protected:
         join.RoomID = found.RoomID;
         join.RoomOptionsInfo = found.RoomOptionsInfo;
         client.Send(join);
-        const auto joined = client.Expect<GS2C::JoinRoomAck>();
+        auto joined = client.Expect<GS2C::JoinRoomAck>();
         if (joined.ErrorCode == EErrorCode::SUCCESS) {
             const auto own = client.Expect<GS2C::NotifyJoinUser>();
             EXPECT_EQ(own.RoomUserInfo->PID, client.Pid) << "the newcomer hears of its own join";
