@@ -18,6 +18,7 @@
 #include "platform/ui/UICamera.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UISprite.h"
+#include "tests/client/screens/hud/draw/MatchBackdrop.h"
 #include "tests/platform/render/OffscreenFixture.h"
 
 namespace client {
@@ -53,19 +54,7 @@ protected:
         FoundationTemplates::Register();
         RegisterInGameScreens();
         // The match: the room's far wall filling the match camera's picture.
-        engine::GameObject* wall = engine::GameObject::Create("RoomWall");
-        auto* r = wall->AddComponent<engine::MeshRenderer>();
-        r->mesh.type = engine::PrimitiveType::Box;
-        r->mesh.size = {200, 200, 1};
-        wall->GetTransform()->SetPosition({0, 0, 20});
-        auto m = std::make_shared<engine::Material>(engine::Shader::Find("Unlit"), "RoomWall");
-        m->SetColor("_Color", kWall);
-        r->sharedMaterial(m);
-        engine::GameObject* cam = engine::GameObject::Create("Main Camera");
-        cam->GetTransform()->SetPosition({0, 0, -5});
-        auto* mainCamera = cam->AddComponent<engine::Camera>();
-        mainCamera->backgroundColor = kSky;
-        mainCamera->cullingMask &= ~(1 << engine::Layers::NameToLayer("UI"));
+        hud_draw::AddMatchBackdrop(kWall, kSky);
         // The HUD above it.
         engine::GameObject* root = engine::GameObject::Create("UI Root");
         root->AddComponent<ui::UIRoot>();

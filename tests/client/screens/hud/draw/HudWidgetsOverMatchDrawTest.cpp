@@ -25,6 +25,7 @@
 #include "platform/ui/UICamera.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UISprite.h"
+#include "tests/client/screens/hud/draw/MatchBackdrop.h"
 #include "tests/platform/render/OffscreenFixture.h"
 
 namespace client {
@@ -156,19 +157,7 @@ protected:
         RegisterHudWidgets();
         RegisterInGameScreens();
         // The room's far wall fills the match camera's picture.
-        engine::GameObject* wall = engine::GameObject::Create("RoomWall");
-        auto* r = wall->AddComponent<engine::MeshRenderer>();
-        r->mesh.type = engine::PrimitiveType::Box;
-        r->mesh.size = {200, 200, 1};
-        wall->GetTransform()->SetPosition({0, 0, 20});
-        auto m = std::make_shared<engine::Material>(engine::Shader::Find("Unlit"), "RoomWall");
-        m->SetColor("_Color", kWall);
-        r->sharedMaterial(m);
-        engine::GameObject* cam = engine::GameObject::Create("Main Camera");
-        cam->GetTransform()->SetPosition({0, 0, -5});
-        auto* mainCamera = cam->AddComponent<engine::Camera>();
-        mainCamera->backgroundColor = kSky;
-        mainCamera->cullingMask &= ~(1 << engine::Layers::NameToLayer("UI"));
+        hud_draw::AddMatchBackdrop(kWall, kSky);
         engine::GameObject* root = engine::GameObject::Create("UI Root");
         root->AddComponent<ui::UIRoot>();
         engine::GameObject* uiCameraObject = ui::build::Child(*root, "Camera");
