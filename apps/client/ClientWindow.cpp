@@ -1,9 +1,11 @@
 #include "apps/client/ClientWindow.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "client/presentation/CameraManager.h"
 #include "client/screens/UIMinimap.h"
@@ -16,6 +18,7 @@
 #include "platform/render/GlRenderer.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UICamera.h"
+#include "platform/ui/UIPanel.h"
 #include "platform/ui/UIWidget.h"
 
 namespace client::app {
@@ -27,27 +30,42 @@ bool DisplayNamed() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-// The rectangle an object's active widgets cover, in image pixels from the top left
-// ("<x> <y> <w> <h>"), or empty when nothing of it shows.
+// The rectangle an object's active widgets show on, in image pixels from the top left
+// ("<x> <y> <w> <h>"), or empty when nothing of it shows. A widget of a clipping panel counts only
+// inside the panel's clip region, as it is drawn.
 std::string ImageRect(const engine::GameObject& go, int imageHeight) {
     const ui::UICamera* camera = ui::UICamera::current();
     if (!camera) return {};
-    bool any = false;
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    const auto screenBox = [&](const std::array<engine::Vector3, 4>& corners) {
+        Box box{0, 0, 0, 0};
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const engine::Vector2 p = camera->WorldToScreenPoint(corners[i]);
+            box = i == 0 ? Box{p.x, p.y, p.x, p.y}
+                         : Box{std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x), std::max(box.y1, p.y)};
+        }
+        return box;
+    };
+    std::optional<Box> covered;
     for (const ui::UIWidget* widget : go.GetComponentsInChildren<ui::UIWidget>()) {
         if (!widget->GetGameObject()->ActiveInHierarchy()) continue;
-        for (const engine::Vector3& corner : widget->worldCorners()) {
-            const engine::Vector2 p = camera->WorldToScreenPoint(corner);
-            x0 = any ? std::min(x0, p.x) : p.x;
-            x1 = any ? std::max(x1, p.x) : p.x;
-            y0 = any ? std::min(y0, p.y) : p.y;
-            y1 = any ? std::max(y1, p.y) : p.y;
-            any = true;
+        Box box = screenBox(widget->worldCorners());
+        if (const ui::UIPanel* panel = widget->panel(); panel && panel->hasClipping()) {
+            const Box clip = screenBox(panel->worldCorners());
+            box = {std::max(box.x0, clip.x0), std::max(box.y0, clip.y0), std::min(box.x1, clip.x1),
+                   std::min(box.y1, clip.y1)};
+            if (box.x1 <= box.x0 || box.y1 <= box.y0) continue;
         }
+        covered = covered ? Box{std::min(covered->x0, box.x0), std::min(covered->y0, box.y0),
+                                std::max(covered->x1, box.x1), std::max(covered->y1, box.y1)}
+                          : box;
     }
-    if (!any || x1 - x0 < 1 || y1 - y0 < 1) return {};
+    if (!covered || covered->x1 - covered->x0 < 1 || covered->y1 - covered->y0 < 1) return {};
     const auto px = [](float v) { return std::to_string(static_cast<long>(std::lround(v))); };
-    return px(x0) + " " + px(static_cast<float>(imageHeight) - y1) + " " + px(x1 - x0) + " " + px(y1 - y0);
+    return px(covered->x0) + " " + px(static_cast<float>(imageHeight) - covered->y1) + " " +
+           px(covered->x1 - covered->x0) + " " + px(covered->y1 - covered->y0);
 }
 
 }  // namespace

@@ -239,10 +239,16 @@ void MatchHost::Install() {
     GamePlayManager::hooks().PID = OwnPID;
     GamePlayManager::hooks().CloseReadyPopups = [] {
         // The ready phase's popups go at once, without their closing animation, as the match starts.
+        // Only loaded ones can show: a popup this match never opened is not made for it.
+        const PrefabManager* prefabs = PrefabManager::Instance();
+        if (!prefabs) return;
         for (const char* name : {IPanelPopupInGameReady_Normal::kName, IPanelPopupInGameReady_FriendlyMatch::kName,
-                                 IPanelPopupFriendlyMatchPlayerList::kName, "PanelPopupFriendlyMatchSetting"})
-            if (auto* popup = PrefabManager::Get<UIPopupPanel>(name); popup && popup->GetGameObject()->ActiveSelf())
+                                 IPanelPopupFriendlyMatchPlayerList::kName, "PanelPopupFriendlyMatchSetting"}) {
+            const auto loaded = prefabs->Panels().find(std::string_view(name));
+            if (loaded == prefabs->Panels().end()) continue;
+            if (UIPopupPanel* popup = loaded->second.Get(); popup && popup->GetGameObject()->ActiveSelf())
                 popup->OutNow(false);
+        }
     };
 }
 

@@ -29,7 +29,7 @@ constexpr const char* kXdotool = "/usr/bin/xdotool";
 constexpr const char* kIntoAMatch =
     "wait-phase Create; request create-character 1001 1002; wait-phase Main; tap BtnClose 20; wait 2; "
     "request random-match; "
-    "wait-phase InGame 60; wait 3; quit";
+    "wait-phase InGame 60; expect-log hud countdown 0; wait 2; quit";
 
 // An X server on a display number it picks itself (it prints it through -displayfd), stopped with
 // the test.
