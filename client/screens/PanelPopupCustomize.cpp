@@ -262,9 +262,11 @@ void PanelPopupCustomize::OnIn(bool /*isFirstCall*/) {
     if (m_nPrevSetID > 0)
         for (std::size_t i = 1; i < m_listData.size(); ++i)
             if (m_listData[i]->ID == m_nPrevSetID) start = static_cast<int>(i);
-    if (CustomUIWrapContent* list = wrapcontent.Get())
+    if (CustomUIWrapContent* list = wrapcontent.Get()) {
+        m_isResetting = list->GetGameObject()->ActiveInHierarchy();
         list->ResetContents(static_cast<int>(m_listData.size()), start, CustomUIWrapContent::WrapContentMoveTypes::Center,
                             [this] { OnReset(); }, false, CustomUIWrapContent::kSpringStrength, 0.02f);
+    }
     if (ui::UIScrollView* view = scroll.Get()) view->onDragStarted.Add(m_onDragStart);
     SetCountLabel();
     OnSetMoney();
@@ -279,6 +281,7 @@ void PanelPopupCustomize::OnOut(bool /*isCloseAll*/) {
     LobbyManager* lobby = LobbyManager::Instance();
     if (lobby && lobby->ObjLobby()) lobby->ObjLobby()->SetActive(m_isLobbyActivated);
     m_nSelecctedSetID = -1;
+    m_isResetting = false;
     for (const auto& slot : m_slotOrder)
         if (slot) slot->Clear(true);
     m_listData.clear();
@@ -339,6 +342,7 @@ void PanelPopupCustomize::OnItem(engine::GameObject* item, int realIndex) {
 }
 
 void PanelPopupCustomize::OnReset() {
+    m_isResetting = false;
     SetCenterInfo(SlotState::None, nullptr);
     for (const auto& slot : m_slotOrder)
         if (slot && slot->State() == SlotState::Equipped) {
@@ -411,7 +415,7 @@ void PanelPopupCustomize::OnClickFunction(engine::GameObject* button) {
 void PanelPopupCustomize::OnChanged() {
     for (const auto& slot : m_slotOrder)
         if (slot) slot->UpdateState();
-    OnFinishedCenter();
+    if (!m_isResetting) OnFinishedCenter();
     SetCountLabel();
 }
 

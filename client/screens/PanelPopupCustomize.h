@@ -162,6 +162,9 @@ private:
     std::int32_t m_nSelecctedSetID = -1;
     std::int32_t m_nPrevSetID = -1;
     bool m_isLobbyActivated = false;
+    // From opening until the carousel has been laid out and turned to the worn entry: the centre
+    // is not taken from a carousel still on its way there.
+    bool m_isResetting = false;
     ECostType m_CostType = ECostType::None;
     std::int64_t m_CostValue = 0;
     engine::Delegate<void()> m_onMoney = [this] { OnSetMoney(); };

@@ -4,6 +4,7 @@
 
 #include "client/content/RefRowsCharacters.h"
 #include "client/flow/EquipItemManager.h"
+#include "client/flow/RunNetworkManager.h"
 #include "client/foundation/LocalizeUtility.h"
 #include "client/foundation/ui/NoticePopups.h"
 #include "client/presentation/CharacterTemplates.h"
@@ -152,8 +153,12 @@ TEST_F(PanelPopupCustomizeTest, OpeningWithASetEquippedStartsOnThatSet) {
     ASSERT_TRUE(StepUntil([this] { return equip->GetEquippedSet() == 1; }));
     manager->CloseTouchDefence();
 
-    auto* popup = OpenSettled();
+    auto* popup = Open<PanelPopupCustomize>();
     ASSERT_NE(popup, nullptr);
+    // An equip answer that comes while the carousel is still being laid out does not settle it
+    // where it happens to stand.
+    RunNetworkManager::Instance()->OnEquipCustomizeSetDelegate();
+    ASSERT_TRUE(StepUntil([popup] { return popup->SelectedSetID() >= 0; }, 5)) << "the centre settles";
     EXPECT_EQ(popup->PrevSetID(), 1);
     EXPECT_EQ(popup->SelectedSetID(), 1) << "the carousel starts on the worn set";
     EXPECT_EQ(ButtonsOf(popup), (Shown{false, false, true}));
