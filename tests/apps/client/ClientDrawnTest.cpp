@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -107,23 +109,63 @@ std::string Text(render::Rgba c) {
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
 }
 
-// A button is drawn where the client says it is: near its left and right inner edges (clear of its
-// label) it shows one colour, and that colour ends at its edge.
-void ExpectDrawnAt(const render::Image& image, const std::string& name, const Rect& r) {
-    SCOPED_TRACE(name + " at " + std::to_string(r.X) + " " + std::to_string(r.Y) + " " + std::to_string(r.W) + " " +
-                 std::to_string(r.H));
-    const int inset = std::max(3, r.W / 10);
-    // A button is one colour across; the minimap's frame shows at its corners, around the rooms.
-    const bool framed = name == "UIMinimap";
-    const render::Rgba left = framed ? image.At(r.X + inset / 2, r.Y + inset / 2) : image.At(r.X + inset, r.CenterY());
-    const render::Rgba other = framed ? image.At(r.X + inset / 2, r.Y + r.H - 1 - inset / 2)
-                                      : image.At(r.X + r.W - 1 - inset, r.CenterY());
-    EXPECT_TRUE(Near(left, other)) << Text(left) << " against " << Text(other);
-    // Outside the button, a few pixels beyond each edge, something else shows on some side.
+std::string Traced(const std::string& name, const Rect& r) {
+    return name + " at " + std::to_string(r.X) + " " + std::to_string(r.Y) + " " + std::to_string(r.W) + " " +
+           std::to_string(r.H);
+}
+
+// The colour's edge: a few pixels beyond the widget, on some side, something else shows.
+void ExpectEndsAtItsEdge(const render::Image& image, const Rect& r, render::Rgba colour) {
     const render::Rgba outside[] = {image.At(r.X - 4, r.CenterY()), image.At(r.X + r.W + 3, r.CenterY()),
                                     image.At(r.CenterX(), r.Y - 4), image.At(r.CenterX(), r.Y + r.H + 3)};
-    const bool edge = std::any_of(std::begin(outside), std::end(outside), [&](render::Rgba c) { return !Near(c, left); });
-    EXPECT_TRUE(edge) << "the button's colour " << Text(left) << " runs on past every edge";
+    const bool edge = std::any_of(std::begin(outside), std::end(outside), [&](render::Rgba c) { return !Near(c, colour); });
+    EXPECT_TRUE(edge) << "the widget's colour " << Text(colour) << " runs on past every edge";
+}
+
+// A button is drawn where the client says it is: near its left and right inner edges (clear of its
+// label) it shows one colour, and that colour ends at its edge.
+void ExpectButtonAt(const render::Image& image, const std::string& name, const Rect& r) {
+    SCOPED_TRACE(Traced(name, r));
+    const int inset = std::max(3, r.W / 10);
+    const render::Rgba left = image.At(r.X + inset, r.CenterY());
+    const render::Rgba right = image.At(r.X + r.W - 1 - inset, r.CenterY());
+    EXPECT_TRUE(Near(left, right)) << Text(left) << " against " << Text(right);
+    ExpectEndsAtItsEdge(image, r, left);
+}
+
+// The minimap's rooms move with the player and may cover any corner of it, but the match's map is
+// smaller than the minimap: its backdrop, the colour seen most along the inside of its border,
+// shows on each of its four sides.
+void ExpectMinimapAt(const render::Image& image, const Rect& r) {
+    SCOPED_TRACE(Traced("UIMinimap", r));
+    constexpr int kInset = 3, kEvery = 8;
+    std::array<std::vector<render::Rgba>, 4> sides;  // top, bottom, left, right
+    for (int d = kInset; d < r.W - kInset; d += kEvery) {
+        sides[0].push_back(image.At(r.X + d, r.Y + kInset));
+        sides[1].push_back(image.At(r.X + d, r.Y + r.H - 1 - kInset));
+    }
+    for (int d = kInset; d < r.H - kInset; d += kEvery) {
+        sides[2].push_back(image.At(r.X + kInset, r.Y + d));
+        sides[3].push_back(image.At(r.X + r.W - 1 - kInset, r.Y + d));
+    }
+    std::vector<render::Rgba> ring;
+    for (const auto& side : sides) ring.insert(ring.end(), side.begin(), side.end());
+    const auto seen = [&](render::Rgba c) {
+        return std::count_if(ring.begin(), ring.end(), [&](render::Rgba o) { return Near(o, c); });
+    };
+    const render::Rgba backdrop = *std::max_element(
+        ring.begin(), ring.end(), [&](render::Rgba a, render::Rgba b) { return seen(a) < seen(b); });
+    for (const auto& side : sides)
+        EXPECT_TRUE(std::any_of(side.begin(), side.end(), [&](render::Rgba c) { return Near(c, backdrop); }))
+            << "a side of the minimap without its backdrop " << Text(backdrop);
+    ExpectEndsAtItsEdge(image, r, backdrop);
+}
+
+void ExpectDrawnAt(const render::Image& image, const std::string& name, const Rect& r) {
+    if (name == "UIMinimap")
+        ExpectMinimapAt(image, r);
+    else
+        ExpectButtonAt(image, name, r);
 }
 
 // The last screenshot of a phase that shows the widget with no overlay over it, if any.
@@ -231,14 +273,15 @@ TEST_F(ClientDrawn, OffscreenWithoutADisplayShowsTheLobbyAndTheMatchWhereTheClie
     CheckAMatchOnScreen({"--offscreen"});
 }
 
-// Clicks at a widget's centre through the X server, as a player's mouse would.
+// Clicks at a widget's centre through the X server, as a player's mouse would. The server takes the
+// move and the click in the order they were sent, so the click lands where the move went; a move
+// that waits to see the pointer arrive can hang on a pointer already there.
 bool Click(const std::string& display, const Rect& r) {
     test_support::ChildProcess tool;
     ::setenv("DISPLAY", display.c_str(), 1);
-    if (!tool.Start({kXdotool, "mousemove", "--sync", std::to_string(r.CenterX()), std::to_string(r.CenterY()),
-                     "click", "1"}))
+    if (!tool.Start({kXdotool, "mousemove", std::to_string(r.CenterX()), std::to_string(r.CenterY()), "click", "1"}))
         return false;
-    return tool.Wait(In(20s)) == 0;
+    return tool.Wait(In(10s)) == 0;
 }
 
 TEST_F(ClientDrawn, MouseClicksOnTheWindowPressTheLobbysButtonsInAResizedWindowAndTheJumpButton) {
@@ -256,7 +299,7 @@ TEST_F(ClientDrawn, MouseClicksOnTheWindowPressTheLobbysButtonsInAResizedWindowA
         {CLIENT_EXE, "--data", (folder.Path() / "data").string(), "--window", "--step-timeout", "60", "--script", script}));
     Lines lines;
     // Reads the client's lines until one starts with `prefix`, and gives that line.
-    auto waitFor = [&](const std::string& prefix, std::chrono::seconds within) -> std::optional<std::string> {
+    auto waitFor = [&](const std::string& prefix, std::chrono::milliseconds within) -> std::optional<std::string> {
         const auto deadline = In(within);
         while (auto line = client.ReadLine(deadline)) {
             if (line->rfind("client: ", 0) != 0) continue;
@@ -266,7 +309,7 @@ TEST_F(ClientDrawn, MouseClicksOnTheWindowPressTheLobbysButtonsInAResizedWindowA
         return std::nullopt;
     };
     // Where the client last placed a widget, waiting for it when it has not been placed yet.
-    auto widget = [&](const std::string& name, std::chrono::seconds within) -> std::optional<Rect> {
+    auto widget = [&](const std::string& name, std::chrono::milliseconds within) -> std::optional<Rect> {
         const Lines placed = Starting(lines, "widget " + name + " at ");
         const auto line = placed.empty() ? waitFor("widget " + name + " at ", within) : placed.back();
         std::string seen;
@@ -313,11 +356,13 @@ TEST_F(ClientDrawn, MouseClicksOnTheWindowPressTheLobbysButtonsInAResizedWindowA
     }
     const auto jump = widget("BtnJump", 15s);
     if (!jump) GTEST_SKIP() << "the match shows no jump button in this build; the lobby click was checked";
-    // Until the match runs the jump does nothing: press it again until the peers agree on one.
+    // A press whose input reaches the relay after its tick was confirmed is dropped (the relay then
+    // tells the client to run further ahead), as happens in the first ticks of a busy machine: the
+    // button is pressed again, quickly, before the balls can knock the player out.
     std::optional<std::string> jumped;
-    for (int attempt = 0; attempt < 10 && !jumped; ++attempt) {
+    for (int attempt = 0; attempt < 24 && !jumped; ++attempt) {
         ASSERT_TRUE(Click(display.Name, *jump));
-        jumped = waitFor("input tick ", 3s);
+        jumped = waitFor("input tick ", 600ms);
     }
     ASSERT_TRUE(jumped) << "no verified tick input with a jump\n" << Joined(lines);
     EXPECT_NE(jumped->find(" jump"), std::string::npos) << *jumped;

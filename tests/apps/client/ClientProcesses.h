@@ -23,8 +23,8 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-inline std::chrono::steady_clock::time_point In(std::chrono::seconds seconds) {
-    return std::chrono::steady_clock::now() + seconds;
+inline std::chrono::steady_clock::time_point In(std::chrono::steady_clock::duration within) {
+    return std::chrono::steady_clock::now() + within;
 }
 
 class TempFolder {
