@@ -49,11 +49,11 @@ private:
             Add(v.RoomID, v.X, v.Y, v.LeftRoomID, v.RightRoomID, v.UpRoomID, v.DownRoomID);
         } else if constexpr (std::is_same_v<T, AITableData>) {
             Add(v.ID, v.FindType, v.DistantType, v.RunoutRate, v.ChaseRate, v.HitRate, v.HitDecisionDelay,
-                v.SkillRate, v.SkillRandomExeRate, v.SkillDecisionDelay, v.ComboDecreaseRate, v.ComboDecreaseMax,
-                v.IdleStateMinTime, v.IdleStateMaxTime, v.ChaseStateMinTime, v.ChaseStateMaxTime,
-                v.RunoutStateMinTime, v.RunoutStateMaxTime, v.MoveRoomRateWhenRst, v.MoveRoomDesicionDelayWhenRst,
-                v.MoveRoomRate, v.MoveRoomDecisionDelay, v.ItemFarmingRate, v.ItemFarmingDelay,
-                v.MinRandomJumpRate, v.MaxRandomJumpRate);
+                v.SkillRate, v.SkillRandomExeRate, v.SkillDecisionDelay, v.ComboDecreaseRate,
+                v.ComboDecreaseMax, v.IdleStateMinTime, v.IdleStateMaxTime, v.ChaseStateMinTime,
+                v.ChaseStateMaxTime, v.RunoutStateMinTime, v.RunoutStateMaxTime, v.MoveRoomRateWhenRst,
+                v.MoveRoomDesicionDelayWhenRst, v.MoveRoomRate, v.MoveRoomDecisionDelay, v.ItemFarmingRate,
+                v.ItemFarmingDelay, v.MinRandomJumpRate, v.MaxRandomJumpRate);
         } else if constexpr (std::is_same_v<T, AIData>) {
             Add(v.PID, v.skillInfo.GetHashCode(), v.RoomStartIndex, v.AITypeID, v.AgentType, v.HP,
                 v.DefaultDefenseRange, v.ATK);
@@ -93,7 +93,11 @@ uint64_t ContentChecksum(const DynamicCreateObject& o) {
 }
 
 uint64_t ContentChecksum(const InGameItemData& items) {
-    return ContentBytes{}.Add(items.Id).List(items.ListInGameItemData).Add(items.ItemBoxOpenDelayTime).Checksum();
+    return ContentBytes{}
+        .Add(items.Id)
+        .List(items.ListInGameItemData)
+        .Add(items.ItemBoxOpenDelayTime)
+        .Checksum();
 }
 
 uint64_t ContentChecksum(const AIConfigData& c) {

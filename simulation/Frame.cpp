@@ -392,16 +392,20 @@ std::string Frame::DumpFrame(int flags) {
         if (!(flags & DumpFlag_ReadableDynamicDB)) text += "Dump: \n";
     }
     // The physics engine's state when it runs: the contact set kept in the frame.
-    if (lockstep::PhysicsState3D* physics = lockstep::Frame::GetSingletonPointer<lockstep::PhysicsState3D>()) {
+    if (lockstep::PhysicsState3D* physics =
+            lockstep::Frame::GetSingletonPointer<lockstep::PhysicsState3D>()) {
         section("# 3D PHYSICS STATE");
-        lockstep::QList<lockstep::ContactPair3D> contacts = ResolveList<lockstep::ContactPair3D>(physics->ContactsPtr);
+        lockstep::QList<lockstep::ContactPair3D> contacts =
+            ResolveList<lockstep::ContactPair3D>(physics->ContactsPtr);
         text += "Contacts: " + std::to_string(contacts.Count()) + "\n";
         for (int32_t i = 0; i < contacts.Count(); ++i) {
             const lockstep::ContactPair3D& c = contacts[i];
             text += FramePrinter::EntityText(c.A) + " " +
-                    (c.StaticIndex >= 0 ? "static " + std::to_string(c.StaticIndex) : FramePrinter::EntityText(c.B)) +
+                    (c.StaticIndex >= 0 ? "static " + std::to_string(c.StaticIndex)
+                                        : FramePrinter::EntityText(c.B)) +
                     " layers " + std::to_string(c.LayerA) + " " + std::to_string(c.LayerB) + " tags " +
-                    std::to_string(c.TagA) + " " + std::to_string(c.TagB) + (c.IsTrigger ? " trigger" : "") + "\n";
+                    std::to_string(c.TagA) + " " + std::to_string(c.TagB) + (c.IsTrigger ? " trigger" : "") +
+                    "\n";
         }
     }
     if (!(flags & DumpFlag_NoHeap)) {

@@ -10,7 +10,8 @@
 namespace sim {
 
 int32_t PlayerSystem::HumanSlots(const GamePlaySettings* settings) noexcept {
-    return !settings || settings->GamePlayerMax >= MAX_HUMAN_SLOTS ? MAX_HUMAN_SLOTS : settings->GamePlayerMax;
+    return !settings || settings->GamePlayerMax >= MAX_HUMAN_SLOTS ? MAX_HUMAN_SLOTS
+                                                                   : settings->GamePlayerMax;
 }
 
 void PlayerSystem::OnInit(lockstep::Frame& frame) {

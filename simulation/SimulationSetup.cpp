@@ -90,7 +90,8 @@ void SimulationSetup::SizePools(lockstep::FrameContext& context) {
     for (const BoundedPool& pool : bounded) {
         const std::string& name = registry.Info(pool.Id).Name;
         const bool uncounted = assets.Any<lockstep::EntityPrototype>([&](const lockstep::EntityPrototype& p) {
-            return Carries(p.Components, name) && !(pool.By == Bound::Characters && Carries(p.Components, agent));
+            return Carries(p.Components, name) &&
+                   !(pool.By == Bound::Characters && Carries(p.Components, agent));
         });
         if (uncounted) continue;
         int32_t capacity = 0;

@@ -35,8 +35,8 @@
 #include "client/foundation/ui/UIPopupPanelManager.h"
 #include "client/presentation/AudioManager.h"
 #include "client/screens/HudWidgets.h"
-#include "client/screens/LobbyMenuScreens.h"
 #include "client/screens/InGameScreens.h"
+#include "client/screens/LobbyMenuScreens.h"
 #include "client/screens/LobbyScreens.h"
 #include "client/screens/StartupScreens.h"
 #include "client/services/PlatformServices.h"
@@ -122,10 +122,11 @@ public:
 
 template <class T, class Base>
 void RegisterScreen() {
-    engine::Resources::Register(std::string(PrefabManager::kPrefabFolder) + Base::kName, [](engine::GameObject& root) {
-        ui::build::Panel(root, 2);
-        root.AddComponent<T>();
-    });
+    engine::Resources::Register(std::string(PrefabManager::kPrefabFolder) + Base::kName,
+                                [](engine::GameObject& root) {
+                                    ui::build::Panel(root, 2);
+                                    root.AddComponent<T>();
+                                });
 }
 
 // What the screen framework asks of the game flow.
@@ -209,11 +210,16 @@ std::string OneLine(std::string text) {
 
 std::string ResourceErrorName(NC::EResourceErrorCode code) {
     switch (code) {
-        case NC::EResourceErrorCode::SUCCESS: return "SUCCESS";
-        case NC::EResourceErrorCode::INVALID: return "INVALID";
-        case NC::EResourceErrorCode::UNKNOWN: return "UNKNOWN";
-        case NC::EResourceErrorCode::NOT_FOUND_CONNECT_INFO: return "NOT_FOUND_CONNECT_INFO";
-        case NC::EResourceErrorCode::MAINTENANCE_TIME: return "MAINTENANCE_TIME";
+        case NC::EResourceErrorCode::SUCCESS:
+            return "SUCCESS";
+        case NC::EResourceErrorCode::INVALID:
+            return "INVALID";
+        case NC::EResourceErrorCode::UNKNOWN:
+            return "UNKNOWN";
+        case NC::EResourceErrorCode::NOT_FOUND_CONNECT_INFO:
+            return "NOT_FOUND_CONNECT_INFO";
+        case NC::EResourceErrorCode::MAINTENANCE_TIME:
+            return "MAINTENANCE_TIME";
     }
     return {};
 }
@@ -261,8 +267,8 @@ struct ClientApp::Scene {
 // Where the client's later subsystems register what they implement, on the client's context, before
 // its first frame.
 // (The audio manager registers itself when the main scene makes it.)
-void RegisterImplementations(ClientContext& context, IGameFlowSource& flow, IRoundState& round, MatchHost& match,
-                             IPlatformServices& platform) {
+void RegisterImplementations(ClientContext& context, IGameFlowSource& flow, IRoundState& round,
+                             MatchHost& match, IPlatformServices& platform) {
     context.Seams().gameFlow = &flow;
     context.Services().Register(&round);
     context.Services().Register(&platform);
@@ -370,7 +376,8 @@ bool ClientApp::SetUp() {
     RegisterImplementations(*scene.Context, scene.Flow, scene.Round, *scene.Match, scene.Platform);
 
     if (!m_Options.Voice.Server.empty()) {
-        scene.Voice = std::make_unique<ClientVoice>(m_Options.Voice, [this](const std::string& line) { Write(line); });
+        scene.Voice =
+            std::make_unique<ClientVoice>(m_Options.Voice, [this](const std::string& line) { Write(line); });
         if (std::string voiceError; !scene.Voice->Install(scene.Context->Services(), voiceError)) {
             std::fprintf(stderr, "client: voice: %s\n", voiceError.c_str());
             return false;
@@ -384,8 +391,8 @@ bool ClientApp::SetUp() {
         if (index == 4) {
             m_RegionCheckStart = std::chrono::steady_clock::now();
         } else if (m_RegionCheckStart) {
-            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                                    *m_RegionCheckStart);
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - *m_RegionCheckStart);
             m_RegionCheckStart.reset();
             ClientManager* relay = ClientManager::Instance();
             Write("region " + (relay ? relay->FixedRegion() : std::string()) + " after " +
@@ -393,7 +400,8 @@ bool ClientApp::SetUp() {
         }
     };
     g_phaseEntered = [this](Phase phase) {
-        Write(std::string("phase ") + EnumName(phase) + " pid " + std::to_string(AccountManager::Instance()->PID));
+        Write(std::string("phase ") + EnumName(phase) + " pid " +
+              std::to_string(AccountManager::Instance()->PID));
     };
     BuildScene();
     Observe();
@@ -452,32 +460,39 @@ void ClientApp::BuildScene() {
         m_Scene->Match->SceneLoaded();
         MatchPresentation::Create([this](const std::string& line) { Write(line); });
         AddHudBinding([this](const std::string& line) { Write(line); });
-        engine::GameObject::Create("Initialize")->AddComponent<LoggedPhase<PhaseInitialize, Phase::Initialize>>();
-        auto* title = engine::GameObject::Create("Title")->AddComponent<LoggedPhase<PhaseTitle, Phase::Title>>();
+        engine::GameObject::Create("Initialize")
+            ->AddComponent<LoggedPhase<PhaseInitialize, Phase::Initialize>>();
+        auto* title =
+            engine::GameObject::Create("Title")->AddComponent<LoggedPhase<PhaseTitle, Phase::Title>>();
         title->OnContentRunDone = [this](const ContentRunResult& run) {
             const auto ms = [](Clock::duration d) {
                 char text[32];
-                std::snprintf(text, sizeof text, "%.1f", std::chrono::duration<double, std::milli>(d).count());
+                std::snprintf(text, sizeof text, "%.1f",
+                              std::chrono::duration<double, std::milli>(d).count());
                 return std::string(text);
             };
             Write("content downloads " + ms(run.Downloads) + " ms, table load " + ms(run.TableLoad) + " ms");
         };
         engine::GameObject::Create("Create")->AddComponent<LoggedPhase<PhaseCreate, Phase::Create>>();
         engine::GameObject::Create("Main")->AddComponent<LoggedPhase<PhaseMain, Phase::Main>>();
-        engine::GameObject::Create("InGameReady")->AddComponent<LoggedPhase<PhaseInGameReady, Phase::InGameReady>>();
+        engine::GameObject::Create("InGameReady")
+            ->AddComponent<LoggedPhase<PhaseInGameReady, Phase::InGameReady>>();
         engine::GameObject::Create("InGame")->AddComponent<LoggedPhase<PhaseInGame, Phase::InGame>>();
-        engine::GameObject::Create("InGameResult")->AddComponent<LoggedPhase<PhaseInGameResult, Phase::InGameResult>>();
+        engine::GameObject::Create("InGameResult")
+            ->AddComponent<LoggedPhase<PhaseInGameResult, Phase::InGameResult>>();
         engine::GameObject::Create("PhaseManager")->AddComponent<PhaseManager>();
     });
     const char* first = m_Options.StartupScreens ? StartupScreens::kStartupScene : "Main";
-    if (!engine::SceneManager::LoadScene(first)) throw std::runtime_error(std::string("the scene ") + first + " cannot be loaded");
+    if (!engine::SceneManager::LoadScene(first))
+        throw std::runtime_error(std::string("the scene ") + first + " cannot be loaded");
 
     // Every server message is logged by name before its handler runs, and what it changed right after,
     // so that the log keeps the order of a notice and the answer it explains even when both arrive in
     // one frame.
     auto& netClient = CNetworkManager::Instance().NetClient();
     auto deliver = netClient.RecvMessageHandler;
-    netClient.RecvMessageHandler = [this, &netClient, deliver](const VRAX::Engine::NetworkCommon::IMessage& message) {
+    netClient.RecvMessageHandler = [this, &netClient,
+                                    deliver](const VRAX::Engine::NetworkCommon::IMessage& message) {
         const std::string& name = netClient.Registry().FindProtocolName(message.ProtocolID());
         Write("recv " + name.substr(name.rfind('.') + 1));
         if (deliver) deliver(message);
@@ -489,7 +504,8 @@ void ClientApp::BuildScene() {
 void ClientApp::Observe() {
     m_Scene->Match->Observe();
     // The room joined, with its master and, for a friendly room, its code.
-    if (const RoundManager* round = RoundManager::Instance(); round && round->MatchRoomID() != m_Scene->ReportedRoom) {
+    if (const RoundManager* round = RoundManager::Instance();
+        round && round->MatchRoomID() != m_Scene->ReportedRoom) {
         m_Scene->ReportedRoom = round->MatchRoomID();
         if (m_Scene->ReportedRoom != 0) {
             std::string line = "room " + std::to_string(m_Scene->ReportedRoom);
@@ -506,7 +522,8 @@ void ClientApp::Observe() {
     const std::string notice = OneLine(NoticeText(ShownNotice()));
     if (notice != m_LastNotice) {
         m_LastNotice = notice;
-        Write(notice.empty() ? std::string("notice closed") : "notice \"" + notice + "\"" + ErrorOfNotice(ShownNotice()));
+        Write(notice.empty() ? std::string("notice closed")
+                             : "notice \"" + notice + "\"" + ErrorOfNotice(ShownNotice()));
     }
     // The account as the server's notices left it; the access key is never part of it.
     const AccountManager* account = AccountManager::Instance();
@@ -535,8 +552,9 @@ void ClientApp::Frame() {
     // The frame time is the real time since the last frame, held to a quarter second so that one
     // blocking call does not leap the clock.
     const auto now = Clock::now();
-    const double elapsed = m_LastFrame == Clock::time_point{} ? engine::HeadlessDriver::kDefaultFrameTime
-                                                                : std::chrono::duration<double>(now - m_LastFrame).count();
+    const double elapsed = m_LastFrame == Clock::time_point{}
+                               ? engine::HeadlessDriver::kDefaultFrameTime
+                               : std::chrono::duration<double>(now - m_LastFrame).count();
     m_LastFrame = now;
     m_Scene->Context->Step(static_cast<float>(std::clamp(elapsed, 0.001, 0.25)));
     Observe();
@@ -545,7 +563,8 @@ void ClientApp::Frame() {
 
 ClientApp::StepResult ClientApp::Tap(const std::string& name) {
     // The topmost active button of that name: the one added last.
-    std::vector<ui::UIButton*> buttons = m_Scene->Context->Driver().GetWorld().FindObjectsOfType<ui::UIButton>();
+    std::vector<ui::UIButton*> buttons =
+        m_Scene->Context->Driver().GetWorld().FindObjectsOfType<ui::UIButton>();
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
         engine::GameObject* go = (*it)->GetGameObject();
         if (go->Name() != name || !(*it)->isEnabled) continue;
@@ -620,7 +639,8 @@ ClientApp::StepResult ClientApp::Request(const ScriptStep& step) {
         session->SendReceiveGiftReq(giftID);
     } else if (what == "nickname" && step.Args.size() >= 2) {
         session->SendChangeNicknameReq(Join(step.Args, 1));
-    } else if (what == "ranking" && step.Args.size() == 2 && (step.Args[1] == "daily" || step.Args[1] == "rankpoint")) {
+    } else if (what == "ranking" && step.Args.size() == 2 &&
+               (step.Args[1] == "daily" || step.Args[1] == "rankpoint")) {
         session->SearchRankingReq(step.Args[1] == "daily" ? ERankingType::Daily : ERankingType::RankPoint);
     } else if (what == "random-match" && step.Args.size() == 1) {
         session->SendSearchRandomRoomReq(Osvek::NetworkCommon::ERoomType::Normal, "");
@@ -633,10 +653,12 @@ ClientApp::StepResult ClientApp::Request(const ScriptStep& step) {
     } else if (what == "kick" && step.Args.size() == 2 && step.Args[1] == "other") {
         // The first player of the friendly room who is not this one.
         const RoundManager* round = RoundManager::Instance();
-        const auto& players = round ? round->FriendlyPlayerList() : std::vector<RoundManager::CRoomUserInfo>{};
-        const auto other = std::find_if(players.begin(), players.end(), [](const RoundManager::CRoomUserInfo& user) {
-            return user.PID != AccountManager::Instance()->PID;
-        });
+        const auto& players =
+            round ? round->FriendlyPlayerList() : std::vector<RoundManager::CRoomUserInfo>{};
+        const auto other =
+            std::find_if(players.begin(), players.end(), [](const RoundManager::CRoomUserInfo& user) {
+                return user.PID != AccountManager::Instance()->PID;
+            });
         if (other == players.end()) {
             m_Failure = "no other player in the friendly room";
             return StepResult::Failed;
@@ -658,7 +680,8 @@ ClientApp::StepResult ClientApp::Request(const ScriptStep& step) {
             m_Failure = "\"request claim-item\" takes an action number and an item index or first";
             return StepResult::Failed;
         }
-        if (!m_Scene->Match->ClaimItem(static_cast<std::int32_t>(*id), index, m_Failure)) return StepResult::Failed;
+        if (!m_Scene->Match->ClaimItem(static_cast<std::int32_t>(*id), index, m_Failure))
+            return StepResult::Failed;
     } else if (what == "leave" && step.Args.size() == 1) {
         session->SendNotifyLeaveRoom(false, 1, "");
     } else if (what == "finish-tutorial" && step.Args.size() == 1) {
@@ -697,14 +720,16 @@ ClientApp::StepResult ClientApp::RunStep(const ScriptStep& step, bool first) {
             }
             timeout = *seconds;
         }
-        m_StepDeadline = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
+        m_StepDeadline =
+            now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
         if (step.Verb == "wait") {
             const auto seconds = ParseSeconds(step.Args, 0);
             if (!seconds) {
                 m_Failure = "\"" + step.Args[0] + "\" is not a number of seconds";
                 return StepResult::Failed;
             }
-            m_WaitUntil = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*seconds));
+            m_WaitUntil =
+                now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*seconds));
         }
     }
     StepResult result = StepResult::Pending;

@@ -6,13 +6,19 @@ namespace client::app {
 
 namespace {
 
-AudioManager* Audio() { return AudioManager::Instance(); }
+AudioManager* Audio() {
+    return AudioManager::Instance();
+}
 
 }  // namespace
 
-ClientAudio::ClientAudio() { ILobbyMenuAudio::Set(this); }
+ClientAudio::ClientAudio() {
+    ILobbyMenuAudio::Set(this);
+}
 
-ClientAudio::~ClientAudio() { ILobbyMenuAudio::Set(nullptr); }
+ClientAudio::~ClientAudio() {
+    ILobbyMenuAudio::Set(nullptr);
+}
 
 void ClientAudio::SetVoiceChatDuck(float factor) {
     if (AudioManager* audio = Audio()) audio->SetVoiceChatDuck(factor);

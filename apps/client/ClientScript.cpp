@@ -6,10 +6,11 @@ namespace client::app {
 
 const std::vector<ScriptVerb>& ScriptVerbs() {
     static const std::vector<ScriptVerb> verbs = {
-        {"wait-phase", 1, 2},    {"wait-title", 1, 2}, {"tap", 1, 2},           {"request", 1, -1},
-        {"expect-notice", 1, -1}, {"expect-no-notice", 0, 0}, {"wait-overlay", 1, 2}, {"expect-log", 1, -1},
-        {"wait", 1, 1},          {"quit", 0, 0},       {"open", 1, 1},
-        {"type", 1, 1},          {"expect-label", 2, -1},
+        {"wait-phase", 1, 2},    {"wait-title", 1, 2},     {"tap", 1, 2},
+        {"request", 1, -1},      {"expect-notice", 1, -1}, {"expect-no-notice", 0, 0},
+        {"wait-overlay", 1, 2},  {"expect-log", 1, -1},    {"wait", 1, 1},
+        {"quit", 0, 0},          {"open", 1, 1},           {"type", 1, 1},
+        {"expect-label", 2, -1},
     };
     return verbs;
 }

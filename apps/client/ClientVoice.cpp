@@ -10,14 +10,17 @@ namespace client::app {
 
 namespace {
 
-constexpr std::array<const char*, 8> kStateNames = {"Initialize", "None",    "Login",           "JoinChannel",
-                                                    "Runtime",    "LeaveChannel", "WatingDisconnect", "Logout"};
+constexpr std::array<const char*, 8> kStateNames = {
+    "Initialize", "None", "Login", "JoinChannel", "Runtime", "LeaveChannel", "WatingDisconnect", "Logout"};
 
-VoiceChatManager* Manager() { return VoiceChatManager::Instance_noneCreate(); }
+VoiceChatManager* Manager() {
+    return VoiceChatManager::Instance_noneCreate();
+}
 
 }  // namespace
 
-ClientVoice::ClientVoice(ClientVoiceOptions options, Log log) : m_options(std::move(options)), m_log(std::move(log)) {}
+ClientVoice::ClientVoice(ClientVoiceOptions options, Log log)
+    : m_options(std::move(options)), m_log(std::move(log)) {}
 
 ClientVoice::~ClientVoice() {
     if (!m_services) return;
@@ -74,7 +77,9 @@ void ClientVoice::VoiceInit() {
     if (VoiceChatManager* manager = Manager()) manager->Init();
 }
 
-bool ClientVoice::IsOptionAutoEanbleVoiceChat() const { return VoiceChatManager::OptionAutoEanbleVoiceChat(); }
+bool ClientVoice::IsOptionAutoEanbleVoiceChat() const {
+    return VoiceChatManager::OptionAutoEanbleVoiceChat();
+}
 
 void ClientVoice::StartVoiceChating(bool echoChannel) {
     if (VoiceChatManager* manager = Manager()) manager->StartVoiceChating(echoChannel);

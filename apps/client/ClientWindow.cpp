@@ -11,8 +11,8 @@
 #include "client/screens/UIMinimap.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Camera.h"
-#include "platform/engine/Renderer.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Renderer.h"
 #include "platform/engine/World.h"
 #include "platform/render/GlContext.h"
 #include "platform/render/GlRenderer.h"
@@ -44,7 +44,8 @@ std::string ImageRect(const engine::GameObject& go, int imageHeight) {
         for (std::size_t i = 0; i < corners.size(); ++i) {
             const engine::Vector2 p = camera->WorldToScreenPoint(corners[i]);
             box = i == 0 ? Box{p.x, p.y, p.x, p.y}
-                         : Box{std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x), std::max(box.y1, p.y)};
+                         : Box{std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x),
+                               std::max(box.y1, p.y)};
         }
         return box;
     };
@@ -77,7 +78,8 @@ ClientWindow::~ClientWindow() {
     if (m_world) m_world->SetFrameRenderer(nullptr);
 }
 
-std::unique_ptr<ClientWindow> ClientWindow::Open(const ClientDrawOptions& options, LogLine log, std::string& error) {
+std::unique_ptr<ClientWindow> ClientWindow::Open(const ClientDrawOptions& options, LogLine log,
+                                                 std::string& error) {
     using Mode = ClientDrawOptions::Mode;
     const Mode mode = options.DrawMode;
     if (mode == Mode::Headless) return nullptr;
@@ -121,8 +123,9 @@ std::unique_ptr<ClientWindow> ClientWindow::Open(const ClientDrawOptions& option
         }
     }
     window->m_opened = std::string(window->m_window ? "window " : "offscreen ") +
-                       std::to_string(window->m_context->Width()) + "x" + std::to_string(window->m_context->Height()) +
-                       " drawn with " + window->m_context->RendererName();
+                       std::to_string(window->m_context->Width()) + "x" +
+                       std::to_string(window->m_context->Height()) + " drawn with " +
+                       window->m_context->RendererName();
     return window;
 }
 
@@ -149,7 +152,8 @@ void ClientWindow::AfterFrame(engine::World& world) {
 }
 
 void ClientWindow::Screenshot() {
-    const std::filesystem::path path = m_options.Screenshots / ("frame-" + std::to_string(m_framesDrawn) + ".png");
+    const std::filesystem::path path =
+        m_options.Screenshots / ("frame-" + std::to_string(m_framesDrawn) + ".png");
     std::string error;
     if (!m_renderer->ReadPixels().WritePng(path.string(), &error)) {
         m_log("screenshot failed: " + error);
@@ -203,9 +207,11 @@ void ClientWindow::ReportTouches() {
     const int height = m_context->Height();
     for (const engine::PointerEvent& e : m_window->PumpedPointerEvents()) {
         const bool down = e.phase == engine::TouchPhase::Began;
-        if (!down && e.phase != engine::TouchPhase::Ended && e.phase != engine::TouchPhase::Canceled) continue;
+        if (!down && e.phase != engine::TouchPhase::Ended && e.phase != engine::TouchPhase::Canceled)
+            continue;
         const engine::GameObject* under = ui::UICamera::Raycast(e.position);
-        m_log("touch " + (e.id == engine::PointerEvent::kMousePointer ? std::string("mouse") : std::to_string(e.id)) +
+        m_log("touch " +
+              (e.id == engine::PointerEvent::kMousePointer ? std::string("mouse") : std::to_string(e.id)) +
               (down ? " down" : " up") + " at " + std::to_string(std::lround(e.position.x)) + " " +
               std::to_string(std::lround(static_cast<float>(height) - e.position.y)) + " on " +
               (under ? under->Name() : std::string("nothing")));
@@ -225,7 +231,8 @@ void ClientWindow::ReportFollowed() {
             if (t == target->GetTransform()) return true;
         return false;
     };
-    const std::vector<engine::Renderer*> renderers = engine::World::Current().FindObjectsOfType<engine::Renderer>();
+    const std::vector<engine::Renderer*> renderers =
+        engine::World::Current().FindObjectsOfType<engine::Renderer>();
     if (std::none_of(renderers.begin(), renderers.end(), drawn)) return;
     const engine::Vector3 p = camera->WorldToScreenPoint(target->GetTransform()->Position());
     if (p.z <= 0) return;  // behind the camera

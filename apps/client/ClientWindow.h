@@ -48,7 +48,8 @@ public:
 
     /// Opens what the options ask for; null with no error when the client runs headless, null with
     /// `error` set when a window or an offscreen context was asked for and cannot be made.
-    static std::unique_ptr<ClientWindow> Open(const ClientDrawOptions& options, LogLine log, std::string& error);
+    static std::unique_ptr<ClientWindow> Open(const ClientDrawOptions& options, LogLine log,
+                                              std::string& error);
     ~ClientWindow();
     ClientWindow(const ClientWindow&) = delete;
     ClientWindow& operator=(const ClientWindow&) = delete;

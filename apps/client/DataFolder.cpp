@@ -60,7 +60,8 @@ bool CheckDataFolder(const fs::path& data, std::string& error) {
     return true;
 }
 
-bool OpenDataStores(const fs::path& data, DataStores& out, std::vector<std::string>& report, std::string& error) {
+bool OpenDataStores(const fs::path& data, DataStores& out, std::vector<std::string>& report,
+                    std::string& error) {
     const fs::path credentialFile = data / "credentials";
     out.Credentials = std::make_unique<engine::CredentialStore>(credentialFile);
     std::error_code exists;
@@ -92,7 +93,8 @@ bool OpenDataStores(const fs::path& data, DataStores& out, std::vector<std::stri
         }
         out.Settings = std::make_unique<engine::SettingsStore>(settingsFile);
         if (!out.Settings->IsOpen()) {
-            error = "the settings store " + settingsFile.string() + " cannot be made: " + out.Settings->OpenError();
+            error = "the settings store " + settingsFile.string() +
+                    " cannot be made: " + out.Settings->OpenError();
             return false;
         }
     }
@@ -107,8 +109,9 @@ bool OpenDataStores(const fs::path& data, DataStores& out, std::vector<std::stri
             return false;
         }
         if (!hasPid) {
-            error = "the settings store " + settingsFile.string() + " holds no player id for the account in " +
-                    credentialFile.string() + "; not starting as a new player";
+            error = "the settings store " + settingsFile.string() +
+                    " holds no player id for the account in " + credentialFile.string() +
+                    "; not starting as a new player";
             return false;
         }
     }

@@ -12,9 +12,9 @@
 #include "client/flow/PhaseManager.h"
 #include "client/flow/RoundManager.h"
 #include "client/foundation/UtilityInvoker.h"
-#include "client/presentation/PlayerManager.h"
 #include "client/foundation/ui/ClientSeams.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
+#include "client/presentation/PlayerManager.h"
 #include "net/protocol/CNetworkManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
@@ -40,7 +40,9 @@ constexpr float kHeadHeight = 2;
 // The own player's failure shows this long after its death, then watch mode follows.
 constexpr float kFailureDelaySeconds = 1;
 
-std::int64_t OwnPid() { return AccountManager::Instance()->PID; }
+std::int64_t OwnPid() {
+    return AccountManager::Instance()->PID;
+}
 
 const sim::Agent* AgentOf(sim::Frame& frame, std::int64_t pid, lockstep::EntityRef* entity = nullptr) {
     const sim::Agent* found = nullptr;
@@ -66,7 +68,8 @@ IngameItemRow HudPlayerView::GetPlayerIngameItemRef(std::int32_t type) const {
     return info ? info->GetIngameItemRef(type) : nullptr;
 }
 
-void NamedRoster::AddRoomPlayers(const PlayerList& players, const BotList& bots, const MonsterList& monsters) {
+void NamedRoster::AddRoomPlayers(const PlayerList& players, const BotList& bots,
+                                 const MonsterList& monsters) {
     m_roster.AddRoomPlayers(players, bots, monsters);
     m_infos.clear();
     for (const auto& p : players)
@@ -87,15 +90,25 @@ const ClientPlayerInfo* NamedRoster::Info(std::int64_t pid) const {
     return it == m_infos.end() ? nullptr : it->second.get();
 }
 
-RunPlayerBase* HudSource::CameraTargetPlayer() const { return m_binding.Followed(); }
+RunPlayerBase* HudSource::CameraTargetPlayer() const {
+    return m_binding.Followed();
+}
 
-bool HudSource::IsTarget(const RunPlayerBase* player) const { return player && player == m_binding.Followed(); }
+bool HudSource::IsTarget(const RunPlayerBase* player) const {
+    return player && player == m_binding.Followed();
+}
 
-RunPlayerBase* HudSource::GetRunPlayer(std::int64_t pid) const { return m_binding.View(pid); }
+RunPlayerBase* HudSource::GetRunPlayer(std::int64_t pid) const {
+    return m_binding.View(pid);
+}
 
-std::vector<RunPlayerBase*> HudSource::ListPlayers() const { return m_binding.Views(); }
+std::vector<RunPlayerBase*> HudSource::ListPlayers() const {
+    return m_binding.Views();
+}
 
-bool HudSource::IsLocalPlayer(const RunPlayerBase* player) const { return player && player->PID() == OwnPid(); }
+bool HudSource::IsLocalPlayer(const RunPlayerBase* player) const {
+    return player && player->PID() == OwnPid();
+}
 
 // ---- The binding's life.
 
@@ -207,7 +220,8 @@ void HudBinding::FollowRunner() {
                     std::to_string(static_cast<int>(left.Reason)));
         if (next) next(left);
     };
-    runner->Events().Subscribe<sim::EventPlayerAction>(this, [this](const sim::EventPlayerAction& e) { OnPlayerAction(e); });
+    runner->Events().Subscribe<sim::EventPlayerAction>(
+        this, [this](const sim::EventPlayerAction& e) { OnPlayerAction(e); });
     runner->Events().Subscribe<sim::EventTutorialEvent>(this, [this](const sim::EventTutorialEvent& e) {
         if (m_tutorialListener) m_tutorialListener(e.type);
     });
@@ -238,7 +252,8 @@ void HudBinding::FollowViews(sim::Frame* predicted, sim::Frame* verified) {
         }
         const bool isNew = it == m_views.end() || !it->second;
         if (isNew) {
-            auto* view = engine::GameObject::Create("HudPlayer " + std::to_string(entry.PID))->AddComponent<HudPlayerView>();
+            auto* view = engine::GameObject::Create("HudPlayer " + std::to_string(entry.PID))
+                             ->AddComponent<HudPlayerView>();
             view->pid = entry.PID;
             view->info = InfoOf(entry.PID);
             it = m_views.insert_or_assign(entry.PID, engine::Ref<HudPlayerView>(view)).first;
@@ -251,7 +266,8 @@ void HudBinding::FollowViews(sim::Frame* predicted, sim::Frame* verified) {
         view.totalHp = (agent->HP + agent->HP_Additional).AsFloat();
         view.maxHp = agent->MaxHP.AsFloat();
         if (const auto* at = predicted->TryGet<lockstep::Transform3D>(entity)) {
-            const engine::Vector3 feet{at->Position.X.AsFloat(), at->Position.Y.AsFloat(), at->Position.Z.AsFloat()};
+            const engine::Vector3 feet{at->Position.X.AsFloat(), at->Position.Y.AsFloat(),
+                                       at->Position.Z.AsFloat()};
             view.GetTransform()->SetPosition(feet);
             view.headPos = feet + engine::Vector3(0, kHeadHeight, 0);
         }
@@ -319,7 +335,9 @@ PanelInGame* HudBinding::ShownHud() const {
 
 // ---- IHudMatch.
 
-bool HudBinding::HasPredictedFrame() const { return Predicted() != nullptr; }
+bool HudBinding::HasPredictedFrame() const {
+    return Predicted() != nullptr;
+}
 
 std::optional<sim::QGameplayState> HudBinding::GamePlayState() const {
     sim::Frame* frame = Predicted();
@@ -352,7 +370,8 @@ std::optional<HudPlayer> HudBinding::PlayerOf(const RosterEntry& entry, sim::Fra
     lockstep::EntityRef entity{};
     sim::Agent* agent = const_cast<sim::Agent*>(AgentOf(frame, entry.PID, &entity));
     if (!agent) {
-        player.CurrentAgentType = entry.Type == EPlayerType::Monster ? sim::QAgentType::Monster : sim::QAgentType::Player;
+        player.CurrentAgentType =
+            entry.Type == EPlayerType::Monster ? sim::QAgentType::Monster : sim::QAgentType::Player;
         return player;
     }
     player.Entity = entity;
@@ -360,7 +379,8 @@ std::optional<HudPlayer> HudBinding::PlayerOf(const RosterEntry& entry, sim::Fra
     player.m_AgentState = agent->AgentState;
     player.IsDie = agent->AgentState == sim::QAgentState::Die;
     player.IsFailed = agent->AgentState == sim::QAgentState::Failed;
-    player.IsActive = agent->AgentState != sim::QAgentState::Failed && agent->AgentState != sim::QAgentState::Success;
+    player.IsActive =
+        agent->AgentState != sim::QAgentState::Failed && agent->AgentState != sim::QAgentState::Success;
     player.IsShow = agent->AgentState == sim::QAgentState::Alive;
     player.RoomID = agent->RoomID;
     if (const HudPlayerView* view = View(entry.PID)) player.UIHeadPos = view->headPos;
@@ -378,7 +398,8 @@ std::optional<HudPlayer> HudBinding::PlayerOf(const RosterEntry& entry, sim::Fra
     a.ViewInteractionItemList = agent->ViewInteractionItemList;
     if (auto list = frame.List(agent->ListInteractionItem()); !list.IsNone()) {
         std::vector<std::int16_t> items;
-        for (std::int32_t i = 0; i < list.Count(); ++i) items.push_back(list[i]);
+        for (std::int32_t i = 0; i < list.Count(); ++i)
+            items.push_back(list[i]);
         a.InteractionItems = std::move(items);
     }
     player.agent = a;
@@ -401,7 +422,9 @@ std::optional<HudPlayer> HudBinding::Player(std::int64_t pid) const {
     return frame && entry ? PlayerOf(*entry, *frame) : std::nullopt;
 }
 
-std::optional<HudPlayer> HudBinding::LocalPlayer() const { return Player(OwnPid()); }
+std::optional<HudPlayer> HudBinding::LocalPlayer() const {
+    return Player(OwnPid());
+}
 
 bool HudBinding::IsLocalPlayerSuccess() const {
     const auto local = LocalPlayer();
@@ -420,11 +443,13 @@ float HudBinding::DoorOpenTime() const {
     return frame ? frame->Run().Common.DoorOpenTime.AsFloat() : 1;
 }
 
-std::optional<float> HudBinding::InteractionTargetTime(sim::QInteractionType type, sim::EntityRef target) const {
+std::optional<float> HudBinding::InteractionTargetTime(sim::QInteractionType type,
+                                                       sim::EntityRef target) const {
     sim::Frame* frame = Predicted();
     if (!frame) return std::nullopt;
     if (type == sim::QInteractionType::Item)
-        if (const auto* item = frame->TryGet<sim::DropInGameItem>(target)) return item->IdentifyTime.AsFloat();
+        if (const auto* item = frame->TryGet<sim::DropInGameItem>(target))
+            return item->IdentifyTime.AsFloat();
     if (type == sim::QInteractionType::Box)
         if (const auto* box = frame->TryGet<sim::ItemBox>(target)) return box->DelayTime.AsFloat();
     return std::nullopt;
@@ -439,7 +464,8 @@ std::optional<HudMapLayout> HudBinding::MapLayout() const {
     sim::RoomInfo* info = nullptr;
     lockstep::Transform3D* transform = nullptr;
     while (filter.Next(&entity, &info, &transform))
-        layout.Rooms.push_back({info->RoomID, transform->Position.X.AsFloat(), transform->Position.Z.AsFloat()});
+        layout.Rooms.push_back(
+            {info->RoomID, transform->Position.X.AsFloat(), transform->Position.Z.AsFloat()});
     if (layout.Rooms.empty()) return std::nullopt;
     layout.RoomSide = frame->Run().Common.RoomOneSideLenght.AsFloat();
     layout.CalculateRate = frame->Run().Common.RoomCalculateRate.AsFloat();
@@ -459,14 +485,18 @@ void HudBinding::ListenTutorialEvents(const std::function<void(sim::QTutorialEve
     m_tutorialListener = listener;
 }
 
-void HudBinding::SetCameraTarget(std::int64_t pid) { m_cameraTarget = pid; }
+void HudBinding::SetCameraTarget(std::int64_t pid) {
+    m_cameraTarget = pid;
+}
 
 int HudBinding::Ping() const {
     const ClientManager* relay = ClientManager::Instance();
     return relay ? relay->GetQuantumGamePing() : 0;
 }
 
-std::string HudBinding::PingResult() const { return std::to_string(Ping()) + " ms"; }
+std::string HudBinding::PingResult() const {
+    return std::to_string(Ping()) + " ms";
+}
 
 void HudBinding::SetPingCheck() {}
 
@@ -489,10 +519,13 @@ void HudBinding::OnPlayerAction(const sim::EventPlayerAction& e) {
     if (RoundManager* round = RoundManager::Instance()) round->IsSpectate(true);
     const std::uint8_t alive = static_cast<std::uint8_t>(CurrAlivePlayerCount());
     engine::Ref<PanelInGame> held(hud);
-    UtilityInvoker::Invoke(this, [held, alive] {
-        if (PanelInGame* panel = held.Get(); panel && panel->GetGameObject()->ActiveInHierarchy())
-            panel->SetRonudResult(false, true, alive);
-    }, kFailureDelaySeconds, "OwnFailure");
+    UtilityInvoker::Invoke(
+        this,
+        [held, alive] {
+            if (PanelInGame* panel = held.Get(); panel && panel->GetGameObject()->ActiveInHierarchy())
+                panel->SetRonudResult(false, true, alive);
+        },
+        kFailureDelaySeconds, "OwnFailure");
 }
 
 void HudBinding::ReportInput(sim::Frame& verified) {
@@ -544,7 +577,8 @@ void HudBinding::ReportHud(PanelInGame* hud) {
     if (!phases || phases->CurrentPhase() != PhaseManager::Phase::InGameResult) {
         m_reportedResult = false;
     } else if (!m_reportedResult) {
-        for (const IPanelInGameResult* panel : engine::World::Current().FindObjectsOfType<IPanelInGameResult>())
+        for (const IPanelInGameResult* panel :
+             engine::World::Current().FindObjectsOfType<IPanelInGameResult>())
             if (panel->GetGameObject()->ActiveInHierarchy()) {
                 m_reportedResult = true;
                 m_log("hud result shown");

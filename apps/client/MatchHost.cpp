@@ -18,11 +18,11 @@
 #include "client/foundation/ui/PrefabManager.h"
 #include "client/foundation/ui/ScreenSeams.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
+#include "net/protocol/C2GSProtocolData.h"
+#include "net/protocol/CNetworkManager.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/ui/UIBuilder.h"
-#include "net/protocol/C2GSProtocolData.h"
-#include "net/protocol/CNetworkManager.h"
 #include "simulation/Agent.h"
 #include "simulation/Events.h"
 #include "simulation/Frame.h"
@@ -42,7 +42,9 @@ constexpr struct {
 // The end of the match shows for this long before the result screen.
 constexpr float kEndGameSeconds = 1.0f;
 
-int64_t OwnPID() { return AccountManager::Instance()->PID; }
+int64_t OwnPID() {
+    return AccountManager::Instance()->PID;
+}
 
 Phase CurrentPhase() {
     const PhaseManager* phases = PhaseManager::Instance();
@@ -58,18 +60,18 @@ void ChangePhase(void (*change)(PhaseManager&)) {
 class HeadlessPanelInGame final : public IPanelInGame {
 public:
     void SetEndGame(bool) override {
-        Invoke("EndGame", kEndGameSeconds, [] {
-            ChangePhase([](PhaseManager& p) { p.MovePhaseInGameResult(true, true, true); });
-        });
+        Invoke("EndGame", kEndGameSeconds,
+               [] { ChangePhase([](PhaseManager& p) { p.MovePhaseInGameResult(true, true, true); }); });
     }
 };
 
 template <class T, class Base>
 void RegisterScreen() {
-    engine::Resources::Register(std::string(PrefabManager::kPrefabFolder) + Base::kName, [](engine::GameObject& root) {
-        ui::build::Panel(root, 2);
-        root.AddComponent<T>();
-    });
+    engine::Resources::Register(std::string(PrefabManager::kPrefabFolder) + Base::kName,
+                                [](engine::GameObject& root) {
+                                    ui::build::Panel(root, 2);
+                                    root.AddComponent<T>();
+                                });
 }
 
 std::string Hex(uint64_t value) {
@@ -141,16 +143,14 @@ std::unique_ptr<lockstep::FrameContext> MatchHost::MakeContext(const sim::Runtim
 void MatchHost::Install() {
     RegisterScreen<HeadlessPanelInGame, IPanelInGame>();
     // The result screen: its close button returns to the lobby.
-    engine::Resources::Register(std::string(PrefabManager::kPrefabFolder) + IPanelInGameResult::kName,
-                                [](engine::GameObject& root) {
-                                    ui::build::Panel(root, 2);
-                                    root.AddComponent<IPanelInGameResult>();
-                                    engine::GameObject* close =
-                                        ui::build::Button(root, "BtnResultClose", {0, -300, 0}, 220, 70, 4);
-                                    GameObjectUtility::SafeSetClickEvent(close, [](engine::GameObject*) {
-                                        ChangePhase([](PhaseManager& p) { p.MovePhaseMain(); });
-                                    });
-                                });
+    engine::Resources::Register(
+        std::string(PrefabManager::kPrefabFolder) + IPanelInGameResult::kName, [](engine::GameObject& root) {
+            ui::build::Panel(root, 2);
+            root.AddComponent<IPanelInGameResult>();
+            engine::GameObject* close = ui::build::Button(root, "BtnResultClose", {0, -300, 0}, 220, 70, 4);
+            GameObjectUtility::SafeSetClickEvent(
+                close, [](engine::GameObject*) { ChangePhase([](PhaseManager& p) { p.MovePhaseMain(); }); });
+        });
 
     // The round scene of either view holds the map of the match's room group.
     for (const char* scene : {RoundManager::kTopViewScene, RoundManager::kBackViewScene})
@@ -204,7 +204,9 @@ void MatchHost::Install() {
         if (!setup) return std::nullopt;
         return setup->Config();
     };
-    ClientManager::hooks().MakeContext = [this](const sim::RuntimeConfig& config) { return MakeContext(config); };
+    ClientManager::hooks().MakeContext = [this](const sim::RuntimeConfig& config) {
+        return MakeContext(config);
+    };
     ClientManager::hooks().DeterministicConfig = [] {
         relay::SessionSettings settings;
         settings.TickRate = simulate::MatchSetup::kUpdateRate;
@@ -222,15 +224,15 @@ void MatchHost::Install() {
     RoundManager::hooks().IsInGamePhase = [] { return CurrentPhase() == Phase::InGame; };
     RoundManager::hooks().ShowNotice = [](const std::string& term) {
         if (UIPopupPanelManager* popups = UIPopupPanelManager::Instance())
-            popups->SetNoticePopup(LocalizeUtility::Localize(term), NoticeType::None, NoticeButtonType::Ok, nullptr,
-                                   nullptr, UIPopupLevel::Top);
+            popups->SetNoticePopup(LocalizeUtility::Localize(term), NoticeType::None, NoticeButtonType::Ok,
+                                   nullptr, nullptr, UIPopupLevel::Top);
     };
     RoundManager::hooks().SetEndGame = [this](bool isGameLeave) {
         const RoundManager* round = RoundManager::Instance();
         if (round && round->EndGameResultPacket()) {
             const auto& result = *round->EndGameResultPacket();
-            m_Log("result rank " + std::to_string(result.Rank) + " rankpoint " + std::to_string(result.RankPoint) +
-                  (isGameLeave ? " left" : ""));
+            m_Log("result rank " + std::to_string(result.Rank) + " rankpoint " +
+                  std::to_string(result.RankPoint) + (isGameLeave ? " left" : ""));
             m_Log(Summary(result.Rank, isGameLeave));
         }
         if (UIPopupPanelManager* popups = UIPopupPanelManager::Instance()) popups->SetEndGame(isGameLeave);
@@ -242,8 +244,9 @@ void MatchHost::Install() {
         // Only loaded ones can show: a popup this match never opened is not made for it.
         const PrefabManager* prefabs = PrefabManager::Instance();
         if (!prefabs) return;
-        for (const char* name : {IPanelPopupInGameReady_Normal::kName, IPanelPopupInGameReady_FriendlyMatch::kName,
-                                 IPanelPopupFriendlyMatchPlayerList::kName, "PanelPopupFriendlyMatchSetting"}) {
+        for (const char* name :
+             {IPanelPopupInGameReady_Normal::kName, IPanelPopupInGameReady_FriendlyMatch::kName,
+              IPanelPopupFriendlyMatchPlayerList::kName, "PanelPopupFriendlyMatchSetting"}) {
             const auto loaded = prefabs->Panels().find(std::string_view(name));
             if (loaded == prefabs->Panels().end()) continue;
             if (UIPopupPanel* popup = loaded->second.Get(); popup && popup->GetGameObject()->ActiveSelf())
@@ -274,9 +277,8 @@ void MatchHost::Observe() {
         auto started = session->OnGameStart;
         session->OnGameStart = [this, started](lockstep::Runner& game) {
             if (started) started(game);
-            game.Events().Subscribe<sim::EventPlayerAction>(this, [this](const sim::EventPlayerAction& e) {
-                OnPlayerAction(e);
-            });
+            game.Events().Subscribe<sim::EventPlayerAction>(
+                this, [this](const sim::EventPlayerAction& e) { OnPlayerAction(e); });
             // The own player's presses as the peers agreed on them, tick by tick.
             game.OnVerifiedTick = [this, slots = game.GetLocalPlayers()](lockstep::Frame& verified) {
                 auto& frame = static_cast<sim::Frame&>(verified);
@@ -296,14 +298,14 @@ void MatchHost::OnPlayerAction(const sim::EventPlayerAction& e) {
     if (e.ActionType == sim::QActionType::EndGame) m_Log("winner " + std::to_string(e.PID));
     if (!Reports(e)) return;
     if (RunNetworkManager* session = RunNetworkManager::Instance())
-        session->SendPlayerActionInfoReq(e.Entity, e.PID, e.EventScoreIndex, static_cast<Osvek::NetworkCommon::EActionType>(e.ActionType),
-                                         value);
+        session->SendPlayerActionInfoReq(e.Entity, e.PID, e.EventScoreIndex,
+                                         static_cast<Osvek::NetworkCommon::EActionType>(e.ActionType), value);
 }
 
 void MatchHost::NoteOutcome(const sim::EventPlayerAction& e, const std::string& value) {
     if (e.ActionType == sim::QActionType::Died && e.PID == OwnPID() && m_OwnOut.empty()) {
         // A death names its killer's PID, the restricted area, or "0" when nobody is to blame.
-        m_OwnOut = value == "RestrictedArea" ? "out in the restricted area"
+        m_OwnOut = value == "RestrictedArea"       ? "out in the restricted area"
                    : value == "0" || value.empty() ? "out"
                                                    : "out by pid " + value;
     }
@@ -364,9 +366,11 @@ bool MatchHost::ClaimItem(int32_t seq, std::optional<int16_t> item, std::string&
                 const bool approved = ack.ErrorCode == Osvek::NetworkCommon::EErrorCode::SUCCESS;
                 const ClientManager* current = ClientManager::Instance();
                 const lockstep::Frame* now = current ? current->GetFramePredicted() : nullptr;
-                held->Log("claim " + std::to_string(ack.SeqNum) + " verdict " + (approved ? "approved" : "refused") +
-                          " tick " + std::to_string(now ? now->Number() : 0));
-                if (GamePlayManager* gameplay = GamePlayManager::Instance()) gameplay->CommandPlayerAction(record, approved);
+                held->Log("claim " + std::to_string(ack.SeqNum) + " verdict " +
+                          (approved ? "approved" : "refused") + " tick " +
+                          std::to_string(now ? now->Number() : 0));
+                if (GamePlayManager* gameplay = GamePlayManager::Instance())
+                    gameplay->CommandPlayerAction(record, approved);
             }
         }
         if (next) next(ack);

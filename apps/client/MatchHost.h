@@ -69,7 +69,7 @@ private:
     bool m_SessionPending = false;  // a session is being made for a new run context
     std::string m_OwnOut;           // how the own player went out of the current match
     int64_t m_Winner = 0;
-    int m_FieldSize = 0;            // the agents of the match at its end
+    int m_FieldSize = 0;  // the agents of the match at its end
     struct Claims;
     std::shared_ptr<Claims> m_Claims;  // the claims waiting for their verdict
 };

@@ -46,10 +46,13 @@ namespace {
 // Positions of a view and of its entity agree to well under a millimetre when the view stands on it.
 constexpr float kSamePlace = 1e-3f;
 
-engine::Vector3 ToVector3(const lockstep::FPVector3& v) { return {v.X.AsFloat(), v.Y.AsFloat(), v.Z.AsFloat()}; }
+engine::Vector3 ToVector3(const lockstep::FPVector3& v) {
+    return {v.X.AsFloat(), v.Y.AsFloat(), v.Z.AsFloat()};
+}
 
 bool SamePlace(engine::Vector3 a, engine::Vector3 b) {
-    return std::abs(a.x - b.x) <= kSamePlace && std::abs(a.y - b.y) <= kSamePlace && std::abs(a.z - b.z) <= kSamePlace;
+    return std::abs(a.x - b.x) <= kSamePlace && std::abs(a.y - b.y) <= kSamePlace &&
+           std::abs(a.z - b.z) <= kSamePlace;
 }
 
 lockstep::Runner* RunningGame() {
@@ -174,21 +177,26 @@ struct MatchPresentation::Bindings {
         void CameraSetTarget(RunPlayerBase* player) override {
             if (m_owner.m_camera) m_owner.m_camera->SetTarget(player);
         }
-        void PlayEffectClip(const std::shared_ptr<const engine::AudioClip>& clip, std::uint8_t roomID) override {
-            if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioClip(clip, AudioType::Effect, roomID);
+        void PlayEffectClip(const std::shared_ptr<const engine::AudioClip>& clip,
+                            std::uint8_t roomID) override {
+            if (AudioManager* audio = AudioManager::Instance())
+                audio->PlayAudioClip(clip, AudioType::Effect, roomID);
         }
         void DisableEffect(sim::QEffectTypes type, lockstep::EntityRef entity) override {
             // Without an entity the pool would hide the first shown instance of anyone's.
             if (entity.IsValid() && m_owner.m_effects) m_owner.m_effects->DisableEffect(type, entity);
         }
         void ShowEffect(sim::QEffectTypes type, engine::Transform* parent, engine::Vector3 localPosition,
-                        engine::Vector3 localEuler, lockstep::EntityRef entity, std::uint8_t roomID) override {
+                        engine::Vector3 localEuler, lockstep::EntityRef entity,
+                        std::uint8_t roomID) override {
             if (m_owner.m_effects)
-                m_owner.m_effects->ShowEffect(type, parent, localPosition, engine::Quaternion::Euler(localEuler),
-                                              entity, roomID);
+                m_owner.m_effects->ShowEffect(type, parent, localPosition,
+                                              engine::Quaternion::Euler(localEuler), entity, roomID);
         }
-        [[nodiscard]] std::optional<lockstep::EntityRef> RoomBallTarget(lockstep::EntityRef agent) const override {
-            const BallObject* ball = m_owner.m_balls ? m_owner.m_balls->GetCurrentBallWherePlayerExist(agent) : nullptr;
+        [[nodiscard]] std::optional<lockstep::EntityRef> RoomBallTarget(
+            lockstep::EntityRef agent) const override {
+            const BallObject* ball =
+                m_owner.m_balls ? m_owner.m_balls->GetCurrentBallWherePlayerExist(agent) : nullptr;
             if (!ball || !ball->CurrBall()) return std::nullopt;
             return ball->CurrBall()->TargetEntity;
         }
@@ -213,10 +221,12 @@ struct MatchPresentation::Bindings {
             return !m_owner.m_rooms || m_owner.m_rooms->IsRenderRoom(roomID);
         }
         void AddItemBoxObject(ItemBoxObj* chest) override {
-            if (chest && m_owner.m_rooms) m_owner.m_rooms->AddItemBoxObject(RoomBound<ItemBoxObj>::Of(*chest));
+            if (chest && m_owner.m_rooms)
+                m_owner.m_rooms->AddItemBoxObject(RoomBound<ItemBoxObj>::Of(*chest));
         }
         void AddDropInGameItemObject(InGameItem* item) override {
-            if (item && m_owner.m_rooms) m_owner.m_rooms->AddDropInGameItemObject(RoomBound<InGameItem>::Of(*item));
+            if (item && m_owner.m_rooms)
+                m_owner.m_rooms->AddDropInGameItemObject(RoomBound<InGameItem>::Of(*item));
         }
         void RemoveDropInGameItemObject(InGameItem* item) override {
             auto* bound = item ? item->GetGameObject()->GetComponent<RoomBound<InGameItem>>() : nullptr;
@@ -311,10 +321,13 @@ void MatchPresentation::Bind() {
     WorldViewSource::Set(&b.world);
 
     // Room visibility gates the effects and the positional sounds of rooms that are not drawn.
-    const auto isRenderRoom = [rooms = m_rooms](std::uint8_t roomID) { return !rooms || rooms->IsRenderRoom(roomID); };
+    const auto isRenderRoom = [rooms = m_rooms](std::uint8_t roomID) {
+        return !rooms || rooms->IsRenderRoom(roomID);
+    };
     m_effects->isRenderRoom = isRenderRoom;
     if (AudioManager* audio = AudioManager::Instance()) audio->isRenderRoom = isRenderRoom;
-    m_effects->findRunPlayer = [players = m_players](lockstep::EntityRef entity) -> std::optional<EffectManager::EffectOwner> {
+    m_effects->findRunPlayer =
+        [players = m_players](lockstep::EntityRef entity) -> std::optional<EffectManager::EffectOwner> {
         auto* player = players ? dynamic_cast<RunPlayer*>(players->GetRunPlayer(entity)) : nullptr;
         if (!player) return std::nullopt;
         return player->AsEffectOwner();
@@ -343,7 +356,8 @@ void MatchPresentation::Bind() {
             if (view) applyLayer(view.Get(), roomID);
     };
 
-    RunPlayerNeighbours::ballViewPosition = [balls = m_balls](lockstep::EntityRef ball) -> std::optional<engine::Vector3> {
+    RunPlayerNeighbours::ballViewPosition =
+        [balls = m_balls](lockstep::EntityRef ball) -> std::optional<engine::Vector3> {
         const BallObject* view = balls ? balls->GetBall(ball) : nullptr;
         if (!view) return std::nullopt;
         return view->GetTransform()->Position();
@@ -373,7 +387,8 @@ void MatchPresentation::Bind() {
     };
     start.SetInGameCameraType = [camera = m_camera](bool lockOn) {
         if (camera)
-            camera->CurrentThirdPersionCamType(lockOn ? ThirdPersionCameraType::Lockin : ThirdPersionCameraType::Default);
+            camera->CurrentThirdPersionCamType(lockOn ? ThirdPersionCameraType::Lockin
+                                                      : ThirdPersionCameraType::Default);
     };
     start.SetInGameCamera = [camera = m_camera] {
         if (camera) (void)camera->SetInGame();
@@ -399,24 +414,28 @@ void MatchPresentation::Unbind() {
     start.SetInGameCameraType = nullptr;
     start.SetInGameCamera = nullptr;
     ListenToGame(nullptr);
-    for (auto& [player, skills] : b.skills) skills->Handler().ClearNow();
+    for (auto& [player, skills] : b.skills)
+        skills->Handler().ClearNow();
     m_bindings.reset();
 }
 
 void MatchPresentation::ListenToGame(lockstep::Runner* game) {
     if (game == m_subscribedGame) return;
     // A game that is no longer the client's may be gone already, and its dispatcher with it.
-    if (m_subscribedGame && ClientManager::DefaultRunner == m_subscribedGame) m_subscribedGame->Events().Unsubscribe(this);
+    if (m_subscribedGame && ClientManager::DefaultRunner == m_subscribedGame)
+        m_subscribedGame->Events().Unsubscribe(this);
     m_subscribedGame = game;
     if (!game) return;
     // The effect pool hears the game through this object, which unsubscribes while the game is
     // still there: the pool's own subscription would outlive the game.
-    game->Events().Subscribe<sim::EventEffectEvent>(this, [effects = m_effects](const sim::EventEffectEvent& e) {
-        if (effects) effects->OnEffectEvent(e);
-    });
-    game->Events().Subscribe<sim::EventSkillEffectEvent>(this, [effects = m_effects](const sim::EventSkillEffectEvent& e) {
-        if (effects) effects->OnSkillEffect(e);
-    });
+    game->Events().Subscribe<sim::EventEffectEvent>(this,
+                                                    [effects = m_effects](const sim::EventEffectEvent& e) {
+                                                        if (effects) effects->OnEffectEvent(e);
+                                                    });
+    game->Events().Subscribe<sim::EventSkillEffectEvent>(
+        this, [effects = m_effects](const sim::EventSkillEffectEvent& e) {
+            if (effects) effects->OnSkillEffect(e);
+        });
 }
 
 void MatchPresentation::Update() {
@@ -434,7 +453,8 @@ void MatchPresentation::ReportBound() {
     int bound = 0;
     if (m_players)
         for (const auto& view : m_players->ListPlayers())
-            if (const auto* player = dynamic_cast<const RunPlayer*>(view.Get()); player && player->IsBound()) ++bound;
+            if (const auto* player = dynamic_cast<const RunPlayer*>(view.Get()); player && player->IsBound())
+                ++bound;
     if (bound == m_reportedBound) return;
     m_reportedBound = bound;
     if (m_log) m_log("views " + std::to_string(bound) + " bound");
@@ -504,8 +524,9 @@ void MatchPresentation::Measure() {
 
 void MatchPresentation::EndMeasure() {
     if (m_measuredGame && m_framesMeasured > 0 && m_log)
-        m_log("views worst lag " + std::to_string(m_worstLag) + " frames over " + std::to_string(m_framesMeasured) +
-              " frames with " + std::to_string(m_rollbacks) + " rollbacks");
+        m_log("views worst lag " + std::to_string(m_worstLag) + " frames over " +
+              std::to_string(m_framesMeasured) + " frames with " + std::to_string(m_rollbacks) +
+              " rollbacks");
     m_measuredGame = nullptr;
     m_history.clear();
 }

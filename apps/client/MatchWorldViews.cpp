@@ -33,10 +33,8 @@ using engine::GameObject;
 using engine::Vector3;
 
 // The lids of the chest looks by rarity: common, rare, epic, legendary.
-constexpr std::array<Color, 4> kLidColors{{{0.8f, 0.8f, 0.8f, 1},
-                                            {0.2f, 0.45f, 0.95f, 1},
-                                            {0.7f, 0.2f, 0.85f, 1},
-                                            {0.95f, 0.85f, 0.1f, 1}}};
+constexpr std::array<Color, 4> kLidColors{
+    {{0.8f, 0.8f, 0.8f, 1}, {0.2f, 0.45f, 0.95f, 1}, {0.7f, 0.2f, 0.85f, 1}, {0.95f, 0.85f, 0.1f, 1}}};
 
 GameObject* Child(GameObject& parent, const std::string& name) {
     GameObject* child = GameObject::Create(name);
@@ -44,7 +42,8 @@ GameObject* Child(GameObject& parent, const std::string& name) {
     return child;
 }
 
-GameObject* Shape(GameObject& parent, const std::string& name, engine::PrimitiveType type, Vector3 size, Color color) {
+GameObject* Shape(GameObject& parent, const std::string& name, engine::PrimitiveType type, Vector3 size,
+                  Color color) {
     GameObject* go = Child(parent, name);
     auto* renderer = go->AddComponent<engine::MeshRenderer>();
     renderer->mesh.type = type;
@@ -60,9 +59,10 @@ void BuildBall(GameObject& root) {
     GameObject* body = Child(root, "Root");
     auto* ball = root.AddComponent<BallObject>();
     ball->m_objRoot = body;
-    ball->m_objNormal = Shape(*body, "Normal", engine::PrimitiveType::Sphere, {1, 1, 1}, MatchWorldViews::kBallColor);
-    ball->m_objTarget =
-        Shape(*body, "Target", engine::PrimitiveType::Sphere, {1.1f, 1.1f, 1.1f}, MatchWorldViews::kBallTargetColor);
+    ball->m_objNormal =
+        Shape(*body, "Normal", engine::PrimitiveType::Sphere, {1, 1, 1}, MatchWorldViews::kBallColor);
+    ball->m_objTarget = Shape(*body, "Target", engine::PrimitiveType::Sphere, {1.1f, 1.1f, 1.1f},
+                              MatchWorldViews::kBallTargetColor);
 }
 
 std::shared_ptr<engine::AnimationClip> LidClip(const std::string& name, float from, float to) {
@@ -71,7 +71,8 @@ std::shared_ptr<engine::AnimationClip> LidClip(const std::string& name, float fr
     clip->length = MatchWorldViews::kLidSeconds;
     clip->pose = [from, to](GameObject& look, float time) {
         if (engine::Transform* lid = look.GetTransform()->Find("Lid"))
-            lid->SetLocalPosition({0, from + (to - from) * std::min(time / MatchWorldViews::kLidSeconds, 1.0f), 0});
+            lid->SetLocalPosition(
+                {0, from + (to - from) * std::min(time / MatchWorldViews::kLidSeconds, 1.0f), 0});
     };
     return clip;
 }
@@ -106,7 +107,8 @@ void BuildDropItem(GameObject& root) {
 void BuildRestrictedArea(GameObject& root) {
     root.AddComponent<EntityViewLink>();
     // A unit ring the view scales to the safe area's radius.
-    GameObject* ring = Shape(root, "Ring", engine::PrimitiveType::Ring, {2, 0.02f, 2}, MatchWorldViews::kRingColor);
+    GameObject* ring =
+        Shape(root, "Ring", engine::PrimitiveType::Ring, {2, 0.02f, 2}, MatchWorldViews::kRingColor);
     auto* area = root.AddComponent<RestrictedAreaObject>();
     area->m_objRoot = ring;
 }
@@ -127,7 +129,8 @@ void LinkToEntity(EntityView& view, sim::Frame& /*frame*/) {
 
 template <class T>
 MatchEntityViewUpdater::ViewKind Kind(const std::string& name, const char* path) {
-    MatchEntityViewUpdater::ViewKind kind = MatchEntityViewUpdater::KindOf<T>(name, engine::Resources::Load(path));
+    MatchEntityViewUpdater::ViewKind kind =
+        MatchEntityViewUpdater::KindOf<T>(name, engine::Resources::Load(path));
     kind.onBound = LinkToEntity;
     return kind;
 }
@@ -139,11 +142,14 @@ void MatchWorldViews::Register() {
     engine::Resources::Register(ChestPath, BuildChest);
     engine::Resources::Register(DropItemPath, BuildDropItem);
     engine::Resources::Register(RestrictedAreaPath, BuildRestrictedArea);
-    MatchViewTemplates::otherKinds = {Kind<sim::Ball>("Ball", BallPath), Kind<sim::ItemBox>("Chest", ChestPath),
+    MatchViewTemplates::otherKinds = {Kind<sim::Ball>("Ball", BallPath),
+                                      Kind<sim::ItemBox>("Chest", ChestPath),
                                       Kind<sim::DropInGameItem>("DropItem", DropItemPath),
                                       Kind<sim::RestrictedArea>("RestrictedArea", RestrictedAreaPath)};
 }
 
-void MatchWorldViews::Unregister() { MatchViewTemplates::otherKinds.clear(); }
+void MatchWorldViews::Unregister() {
+    MatchViewTemplates::otherKinds.clear();
+}
 
 }  // namespace client::app

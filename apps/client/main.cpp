@@ -72,15 +72,17 @@ int main(int argc, char** argv) {
 
     app::CommandLine cli("client", kDescription);
     cli.footer(kFooter);
-    cli.add_option("--data", options.Data,
-                   "the settings store, the credential store and the content cache (made when missing); with the "
-                   "local peers also their account store")
+    cli.add_option(
+           "--data", options.Data,
+           "the settings store, the credential store and the content cache (made when missing); with the "
+           "local peers also their account store")
         ->required()
         ->type_name("DIR");
-    auto* server = cli.add_option("--server", options.Server,
-                                  "the resource server's check address (https://.../CheckClient.aspx); without it "
-                                  "the local peers start inside the client")
-                       ->type_name("URL");
+    auto* server =
+        cli.add_option("--server", options.Server,
+                       "the resource server's check address (https://.../CheckClient.aspx); without it "
+                       "the local peers start inside the client")
+            ->type_name("URL");
     auto* trust = cli.add_option("--trust", options.Trust,
                                  "the certificate authority the resource server is checked against")
                       ->type_name("CA.pem");
@@ -88,7 +90,8 @@ int main(int argc, char** argv) {
     app::AddHostPort(cli, "--relay", relay, "the relay's name server (with --server)");
     cli.add_option("--script", script, "player steps: a file, or the steps themselves separated by ';'")
         ->type_name("FILE|STEPS");
-    cli.add_option("--log", options.LogFile, "append the log to FILE instead of standard output")->type_name("FILE");
+    cli.add_option("--log", options.LogFile, "append the log to FILE instead of standard output")
+        ->type_name("FILE");
     cli.add_option("--step-timeout", options.StepTimeout, "the longest wait of a script step (default 30)")
         ->check(Seconds())
         ->type_name("SECONDS");
@@ -98,15 +101,18 @@ int main(int argc, char** argv) {
         ->type_name("SECONDS");
     app::AddNumber(cli, "--checksum-every", options.ChecksumEvery, 1, 100000,
                    "logs every Nth verified checksum of a match (default 10: one every ten seconds)");
-    cli.add_option("--match-data", options.MatchData,
-                   "the content set the local peers inside the client play matches by (default: the sample set)")
+    cli.add_option(
+           "--match-data", options.MatchData,
+           "the content set the local peers inside the client play matches by (default: the sample set)")
         ->type_name("DIR");
-    cli.add_flag("--startup-screens", options.StartupScreens,
-                 "starts with the splash and the terms popup, and shows the real title, intro video and character "
-                 "creation screens");
-    app::AddHostPort(cli, "--voice", voice,
-                     "the voice service's control address (default: the local peers'; with --server and without "
-                     "it, no voice chat)");
+    cli.add_flag(
+        "--startup-screens", options.StartupScreens,
+        "starts with the splash and the terms popup, and shows the real title, intro video and character "
+        "creation screens");
+    app::AddHostPort(
+        cli, "--voice", voice,
+        "the voice service's control address (default: the local peers'; with --server and without "
+        "it, no voice chat)");
     cli.add_option("--voice-capture", options.Voice.Capture,
                    "the microphone: device, silence (default), tone:HZ or file:PATH (raw 16-bit mono 48 kHz)")
         ->type_name("SPEC");
@@ -117,7 +123,8 @@ int main(int argc, char** argv) {
 
     bool window = false, offscreen = false, headless = false;
     auto* windowFlag = cli.add_flag("--window", window, "draws into a window (resizable; closing it quits)");
-    auto* offscreenFlag = cli.add_flag("--offscreen", offscreen, "draws offscreen through EGL, without a display");
+    auto* offscreenFlag =
+        cli.add_flag("--offscreen", offscreen, "draws offscreen through EGL, without a display");
     auto* headlessFlag = cli.add_flag("--headless", headless, "draws nothing");
     windowFlag->excludes(offscreenFlag)->excludes(headlessFlag);
     offscreenFlag->excludes(headlessFlag);
@@ -128,8 +135,8 @@ int main(int argc, char** argv) {
                std::int64_t w = 0, h = 0;
                if (x == std::string::npos || !app::ParseDecimal(text.substr(0, x), 64, 8192, w) ||
                    !app::ParseDecimal(text.substr(x + 1), 64, 8192, h))
-                   throw CLI::ValidationError("--size",
-                                              "needs WIDTHxHEIGHT, each from 64 to 8192, not \"" + text + "\"");
+                   throw CLI::ValidationError(
+                       "--size", "needs WIDTHxHEIGHT, each from 64 to 8192, not \"" + text + "\"");
                draw.Width = static_cast<int>(w);
                draw.Height = static_cast<int>(h);
            },
@@ -137,8 +144,9 @@ int main(int argc, char** argv) {
         ->type_name("WxH");
     auto* every = app::AddNumber(cli, "--screenshot-every", draw.ScreenshotEvery, 1, 1000000,
                                  "writes a PNG of every Nth drawn frame (with --screenshots)");
-    auto* folder = cli.add_option("--screenshots", draw.Screenshots, "the folder of the screenshots, as frame-<n>.png")
-                       ->type_name("DIR");
+    auto* folder =
+        cli.add_option("--screenshots", draw.Screenshots, "the folder of the screenshots, as frame-<n>.png")
+            ->type_name("DIR");
     every->needs(folder);
     folder->needs(every);
     headlessFlag->excludes(every);
@@ -146,7 +154,10 @@ int main(int argc, char** argv) {
 
     if (!relay.Host.empty()) options.Relay = relay.ToString();
     if (!voice.Host.empty()) options.Voice.Server = voice.ToString();
-    draw.DrawMode = window ? Mode::Window : offscreen ? Mode::Offscreen : headless ? Mode::Headless : Mode::Auto;
+    draw.DrawMode = window      ? Mode::Window
+                    : offscreen ? Mode::Offscreen
+                    : headless  ? Mode::Headless
+                                : Mode::Auto;
     if (!script.empty()) {
         std::string text = script;
         if (std::ifstream file(script, std::ios::binary); file) {
@@ -165,8 +176,8 @@ int main(int argc, char** argv) {
     client::app::ClientApp client(std::move(options));
     std::string error;
     // The window closes before the client, whose world it draws.
-    std::unique_ptr<client::app::ClientWindow> view =
-        client::app::ClientWindow::Open(draw, [&client](const std::string& line) { client.Write(line); }, error);
+    std::unique_ptr<client::app::ClientWindow> view = client::app::ClientWindow::Open(
+        draw, [&client](const std::string& line) { client.Write(line); }, error);
     if (!view && !error.empty()) {
         std::fprintf(stderr, "client: %s\n", error.c_str());
         return static_cast<int>(ExitCode::StartFailed);

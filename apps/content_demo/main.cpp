@@ -5,8 +5,8 @@
 //
 //   content_demo [--cache DIR] [--keep-cache] [--frame-wait MS]
 
-#include <cmath>
 #include <unistd.h>
+#include <cmath>
 
 #include <chrono>
 #include <cstdio>
@@ -64,7 +64,8 @@ struct Run {
     double seconds = 0;
 };
 
-Run FetchAll(const std::filesystem::path& cache, const std::string& baseUrl, int frameWait, ProgressLine& line) {
+Run FetchAll(const std::filesystem::path& cache, const std::string& baseUrl, int frameWait,
+             ProgressLine& line) {
     engine::ContentSettings settings;
     settings.appFolder = GAME_APP_DIR;
     settings.temporaryCacheFolder = cache;
@@ -72,8 +73,10 @@ Run FetchAll(const std::filesystem::path& cache, const std::string& baseUrl, int
     engine::HeadlessDriver driver;
     engine::GameObject::Create("ContentPump")->AddComponent<engine::ContentPump>()->waitMs = frameWait;
     AssetManager* manager = engine::GameObject::Create("AssetManager")->AddComponent<AssetManager>();
-    manager->LoadAssetList(true, engine::ReadWholeFile(std::filesystem::path(GAME_CONTENT_DIR) / "av/3.av", 1u << 20));
-    manager->LoadAssetList(false, engine::ReadWholeFile(std::filesystem::path(GAME_CONTENT_DIR) / "av/5.av", 1u << 20));
+    manager->LoadAssetList(
+        true, engine::ReadWholeFile(std::filesystem::path(GAME_CONTENT_DIR) / "av/3.av", 1u << 20));
+    manager->LoadAssetList(
+        false, engine::ReadWholeFile(std::filesystem::path(GAME_CONTENT_DIR) / "av/5.av", 1u << 20));
     manager->SetBaseUrl(baseUrl + "/bundles");
     manager->LoadLookupTable();
 
@@ -83,7 +86,8 @@ Run FetchAll(const std::filesystem::path& cache, const std::string& baseUrl, int
     for (const auto& entry : manager->GetActivatedAssetData()->Entries()) {
         const std::string key = entry.Key();
         // Lines that name nothing real: a key that lower-casing never finds, or no content hash.
-        if (key != AssetManager::GetBundleFileName(key) || !engine::Hash128::Parse(entry.hash).value_or(engine::Hash128()).IsValid())
+        if (key != AssetManager::GetBundleFileName(key) ||
+            !engine::Hash128::Parse(entry.hash).value_or(engine::Hash128()).IsValid())
             continue;
         // Any request fetches and opens the whole bundle; a text request is enough.
         const std::string first = entry.lookuptable && !entry.lookuptable->empty()
@@ -136,8 +140,8 @@ int main(int argc, char** argv) {
     std::printf("first run (downloads):\n");
     const Run first = FetchAll(cache, host.BaseUrl(), frameWait, line);
     const int requests = host.TotalRequests();
-    std::printf("  %d of %d bundles held, %d requests to the host, %.2f s\n", first.held, first.requested, requests,
-                first.seconds);
+    std::printf("  %d of %d bundles held, %d requests to the host, %.2f s\n", first.held, first.requested,
+                requests, first.seconds);
     std::printf("second run (bundle cache):\n");
     const Run second = FetchAll(cache, host.BaseUrl(), frameWait, line);
     std::printf("  %d of %d bundles held, %d requests to the host, %.2f s\n", second.held, second.requested,

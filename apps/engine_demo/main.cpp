@@ -64,7 +64,6 @@ private:
     }
 };
 
-
 int RunHeadless(int frames, float dt) {
     engine::HeadlessDriver driver;
     driver.GetWorld().GetLog().m_echo = true;

@@ -66,7 +66,8 @@ std::optional<std::string> ReadAccessKey(const std::string& path, std::string& e
         error = path + ": larger than " + std::to_string(MaxAccessKeyBytes) + " bytes";
         return std::nullopt;
     }
-    while (!key.empty() && (key.back() == '\n' || key.back() == '\r' || key.back() == ' ' || key.back() == '\t'))
+    while (!key.empty() &&
+           (key.back() == '\n' || key.back() == '\r' || key.back() == ' ' || key.back() == '\t'))
         key.pop_back();
     return key;
 }
@@ -188,11 +189,13 @@ void Print(const Account& account, bool isNewAccount) {
     if (account.Gifts)
         for (const auto& gift : account.Gifts->GiftInfos)
             if (gift) {
-                const std::string until =
-                    gift->ExpirationTime ? " until " + NC::FormatDateTime(*gift->ExpirationTime) : std::string();
+                const std::string until = gift->ExpirationTime
+                                              ? " until " + NC::FormatDateTime(*gift->ExpirationTime)
+                                              : std::string();
                 std::printf("gift %lld %s %s %d x%d \"%s\"%s\n", static_cast<long long>(gift->GiftID),
-                            NC::EnumToString(gift->GiftType).c_str(), NC::EnumToString(gift->ItemType).c_str(),
-                            gift->ItemID, gift->ItemAmount, gift->Comment.c_str(), until.c_str());
+                            NC::EnumToString(gift->GiftType).c_str(),
+                            NC::EnumToString(gift->ItemType).c_str(), gift->ItemID, gift->ItemAmount,
+                            gift->Comment.c_str(), until.c_str());
             }
     if (account.Season && account.Season->RankingSeasonInfo) {
         const auto& season = *account.Season->RankingSeasonInfo;
@@ -209,15 +212,19 @@ int Run(const Options& options, const std::string& accessKey) {
     if (!options.ResourceServerUrl.empty()) settings.ResourceCheck.Url = options.ResourceServerUrl;
     CNetworkManager facade(std::move(settings));
     facade.StoreType = NC::EStoreType::AOS;
-    if (!facade.BuildVersion.Create(options.Build)) return UsageError("--build needs a version like 1.02.03.000004");
+    if (!facade.BuildVersion.Create(options.Build))
+        return UsageError("--build needs a version like 1.02.03.000004");
 
     // Also called from the connection's own threads; it only prints.
-    facade.ExceptionHandler = [](const std::exception& e) { std::fprintf(stderr, "game_cli: %s\n", e.what()); };
+    facade.ExceptionHandler = [](const std::exception& e) {
+        std::fprintf(stderr, "game_cli: %s\n", e.what());
+    };
 
     std::string serverUrl = options.ServerUrl;
     if (serverUrl.empty()) {
         facade.CheckResourceServerHandler = [&](const CResultResourceServer& result) {
-            if (result.ErrorCode == NC::EResourceErrorCode::SUCCESS) serverUrl = result.ServerURL;
+            if (result.ErrorCode == NC::EResourceErrorCode::SUCCESS)
+                serverUrl = result.ServerURL;
             else
                 std::fprintf(stderr, "game_cli: the resource server answered with code %d\n",
                              static_cast<int>(result.ErrorCode));
@@ -261,12 +268,14 @@ int Run(const Options& options, const std::string& accessKey) {
             return Refused;
         }
         if (account.Login && account.Login->ErrorCode != EErrorCode::SUCCESS) {
-            std::fprintf(stderr, "game_cli: login refused: error code %d\n", static_cast<int>(account.Login->ErrorCode));
+            std::fprintf(stderr, "game_cli: login refused: error code %d\n",
+                         static_cast<int>(account.Login->ErrorCode));
             facade.Close(true);
             return Refused;
         }
         if (lost) {
-            std::fprintf(stderr, "game_cli: %s\n", joined ? "the connection was lost" : "no connection to the game server");
+            std::fprintf(stderr, "game_cli: %s\n",
+                         joined ? "the connection was lost" : "no connection to the game server");
             return NoConnection;
         }
         complete = complete || account.IsComplete();
@@ -276,11 +285,14 @@ int Run(const Options& options, const std::string& accessKey) {
     facade.Close(true);
     if (!complete) {
         std::fprintf(stderr, "game_cli: %s within %d s\n",
-                     joined ? "the login and its notices did not arrive" : "no connection", options.TimeoutSec);
+                     joined ? "the login and its notices did not arrive" : "no connection",
+                     options.TimeoutSec);
         return Deadline;
     }
-    if (!options.SaveAccessKeyFile.empty() && !SaveAccessKey(options.SaveAccessKeyFile, account.Login->AccessKey)) {
-        std::fprintf(stderr, "game_cli: %s: cannot write the access key\n", options.SaveAccessKeyFile.c_str());
+    if (!options.SaveAccessKeyFile.empty() &&
+        !SaveAccessKey(options.SaveAccessKeyFile, account.Login->AccessKey)) {
+        std::fprintf(stderr, "game_cli: %s: cannot write the access key\n",
+                     options.SaveAccessKeyFile.c_str());
         return Usage;
     }
     Print(account, options.PID == 0);

@@ -96,9 +96,9 @@ int main(int argc, char** argv) {
     UIPopupPanelManager::PlayPopup(shop, true, UIPopupLevel::Middle, true);
     step("a popup over it", "PanelDemoShop(Clone)");
     bool confirmed = false;
-    manager->SetNoticePopup("Leave the shop?", client::NoticeType::None, client::NoticeButtonType::CancelOk,
-                            [&] { confirmed = true; }, [] { Say("the notice's cancel callback runs"); },
-                            UIPopupLevel::Top);
+    manager->SetNoticePopup(
+        "Leave the shop?", client::NoticeType::None, client::NoticeButtonType::CancelOk,
+        [&] { confirmed = true; }, [] { Say("the notice's cancel callback runs"); }, UIPopupLevel::Top);
     step("a notice over both", "PanelPopupCommon(Clone)");
 
     manager->SetInputDefenceLoadingIcon(1.0f, 0, "Waiting for the server");

@@ -59,7 +59,8 @@ public:
         std::printf("disconnected: %s\n", std::string(relay::DisconnectCauseName(cause)).c_str());
         Joined = false;
         // A dropped connection in the match: one attempt to come back into the same room.
-        if (cause == relay::DisconnectCause::DisconnectByClientLogic || !Client.ReconnectAndRejoin()) Lost = true;
+        if (cause == relay::DisconnectCause::DisconnectByClientLogic || !Client.ReconnectAndRejoin())
+            Lost = true;
     }
 };
 
@@ -111,7 +112,8 @@ int main(int argc, char** argv) {
     }
     lockstep::Log::SetSink([](lockstep::LogLevel, std::string_view) {});
     std::string error;
-    if (!setup.Load(mapFile, assetFile, error) || (!settingsFile.empty() && !setup.ApplySettingsFile(settingsFile, error))) {
+    if (!setup.Load(mapFile, assetFile, error) ||
+        (!settingsFile.empty() && !setup.ApplySettingsFile(settingsFile, error))) {
         std::fprintf(stderr, "relay_match: %s\n", error.c_str());
         return app::ExitCode::Failure;
     }
@@ -127,7 +129,8 @@ int main(int argc, char** argv) {
     uint64_t hash = 1469598103934665603ull;
     hash = Fnv1a(hash, ReadFile(mapFile));
     hash = Fnv1a(hash, settingsFile.empty() ? std::string() : ReadFile(settingsFile));
-    hash = Fnv1a(hash, std::to_string(setup.Players) + "/" + std::to_string(setup.Bots) + "/" + std::to_string(setup.Seed));
+    hash = Fnv1a(hash, std::to_string(setup.Players) + "/" + std::to_string(setup.Bots) + "/" +
+                           std::to_string(setup.Seed));
     session.SettingsHash = hash;
 
     Peer peer;
@@ -152,7 +155,8 @@ int main(int argc, char** argv) {
     std::vector<bool> absent(simulate::MatchSetup::kSlots, false);
     match.Transport().OnConfirmed = [&](const lockstep::TickInput& tick) {
         for (int32_t s = 0; s < setup.Players && s < static_cast<int32_t>(tick.Players.size()); ++s) {
-            const bool gone = (tick.Players[static_cast<size_t>(s)].Flags & lockstep::InputFlags::PlayerNotPresent) != 0;
+            const bool gone =
+                (tick.Players[static_cast<size_t>(s)].Flags & lockstep::InputFlags::PlayerNotPresent) != 0;
             if (gone != absent[static_cast<size_t>(s)] && tick.Tick > 1)
                 std::printf("slot %d %s at tick %d\n", s, gone ? "absent" : "present", tick.Tick);
             absent[static_cast<size_t>(s)] = gone;
@@ -177,9 +181,8 @@ int main(int argc, char** argv) {
     match.OnGameStart = [&](lockstep::Runner& game) {
         const int32_t slot = match.Transport().Slot();
         std::printf("slot %d actor %d\n", slot, peer.Client.LocalActorNr());
-        game.Events().Subscribe<sim::EventPlayerDataSet>(&playersSet, [&](const sim::EventPlayerDataSet&) {
-            ++playersSet;
-        });
+        game.Events().Subscribe<sim::EventPlayerDataSet>(
+            &playersSet, [&](const sim::EventPlayerDataSet&) { ++playersSet; });
         game.Events().Subscribe<sim::EventPlayerAction>(&playersSet, [&](const sim::EventPlayerAction& e) {
             if (e.ActionType != sim::QActionType::EndGame) return;
             ++endGameActions;
@@ -202,7 +205,8 @@ int main(int argc, char** argv) {
             exitCode = 4;
             break;
         }
-        if (peer.Client.State() == relay::ClientState::ConnectedToMasterServer && !sessionJoined && !peer.Joined) {
+        if (peer.Client.State() == relay::ClientState::ConnectedToMasterServer && !sessionJoined &&
+            !peer.Joined) {
             relay::EnterRoomParams roomParams;
             roomParams.RoomName = room;
             roomParams.IsVisible = false;
@@ -211,7 +215,7 @@ int main(int argc, char** argv) {
             roomParams.PlayerTtlMs = 20000;
             roomParams.EmptyRoomTtlMs = 20000;
             roomParams.CustomRoomProperties = {{"HIDE-ROOM", relay::PropertyValue::Of(true)},
-                                           {"MAP-GUID", relay::PropertyValue::Of(int32_t{0})}};
+                                               {"MAP-GUID", relay::PropertyValue::Of(int32_t{0})}};
             if (peer.Client.OpJoinOrCreateRoom(roomParams)) sessionJoined = true;
         }
         if (peer.Joined && !wasJoined && peer.Client.CurrentRoom()) {
@@ -262,7 +266,8 @@ int main(int argc, char** argv) {
             if (verified.Global->GamePlayState == sim::QGameplayState::Finished) {
                 std::printf("winner: pid %lld\n", static_cast<long long>(winner));
                 std::printf("finished at tick %d, lead %d, rollbacks %llu\n", verified.Number(),
-                            match.Transport().LeadTicks(), static_cast<unsigned long long>(game->Stats().Rollbacks));
+                            match.Transport().LeadTicks(),
+                            static_cast<unsigned long long>(game->Stats().Rollbacks));
                 exitCode = 0;
                 break;
             }
@@ -273,7 +278,9 @@ int main(int argc, char** argv) {
     if (lockstep::Runner* game = match.Game()) game->Events().Unsubscribe(&playersSet);
     if (exitCode == 3) std::printf("deadline passed\n");
     // One closing line, as simulate's: how the run ended, and whether this peer agreed with the others.
-    const char* outcome = exitCode == 0 ? "finished" : exitCode == 3 ? "deadline passed" : "session lost or refused";
+    const char* outcome = exitCode == 0   ? "finished"
+                          : exitCode == 3 ? "deadline passed"
+                                          : "session lost or refused";
     std::printf("verdict: %s, %d checksum error(s): %s\n", outcome, checksumErrors,
                 checksumErrors == 0 ? "agree" : "DIFFER");
     if (exitCode == 0 && checksumErrors > 0) exitCode = app::ExitCode::Failure;

@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const fs::path& DataFolder() {
-    static const fs::path folder = fs::temp_directory_path() / ("client-start-bench-" + std::to_string(::getpid()));
+    static const fs::path folder =
+        fs::temp_directory_path() / ("client-start-bench-" + std::to_string(::getpid()));
     return folder;
 }
 
@@ -43,7 +44,8 @@ bool RunClient(const char* script, ContentSteps* steps = nullptr) {
     if (steps == nullptr) return true;
     for (const std::string& line : client.Lines()) {
         double downloads = 0, tables = 0;
-        if (std::sscanf(line.c_str(), "client: content downloads %lf ms, table load %lf ms", &downloads, &tables) == 2) {
+        if (std::sscanf(line.c_str(), "client: content downloads %lf ms, table load %lf ms", &downloads,
+                        &tables) == 2) {
             steps->DownloadsMs += downloads;
             steps->TableLoadMs += tables;
             ++steps->Starts;
@@ -79,8 +81,12 @@ void StartToLobby(benchmark::State& state, bool emptyCache) {
     }
 }
 
-void BM_ClientStartColdCache(benchmark::State& state) { StartToLobby(state, true); }
-void BM_ClientStartWarmCache(benchmark::State& state) { StartToLobby(state, false); }
+void BM_ClientStartColdCache(benchmark::State& state) {
+    StartToLobby(state, true);
+}
+void BM_ClientStartWarmCache(benchmark::State& state) {
+    StartToLobby(state, false);
+}
 
 BENCHMARK(BM_ClientStartColdCache)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ClientStartWarmCache)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -50,11 +50,11 @@ struct BenchHandler : NC::IContentsProtocolHandler {
 };
 
 const NC::CProtocolMethodManager::Ptr& InitializeRegistry() {
-    static const NC::CProtocolAssembly module{"Bench",
-                                              {NC::CProtocolClass::Definer<BenchDefiner>(),
-                                               NC::CProtocolClass::Message<EchoMessage>(),
-                                               NC::CProtocolClass::ContentsHandler<BenchHandler>("BenchHandler")},
-                                              {}};
+    static const NC::CProtocolAssembly module{
+        "Bench",
+        {NC::CProtocolClass::Definer<BenchDefiner>(), NC::CProtocolClass::Message<EchoMessage>(),
+         NC::CProtocolClass::ContentsHandler<BenchHandler>("BenchHandler")},
+        {}};
     static const NC::CProtocolMethodManager::Ptr registry = NC::CProtocolMethodManager::Create(module);
     return registry;
 }
@@ -128,7 +128,8 @@ public:
         };
         m_Server->SetHandlers(std::move(handlers));
         m_Server->Start();
-        Client = std::make_unique<CNetClient>(InitializeRegistry(), true, true, NC::ECryptographicKeySize::KS256);
+        Client =
+            std::make_unique<CNetClient>(InitializeRegistry(), true, true, NC::ECryptographicKeySize::KS256);
         Client->RecvMessageHandler = [this](const NC::IMessage&) { ++Received; };
         Client->Connect(m_Server->Url());
         while (Client->State() != ENetClientState::Connected) {
@@ -172,7 +173,8 @@ void BM_RoundTrip(benchmark::State& state) {
         link.Client->SendProtocol(echo);
         link.WaitFor(++sent);
     });
-    state.counters["round_trips_per_s"] = benchmark::Counter(static_cast<double>(sent), benchmark::Counter::kIsRate);
+    state.counters["round_trips_per_s"] =
+        benchmark::Counter(static_cast<double>(sent), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RoundTrip)->UseRealTime()->MinTime(1.0);
 

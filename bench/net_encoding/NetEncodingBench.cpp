@@ -219,7 +219,8 @@ int main(int argc, char** argv) {
         }
     }
     if (auto it = reporter.Times.find("lobby/decode"); it != reporter.Times.end())
-        std::printf("lobby decode: %.0f ns (goal 150 ns: %s)\n", it->second, it->second <= 150 ? "met" : "NOT met");
+        std::printf("lobby decode: %.0f ns (goal 150 ns: %s)\n", it->second,
+                    it->second <= 150 ? "met" : "NOT met");
     if (auto it = reporter.BytesPerSecond.find("match/decode"); it != reporter.BytesPerSecond.end())
         std::printf("match decode: %.2f GB/s (goal 3.70 GB/s: %s)\n", it->second / 1e9,
                     it->second >= 3.7e9 ? "met" : "NOT met");

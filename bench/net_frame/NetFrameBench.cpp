@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "bench/net_frame/BenchPayload.h"
-#include "bench/support/MeasureAgainst.h"
 #include "bench/net_frame/BenchProtocol.h"
+#include "bench/support/MeasureAgainst.h"
 #include "net/engine/CBinaryConverter.h"
 #include "net/engine/CCompressor.h"
 #include "net/engine/CEncryptor.h"
@@ -87,7 +87,8 @@ std::function<void()> BareCipher(std::vector<std::uint8_t> input, bool encrypt) 
 
 void BareCipherBench(benchmark::State& state, bool encrypt) {
     const auto data = BenchPayload(static_cast<std::size_t>(state.range(0)));
-    const std::function<void()> call = BareCipher(encrypt ? data : CEncryptor::Encrypt(BenchKey(), data), encrypt);
+    const std::function<void()> call =
+        BareCipher(encrypt ? data : CEncryptor::Encrypt(BenchKey(), data), encrypt);
     for (auto _ : state)
         call();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
@@ -138,7 +139,8 @@ M BlobOf(std::int64_t size) {
 // done between the timed calls.
 class ReceivedBuffers {
 public:
-    ReceivedBuffers(std::vector<std::uint8_t> wire, std::size_t count) : m_Wire(std::move(wire)), m_Buffers(count) {
+    ReceivedBuffers(std::vector<std::uint8_t> wire, std::size_t count)
+        : m_Wire(std::move(wire)), m_Buffers(count) {
         Refill();
     }
 
@@ -235,16 +237,16 @@ Operation MakeOperation(const std::string& name, std::size_t size, int batch) {
     auto out = std::make_shared<std::vector<std::uint8_t>>(size + 64);
     if (name == "BareCompress")
         return {[data, out] {
-            benchmark::DoNotOptimize(LZ4_compress_default(reinterpret_cast<const char*>(data->data()),
-                                                          reinterpret_cast<char*>(out->data()),
-                                                          static_cast<int>(data->size()), static_cast<int>(data->size())));
+            benchmark::DoNotOptimize(LZ4_compress_default(
+                reinterpret_cast<const char*>(data->data()), reinterpret_cast<char*>(out->data()),
+                static_cast<int>(data->size()), static_cast<int>(data->size())));
         }};
     if (name == "BareDecompress") {
         const auto block = std::make_shared<const std::vector<std::uint8_t>>(CCompressor::Compress(*data));
         return {[block, out, size] {
-            benchmark::DoNotOptimize(LZ4_decompress_safe(reinterpret_cast<const char*>(block->data() + 8),
-                                                         reinterpret_cast<char*>(out->data()),
-                                                         static_cast<int>(block->size() - 8), static_cast<int>(size)));
+            benchmark::DoNotOptimize(LZ4_decompress_safe(
+                reinterpret_cast<const char*>(block->data() + 8), reinterpret_cast<char*>(out->data()),
+                static_cast<int>(block->size() - 8), static_cast<int>(size)));
         }};
     }
     if (name == "BareEncrypt" || name == "BareDecrypt") {
@@ -252,12 +254,14 @@ Operation MakeOperation(const std::string& name, std::size_t size, int batch) {
         return {BareCipher(encrypt ? *data : CEncryptor::Encrypt(BenchKey(), *data), encrypt)};
     }
     auto send = [size](auto message) {
-        auto m = std::make_shared<decltype(message)>(BlobOf<decltype(message)>(static_cast<std::int64_t>(size)));
+        auto m =
+            std::make_shared<decltype(message)>(BlobOf<decltype(message)>(static_cast<std::int64_t>(size)));
         return Operation{[m] { SendOne(*m); }};
     };
     auto receive = [size, batch](auto message) {
         auto received = std::make_shared<ReceivedBuffers>(
-            WireOf(BlobOf<decltype(message)>(static_cast<std::int64_t>(size))), static_cast<std::size_t>(batch));
+            WireOf(BlobOf<decltype(message)>(static_cast<std::int64_t>(size))),
+            static_cast<std::size_t>(batch));
         return Operation{[received] { ReceiveOne(*received); }, [received] { received->Refill(); }};
     };
     if (name == "SendCompressed") return send(bench_protocol::CompressedBlob{});
@@ -279,14 +283,16 @@ public:
     }
 
     void PrintRatios() const {
-        std::printf("\nthe engine's framing over the bare library calls on the same bytes, timed side by side "
-                    "(medians; 1.00 = no overhead)\n");
+        std::printf(
+            "\nthe engine's framing over the bare library calls on the same bytes, timed side by side "
+            "(medians; 1.00 = no overhead)\n");
         for (const BenchPair& pair : BenchPairs()) {
             for (const char* size : {"1024", "65536"}) {
                 const auto it = m_Ratios.find("Paired/" + pair.Engine + "/" + size);
                 if (it == m_Ratios.end()) continue;
                 std::printf("  %-20s over %-16s %6s B: %6.2f  (goal %.2f: %s)\n", pair.Engine.c_str(),
-                            pair.Bare.c_str(), size, it->second, pair.Goal, it->second <= pair.Goal ? "met" : "NOT met");
+                            pair.Bare.c_str(), size, it->second, pair.Goal,
+                            it->second <= pair.Goal ? "met" : "NOT met");
             }
         }
     }
@@ -322,8 +328,8 @@ int main(int argc, char** argv) {
             const Operation engine = MakeOperation(pair.Engine, size, batch);
             benchmark::RegisterBenchmark(("Paired/" + pair.Engine + "/" + std::to_string(size)).c_str(),
                                          [bare, engine, batch](benchmark::State& state) {
-                                             benchsupport::MeasurePaired(state, batch, "x_bare", bare.Call, engine.Call,
-                                                                         engine.Prepare);
+                                             benchsupport::MeasurePaired(state, batch, "x_bare", bare.Call,
+                                                                         engine.Call, engine.Prepare);
                                          });
         }
     }

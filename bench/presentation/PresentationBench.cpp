@@ -53,7 +53,8 @@ void BM_EffectShowAndHidePooled(benchmark::State& state) {
     effects->m_Effects.emplace_back(MakeTemplate());
     const lockstep::EntityRef owner{1, 1};
     for (auto _ : state) {
-        auto shown = effects->ShowEffect(sim::QEffectTypes::StepOn, engine::Vector3{1, 0, 1}, owner, 0, false);
+        auto shown =
+            effects->ShowEffect(sim::QEffectTypes::StepOn, engine::Vector3{1, 0, 1}, owner, 0, false);
         effects->DisableEffect(shown.Get());
     }
 }

@@ -36,8 +36,10 @@ SessionSettings Settings() {
 
 // A session with 16 joined actors; what it sends goes to `onSend`.
 struct Session {
-    std::function<void(int32_t, const std::vector<uint8_t>&)> onSend = [](int32_t, const std::vector<uint8_t>&) {};
-    LockstepSession session{[this](int32_t actor, const std::vector<uint8_t>& frame) { onSend(actor, frame); }};
+    std::function<void(int32_t, const std::vector<uint8_t>&)> onSend = [](int32_t,
+                                                                          const std::vector<uint8_t>&) {};
+    LockstepSession session{
+        [this](int32_t actor, const std::vector<uint8_t>& frame) { onSend(actor, frame); }};
     int32_t tick = 0;
     Session() {
         for (int32_t actor = 1; actor <= kPlayers; ++actor) {
@@ -51,7 +53,9 @@ struct Session {
     int64_t DeadlineOfNext() const { return session.Deadline(tick + 1); }
 };
 
-uint64_t Word(int32_t slot, int32_t tick) { return static_cast<uint64_t>(slot) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(tick); }
+uint64_t Word(int32_t slot, int32_t tick) {
+    return static_cast<uint64_t>(slot) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(tick);
+}
 
 void BM_RelayRound16(benchmark::State& state) {
     Session s;
@@ -63,7 +67,8 @@ void BM_RelayRound16(benchmark::State& state) {
         FrameReader::Frame f;
         while (reader.Next(f)) {
             TickConfirmedMsg tick;
-            if (f.Type == MessageType::TickConfirmed && DecodeBody(f.Body, tick)) received += static_cast<int64_t>(tick.Slots.size());
+            if (f.Type == MessageType::TickConfirmed && DecodeBody(f.Body, tick))
+                received += static_cast<int64_t>(tick.Slots.size());
         }
     };
     for (auto _ : state) {
@@ -82,7 +87,8 @@ void BM_RelayRound16(benchmark::State& state) {
         ++s.tick;
     }
     benchmark::DoNotOptimize(received);
-    state.counters["slots_received"] = benchmark::Counter(static_cast<double>(received), benchmark::Counter::kAvgIterations);
+    state.counters["slots_received"] =
+        benchmark::Counter(static_cast<double>(received), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RelayRound16);
 

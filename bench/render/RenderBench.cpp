@@ -56,7 +56,8 @@ void Populate() {
     for (int i = 0; i < 500; ++i) {
         engine::GameObject* go = engine::GameObject::Create("p");
         const int row = i / 25;
-        go->GetTransform()->SetPosition({static_cast<float>(i % 25) - 12, 0.5f, static_cast<float>(row) - 10});
+        go->GetTransform()->SetPosition(
+            {static_cast<float>(i % 25) - 12, 0.5f, static_cast<float>(row) - 10});
         auto* r = go->AddComponent<engine::MeshRenderer>();
         r->mesh.type = types[i % 5];
         r->mesh.size = {0.7f, 1, 0.7f};
@@ -71,7 +72,8 @@ void Populate() {
         engine::GameObject* go = engine::GameObject::Create("w");
         go->GetTransform()->SetParent(root->GetTransform(), false);
         const int row = i / 20;
-        go->GetTransform()->SetLocalPosition({static_cast<float>(i % 20) * 60 - 570, static_cast<float>(row) * 60 - 270, 0});
+        go->GetTransform()->SetLocalPosition(
+            {static_cast<float>(i % 20) * 60 - 570, static_cast<float>(row) * 60 - 270, 0});
         ui::UIWidget* w = nullptr;
         if (i % 2 == 0) {
             w = go->AddComponent<ui::UISprite>();

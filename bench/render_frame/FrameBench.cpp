@@ -73,7 +73,8 @@ void BuildScene() {
     const float half = kRoomSize / 2, door = 2.5f, segment = half - door / 2;
     for (int row = 0; row < kRooms; ++row)
         for (int column = 0; column < kRooms; ++column) {
-            const Vector3 c{(static_cast<float>(column) - 2) * kRoomSize, 0, (static_cast<float>(row) - 2) * kRoomSize};
+            const Vector3 c{(static_cast<float>(column) - 2) * kRoomSize, 0,
+                            (static_cast<float>(row) - 2) * kRoomSize};
             Shape(PrimitiveType::Box, c + Vector3{0, -0.1f, 0}, {kRoomSize, 0.2f, kRoomSize},
                   floors[(row + column) % 3]);
             // Four walls, each in two parts around a door.
@@ -85,7 +86,8 @@ void BuildScene() {
                 }
             for (const float x : {-1.0f, 1.0f})
                 for (const float z : {-1.0f, 1.0f})
-                    Shape(PrimitiveType::Box, c + Vector3{x * half, 1.25f, z * half}, {0.6f, 2.5f, 0.6f}, pillar);
+                    Shape(PrimitiveType::Box, c + Vector3{x * half, 1.25f, z * half}, {0.6f, 2.5f, 0.6f},
+                          pillar);
         }
 
     const std::shared_ptr<engine::Material> teams[2] = {MaterialOf({0.9f, 0.25f, 0.2f, 1}),
@@ -98,7 +100,8 @@ void BuildScene() {
     const auto ball = MaterialOf({0.95f, 0.85f, 0.2f, 1});
     for (int i = 0; i < kBalls; ++i) {
         const float t = static_cast<float>(i) / kBalls;
-        Shape(PrimitiveType::Sphere, {t * 40 - 20, 1.5f + 2 * t * (1 - t) * 4, static_cast<float>(i % 5) * 6 - 12},
+        Shape(PrimitiveType::Sphere,
+              {t * 40 - 20, 1.5f + 2 * t * (1 - t) * 4, static_cast<float>(i % 5) * 6 - 12},
               {0.5f, 0.5f, 0.5f}, ball);
     }
     // The restricted area's edge: a translucent ring around the shrinking safe zone.
@@ -131,15 +134,16 @@ GameObject* Panel(GameObject* parent, const char* name, int depth) {
     return go;
 }
 
-ui::UISprite* Sprite(GameObject* parent, const std::shared_ptr<ui::UIAtlas>& atlas, const char* name, Vector3 at, int w,
-                     int h, Color c, int depth) {
+ui::UISprite* Sprite(GameObject* parent, const std::shared_ptr<ui::UIAtlas>& atlas, const char* name,
+                     Vector3 at, int w, int h, Color c, int depth) {
     auto* s = Widget<ui::UISprite>(parent, at, w, h, c, depth);
     s->atlas = atlas;
     s->spriteName(name);
     return s;
 }
 
-ui::UILabel* Label(GameObject* parent, const std::string& text, Vector3 at, int w, int h, int size, int depth) {
+ui::UILabel* Label(GameObject* parent, const std::string& text, Vector3 at, int w, int h, int size,
+                   int depth) {
     auto* l = Widget<ui::UILabel>(parent, at, w, h, Color::White(), depth);
     l->text(text);
     l->fontSize = size;
@@ -172,8 +176,8 @@ void BuildHud() {
     Label(root, "02:41", {0, 330, 0}, 160, 40, 32, 1);
     Label(root, "RED 12  :  9 BLUE", {0, 290, 0}, 320, 30, 22, 1);
     for (int i = 0; i < 4; ++i)
-        Label(root, "Player" + std::to_string(i) + " hit Player" + std::to_string(i + 4), {-480, 300 - 26.0f * i, 0},
-              300, 24, 16, 2);
+        Label(root, "Player" + std::to_string(i) + " hit Player" + std::to_string(i + 4),
+              {-480, 300 - 26.0f * i, 0}, 300, 24, 16, 2);
 
     // Every agent's HP bar with its name.
     GameObject* bars = Panel(root, "hp bars", 1);
@@ -209,13 +213,16 @@ void BuildHud() {
     Widget<ui::UISprite>(minimap, {}, 200, 200, {0, 0, 0, 0.6f}, 0);
     for (int row = 0; row < kRooms; ++row)
         for (int column = 0; column < kRooms; ++column)
-            Widget<ui::UISprite>(minimap, {static_cast<float>(column - 2) * 38, static_cast<float>(row - 2) * 38, 0}, 34,
-                                 34, {0.5f, 0.5f, 0.5f, 0.8f}, 1);
+            Widget<ui::UISprite>(minimap,
+                                 {static_cast<float>(column - 2) * 38, static_cast<float>(row - 2) * 38, 0},
+                                 34, 34, {0.5f, 0.5f, 0.5f, 0.8f}, 1);
     for (int i = 0; i < kAgents + kBalls / 3; ++i) {
         const int row = i / 8;
-        const Color c = i >= kAgents ? Color(1, 0.9f, 0.2f, 1) : i % 2 ? Color(0.2f, 0.4f, 1, 1) : Color(1, 0.3f, 0.2f, 1);
-        Sprite(minimap, atlas, "dot", {static_cast<float>(i % 8) * 22 - 77, static_cast<float>(row) * 30 - 45, 0}, 8, 8,
-               c, 2);
+        const Color c = i >= kAgents ? Color(1, 0.9f, 0.2f, 1)
+                        : i % 2      ? Color(0.2f, 0.4f, 1, 1)
+                                     : Color(1, 0.3f, 0.2f, 1);
+        Sprite(minimap, atlas, "dot",
+               {static_cast<float>(i % 8) * 22 - 77, static_cast<float>(row) * 30 - 45, 0}, 8, 8, c, 2);
     }
 }
 
@@ -235,7 +242,8 @@ public:
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(4 * sizeof(float)));
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(4 * sizeof(float)));
         glBindVertexArray(0);
         glGenFramebuffers(1, &m_fbo);
         glGenTextures(1, &m_color);
@@ -290,7 +298,8 @@ in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; })";
         const GLuint program = glCreateProgram();
-        for (const auto& [type, source] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
+        for (const auto& [type, source] :
+             {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
             const GLuint s = glCreateShader(type);
             glShaderSource(s, 1, &source, nullptr);
             glCompileShader(s);
@@ -341,13 +350,16 @@ int main(int argc, char** argv) {
     benchsupport::GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    const auto at = [&](const char* counter) { return reporter.Counter(std::string("BusiestMatchFrame.") + counter); };
+    const auto at = [&](const char* counter) {
+        return reporter.Counter(std::string("BusiestMatchFrame.") + counter);
+    };
     if (at("x_one_call") > 0) {
         std::printf("busiest match frame, 1280 x 720: %.2f ms in %.0f draw calls (%.0f triangles)\n",
                     at("x_one_call_ns") / 1e6, at("draw_calls"), at("triangles"));
         std::printf("the same triangles in one call:  %.2f ms\n", at("x_one_call_base_ns") / 1e6);
     }
-    reporter.PrintAtMost("BusiestMatchFrame.x_one_call", "frame over its triangles drawn in one call", 2.0, "x");
+    reporter.PrintAtMost("BusiestMatchFrame.x_one_call", "frame over its triangles drawn in one call", 2.0,
+                         "x");
     benchmark::Shutdown();
     return 0;
 }

@@ -210,12 +210,13 @@ int main(int argc, char** argv) {
     benchsupport::GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    reporter.PrintAtMost("FrameStateOfSixteenPlayers.state_KiB", "frame state of the 16-player 5 x 5 match", 256,
-                         "KiB");
-    reporter.PrintAtMost("FrameStateOfSixteenPlayers.copy_x_memcpy", "frame copy over a memcpy of its bytes", 1.2,
-                         "x");
+    reporter.PrintAtMost("FrameStateOfSixteenPlayers.state_KiB", "frame state of the 16-player 5 x 5 match",
+                         256, "KiB");
+    reporter.PrintAtMost("FrameStateOfSixteenPlayers.copy_x_memcpy", "frame copy over a memcpy of its bytes",
+                         1.2, "x");
     reporter.PrintAtMost("SixteenAgentTick.tick_us", "busiest-phase tick of 16 agents", 30, "us");
-    reporter.PrintAtMost("EightTickRollback.x_tick", "8-tick rollback with its restore over one tick", 9, "x");
+    reporter.PrintAtMost("EightTickRollback.x_tick", "8-tick rollback with its restore over one tick", 9,
+                         "x");
     benchmark::Shutdown();
     return 0;
 }

@@ -57,7 +57,8 @@ void MeasurePaired(benchmark::State& state, int batch, const std::string& counte
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < batch; ++i)
             call();
-        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / batch;
+        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+               batch;
     };
     bool baseFirst = true;
     for (auto _ : state) {

@@ -21,7 +21,8 @@ ScriptValue PlainValue(const Json& member) {
     if (member.is_null()) return ScriptNone{};
     if (member.is_boolean()) return member.get<bool>();
     if (member.is_number_integer()) {
-        if (member.is_number_unsigned() && member.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+        if (member.is_number_unsigned() &&
+            member.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
             return static_cast<double>(member.get<std::uint64_t>());
         return member.get<std::int64_t>();
     }
@@ -35,8 +36,10 @@ std::optional<std::int64_t> EnumValue(const ScriptValueType& type, const std::st
         for (const auto& [name, value] : *type.enumMembers)
             if (name == text) return value;
     std::string_view trimmed = text;
-    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
-    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+    while (!trimmed.empty() && trimmed.front() == ' ')
+        trimmed.remove_prefix(1);
+    while (!trimmed.empty() && trimmed.back() == ' ')
+        trimmed.remove_suffix(1);
     std::int64_t number = 0;
     const auto [end, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
     if (trimmed.empty() || ec != std::errc() || end != trimmed.data() + trimmed.size()) return std::nullopt;
@@ -48,29 +51,41 @@ std::optional<ScriptValue> AssetReference(const Json& member, const AttachedAsse
     const std::string* text = TextOf(member);
     if (!text || text->empty()) return std::nullopt;
     if (attached)
-        if (const auto found = attached->find(*text); found != attached->end()) return ScriptValue(found->second);
+        if (const auto found = attached->find(*text); found != attached->end())
+            return ScriptValue(found->second);
     return ScriptValue(*text);
 }
 
 // The value is exactly of the type (elements and plain-class fields keep only such values).
 bool IsExactly(const ScriptValueType& type, const ScriptValue& value) {
     switch (type.kind) {
-        case ScriptKind::Bool: return std::holds_alternative<bool>(value);
-        case ScriptKind::Int64: return std::holds_alternative<std::int64_t>(value);
-        case ScriptKind::Double: return std::holds_alternative<double>(value);
+        case ScriptKind::Bool:
+            return std::holds_alternative<bool>(value);
+        case ScriptKind::Int64:
+            return std::holds_alternative<std::int64_t>(value);
+        case ScriptKind::Double:
+            return std::holds_alternative<double>(value);
         case ScriptKind::Int32:
-        case ScriptKind::Float: return false;  // the parser gives 64-bit integers and doubles only
-        case ScriptKind::Text: return std::holds_alternative<std::string>(value);
+        case ScriptKind::Float:
+            return false;  // the parser gives 64-bit integers and doubles only
+        case ScriptKind::Text:
+            return std::holds_alternative<std::string>(value);
         case ScriptKind::Enum: {
             const auto* e = std::get_if<ScriptEnumValue>(&value);
             return e && e->type == &type;
         }
-        case ScriptKind::Vector2: return std::holds_alternative<engine::Vector2>(value);
-        case ScriptKind::Vector3: return std::holds_alternative<engine::Vector3>(value);
-        case ScriptKind::Vector4: return std::holds_alternative<engine::Vector4>(value);
-        case ScriptKind::Color: return std::holds_alternative<engine::Color>(value);
-        case ScriptKind::Rect: return std::holds_alternative<engine::Rect>(value);
-        case ScriptKind::Bounds: return std::holds_alternative<Bounds>(value);
+        case ScriptKind::Vector2:
+            return std::holds_alternative<engine::Vector2>(value);
+        case ScriptKind::Vector3:
+            return std::holds_alternative<engine::Vector3>(value);
+        case ScriptKind::Vector4:
+            return std::holds_alternative<engine::Vector4>(value);
+        case ScriptKind::Color:
+            return std::holds_alternative<engine::Color>(value);
+        case ScriptKind::Rect:
+            return std::holds_alternative<engine::Rect>(value);
+        case ScriptKind::Bounds:
+            return std::holds_alternative<Bounds>(value);
         case ScriptKind::GameObject: {
             const auto* go = std::get_if<engine::Ref<engine::GameObject>>(&value);
             return go && *go;
@@ -98,8 +113,10 @@ bool IsExactly(const ScriptValueType& type, const ScriptValue& value) {
             const auto* a = std::get_if<std::shared_ptr<ScriptArray>>(&value);
             return a && *a && (*a)->element == type.element;
         }
-        case ScriptKind::List: return false;
-        case ScriptKind::Other: return std::holds_alternative<Json>(value);
+        case ScriptKind::List:
+            return false;
+        case ScriptKind::Other:
+            return std::holds_alternative<Json>(value);
     }
     return false;
 }
@@ -143,13 +160,20 @@ private:
 bool AssetIsOfKind(engine::AssetType type, ScriptAssetKind kind) noexcept {
     switch (kind) {
         case ScriptAssetKind::Texture:
-        case ScriptAssetKind::Texture2D: return type == engine::AssetType::Texture2D;
-        case ScriptAssetKind::AudioClip: return type == engine::AssetType::AudioClip;
-        case ScriptAssetKind::AnimationClip: return type == engine::AssetType::AnimationClip;
-        case ScriptAssetKind::Font: return type == engine::AssetType::Font;
-        case ScriptAssetKind::Material: return type == engine::AssetType::Material;
-        case ScriptAssetKind::Atlas: return type == engine::AssetType::GameObject;
-        case ScriptAssetKind::Object: return true;
+        case ScriptAssetKind::Texture2D:
+            return type == engine::AssetType::Texture2D;
+        case ScriptAssetKind::AudioClip:
+            return type == engine::AssetType::AudioClip;
+        case ScriptAssetKind::AnimationClip:
+            return type == engine::AssetType::AnimationClip;
+        case ScriptAssetKind::Font:
+            return type == engine::AssetType::Font;
+        case ScriptAssetKind::Material:
+            return type == engine::AssetType::Material;
+        case ScriptAssetKind::Atlas:
+            return type == engine::AssetType::GameObject;
+        case ScriptAssetKind::Object:
+            return true;
     }
     return false;
 }
@@ -171,12 +195,14 @@ ScriptHolder AssetIOUtil::HolderOf(engine::Component& component, const ScriptTyp
     return holder;
 }
 
-bool AssetIOUtil::CheckScriptData(std::vector<PostLoadingAssetInfo>* result_listDataToLoad, engine::GameObject* root) {
+bool AssetIOUtil::CheckScriptData(std::vector<PostLoadingAssetInfo>* result_listDataToLoad,
+                                  engine::GameObject* root) {
     AssetBundleEtcData* data = root ? root->GetComponent<AssetBundleEtcData>() : nullptr;
     return ApplyScriptData(result_listDataToLoad, data);
 }
 
-bool AssetIOUtil::CheckScriptData(std::vector<PostLoadingAssetInfo>* result_listDataToLoad, const Roots& roots) {
+bool AssetIOUtil::CheckScriptData(std::vector<PostLoadingAssetInfo>* result_listDataToLoad,
+                                  const Roots& roots) {
     for (engine::GameObject* root : roots) {
         if (!root) continue;
         if (AssetBundleEtcData* data = root->GetComponent<AssetBundleEtcData>())
@@ -197,13 +223,15 @@ bool AssetIOUtil::ApplyScriptData(std::vector<PostLoadingAssetInfo>* result_list
     for (const auto& root : data_script->objLists)
         roots.push_back(root.Get());
     const bool applied = !roots.empty();
-    if (applied) ParseScriptData(result_listDataToLoad, *document, roots, attached.empty() ? nullptr : &attached);
+    if (applied)
+        ParseScriptData(result_listDataToLoad, *document, roots, attached.empty() ? nullptr : &attached);
     engine::Object::DestroyImmediate(data_script);
     return applied;
 }
 
-void AssetIOUtil::ParseScriptData(std::vector<PostLoadingAssetInfo>* result_listDataToLoad, const Json& script_data,
-                                  const Roots& roots, const AttachedAssets* dic_attached, FitRule rule) {
+void AssetIOUtil::ParseScriptData(std::vector<PostLoadingAssetInfo>* result_listDataToLoad,
+                                  const Json& script_data, const Roots& roots,
+                                  const AttachedAssets* dic_attached, FitRule rule) {
     if (!script_data.is_object()) return;
     struct Added {
         engine::Ref<engine::Component> component;
@@ -215,9 +243,11 @@ void AssetIOUtil::ParseScriptData(std::vector<PostLoadingAssetInfo>* result_list
     for (const auto& [key, value] : script_data.items()) {
         const ScriptType* type = registry.Find(std::string_view(key).substr(0, key.find('#')));
         if (!type || !type->isComponent) continue;
-        if (!value.is_object() || !value.contains("pos") || !value.contains("data") || !value["pos"].is_string())
+        if (!value.is_object() || !value.contains("pos") || !value.contains("data") ||
+            !value["pos"].is_string())
             continue;
-        engine::GameObject* target = AssetScriptText::GetTargetObjectByPath(roots, value["pos"].get<std::string>());
+        engine::GameObject* target =
+            AssetScriptText::GetTargetObjectByPath(roots, value["pos"].get<std::string>());
         if (!target) continue;
         engine::Component* component = type->addComponent(*target);
         if (!component) continue;
@@ -229,15 +259,16 @@ void AssetIOUtil::ParseScriptData(std::vector<PostLoadingAssetInfo>* result_list
         const ScriptHolder holder = HolderOf(*component, *entry.type);
         for (const ScriptField& field : entry.type->fields) {
             if (!holder.IsAlive()) break;
-            std::optional<ScriptValue> value = Deserialize(roots, *field.type, field.name, *entry.data, holder,
-                                                           result_listDataToLoad, dic_attached, rule);
+            std::optional<ScriptValue> value = Deserialize(roots, *field.type, field.name, *entry.data,
+                                                           holder, result_listDataToLoad, dic_attached, rule);
             if (!value) continue;
             if (IsPostLoadingType(*field.type, *value, dic_attached)) {
                 if (result_listDataToLoad)
                     result_listDataToLoad->push_back({field.type, RecordName(*value), holder, field.name, 0});
                 continue;
             }
-            if (const auto* text = std::get_if<std::string>(&*value); text && *text == "null") *value = ScriptNone{};
+            if (const auto* text = std::get_if<std::string>(&*value); text && *text == "null")
+                *value = ScriptNone{};
             const bool fits = rule == FitRule::Assignment || FitsField(*field.type, *value);
             if (!fits || !field.assign(holder.object, *value)) field.reset(holder.object);
         }
@@ -269,8 +300,8 @@ std::optional<ScriptValue> AssetIOUtil::Deserialize(const Roots& roots, const Sc
                 if (!element) continue;
                 if (IsPostLoadingType(*target_type.element, *element, dic_attached)) {
                     if (result_listDataToLoad)
-                        result_listDataToLoad->push_back({target_type.element, RecordName(*element), list, data_name,
-                                                          static_cast<std::int32_t>(k + 1)});
+                        result_listDataToLoad->push_back({target_type.element, RecordName(*element), list,
+                                                          data_name, static_cast<std::int32_t>(k + 1)});
                 } else if (rule == FitRule::Assignment || FitsField(*target_type.element, *element)) {
                     (void)field->append(parent_class.object, *element);  // skipped when it does not fit
                 }
@@ -291,8 +322,8 @@ std::optional<ScriptValue> AssetIOUtil::Deserialize(const Roots& roots, const Sc
                 if (!Keep(*target_type.element, *element, rule)) continue;
                 if (IsPostLoadingType(*target_type.element, *element, dic_attached)) {
                     if (result_listDataToLoad && holder.container)
-                        result_listDataToLoad->push_back({target_type.element, RecordName(*element), holder, data_name,
-                                                          static_cast<std::int32_t>(i + 1)});
+                        result_listDataToLoad->push_back({target_type.element, RecordName(*element), holder,
+                                                          data_name, static_cast<std::int32_t>(i + 1)});
                 } else {
                     array->items[i] = std::move(*element);
                 }
@@ -308,7 +339,8 @@ std::optional<ScriptValue> AssetIOUtil::Deserialize(const Roots& roots, const Sc
         }
         case ScriptKind::Component: {
             const std::string* text = TextOf(member);
-            engine::GameObject* target = text ? AssetScriptText::GetTargetObjectByPath(roots, *text) : nullptr;
+            engine::GameObject* target =
+                text ? AssetScriptText::GetTargetObjectByPath(roots, *text) : nullptr;
             if (!target) return std::nullopt;
             for (const auto& component : target->Components())
                 if (component->IsAlive() && target_type.isComponent && target_type.isComponent(*component))
@@ -323,13 +355,14 @@ std::optional<ScriptValue> AssetIOUtil::Deserialize(const Roots& roots, const Sc
             holder.type = target_type.plain;
             holder.keep = instance.object;
             for (const ScriptField& field : target_type.plain->fields) {
-                auto value = Deserialize(roots, *field.type, field.name, member, holder, result_listDataToLoad,
-                                         dic_attached, rule);
+                auto value = Deserialize(roots, *field.type, field.name, member, holder,
+                                         result_listDataToLoad, dic_attached, rule);
                 if (!value) continue;
                 if (!Keep(*field.type, *value, rule)) continue;
                 if (IsPostLoadingType(*field.type, *value, dic_attached)) {
                     if (result_listDataToLoad)
-                        result_listDataToLoad->push_back({field.type, RecordName(*value), holder, field.name, 0});
+                        result_listDataToLoad->push_back(
+                            {field.type, RecordName(*value), holder, field.name, 0});
                 } else {
                     (void)field.assign(holder.object, *value);
                 }
@@ -338,7 +371,8 @@ std::optional<ScriptValue> AssetIOUtil::Deserialize(const Roots& roots, const Sc
         }
         case ScriptKind::GameObject: {
             const std::string* text = TextOf(member);
-            engine::GameObject* target = text ? AssetScriptText::GetTargetObjectByPath(roots, *text) : nullptr;
+            engine::GameObject* target =
+                text ? AssetScriptText::GetTargetObjectByPath(roots, *text) : nullptr;
             if (!target) return std::nullopt;
             return ScriptValue(engine::Ref<engine::GameObject>(target));
         }
@@ -351,11 +385,21 @@ std::optional<ScriptValue> AssetIOUtil::Deserialize(const Roots& roots, const Sc
             if (!text) return std::nullopt;
             auto read = [&]() -> std::optional<ScriptValue> {
                 switch (target_type.kind) {
-                    case ScriptKind::Vector2: if (auto v = AssetScriptText::GetVector2(*text)) return *v; break;
-                    case ScriptKind::Vector3: if (auto v = AssetScriptText::GetVector3(*text)) return *v; break;
-                    case ScriptKind::Vector4: if (auto v = AssetScriptText::GetVector4(*text)) return *v; break;
-                    case ScriptKind::Color: if (auto v = AssetScriptText::GetColor(*text)) return *v; break;
-                    default: if (auto v = AssetScriptText::GetRect(*text)) return *v; break;
+                    case ScriptKind::Vector2:
+                        if (auto v = AssetScriptText::GetVector2(*text)) return *v;
+                        break;
+                    case ScriptKind::Vector3:
+                        if (auto v = AssetScriptText::GetVector3(*text)) return *v;
+                        break;
+                    case ScriptKind::Vector4:
+                        if (auto v = AssetScriptText::GetVector4(*text)) return *v;
+                        break;
+                    case ScriptKind::Color:
+                        if (auto v = AssetScriptText::GetColor(*text)) return *v;
+                        break;
+                    default:
+                        if (auto v = AssetScriptText::GetRect(*text)) return *v;
+                        break;
                 }
                 return std::nullopt;
             };
@@ -370,16 +414,19 @@ std::optional<ScriptValue> AssetIOUtil::Deserialize(const Roots& roots, const Sc
             };
             return ScriptValue(Bounds{part("Center"), part("Extents")});
         }
-        case ScriptKind::Asset: return AssetReference(member, dic_attached);
+        case ScriptKind::Asset:
+            return AssetReference(member, dic_attached);
         case ScriptKind::Shader: {
             const std::string* text = TextOf(member);
             if (!text) return std::nullopt;
             if (dic_attached)
-                if (const auto it = dic_attached->find(*text); it != dic_attached->end()) return ScriptValue(it->second);
+                if (const auto it = dic_attached->find(*text); it != dic_attached->end())
+                    return ScriptValue(it->second);
             if (auto shader = engine::Shader::Find(*text)) return ScriptValue(shader);
             return ScriptValue(ScriptNone{});
         }
-        default: return PlainValue(member);
+        default:
+            return PlainValue(member);
     }
 }
 
@@ -394,7 +441,8 @@ bool AssetIOUtil::IsPostLoadingType(const ScriptValueType& type, const ScriptVal
            type.asset == ScriptAssetKind::AnimationClip || type.asset == ScriptAssetKind::Font;
 }
 
-void AssetIOUtil::ApplyLoadedAsset(const PostLoadingAssetInfo* target, const engine::AssetHandle& loaded_asset) {
+void AssetIOUtil::ApplyLoadedAsset(const PostLoadingAssetInfo* target,
+                                   const engine::AssetHandle& loaded_asset) {
     if (!target || !loaded_asset || !target->variable.IsAlive()) return;
     const ScriptHolder& holder = target->variable;
     const ScriptValue value(loaded_asset);
@@ -407,7 +455,8 @@ void AssetIOUtil::ApplyLoadedAsset(const PostLoadingAssetInfo* target, const eng
     if (!holder.type) return;
     const ScriptField* field = holder.type->FindField(target->variable_name);
     // A field takes an asset of its own type (a 2D texture counts as a texture).
-    if (field && field->type->kind == ScriptKind::Asset && AssetIsOfKind(loaded_asset->Type(), field->type->asset))
+    if (field && field->type->kind == ScriptKind::Asset &&
+        AssetIsOfKind(loaded_asset->Type(), field->type->asset))
         (void)field->assign(holder.object, value);
 }
 

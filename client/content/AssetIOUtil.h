@@ -71,7 +71,8 @@ public:
     enum class FitRule { ScriptData, Assignment };
 
     // Applies the AssetBundleEtcData on `root` (false when it has none).
-    static bool CheckScriptData(std::vector<PostLoadingAssetInfo>* result_listDataToLoad, engine::GameObject* root);
+    static bool CheckScriptData(std::vector<PostLoadingAssetInfo>* result_listDataToLoad,
+                                engine::GameObject* root);
     // Applies the component of the first root that carries one.
     static bool CheckScriptData(std::vector<PostLoadingAssetInfo>* result_listDataToLoad,
                                 const std::vector<engine::GameObject*>& roots);
@@ -80,17 +81,16 @@ public:
     static bool ApplyScriptData(std::vector<PostLoadingAssetInfo>* result_listDataToLoad,
                                 AssetBundleEtcData* data_script);
     static void ParseScriptData(std::vector<PostLoadingAssetInfo>* result_listDataToLoad,
-                                const nlohmann::ordered_json& script_data, const std::vector<engine::GameObject*>& roots,
+                                const nlohmann::ordered_json& script_data,
+                                const std::vector<engine::GameObject*>& roots,
                                 const AttachedAssets* dic_attached, FitRule rule = FitRule::ScriptData);
     // The member `data_name` of `script_data` read as a value of `target_type`; nothing when it
     // reads as nothing (lists are filled in place and always read as nothing).
-    static std::optional<ScriptValue> Deserialize(const std::vector<engine::GameObject*>& roots,
-                                                  const ScriptValueType& target_type, const std::string& data_name,
-                                                  const nlohmann::ordered_json& script_data,
-                                                  const ScriptHolder& parent_class,
-                                                  std::vector<PostLoadingAssetInfo>* result_listDataToLoad,
-                                                  const AttachedAssets* dic_attached,
-                                                  FitRule rule = FitRule::ScriptData);
+    static std::optional<ScriptValue> Deserialize(
+        const std::vector<engine::GameObject*>& roots, const ScriptValueType& target_type,
+        const std::string& data_name, const nlohmann::ordered_json& script_data,
+        const ScriptHolder& parent_class, std::vector<PostLoadingAssetInfo>* result_listDataToLoad,
+        const AttachedAssets* dic_attached, FitRule rule = FitRule::ScriptData);
     [[nodiscard]] static bool IsPostLoadingType(const ScriptValueType& type, const ScriptValue& obj_returned,
                                                 const AttachedAssets* dic_attached);
     // Puts a loaded asset where the record points; nothing for a dead holder or no asset.

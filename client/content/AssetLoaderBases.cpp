@@ -45,7 +45,8 @@ void AssetDownloadChecker::CheckPreloadState(const std::vector<std::string>& lis
     for (const std::string& name : listToLoad) {
         const std::string bundle = AssetManager::GetBundleFileName(name);
         if (!manager || m_dicBundleNamesToLoad.contains(bundle)) continue;
-        if (manager->AttachProgressState(true, bundle, m_onProgress)) m_dicBundleNamesToLoad.emplace(bundle, 0.0f);
+        if (manager->AttachProgressState(true, bundle, m_onProgress))
+            m_dicBundleNamesToLoad.emplace(bundle, 0.0f);
     }
     m_isProcessing = !listToLoad.empty() && !m_dicBundleNamesToLoad.empty();
     if (!m_isProcessing && m_callbackProgress) m_callbackProgress(1.0f);
@@ -54,7 +55,8 @@ void AssetDownloadChecker::CheckPreloadState(const std::vector<std::string>& lis
 void AssetDownloadChecker::OnAssetProgress(const std::string& bundle_name, float rate) {
     float value = 1.0f;
     if (!m_dicBundleNamesToLoad.empty()) {
-        if (const auto found = m_dicBundleNamesToLoad.find(bundle_name); found != m_dicBundleNamesToLoad.end())
+        if (const auto found = m_dicBundleNamesToLoad.find(bundle_name);
+            found != m_dicBundleNamesToLoad.end())
             found->second = rate;
         float sum = 0;
         for (const auto& [name, progress] : m_dicBundleNamesToLoad)
@@ -73,8 +75,8 @@ void AssetDownloadChecker::Detach() {
     // Without a world there is no manager left to detach from.
     if (!m_dicBundleNamesToLoad.empty() && engine::World::CurrentOrNull())
         if (AssetManager* manager = AssetManager::Instance())
-        for (const auto& [name, progress] : m_dicBundleNamesToLoad)
-            manager->DetachProgressState(name, m_onProgress);
+            for (const auto& [name, progress] : m_dicBundleNamesToLoad)
+                manager->DetachProgressState(name, m_onProgress);
     m_dicBundleNamesToLoad.clear();
 }
 
@@ -90,8 +92,10 @@ BaseAssetLoaderWithScriptData::BaseAssetLoaderWithScriptData()
     : m_self(std::make_shared<BaseAssetLoaderWithScriptData*>(this)) {
     using Self = BaseAssetLoaderWithScriptData;
     m_onAudio = Bound<Self, const std::string&, engine::AssetHandle>(m_self, &Self::OnResAudioCallback);
-    m_onAnimation = Bound<Self, const std::string&, engine::AssetHandle>(m_self, &Self::OnResAnimationCallback);
-    m_onTexture = Bound<Self, bool, const std::string&, engine::AssetHandle>(m_self, &Self::OnResTextureCallback);
+    m_onAnimation =
+        Bound<Self, const std::string&, engine::AssetHandle>(m_self, &Self::OnResAnimationCallback);
+    m_onTexture =
+        Bound<Self, bool, const std::string&, engine::AssetHandle>(m_self, &Self::OnResTextureCallback);
 }
 
 BaseAssetLoaderWithScriptData::~BaseAssetLoaderWithScriptData() {
@@ -113,16 +117,18 @@ void BaseAssetLoaderWithScriptData::LoadPostAsset(bool load_async, std::int32_t 
         return true;
     });
     for (std::size_t i = 0; i < local.size(); ++i) {
-        const std::string path = GetPostAssetFilePathInResources(*local[i].asset_type, local[i].asset_name.value_or(""));
+        const std::string path =
+            GetPostAssetFilePathInResources(*local[i].asset_type, local[i].asset_name.value_or(""));
         if (path.empty()) continue;
         const engine::AssetHandle asset = ResourceManager::Load(path, true);
         for (std::size_t j = i; j < local.size(); ++j)
             if (j == i || SameAsset(local[i], local[j])) AssetIOUtil::ApplyLoadedAsset(&local[j], asset);
         // The records answered here are done.
         const PostLoadingAssetInfo answered = local[i];
-        local.erase(std::remove_if(local.begin() + static_cast<std::ptrdiff_t>(i) + 1, local.end(),
-                                   [&](const PostLoadingAssetInfo& other) { return SameAsset(answered, other); }),
-                    local.end());
+        local.erase(
+            std::remove_if(local.begin() + static_cast<std::ptrdiff_t>(i) + 1, local.end(),
+                           [&](const PostLoadingAssetInfo& other) { return SameAsset(answered, other); }),
+            local.end());
     }
     SetNextPostBundleLoad();
 }
@@ -133,7 +139,8 @@ void BaseAssetLoaderWithScriptData::SetNextPostBundleLoad() {
         m_listPostAssetInfo.erase(m_listPostAssetInfo.begin());
         const std::string name = GetPostAssetFileNameFormat(*next.asset_type, next.asset_name.value_or(""));
         // A record that no bundle load would answer is dropped too, or the loader would never complete.
-        if (name.empty() || !AssetIOUtil::IsPostLoadingType(*next.asset_type, ScriptValue(ScriptNone{}), nullptr) ||
+        if (name.empty() ||
+            !AssetIOUtil::IsPostLoadingType(*next.asset_type, ScriptValue(ScriptNone{}), nullptr) ||
             !HasBundleLoad(*next.asset_type))
             continue;
         m_activatedPostAssetInfo = std::move(next);
@@ -160,7 +167,8 @@ void BaseAssetLoaderWithScriptData::LoadAssetData() {
             manager->LoadImage(m_post_asset_filename, m_nPostSaveFlag, m_onTexture,
                                {.LoadFirst = m_bPostLoadFirst, .UseAsyncLoad = m_bPostAsyncLoad});
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -182,7 +190,8 @@ void BaseAssetLoaderWithScriptData::OnResAudioCallback(const std::string&, const
     SetNextPostBundleLoad();
 }
 
-void BaseAssetLoaderWithScriptData::OnResAnimationCallback(const std::string&, const engine::AssetHandle& clip) {
+void BaseAssetLoaderWithScriptData::OnResAnimationCallback(const std::string&,
+                                                           const engine::AssetHandle& clip) {
     ApplyToActive(clip);
     SetNextPostBundleLoad();
 }
@@ -203,7 +212,9 @@ void BaseAssetLoaderWithScriptData::Clear() {
                 case ScriptAssetKind::AudioClip:
                     manager->CancelReserve(LoadKind::Sound, m_post_asset_filename, m_onAudio, {});
                     break;
-                default: manager->CancelReserve(LoadKind::Image, m_post_asset_filename, m_onTexture, {}); break;
+                default:
+                    manager->CancelReserve(LoadKind::Image, m_post_asset_filename, m_onTexture, {});
+                    break;
             }
         }
     m_post_asset_filename.clear();
@@ -232,7 +243,8 @@ BaseAssetLoaderIngames::~BaseAssetLoaderIngames() {
 bool BaseAssetLoaderIngames::NeedCaching(const std::string& bundle_name, const std::string& res_name) {
     if (bundle_name.empty()) return false;
     const std::string& target = res_name.empty() ? bundle_name : res_name;
-    if (std::find(m_listPreDownload.begin(), m_listPreDownload.end(), target) != m_listPreDownload.end()) return false;
+    if (std::find(m_listPreDownload.begin(), m_listPreDownload.end(), target) != m_listPreDownload.end())
+        return false;
     const AssetManager* manager = AssetManager::Instance();
     if (manager && manager->IsPreCached(target)) return false;
     m_listPreDownload.push_back(target);
@@ -261,7 +273,8 @@ void BaseAssetLoaderIngames::LoadAsset(const std::string& res_name, IngameAssetT
         case IngameAssetType::Texture:
             manager->LoadImage(res_name, save_type, m_onTexture, {.UseAsyncLoad = use_async});
             break;
-        case IngameAssetType::None: return;
+        case IngameAssetType::None:
+            return;
     }
     m_listCaching.emplace_back(type, res_name);
 }
@@ -275,7 +288,8 @@ void BaseAssetLoaderIngames::Arrived(const std::string& name) {
     // The callbacks report the requested name; a "base@res" request also awaited its base bundle,
     // which has necessarily arrived before the bundle that depends on it.
     std::string bundle, res, base;
-    if (AssetManager::GetBundleNames(name, bundle, res, base) && !base.empty()) std::erase(m_listPreDownload, base);
+    if (AssetManager::GetBundleNames(name, bundle, res, base) && !base.empty())
+        std::erase(m_listPreDownload, base);
     ExecuteEnd();
 }
 
@@ -294,7 +308,8 @@ void BaseAssetLoaderIngames::OnLoaded_Tex(bool, const std::string& res_name, con
 
 void BaseAssetLoaderIngames::ExecuteEnd() {
     if (!m_listPreDownload.empty() || m_enumDelayed) return;
-    if (AssetManager* manager = AssetManager::Instance()) m_enumDelayed = manager->StartCoroutine(DelayedFunc());
+    if (AssetManager* manager = AssetManager::Instance())
+        m_enumDelayed = manager->StartCoroutine(DelayedFunc());
 }
 
 engine::Routine BaseAssetLoaderIngames::DelayedFunc() {
@@ -312,12 +327,17 @@ void BaseAssetLoaderIngames::Clear() {
     if (AssetManager* manager = AssetManager::Instance()) {
         for (const auto& [type, name] : m_listCaching) {
             switch (type) {
-                case IngameAssetType::Scene: manager->CancelReserve(LoadKind::Scene, name, m_onScene, {}); break;
+                case IngameAssetType::Scene:
+                    manager->CancelReserve(LoadKind::Scene, name, m_onScene, {});
+                    break;
                 case IngameAssetType::GameObject:
                     manager->CancelReserve(LoadKind::GameObject, name, m_onObject, {});
                     break;
-                case IngameAssetType::Texture: manager->CancelReserve(LoadKind::Image, name, m_onTexture, {}); break;
-                case IngameAssetType::None: break;
+                case IngameAssetType::Texture:
+                    manager->CancelReserve(LoadKind::Image, name, m_onTexture, {});
+                    break;
+                case IngameAssetType::None:
+                    break;
             }
         }
         if (m_enumDelayed) manager->StopCoroutine(m_enumDelayed);

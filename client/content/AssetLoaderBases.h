@@ -57,9 +57,11 @@ public:
     bool m_bPostAsyncLoad = false;
     std::int32_t m_nPostSaveFlag = 0;
 
-    virtual std::string GetPostAssetFileNameFormat(const ScriptValueType& type, const std::string& res_name) = 0;
+    virtual std::string GetPostAssetFileNameFormat(const ScriptValueType& type,
+                                                   const std::string& res_name) = 0;
     virtual bool IsLoadFromResourcesDirectly(const ScriptValueType& type, const std::string& res_name) = 0;
-    virtual std::string GetPostAssetFilePathInResources(const ScriptValueType& type, const std::string& res_name) = 0;
+    virtual std::string GetPostAssetFilePathInResources(const ScriptValueType& type,
+                                                        const std::string& res_name) = 0;
     virtual void Clear();
     virtual void CompletePostLoad() {}
 

@@ -33,7 +33,8 @@ void AssetLoaderImage::SetUIImageNoDefault(const std::string& name, std::int32_t
         engine::Ref<AssetLoaderImage> self(this);
         m_callback = MakeCallback<bool, const std::string&, engine::AssetHandle>(
             [self](bool is_default, const std::string& fullname, const engine::AssetHandle& tex) {
-                if (AssetLoaderImage* loader = self.Get()) loader->OnResCallbackImg(is_default, fullname, tex);
+                if (AssetLoaderImage* loader = self.Get())
+                    loader->OnResCallbackImg(is_default, fullname, tex);
             });
     }
     if (AssetManager* manager = AssetManager::Instance())

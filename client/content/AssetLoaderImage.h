@@ -24,8 +24,8 @@ public:
 
     // Takes the widget on the same object when none is set, and the panel object above it.
     void Awake() override;
-    void SetUIImageNoDefault(const std::string& name, std::int32_t save_type, bool load_first, bool update_immediately,
-                             bool makepixel);
+    void SetUIImageNoDefault(const std::string& name, std::int32_t save_type, bool load_first,
+                             bool update_immediately, bool makepixel);
     // Withdraws the pending request; with `clear_target` the widget's texture is removed too.
     void Clear(bool clear_target);
     void OnResCallbackImg(bool is_default, const std::string& fullname, const engine::AssetHandle& tex);

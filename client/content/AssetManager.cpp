@@ -1,8 +1,8 @@
 #include "client/content/AssetManager.h"
 
 #include "client/content/ObjectDocument.h"
-#include "platform/engine/SceneManager.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/SceneManager.h"
 
 #include <algorithm>
 
@@ -825,7 +825,8 @@ engine::Routine AssetManager::LoadAssetbundle() {
         // record holds the bundle.
         ObjectDocument::RegisterScenes(bundle);
         const auto& paths = bundle->GetAllScenePaths();
-        const std::string sceneName = paths.empty() ? std::string() : ObjectDocument::SceneName(paths.front());
+        const std::string sceneName =
+            paths.empty() ? std::string() : ObjectDocument::SceneName(paths.front());
         if (entry->useAsyncLoad) {
             const auto op = engine::SceneManager::LoadSceneAsync(sceneName, engine::LoadSceneMode::Additive);
             while (op && !op->IsDone())

@@ -24,7 +24,8 @@ constexpr std::array<Slot, 7> kSlots{{
 
 }  // namespace
 
-std::shared_ptr<AssetMatData> AssetMatData::GetNewData(MatTexType type, const std::string& tex_name, bool use_alpha) {
+std::shared_ptr<AssetMatData> AssetMatData::GetNewData(MatTexType type, const std::string& tex_name,
+                                                       bool use_alpha) {
     if (tex_name.empty() || tex_name == "-") return nullptr;
     auto data = std::make_shared<AssetMatData>();
     data->type = type;

@@ -30,7 +30,8 @@ public:
     bool useAlpha = false;
 
     // None for an empty name or "-".
-    [[nodiscard]] static std::shared_ptr<AssetMatData> GetNewData(MatTexType type, const std::string& tex_name,
+    [[nodiscard]] static std::shared_ptr<AssetMatData> GetNewData(MatTexType type,
+                                                                  const std::string& tex_name,
                                                                   bool use_alpha);
     // "_MainTex", "_BumpMap", ...; empty for None and any other value.
     [[nodiscard]] static std::string_view GetPropertyName(MatTexType type) noexcept;

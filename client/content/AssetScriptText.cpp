@@ -28,7 +28,8 @@ std::optional<float> ReadReal(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
     double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    const auto [end, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
     return static_cast<float>(value);
 }
@@ -112,7 +113,8 @@ engine::GameObject* AssetScriptText::GetTargetObjectByPath(const std::vector<eng
         const std::string_view piece = rest.substr(0, slash);
         int index = -1;
         const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), index);
-        if (piece.empty() || ec != std::errc() || end != piece.data() + piece.size() || index < 0) return nullptr;
+        if (piece.empty() || ec != std::errc() || end != piece.data() + piece.size() || index < 0)
+            return nullptr;
         if (first) {
             if (static_cast<std::size_t>(index) >= roots.size() || !roots[static_cast<std::size_t>(index)])
                 return nullptr;

@@ -33,12 +33,13 @@ public:
     [[nodiscard]] static std::optional<engine::Rect> GetRect(std::string_view text);
     // The object at `path` below `roots`; none for an empty path, an index out of range or a piece
     // that is no non-negative decimal number.
-    [[nodiscard]] static engine::GameObject* GetTargetObjectByPath(const std::vector<engine::GameObject*>& roots,
-                                                                   std::string_view path);
+    [[nodiscard]] static engine::GameObject* GetTargetObjectByPath(
+        const std::vector<engine::GameObject*>& roots, std::string_view path);
     // The reals of a form: `skip` opening characters and the closing one dropped, split at ",", and
     // for labelled pieces the part after ":". None unless exactly `count` numbers read.
-    [[nodiscard]] static std::optional<std::vector<float>> ReadNumbers(std::string_view text, std::size_t skip,
-                                                                       std::size_t count, bool labelled);
+    [[nodiscard]] static std::optional<std::vector<float>> ReadNumbers(std::string_view text,
+                                                                       std::size_t skip, std::size_t count,
+                                                                       bool labelled);
 };
 
 }  // namespace VRAXAssets

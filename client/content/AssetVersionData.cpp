@@ -75,7 +75,8 @@ AssetVersionData::LineResult AssetVersionData::GetData(std::string_view line, As
 bool AssetVersionData::IsListFileName(std::string_view name) noexcept {
     // Paths and URLs are built from the raw name, and the URL reader decodes percent forms, so a "%"
     // could spell a separator or "..".
-    return engine::ContentPath::IsSafeRelativePath(name) && name.find_first_of("/%") == std::string_view::npos;
+    return engine::ContentPath::IsSafeRelativePath(name) &&
+           name.find_first_of("/%") == std::string_view::npos;
 }
 
 std::string AssetVersionData::Key() const {

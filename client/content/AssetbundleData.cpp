@@ -36,8 +36,8 @@ engine::AssetHandle AssetbundleData::CheckParsingScript(const std::string& res_n
     engine::GameObject* copy = ObjectDocument::Instantiate(origin_asset, parent, false, &assets);
     if (copy && AssetIOUtil::CheckScriptData(nullptr, copy)) {
         copy->SetName(origin_asset->Name());
-        auto prepared = std::make_shared<engine::ContentAsset>(origin_asset->Name(), engine::AssetType::GameObject,
-                                                               origin_asset->Bytes());
+        auto prepared = std::make_shared<engine::ContentAsset>(
+            origin_asset->Name(), engine::AssetType::GameObject, origin_asset->Bytes());
         prepared->SetPreparedObject(copy);
         (*dicScriptedObject)[res_name] = prepared;
         return prepared;

@@ -34,11 +34,12 @@ public:
     [[nodiscard]] const std::string& LastError() const noexcept { return m_LastError; }
 
     // Every registration refuses an empty list and then leaves its field as it was.
-    bool RegisterAITypeData(std::vector<CAITypeData> rows);                      // a repeated ID fails
-    bool RegisterChestData(std::vector<CChestData> rows);                        // a repeated ID fails
-    bool RegisterIngameConfigData(std::vector<CIngameConfigData> rows);          // a repeated Name fails
-    bool RegisterIngameItemData(std::vector<CIngameItemData> rows);              // a repeated ID fails
-    bool RegisterRefItemEffectGroup(const std::vector<CItemEffectGroupData>& rows);     // grouped by ID, never fails
+    bool RegisterAITypeData(std::vector<CAITypeData> rows);              // a repeated ID fails
+    bool RegisterChestData(std::vector<CChestData> rows);                // a repeated ID fails
+    bool RegisterIngameConfigData(std::vector<CIngameConfigData> rows);  // a repeated Name fails
+    bool RegisterIngameItemData(std::vector<CIngameItemData> rows);      // a repeated ID fails
+    bool RegisterRefItemEffectGroup(
+        const std::vector<CItemEffectGroupData>& rows);                          // grouped by ID, never fails
     bool RegisterMapData(std::vector<CMapData> rows);                            // a repeated ID fails
     bool RegisterMonsterData(std::vector<CMonsterData> rows);                    // a repeated ID fails
     bool RegisterRestrictionGroupData(std::vector<CRestrictionGroupData> rows);  // every row kept

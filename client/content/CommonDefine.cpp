@@ -34,8 +34,10 @@ static_assert(SameNumber(ItemSlot::Max, SimItem::Max) && SameNumber(ItemSlot::Ma
 using SimAction = sim::QActionType;
 using WireAction = Osvek::NetworkCommon::EActionType;
 using PopupAction = client::EActionType;
-static_assert(SameNumber(SimAction::None, WireAction::None) && SameNumber(SimAction::None, PopupAction::None));
-static_assert(SameNumber(SimAction::Died, WireAction::Died) && SameNumber(SimAction::Died, PopupAction::Died));
+static_assert(SameNumber(SimAction::None, WireAction::None) &&
+              SameNumber(SimAction::None, PopupAction::None));
+static_assert(SameNumber(SimAction::Died, WireAction::Died) &&
+              SameNumber(SimAction::Died, PopupAction::Died));
 static_assert(SameNumber(SimAction::GetItem, WireAction::GainItem) &&
               SameNumber(SimAction::GetItem, PopupAction::GainItem));
 static_assert(SameNumber(SimAction::MoveRoom, WireAction::MoveRoom) &&

@@ -10,8 +10,9 @@ std::span<const Column<CAITypeData>> CAITypeData::Columns() noexcept {
     static const std::vector<Column<CAITypeData>> columns = [] {
         std::vector<Column<CAITypeData>> out;
         for (const auto& column : VRAX::ReferenceTable::CRefAIType::Columns())
-            out.push_back({column.Name, std::visit([](auto member) -> Column<CAITypeData>::Member { return member; },
-                                                   column.Field)});
+            out.push_back(
+                {column.Name, std::visit([](auto member) -> Column<CAITypeData>::Member { return member; },
+                                         column.Field)});
         return out;
     }();
     return columns;

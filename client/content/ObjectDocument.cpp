@@ -26,12 +26,15 @@ bool CountObjects(const Json& objects, std::size_t& count) {
 engine::GameObject* BuildObject(const Json& object, engine::Transform* parent) {
     engine::GameObject* go = engine::GameObject::Create(object["name"].get<std::string>());
     if (parent) go->GetTransform()->SetParent(parent, false);
-    if (const auto it = object.find("tag"); it != object.end() && it->is_string()) go->SetTag(it->get<std::string>());
+    if (const auto it = object.find("tag"); it != object.end() && it->is_string())
+        go->SetTag(it->get<std::string>());
     if (const auto it = object.find("layer"); it != object.end() && it->is_number_integer())
         go->SetLayer(it->get<int>());
-    if (const auto it = object.find("static"); it != object.end() && it->is_boolean()) go->SetStatic(it->get<bool>());
+    if (const auto it = object.find("static"); it != object.end() && it->is_boolean())
+        go->SetStatic(it->get<bool>());
     if (const auto it = object.find("position"); it != object.end() && it->is_string())
-        if (const auto p = AssetScriptText::GetVector3(it->get<std::string>())) go->GetTransform()->SetLocalPosition(*p);
+        if (const auto p = AssetScriptText::GetVector3(it->get<std::string>()))
+            go->GetTransform()->SetLocalPosition(*p);
     if (const auto it = object.find("children"); it != object.end())
         for (const Json& child : *it)
             BuildObject(child, go->GetTransform());

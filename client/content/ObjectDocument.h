@@ -31,8 +31,8 @@ public:
                       std::vector<engine::GameObject*>& roots);
     // A new copy of a template asset under `parent`: a copy of its prepared object when it has one,
     // else built from its document; it wakes only when `active`. None when the asset is no template.
-    static engine::GameObject* Instantiate(const engine::AssetHandle& prefab, engine::Transform* parent, bool active,
-                                           const AttachedAssets* attached = nullptr);
+    static engine::GameObject* Instantiate(const engine::AssetHandle& prefab, engine::Transform* parent,
+                                           bool active, const AttachedAssets* attached = nullptr);
     // Every asset of the bundle by name, the first of a name winning.
     [[nodiscard]] static AttachedAssets AssetsOf(engine::AssetBundle& bundle);
     // Makes the bundle's scenes loadable by their names (the file stem of each scene path) through

@@ -1,6 +1,6 @@
 #pragma once
-// Rows of the characters, outfits, skills and gifts tables. A row's cells map onto the fields in declaration order, the first
-// being the key; loaded rows are never changed.
+// Rows of the characters, outfits, skills and gifts tables. A row's cells map onto the fields in declaration
+// order, the first being the key; loaded rows are never changed.
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
-// Rows of the configuration, rankings, rewards, tips and links tables. A row's cells map onto the fields in declaration order, the first
-// being the key; loaded rows are never changed.
+// Rows of the configuration, rankings, rewards, tips and links tables. A row's cells map onto the fields in
+// declaration order, the first being the key; loaded rows are never changed.
 
 #include <cstdint>
 #include <optional>

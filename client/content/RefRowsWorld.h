@@ -1,6 +1,6 @@
 #pragma once
-// Rows of the maps, rooms, items, chests, monsters and bots tables. A row's cells map onto the fields in declaration order, the first
-// being the key; loaded rows are never changed.
+// Rows of the maps, rooms, items, chests, monsters and bots tables. A row's cells map onto the fields in
+// declaration order, the first being the key; loaded rows are never changed.
 
 #include <cstdint>
 #include <optional>

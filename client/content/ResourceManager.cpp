@@ -18,8 +18,11 @@ std::string LowerTrimmed(std::string_view code) {
     std::string out;
     for (const char c : code)
         out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-    while (!out.empty() && blank(out.back())) out.pop_back();
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
+    while (!out.empty() && blank(out.back()))
+        out.pop_back();
     out.erase(out.begin(), std::find_if_not(out.begin(), out.end(), blank));
     return out;
 }
@@ -76,12 +79,18 @@ const delegateSoundLoading& ClipHandler() {
 // The handler and the load kind of a category, for requests and cancels.
 std::pair<LoadKind, std::shared_ptr<const void>> HandlerOf(AssetEnum type) {
     switch (AssetType::GetType(type)) {
-        case AssetType::Engine::Scene: return {LoadKind::Scene, SceneHandler()};
-        case AssetType::Engine::Material: return {LoadKind::Material, MaterialHandler()};
-        case AssetType::Engine::AnimationClip: return {LoadKind::Ani, ClipHandler()};
-        case AssetType::Engine::AudioClip: return {LoadKind::Sound, ClipHandler()};
-        case AssetType::Engine::Texture2D: return {LoadKind::Image, ImageHandler()};
-        case AssetType::Engine::GameObject: break;
+        case AssetType::Engine::Scene:
+            return {LoadKind::Scene, SceneHandler()};
+        case AssetType::Engine::Material:
+            return {LoadKind::Material, MaterialHandler()};
+        case AssetType::Engine::AnimationClip:
+            return {LoadKind::Ani, ClipHandler()};
+        case AssetType::Engine::AudioClip:
+            return {LoadKind::Sound, ClipHandler()};
+        case AssetType::Engine::Texture2D:
+            return {LoadKind::Image, ImageHandler()};
+        case AssetType::Engine::GameObject:
+            break;
     }
     return {LoadKind::GameObject, ObjectHandler()};
 }
@@ -106,13 +115,18 @@ AssetbundleInfos NewInfos(const std::string& name, AssetEnum type, const Resourc
 
 AssetType::Engine AssetType::GetType(AssetEnum type) noexcept {
     switch (type) {
-        case AssetEnum::Map: return Engine::Scene;
+        case AssetEnum::Map:
+            return Engine::Scene;
         case AssetEnum::Skin:
         case AssetEnum::CostumeMat:
-        case AssetEnum::CostumeEffectMat: return Engine::Material;
-        case AssetEnum::CostumeAniClip: return Engine::AnimationClip;
-        case AssetEnum::Icons: return Engine::Texture2D;
-        default: return Engine::GameObject;
+        case AssetEnum::CostumeEffectMat:
+            return Engine::Material;
+        case AssetEnum::CostumeAniClip:
+            return Engine::AnimationClip;
+        case AssetEnum::Icons:
+            return Engine::Texture2D;
+        default:
+            return Engine::GameObject;
     }
 }
 
@@ -139,10 +153,12 @@ std::optional<std::vector<std::uint8_t>> ResourceManager::GetCacheData() {
     const std::string& fileName = client::ClientVersion::RefFileName();
     if (client::ClientVersion::RefVersion() > client::ClientVersion::BuiltInRefVersion() &&
         engine::ContentPath::IsSafeFileName(fileName + ".refs")) {
-        const std::filesystem::path file = BaseVersionManagerStatics::GetVersionFilePath() / (fileName + ".refs");
+        const std::filesystem::path file =
+            BaseVersionManagerStatics::GetVersionFilePath() / (fileName + ".refs");
         std::error_code error;
         if (std::filesystem::is_regular_file(file, error))
-            if (auto bytes = engine::ReadWholeFile(file, engine::BuiltinResources::kMaxResourceBytes)) return bytes;
+            if (auto bytes = engine::ReadWholeFile(file, engine::BuiltinResources::kMaxResourceBytes))
+                return bytes;
     }
     const engine::AssetHandle table = Load("Data/table", false);
     if (!table || table->Type() != engine::AssetType::TextAsset) return std::nullopt;
@@ -170,7 +186,8 @@ engine::AssetHandle ResourceManager::GetFlag(const std::string& flag) {
     static const std::string kDefault = "DefaultObject/UI/DefaultFlag";
     const std::string code = LowerTrimmed(flag);
     if (!code.empty())
-        if (engine::AssetHandle texture = LoadTyped("Flag/" + code, engine::AssetType::Texture2D)) return texture;
+        if (engine::AssetHandle texture = LoadTyped("Flag/" + code, engine::AssetType::Texture2D))
+            return texture;
     return LoadTyped(kDefault, engine::AssetType::Texture2D);
 }
 
@@ -186,7 +203,8 @@ void ResourceManager::GetRewardIcon(const std::string& name, const ResourceCallb
 
 engine::AssetHandle ResourceManager::GetRoundResultBG(std::uint8_t rank) {
     static constexpr const char* kFiles[] = {"RankNone", "RankGold", "RankSilver", "RankBronze"};
-    return LoadTyped(std::string("UI/RewardIcon/") + kFiles[rank <= 3 ? rank : 0], engine::AssetType::Texture2D);
+    return LoadTyped(std::string("UI/RewardIcon/") + kFiles[rank <= 3 ? rank : 0],
+                     engine::AssetType::Texture2D);
 }
 
 engine::AssetHandle ResourceManager::GetBaseCharacter() {
@@ -198,7 +216,8 @@ engine::AssetHandle ResourceManager::GetCharacterBone(int) {
 }
 
 engine::AssetHandle ResourceManager::GetMapIcon(int stageID) {
-    return LoadTyped("UI/Textures/Stage/TextureStage" + std::to_string(stageID), engine::AssetType::Texture2D);
+    return LoadTyped("UI/Textures/Stage/TextureStage" + std::to_string(stageID),
+                     engine::AssetType::Texture2D);
 }
 
 engine::AssetHandle ResourceManager::GetSkillIcon(const std::string& name) {
@@ -226,9 +245,9 @@ void ResourceManager::GetMonster(const std::string& name, const FoundCallback& c
 }
 
 std::optional<std::string> ResourceManager::CustomizeFolder(int type) {
-    static constexpr const char* kFolders[] = {nullptr,    "BaseBody", "Hair",     "Face",     "Beard",
-                                               "Earrings", "Mask",     "Armor",    "Shoulder", "Bracelet",
-                                               "Belt",     "Hat",      nullptr,    nullptr,    "Cape"};
+    static constexpr const char* kFolders[] = {nullptr,    "BaseBody", "Hair",  "Face",     "Beard",
+                                               "Earrings", "Mask",     "Armor", "Shoulder", "Bracelet",
+                                               "Belt",     "Hat",      nullptr, nullptr,    "Cape"};
     if (type < 0 || type > 14 || !kFolders[type]) return std::nullopt;
     return std::string("Costume/") + kFolders[type] + "/";
 }
@@ -284,8 +303,9 @@ void ResourceManager::LoadDefault(const std::string& name, AssetEnum type, const
     Call(callback, true, return_name.empty() ? name : return_name, type, Load(defaultID, true));
 }
 
-void ResourceManager::AssetBundleLoad(const std::string& name, AssetEnum type, const ResourceCallback& callback,
-                                      bool is_first, bool parse_attached_script, const std::string& defaultID,
+void ResourceManager::AssetBundleLoad(const std::string& name, AssetEnum type,
+                                      const ResourceCallback& callback, bool is_first,
+                                      bool parse_attached_script, const std::string& defaultID,
                                       const std::string& return_name, bool get_default_first) {
     if (name.empty()) {
         LoadDefault(name, type, callback, defaultID, return_name);
@@ -324,7 +344,8 @@ void ResourceManager::AssetBundleLoad(const std::string& name, AssetEnum type, c
         // Held with another category: a new load whose object then replaces the held one.
     } else {
         if (get_default_first) LoadDefault(name, type, callback, defaultID, return_name);
-        m_AssetBundleLoadObject.insert_or_assign(name, NewInfos(name, type, callback, defaultID, return_name));
+        m_AssetBundleLoadObject.insert_or_assign(name,
+                                                 NewInfos(name, type, callback, defaultID, return_name));
     }
     LoadAssetData(name, type, Bits(SaveFlag::Global), is_first, parse_attached_script);
 }
@@ -335,12 +356,14 @@ void ResourceManager::LoadVolatileAssetBundle(const std::string& name, AssetEnum
                                               const std::string& return_name) {
     const auto found = m_VolatileAssetBundleLoadObject.find(name);
     if (found == m_VolatileAssetBundleLoadObject.end()) {
-        m_VolatileAssetBundleLoadObject.insert_or_assign(name, NewInfos(name, type, callback, defaultID, return_name));
+        m_VolatileAssetBundleLoadObject.insert_or_assign(
+            name, NewInfos(name, type, callback, defaultID, return_name));
         LoadAssetData(name, type, save_type, load_first, parse_attached_script);
         return;
     }
     AssetbundleInfos& entry = found->second;
-    const bool known = std::find(entry.m_CallBack.begin(), entry.m_CallBack.end(), callback) != entry.m_CallBack.end();
+    const bool known =
+        std::find(entry.m_CallBack.begin(), entry.m_CallBack.end(), callback) != entry.m_CallBack.end();
     if (!known && callback) entry.m_CallBack.push_back(callback);
     if (entry.m_isDefault) Call(callback, true, entry.ReportedName(), entry.m_AssetBundleType, entry.m_Obj);
 }
@@ -364,7 +387,8 @@ void ResourceManager::ClearAssets(const std::optional<std::vector<std::string>>&
     std::erase_if(m_AssetBundleLoadObject, [&](const auto& item) {
         if (!list_using_bundles) return true;
         const std::string bundle = AssetManager::GetBundleFileName(item.second.m_Name);
-        return std::find(list_using_bundles->begin(), list_using_bundles->end(), bundle) == list_using_bundles->end();
+        return std::find(list_using_bundles->begin(), list_using_bundles->end(), bundle) ==
+               list_using_bundles->end();
     });
 }
 
@@ -382,8 +406,8 @@ void ResourceManager::Clear() {
     if (AssetManager* manager = AssetManager::Instance()) manager->Clear();
 }
 
-void ResourceManager::LoadAssetData(const std::string& name, AssetEnum type, std::int32_t save_flag, bool load_first,
-                                    bool parse_attached_script) {
+void ResourceManager::LoadAssetData(const std::string& name, AssetEnum type, std::int32_t save_flag,
+                                    bool load_first, bool parse_attached_script) {
     AssetManager* manager = AssetManager::Instance();
     if (!manager) {
         engine::Log::Error("resource manager: no asset manager for " + name);
@@ -419,14 +443,19 @@ void ResourceManager::LoadAssetData(const std::string& name, AssetEnum type, std
     }
 }
 
-void ResourceManager::OnCompleteAssetBundleLoad(bool is_default, const std::string& name, engine::AssetHandle obj) {
-    if (const auto found = m_VolatileAssetBundleLoadObject.find(name); found != m_VolatileAssetBundleLoadObject.end()) {
+void ResourceManager::OnCompleteAssetBundleLoad(bool is_default, const std::string& name,
+                                                engine::AssetHandle obj) {
+    if (const auto found = m_VolatileAssetBundleLoadObject.find(name);
+        found != m_VolatileAssetBundleLoadObject.end()) {
         AssetbundleInfos entry = found->second;
-        if (!is_default) m_VolatileAssetBundleLoadObject.erase(found);
-        else found->second.m_isDefault = true;
+        if (!is_default)
+            m_VolatileAssetBundleLoadObject.erase(found);
+        else
+            found->second.m_isDefault = true;
         Serve(entry, is_default, obj);
         if (is_default)
-            if (const auto again = m_VolatileAssetBundleLoadObject.find(name); again != m_VolatileAssetBundleLoadObject.end())
+            if (const auto again = m_VolatileAssetBundleLoadObject.find(name);
+                again != m_VolatileAssetBundleLoadObject.end())
                 again->second.m_Obj = obj;
     }
     const auto found = m_AssetBundleLoadObject.find(name);

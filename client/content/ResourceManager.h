@@ -20,8 +20,17 @@
 namespace VRAXAssets {
 
 enum class AssetEnum : std::int32_t {
-    None = -1, Map = 0, Skin = 1, CostumeShape = 2, CostumeMat = 3, CostumeAniClip = 4,
-    CostumeEffect = 5, CostumeEffectMat = 6, Icons = 7, MapAIData = 8, Max = 9
+    None = -1,
+    Map = 0,
+    Skin = 1,
+    CostumeShape = 2,
+    CostumeMat = 3,
+    CostumeAniClip = 4,
+    CostumeEffect = 5,
+    CostumeEffectMat = 6,
+    Icons = 7,
+    MapAIData = 8,
+    Max = 9
 };
 
 // The engine type a category loads.
@@ -31,8 +40,22 @@ struct AssetType {
 };
 
 struct AssetDefines {
-    enum class eOSType : std::int32_t { Invalid = -1, Android = 0, iOS = 1, WebGL = 2, Standalone = 3, Max = 4 };
-    enum class eAssetServerType : std::int32_t { None = 0, Dev = 1, QA = 2, Review = 3, Release = 4, Max = 5 };
+    enum class eOSType : std::int32_t {
+        Invalid = -1,
+        Android = 0,
+        iOS = 1,
+        WebGL = 2,
+        Standalone = 3,
+        Max = 4
+    };
+    enum class eAssetServerType : std::int32_t {
+        None = 0,
+        Dev = 1,
+        QA = 2,
+        Review = 3,
+        Release = 4,
+        Max = 5
+    };
     [[nodiscard]] static constexpr eOSType GetOSType() noexcept { return eOSType::Android; }
 };
 
@@ -50,7 +73,9 @@ struct AssetbundleInfos {
     engine::AssetHandle m_Obj;
     std::vector<ResourceCallback> m_CallBack;
 
-    [[nodiscard]] const std::string& ReportedName() const { return m_ReturnName.empty() ? m_Name : m_ReturnName; }
+    [[nodiscard]] const std::string& ReportedName() const {
+        return m_ReturnName.empty() ? m_Name : m_ReturnName;
+    }
 };
 
 struct WebDataInfos {
@@ -108,15 +133,16 @@ public:
                                         const ResourceCallback& callback, bool load_first = false,
                                         bool parse_attached_script = false, const std::string& defaultID = {},
                                         const std::string& return_name = {});
-    static void AssetBundleCancelReserve(const std::string& name, AssetEnum type, const ResourceCallback& callback);
+    static void AssetBundleCancelReserve(const std::string& name, AssetEnum type,
+                                         const ResourceCallback& callback);
     static void ClearOutgameAssets(const std::vector<std::string>& list_assets);
     static void ClearAssets(const std::optional<std::vector<std::string>>& list_using_bundles);
     // Empties the tables (pending callbacks are dropped uncalled) and clears the asset manager.
     static void Clear();
     static void LoadDefault(const std::string& name, AssetEnum type, const ResourceCallback& callback,
                             const std::string& defaultID, const std::string& return_name);
-    static void LoadAssetData(const std::string& name, AssetEnum type, std::int32_t save_flag, bool load_first,
-                              bool parse_attached_script);
+    static void LoadAssetData(const std::string& name, AssetEnum type, std::int32_t save_flag,
+                              bool load_first, bool parse_attached_script);
     static void OnCompleteAssetBundleLoad(bool is_default, const std::string& name, engine::AssetHandle obj);
 
 private:

@@ -48,9 +48,27 @@
 namespace VRAXAssets {
 
 enum class ScriptKind {
-    Bool, Int32, Int64, Float, Double, Text, Enum,
-    Vector2, Vector3, Vector4, Color, Rect, Bounds,
-    GameObject, Component, Asset, Shader, Plain, List, Array, Other
+    Bool,
+    Int32,
+    Int64,
+    Float,
+    Double,
+    Text,
+    Enum,
+    Vector2,
+    Vector3,
+    Vector4,
+    Color,
+    Rect,
+    Bounds,
+    GameObject,
+    Component,
+    Asset,
+    Shader,
+    Plain,
+    List,
+    Array,
+    Other
 };
 
 // Asset kinds of fields. Texture is the general texture type, which a 2D texture is; Object takes
@@ -236,8 +254,9 @@ struct ScriptTraits<std::int32_t> {
 template <class F>
 struct ScriptTraits<F, std::enable_if_t<std::is_floating_point_v<F>>> {
     static const ScriptValueType& Type() {
-        static const ScriptValueType type = detail::MakeType(
-            std::is_same_v<F, double> ? ScriptKind::Double : ScriptKind::Float, std::is_same_v<F, double> ? "double" : "float");
+        static const ScriptValueType type =
+            detail::MakeType(std::is_same_v<F, double> ? ScriptKind::Double : ScriptKind::Float,
+                             std::is_same_v<F, double> ? "double" : "float");
         return type;
     }
     static bool Assign(F& field, const ScriptValue& value) {
@@ -428,7 +447,8 @@ template <class E>
 struct ScriptTraits<ScriptList<E>> {
     static const ScriptValueType& Type() {
         static const ScriptValueType type = [] {
-            ScriptValueType t = detail::MakeType(ScriptKind::List, "List<" + ScriptTraits<E>::Type().name + ">");
+            ScriptValueType t =
+                detail::MakeType(ScriptKind::List, "List<" + ScriptTraits<E>::Type().name + ">");
             t.element = &ScriptTraits<E>::Type();
             return t;
         }();
@@ -457,7 +477,8 @@ struct ScriptTraits<std::vector<E>> {
         if (!array || !*array || (*array)->element != &ScriptTraits<E>::Type()) return false;
         std::vector<E> items((*array)->items.size());
         for (std::size_t i = 0; i < items.size(); ++i)
-            if (!detail::As<ScriptNone>((*array)->items[i])) (void)ScriptTraits<E>::Assign(items[i], (*array)->items[i]);
+            if (!detail::As<ScriptNone>((*array)->items[i]))
+                (void)ScriptTraits<E>::Assign(items[i], (*array)->items[i]);
         field = std::move(items);
         return true;
     }
@@ -478,7 +499,11 @@ public:
             return ScriptTraits<M>::Assign(static_cast<T*>(holder)->*member, value);
         };
         field.reset = [member](void* holder) { static_cast<T*>(holder)->*member = M{}; };
-        if constexpr (requires(M m) { m.size(); typename M::value_type; } && !std::is_same_v<M, std::string>) {
+        if constexpr (requires(M m) {
+                          m.size();
+                          typename M::value_type;
+                      } &&
+                      !std::is_same_v<M, std::string>) {
             using E = typename M::value_type;
             constexpr bool isList = std::is_base_of_v<ScriptList<E>, M>;
             field.size = [member](void* holder) { return (static_cast<T*>(holder)->*member).size(); };

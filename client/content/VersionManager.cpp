@@ -288,8 +288,9 @@ void VersionManager::CompleteDownload(VersionType type, std::int32_t version, co
 void VersionManager::CheckDownLoadVersion() {
     const std::string& name = client::ClientVersion::RefFileName();
     if (name.empty()) return;
-    const bool cached = engine::ContentPath::IsSafeFileName(name + std::string(REFSFILE_EXTENTION)) &&
-                        engine::HasCachedFile(GetVersionFilePath() / (name + std::string(REFSFILE_EXTENTION)));
+    const bool cached =
+        engine::ContentPath::IsSafeFileName(name + std::string(REFSFILE_EXTENTION)) &&
+        engine::HasCachedFile(GetVersionFilePath() / (name + std::string(REFSFILE_EXTENTION)));
     if (!cached) client::ClientVersion::SetRefVersion(client::ClientVersion::BuiltInRefVersion());
 }
 

@@ -30,8 +30,8 @@ constexpr std::uint64_t kMaxCacheFileBytes = 256ull << 20;
 // ---- WWWObject ----------------------------------------------------------------------------------
 
 WWWManager::WWWObject::WWWObject(DownLoadTypes type, std::string wwwPath_, std::string privateKey_,
-                                 CallbackLoadComplete onCallback_, bool isSaveFile_, bool isMemory_, bool isRequest_,
-                                 std::int32_t priority_, CallbackProgress onCallbackProgress)
+                                 CallbackLoadComplete onCallback_, bool isSaveFile_, bool isMemory_,
+                                 bool isRequest_, std::int32_t priority_, CallbackProgress onCallbackProgress)
     : wwwPath(std::move(wwwPath_)),
       privateKey(std::move(privateKey_)),
       onCallback(std::move(onCallback_)),
@@ -63,8 +63,9 @@ void WWWManager::WWWObject::Release(bool dispose) {
 // ---- WWWLoading ---------------------------------------------------------------------------------
 
 void WWWManager::WWWLoading::AddWWWObject(const WWWHandle& object) {
-    const auto at = std::find_if(m_vIdleList.begin(), m_vIdleList.end(),
-                                 [&](const WWWHandle& waiting) { return waiting->priority < object->priority; });
+    const auto at = std::find_if(m_vIdleList.begin(), m_vIdleList.end(), [&](const WWWHandle& waiting) {
+        return waiting->priority < object->priority;
+    });
     m_vIdleList.insert(at, object);
 }
 
@@ -205,7 +206,8 @@ std::optional<std::vector<std::uint8_t>> WWWManager::WWWCache::LoadCache(const s
     return engine::ReadWholeFile(path, kMaxCacheFileBytes);
 }
 
-engine::Routine WWWManager::WWWCache::LoadCacheAsync(std::string fileName, CacheCallback cacheCallback) const {
+engine::Routine WWWManager::WWWCache::LoadCacheAsync(std::string fileName,
+                                                     CacheCallback cacheCallback) const {
     const std::string path = MakeStringCachePath(fileName);
     std::error_code error;
     const auto size = path.empty() ? 0 : std::filesystem::file_size(path, error);
@@ -274,7 +276,8 @@ WWWManager* WWWManager::Instance() {
 void WWWManager::Awake() {
     if (!m_instance) m_instance = this;
     m_ignoreTimeScaleTimer = GetGameObject()->GetComponent<IgnoreTimeScaleTimer>();
-    if (!m_ignoreTimeScaleTimer) m_ignoreTimeScaleTimer = GetGameObject()->AddComponent<IgnoreTimeScaleTimer>();
+    if (!m_ignoreTimeScaleTimer)
+        m_ignoreTimeScaleTimer = GetGameObject()->AddComponent<IgnoreTimeScaleTimer>();
     engine::Object::DontDestroyOnLoad(GetGameObject());
 }
 
@@ -288,10 +291,11 @@ void WWWManager::OnApplicationPause(bool paused) {
 
 WWWManager::WWWHandle WWWManager::MakeObject(DownLoadTypes type, const std::string& wwwPath,
                                              const std::string& privateKey, bool isSaveFile, bool isMemory,
-                                             bool isRequest, std::int32_t priority, CallbackLoadComplete onCallback,
-                                             bool bTimeOut, CallbackProgress onCallbackProgress) {
-    auto object = std::make_shared<WWWObject>(type, wwwPath, privateKey, std::move(onCallback), isSaveFile, isMemory,
-                                              isRequest, priority, std::move(onCallbackProgress));
+                                             bool isRequest, std::int32_t priority,
+                                             CallbackLoadComplete onCallback, bool bTimeOut,
+                                             CallbackProgress onCallbackProgress) {
+    auto object = std::make_shared<WWWObject>(type, wwwPath, privateKey, std::move(onCallback), isSaveFile,
+                                              isMemory, isRequest, priority, std::move(onCallbackProgress));
     object->isTimeCheck = bTimeOut;
     if (isRequest) {
         object->headers = m_wwwRequest.Headers();
@@ -303,7 +307,8 @@ WWWManager::WWWHandle WWWManager::MakeObject(DownLoadTypes type, const std::stri
 
 bool WWWManager::LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, const std::string& privateKey,
                               bool isSaveFile, bool isMemory, bool isRequest, std::int32_t priority,
-                              CallbackLoadComplete onCallback, bool bTimeOut, CallbackProgress onCallbackProgress) {
+                              CallbackLoadComplete onCallback, bool bTimeOut,
+                              CallbackProgress onCallbackProgress) {
     WWWHandle object = MakeObject(type, wwwPath, privateKey, isSaveFile, isMemory, isRequest, priority,
                                   std::move(onCallback), bTimeOut, std::move(onCallbackProgress));
     if (isMemory && m_wwwMemory.IsExistPrivateKey(privateKey))
@@ -313,20 +318,23 @@ bool WWWManager::LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, co
     return true;
 }
 
-bool WWWManager::LoadWWWAsync(DownLoadTypes t, const std::string& p, CallbackLoadComplete c, CallbackProgress g) {
+bool WWWManager::LoadWWWAsync(DownLoadTypes t, const std::string& p, CallbackLoadComplete c,
+                              CallbackProgress g) {
     return LoadWWWAsync(t, p, MakePrivateKey(p), false, false, false, 0, std::move(c), false, std::move(g));
 }
 bool WWWManager::LoadWWWAsync(DownLoadTypes t, const std::string& p, CallbackLoadComplete c) {
     return LoadWWWAsync(t, p, MakePrivateKey(p), false, false, false, 0, std::move(c), false, {});
 }
-bool WWWManager::LoadWWWAsync(DownLoadTypes t, const std::string& p, std::int32_t priority, CallbackLoadComplete c) {
+bool WWWManager::LoadWWWAsync(DownLoadTypes t, const std::string& p, std::int32_t priority,
+                              CallbackLoadComplete c) {
     return LoadWWWAsync(t, p, MakePrivateKey(p), false, false, false, priority, std::move(c), false, {});
 }
-bool WWWManager::LoadWWWAsync(DownLoadTypes t, const std::string& p, const std::string& k, CallbackLoadComplete c) {
+bool WWWManager::LoadWWWAsync(DownLoadTypes t, const std::string& p, const std::string& k,
+                              CallbackLoadComplete c) {
     return LoadWWWAsync(t, p, k, false, false, false, 0, std::move(c), false, {});
 }
-bool WWWManager::LoadWWWAsync(DownLoadTypes t, const std::string& p, std::int32_t priority, const std::string& k,
-                              CallbackLoadComplete c) {
+bool WWWManager::LoadWWWAsync(DownLoadTypes t, const std::string& p, std::int32_t priority,
+                              const std::string& k, CallbackLoadComplete c) {
     return LoadWWWAsync(t, p, k, false, false, false, priority, std::move(c), false, {});
 }
 bool WWWManager::LoadWWWAsync(DownLoadTypes t, const std::string& p, bool isRequest, CallbackLoadComplete c) {
@@ -365,7 +373,8 @@ bool WWWManager::LoadWWWAsync(DownLoadTypes t, const std::string& p, bool isSave
 }
 bool WWWManager::LoadWWWAsync(DownLoadTypes t, const std::string& p, bool isSaveFile, bool isMemory,
                               std::int32_t priority, CallbackLoadComplete c) {
-    return LoadWWWAsync(t, p, MakePrivateKey(p), isSaveFile, isMemory, false, priority, std::move(c), false, {});
+    return LoadWWWAsync(t, p, MakePrivateKey(p), isSaveFile, isMemory, false, priority, std::move(c), false,
+                        {});
 }
 bool WWWManager::LoadWWWAsync(DownLoadTypes t, const std::string& p, const std::string& k, bool isSaveFile,
                               bool isMemory, CallbackLoadComplete c) {
@@ -376,19 +385,20 @@ bool WWWManager::LoadWWWAsync(DownLoadTypes t, const std::string& p, const std::
     return LoadWWWAsync(t, p, k, isSaveFile, isMemory, false, priority, std::move(c), false, {});
 }
 
-bool WWWManager::LoadTitleWWWAsync(DownLoadTypes type, const std::string& wwwPath, const std::string& privateKey,
-                                   bool isSaveFile, bool isMemory, bool isRequest, std::int32_t priority,
-                                   CallbackLoadComplete onCallback, bool bTimeOut,
-                                   CallbackProgress onCallbackProgress) {
-    m_wwwTitleLoading.AddWWWObject(MakeObject(type, wwwPath, privateKey, isSaveFile, isMemory, isRequest, priority,
-                                              std::move(onCallback), bTimeOut, std::move(onCallbackProgress)));
+bool WWWManager::LoadTitleWWWAsync(DownLoadTypes type, const std::string& wwwPath,
+                                   const std::string& privateKey, bool isSaveFile, bool isMemory,
+                                   bool isRequest, std::int32_t priority, CallbackLoadComplete onCallback,
+                                   bool bTimeOut, CallbackProgress onCallbackProgress) {
+    m_wwwTitleLoading.AddWWWObject(MakeObject(type, wwwPath, privateKey, isSaveFile, isMemory, isRequest,
+                                              priority, std::move(onCallback), bTimeOut,
+                                              std::move(onCallbackProgress)));
     return true;
 }
 
 bool WWWManager::LoadTitleWWWAsync(DownLoadTypes type, const std::string& wwwPath, bool isRequest,
                                    CallbackLoadComplete onCallback, bool bTimeOut) {
-    return LoadTitleWWWAsync(type, wwwPath, MakePrivateKey(wwwPath), false, false, isRequest, 0, std::move(onCallback),
-                             bTimeOut, {});
+    return LoadTitleWWWAsync(type, wwwPath, MakePrivateKey(wwwPath), false, false, isRequest, 0,
+                             std::move(onCallback), bTimeOut, {});
 }
 
 void WWWManager::StopWWW(const std::string& privateKey) {

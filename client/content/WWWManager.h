@@ -36,9 +36,9 @@ public:
 
     class WWWObject {
     public:
-        WWWObject(DownLoadTypes type, std::string wwwPath, std::string privateKey, CallbackLoadComplete onCallback,
-                  bool isSaveFile, bool isMemory, bool isRequest, std::int32_t priority,
-                  CallbackProgress onCallbackProgress);
+        WWWObject(DownLoadTypes type, std::string wwwPath, std::string privateKey,
+                  CallbackLoadComplete onCallback, bool isSaveFile, bool isMemory, bool isRequest,
+                  std::int32_t priority, CallbackProgress onCallbackProgress);
 
         engine::HttpRequestHandle www;
         std::string wwwPath;
@@ -82,7 +82,9 @@ public:
         [[nodiscard]] float GetProgressWithPath(const std::string& wwwPath) const;
         // The next request to start, moved to the running list; none when full or idle.
         WWWHandle NextWWWObject();
-        [[nodiscard]] bool IsFullLoading() const { return static_cast<std::int32_t>(m_vLoadingList.size()) >= m_iMaxLoadingCount; }
+        [[nodiscard]] bool IsFullLoading() const {
+            return static_cast<std::int32_t>(m_vLoadingList.size()) >= m_iMaxLoadingCount;
+        }
         [[nodiscard]] bool IsLoading() const { return !m_vLoadingList.empty(); }
         [[nodiscard]] const std::vector<WWWHandle>& Running() const { return m_vLoadingList; }
         [[nodiscard]] const std::vector<WWWHandle>& Waiting() const { return m_vIdleList; }
@@ -133,7 +135,9 @@ public:
         void AddHeaderData(const std::string& headerKey, const std::string& headerValue);
         void ClearPostData() { m_postData.clear(); }
         void ClearHeaders() { m_headers.clear(); }
-        [[nodiscard]] std::vector<std::uint8_t> PostData() const { return {m_postData.begin(), m_postData.end()}; }
+        [[nodiscard]] std::vector<std::uint8_t> PostData() const {
+            return {m_postData.begin(), m_postData.end()};
+        }
         [[nodiscard]] const std::map<std::string, std::string>& Headers() const { return m_headers; }
         [[nodiscard]] std::string GetStringHeaders() const;
         [[nodiscard]] const std::string& PostText() const { return m_postData; }
@@ -150,9 +154,9 @@ public:
     // scene loads.
     static WWWManager* Instance();
 
-    bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, const std::string& privateKey, bool isSaveFile,
-                      bool isMemory, bool isRequest, std::int32_t priority, CallbackLoadComplete onCallback,
-                      bool bTimeOut, CallbackProgress onCallbackProgress);
+    bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, const std::string& privateKey,
+                      bool isSaveFile, bool isMemory, bool isRequest, std::int32_t priority,
+                      CallbackLoadComplete onCallback, bool bTimeOut, CallbackProgress onCallbackProgress);
     bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, CallbackLoadComplete onCallback,
                       CallbackProgress onCallbackProgress);
     bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, CallbackLoadComplete onCallback);
@@ -162,37 +166,40 @@ public:
                       CallbackLoadComplete onCallback);
     bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, std::int32_t priority,
                       const std::string& privateKey, CallbackLoadComplete onCallback);
-    bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, bool isRequest, CallbackLoadComplete onCallback);
+    bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, bool isRequest,
+                      CallbackLoadComplete onCallback);
     bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, bool isRequest, std::int32_t priority,
                       CallbackLoadComplete onCallback);
-    bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, const std::string& privateKey, bool isRequest,
-                      CallbackLoadComplete onCallback);
-    bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, const std::string& privateKey, bool isRequest,
-                      std::int32_t priority, CallbackLoadComplete onCallback);
+    bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, const std::string& privateKey,
+                      bool isRequest, CallbackLoadComplete onCallback);
+    bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, const std::string& privateKey,
+                      bool isRequest, std::int32_t priority, CallbackLoadComplete onCallback);
     bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, bool isSaveFile, bool isMemory);
     bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, bool isSaveFile, bool isMemory,
                       std::int32_t priority);
-    bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, const std::string& privateKey, bool isSaveFile,
-                      bool isMemory);
-    bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, const std::string& privateKey, bool isSaveFile,
-                      bool isMemory, std::int32_t priority);
+    bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, const std::string& privateKey,
+                      bool isSaveFile, bool isMemory);
+    bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, const std::string& privateKey,
+                      bool isSaveFile, bool isMemory, std::int32_t priority);
     bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, bool isSaveFile, bool isMemory,
                       CallbackLoadComplete onCallback);
     bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, bool isSaveFile, bool isMemory,
                       std::int32_t priority, CallbackLoadComplete onCallback);
-    bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, const std::string& privateKey, bool isSaveFile,
-                      bool isMemory, CallbackLoadComplete onCallback);
-    bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, const std::string& privateKey, bool isSaveFile,
-                      bool isMemory, std::int32_t priority, CallbackLoadComplete onCallback);
+    bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, const std::string& privateKey,
+                      bool isSaveFile, bool isMemory, CallbackLoadComplete onCallback);
+    bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, const std::string& privateKey,
+                      bool isSaveFile, bool isMemory, std::int32_t priority, CallbackLoadComplete onCallback);
     // A text literal for a key would otherwise be taken as a bool.
     template <std::size_t N, class... Rest>
-    bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, const char (&privateKey)[N], Rest&&... rest) {
+    bool LoadWWWAsync(DownLoadTypes type, const std::string& wwwPath, const char (&privateKey)[N],
+                      Rest&&... rest) {
         return LoadWWWAsync(type, wwwPath, std::string(privateKey), std::forward<Rest>(rest)...);
     }
 
     bool LoadTitleWWWAsync(DownLoadTypes type, const std::string& wwwPath, const std::string& privateKey,
                            bool isSaveFile, bool isMemory, bool isRequest, std::int32_t priority,
-                           CallbackLoadComplete onCallback, bool bTimeOut, CallbackProgress onCallbackProgress);
+                           CallbackLoadComplete onCallback, bool bTimeOut,
+                           CallbackProgress onCallbackProgress);
     bool LoadTitleWWWAsync(DownLoadTypes type, const std::string& wwwPath, bool isRequest,
                            CallbackLoadComplete onCallback, bool bTimeOut);
 

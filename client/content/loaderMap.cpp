@@ -32,7 +32,8 @@ void loaderMap::LoadAsync(const std::string& map_asset, LightList* list, const s
     m_subAssetName = sub_mapdata;
     m_isAiDataLoaded = sub_mapdata.empty();
     if (!sub_mapdata.empty())
-        ResourceManager::AssetBundleLoad(sub_mapdata, AssetEnum::MapAIData, m_aiCallback, true, false, {}, {}, false);
+        ResourceManager::AssetBundleLoad(sub_mapdata, AssetEnum::MapAIData, m_aiCallback, true, false, {}, {},
+                                         false);
     auto op = engine::SceneManager::LoadSceneAsync(map_asset, engine::LoadSceneMode::Additive);
     if (!op) {
         // No such scene: the load ends at once with nothing found.

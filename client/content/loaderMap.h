@@ -53,7 +53,8 @@ public:
 
     void OnSceneLoadComplete(bool is_default, const std::string& scene_name, AssetEnum type,
                              const engine::AssetHandle& obj);
-    void OnCompleteLoad(bool is_default, const std::string& name, AssetEnum type, const engine::AssetHandle& obj);
+    void OnCompleteLoad(bool is_default, const std::string& name, AssetEnum type,
+                        const engine::AssetHandle& obj);
     void OnSceneDirectLoad(std::shared_ptr<engine::AsyncOperation> operation);
 
 private:

@@ -8,10 +8,12 @@ ClientContext* g_current = nullptr;
 }  // namespace
 
 ClientContext::ClientContext(ClientContextSettings settings)
-    : m_Settings(settings.SettingsStore ? std::move(settings.SettingsStore)
-                                        : std::make_unique<engine::SettingsStore>(settings.Data / "settings.db")),
-      m_Credentials(settings.CredentialStore ? std::move(settings.CredentialStore)
-                                             : std::make_unique<engine::CredentialStore>(settings.Data / "credentials")),
+    : m_Settings(settings.SettingsStore
+                     ? std::move(settings.SettingsStore)
+                     : std::make_unique<engine::SettingsStore>(settings.Data / "settings.db")),
+      m_Credentials(settings.CredentialStore
+                        ? std::move(settings.CredentialStore)
+                        : std::make_unique<engine::CredentialStore>(settings.Data / "credentials")),
       m_Registry(VRAX::Engine::NetworkCommon::CProtocolMethodManager::Create(
           Osvek::NetworkCommon::CNetworkManager::ClientProtocolAssembly())) {
     engine::ContentSettings content;
@@ -45,7 +47,9 @@ void ClientContext::MakeCurrent() noexcept {
     engine::CredentialStore::SetCurrent(m_Credentials.get());
 }
 
-ClientContext* ClientContext::Current() noexcept { return g_current; }
+ClientContext* ClientContext::Current() noexcept {
+    return g_current;
+}
 
 void ClientContext::Step(float frameTime) {
     MakeCurrent();

@@ -128,9 +128,12 @@ void AccountManager::GameClear(bool isAll) {
 
 bool AccountManager::CostCheck(ECostType type, std::int64_t price) const noexcept {
     switch (type) {
-        case ECostType::None: return true;
-        case ECostType::Gold: return m_Gold >= price;
-        case ECostType::Diamond: return m_FreeDiamond >= price;
+        case ECostType::None:
+            return true;
+        case ECostType::Gold:
+            return m_Gold >= price;
+        case ECostType::Diamond:
+            return m_FreeDiamond >= price;
     }
     return false;
 }

@@ -17,7 +17,9 @@
 
 namespace client {
 
-ClientManager::Hooks& ClientManager::hooks() noexcept { return FlowHooks::Current().Relay; }
+ClientManager::Hooks& ClientManager::hooks() noexcept {
+    return FlowHooks::Current().Relay;
+}
 
 namespace {
 
@@ -30,18 +32,27 @@ std::string Lower(std::string text) {
 
 std::string_view EnumName(ClientLeaveRoomReason reason) noexcept {
     switch (reason) {
-        case ClientLeaveRoomReason::FailedReadytoStart: return "FailedReadytoStart";
-        case ClientLeaveRoomReason::LoadRoundFailed: return "LoadRoundFailed";
-        case ClientLeaveRoomReason::QuantumFailedJoinOrCreate: return "QuantumFailedJoinOrCreate";
-        case ClientLeaveRoomReason::QuantumOnCreateRoomFailed: return "QuantumOnCreateRoomFailed";
-        case ClientLeaveRoomReason::QuantumOnJoinRoomFailed: return "QuantumOnJoinRoomFailed";
-        case ClientLeaveRoomReason::QuantumOnJoinRandomFailed: return "QuantumOnJoinRandomFailed";
-        case ClientLeaveRoomReason::QuantumOnChecksumError: return "QuantumOnChecksumError";
+        case ClientLeaveRoomReason::FailedReadytoStart:
+            return "FailedReadytoStart";
+        case ClientLeaveRoomReason::LoadRoundFailed:
+            return "LoadRoundFailed";
+        case ClientLeaveRoomReason::QuantumFailedJoinOrCreate:
+            return "QuantumFailedJoinOrCreate";
+        case ClientLeaveRoomReason::QuantumOnCreateRoomFailed:
+            return "QuantumOnCreateRoomFailed";
+        case ClientLeaveRoomReason::QuantumOnJoinRoomFailed:
+            return "QuantumOnJoinRoomFailed";
+        case ClientLeaveRoomReason::QuantumOnJoinRandomFailed:
+            return "QuantumOnJoinRandomFailed";
+        case ClientLeaveRoomReason::QuantumOnChecksumError:
+            return "QuantumOnChecksumError";
     }
     return {};
 }
 
-double ClientManager::Now() { return engine::Time::PreciseRealtime(); }
+double ClientManager::Now() {
+    return engine::Time::PreciseRealtime();
+}
 
 void ClientManager::Awake() {
     MonoObjectSingletonInScene<ClientManager>::Awake();
@@ -78,7 +89,8 @@ bool ClientManager::StartGameQuantum(int64_t mapGuid, int32_t maxPlayerCount, in
     sim::RuntimeConfig config;
     if (hooks().ConfigTemplate)
         if (const std::optional<sim::RuntimeConfig> templ = hooks().ConfigTemplate())
-            if (auto copy = sim::RuntimeConfig::FromByteArray(sim::RuntimeConfig::ToByteArray(*templ))) config = *copy;
+            if (auto copy = sim::RuntimeConfig::FromByteArray(sim::RuntimeConfig::ToByteArray(*templ)))
+                config = *copy;
     config.Map = sim::AssetId{mapGuid};
     config.Seed = randomSeed;
     if (!s_client || !hooks().MakeContext) return true;
@@ -102,13 +114,17 @@ bool ClientManager::StartGameQuantum(int64_t mapGuid, int32_t maxPlayerCount, in
     s_session->OnGameStart = [](lockstep::Runner& game) {
         DefaultRunner = &game;
         if (GamePlayManager* gameplay = GamePlayManager::Instance()) gameplay->Subscribe(game.Events());
-        if (auto* callbacks = engine::World::CurrentOrNull() ? engine::World::CurrentOrNull()->FindObjectOfType<CustomQunantumCallbacks>()
-                                                       : nullptr)
+        if (auto* callbacks =
+                engine::World::CurrentOrNull()
+                    ? engine::World::CurrentOrNull()->FindObjectOfType<CustomQunantumCallbacks>()
+                    : nullptr)
             callbacks->OnGameStart(game);
     };
     s_session->OnChecksumError = [](int32_t tick, const std::string& dump) {
-        if (auto* callbacks = engine::World::CurrentOrNull() ? engine::World::CurrentOrNull()->FindObjectOfType<CustomQunantumCallbacks>()
-                                                       : nullptr)
+        if (auto* callbacks =
+                engine::World::CurrentOrNull()
+                    ? engine::World::CurrentOrNull()->FindObjectOfType<CustomQunantumCallbacks>()
+                    : nullptr)
             callbacks->OnChecksumError(tick, dump);
     };
     s_session->OnPluginDisconnect = [](const std::string& reason) {
@@ -118,7 +134,9 @@ bool ClientManager::StartGameQuantum(int64_t mapGuid, int32_t maxPlayerCount, in
     return true;
 }
 
-void ClientManager::OnDestroy() { Clear(true, false); }
+void ClientManager::OnDestroy() {
+    Clear(true, false);
+}
 
 // --- Region and connection
 
@@ -195,7 +213,9 @@ void ClientManager::StopRoutine(engine::RoutineId& id) {
     id = 0;
 }
 
-void ClientManager::StopNameServerRoutine() { StopRoutine(m_ConnectQuantumNameServerCoroutine); }
+void ClientManager::StopNameServerRoutine() {
+    StopRoutine(m_ConnectQuantumNameServerCoroutine);
+}
 
 void ClientManager::ClearRelayState() {
     m_keepNameServerRoutine = true;
@@ -266,7 +286,8 @@ engine::Routine ClientManager::NameServerRoutine() {
             std::shared_ptr<relay::RegionHandler> held = m_RegionHandler;
             if (held)
                 held->PingMinimumOfRegions(
-                    [this, held](relay::RegionHandler&) { OnCustomRegionPingCompleted(held); }, kMinimumPings);
+                    [this, held](relay::RegionHandler&) { OnCustomRegionPingCompleted(held); },
+                    kMinimumPings);
         }
         deadline = Now() + m_QuantumReconnectTime;
         co_await engine::NextFrame();
@@ -289,7 +310,8 @@ void ClientManager::OnCustomRegionPingCompleted(const std::shared_ptr<relay::Reg
     m_RegionHandler = regionHandler;
     if (!m_RegionHandler || InMatch() || m_isLockRegion) return;
     const auto valid = [](const std::string& code) {
-        return hooks().ValidQuantumRegion ? hooks().ValidQuantumRegion(code) : DataManager::Instance().ValidQuantumRegion(code);
+        return hooks().ValidQuantumRegion ? hooks().ValidQuantumRegion(code)
+                                          : DataManager::Instance().ValidQuantumRegion(code);
     };
     std::vector<relay::Region>& regions = m_RegionHandler->EnabledRegions;
     std::string choice;
@@ -330,7 +352,8 @@ engine::Routine ClientManager::JoinOrCreateRoutine() {
         ConnectingQuantum();
     }
     const double limit = Now() + kJoinOrCreateTimeLimit;
-    while (!(s_client->State() == relay::ClientState::ConnectedToMasterServer && s_client->IsConnectedAndReady())) {
+    while (!(s_client->State() == relay::ClientState::ConnectedToMasterServer &&
+             s_client->IsConnectedAndReady())) {
         if (disconnectCheck && !s_client->IsConnected()) {
             disconnectCheck = false;
             ConnectingQuantum();
@@ -407,7 +430,9 @@ void ClientManager::FailedJoinOrCreate() {
     ExitQuantum(1, std::string(EnumName(ClientLeaveRoomReason::QuantumFailedJoinOrCreate)));
 }
 
-void ClientManager::EventActive() { m_pluginSubscribed = true; }
+void ClientManager::EventActive() {
+    m_pluginSubscribed = true;
+}
 
 void ClientManager::EventClear() {
     m_EnterRoomParams.reset();
@@ -420,7 +445,8 @@ void ClientManager::OnCallbackPluginDisconnect(const std::string& reason) {
     if (!m_pluginSubscribed) return;
     engine::Log::Info("Plugin Disconnect " + reason);
     if (hooks().ShowErrorNotice)
-        hooks().ShowErrorNotice("Plugin Disconnect " + reason, [this] { ExitQuantum(1, "PluginDisconnect"); });
+        hooks().ShowErrorNotice("Plugin Disconnect " + reason,
+                                [this] { ExitQuantum(1, "PluginDisconnect"); });
 }
 
 void ClientManager::EndQuantumGame(bool immediate) {
@@ -451,7 +477,9 @@ void ClientManager::Clear(bool immediate, bool isClearAll) {
 
 // --- Relay callbacks
 
-void ClientManager::OnCreatedRoom() { m_RoomState = RoomStates::CreateOrJoin; }
+void ClientManager::OnCreatedRoom() {
+    m_RoomState = RoomStates::CreateOrJoin;
+}
 
 void ClientManager::OnJoinedRoom() {
     m_RoomState = RoomStates::CreateOrJoin;

@@ -52,7 +52,8 @@ void PhaseInitialize::OnInit() {
     // The system's texts are formatted with the invariant culture throughout; nothing to switch.
     neighbours.Display().InitSimulationRunner();
     engine::Input::SetMultiTouchEnabled(true);
-    if (engine::Application::Device().systemMemorySize < kLowMemoryMB) neighbours.Display().SetQualityLevel(1);
+    if (engine::Application::Device().systemMemorySize < kLowMemoryMB)
+        neighbours.Display().SetQualityLevel(1);
     neighbours.Platform().RegistBadWordEventListener();
     neighbours.Voice().VoiceInit();
 }
@@ -79,7 +80,9 @@ void PhaseCreate::OnInit() {
     };
 }
 
-void PhaseCreate::OnEnter(Phase) { ShowVideo(); }
+void PhaseCreate::OnEnter(Phase) {
+    ShowVideo();
+}
 
 void PhaseCreate::ShowVideo() {
     m_currentStataData = static_cast<int>(State::ShowVideo);

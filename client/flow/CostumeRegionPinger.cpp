@@ -14,7 +14,9 @@ namespace client {
 
 namespace {
 
-int64_t Milliseconds() { return CostumeRegionPinger::Clock ? CostumeRegionPinger::Clock() : relay::SteadyMilliseconds(); }
+int64_t Milliseconds() {
+    return CostumeRegionPinger::Clock ? CostumeRegionPinger::Clock() : relay::SteadyMilliseconds();
+}
 
 std::vector<std::string> SystemLookup(const std::string& name) {
     std::vector<std::string> out;
@@ -24,7 +26,8 @@ std::vector<std::string> SystemLookup(const std::string& name) {
     if (::getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0) return out;
     for (addrinfo* a = found; a; a = a->ai_next) {
         std::array<char, NI_MAXHOST> text{};
-        if (::getnameinfo(a->ai_addr, a->ai_addrlen, text.data(), text.size(), nullptr, 0, NI_NUMERICHOST) == 0)
+        if (::getnameinfo(a->ai_addr, a->ai_addrlen, text.data(), text.size(), nullptr, 0, NI_NUMERICHOST) ==
+            0)
             out.emplace_back(text.data());
     }
     ::freeaddrinfo(found);
@@ -87,7 +90,8 @@ bool CostumeRegionPinger::Start() {
 
 std::string CostumeRegionPinger::GetResults() const {
     if (rttResults.size() <= static_cast<size_t>(Attempts)) return {};
-    return Utility::SafeStringFormat("{0}: {1} Min: {2} Max: {3}", region.Code, region.Ping, MinPing, MaxPing);
+    return Utility::SafeStringFormat("{0}: {1} Min: {2} Max: {3}", region.Code, region.Ping, MinPing,
+                                     MaxPing);
 }
 
 engine::Routine CostumeRegionPinger::RegionPingCoroutine(std::function<void(const std::string&)> callback) {

@@ -6,7 +6,9 @@
 
 namespace client {
 
-CustomQunantumCallbacks::Hooks& CustomQunantumCallbacks::hooks() noexcept { return FlowHooks::Current().RelayCallbacks; }
+CustomQunantumCallbacks::Hooks& CustomQunantumCallbacks::hooks() noexcept {
+    return FlowHooks::Current().RelayCallbacks;
+}
 
 void CustomQunantumCallbacks::OnGameStart(lockstep::Runner& game) {
     Clear();

@@ -42,7 +42,9 @@ public:
     /// Only while the relay client is connected: clears the relay state and leaves the match.
     void OnChecksumError(int32_t tick, const std::string& localDump);
     void Clear();
-    [[nodiscard]] bool IsSendingJoinData() const { return m_OnGameStartCoroutine != 0 && IsRoutineRunning(m_OnGameStartCoroutine); }
+    [[nodiscard]] bool IsSendingJoinData() const {
+        return m_OnGameStartCoroutine != 0 && IsRoutineRunning(m_OnGameStartCoroutine);
+    }
 
 private:
     engine::Routine JoinDataRoutine(lockstep::Runner* game);

@@ -89,7 +89,8 @@ const std::vector<EquipItemManager::CCustomizePartsInfo>* EquipItemManager::Slot
 int EquipItemManager::GetValidSlotIndex() const {
     constexpr int kSet = static_cast<int>(ECustomizeSlot::Set);
     if (const auto* set = SlotParts(kSet))
-        if (std::any_of(set->begin(), set->end(), [](const CCustomizePartsInfo& p) { return p.PartsID != 0; }))
+        if (std::any_of(set->begin(), set->end(),
+                        [](const CCustomizePartsInfo& p) { return p.PartsID != 0; }))
             return kSet;
     return static_cast<int>(ECustomizeSlot::Character);
 }

@@ -32,7 +32,8 @@ public:
     [[nodiscard]] std::optional<Osvek::NetworkCommon::CInGameSkillInfo> GetEquipedInGameSkillInfo() const;
     [[nodiscard]] const std::vector<CSkillInfo>& SkillInfoList() const noexcept { return m_SkillInfoList; }
 
-    /// Null (an absent list) empties the list; otherwise each incoming set updates the owned set's Equipped, or is appended.
+    /// Null (an absent list) empties the list; otherwise each incoming set updates the owned set's Equipped,
+    /// or is appended.
     void SetCustomizeSet(const List<CCustomizeSetInfo>* list);
     /// Per slot at most one part per type; a part ID of 0 or less clears the type.
     void SetCustomizeParts(const List<CCustomizePartsInfo>* list);
@@ -45,9 +46,13 @@ public:
 
     [[nodiscard]] bool HaveEquippedSet() const;
     [[nodiscard]] std::int32_t GetEquippedSet() const;
-    [[nodiscard]] int GetCustomizeSetCount() const noexcept { return static_cast<int>(m_listCustomizeSet.size()); }
+    [[nodiscard]] int GetCustomizeSetCount() const noexcept {
+        return static_cast<int>(m_listCustomizeSet.size());
+    }
     [[nodiscard]] bool IsEquipped(std::int32_t setID, bool& is_have) const;
-    [[nodiscard]] const std::vector<CCustomizeSetInfo>& CustomizeSets() const noexcept { return m_listCustomizeSet; }
+    [[nodiscard]] const std::vector<CCustomizeSetInfo>& CustomizeSets() const noexcept {
+        return m_listCustomizeSet;
+    }
 
     void Clear();
 

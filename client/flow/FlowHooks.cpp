@@ -12,6 +12,8 @@ FlowHooks& FlowHooks::Current() noexcept {
     return g_current ? *g_current : own;
 }
 
-void FlowHooks::MakeCurrent(FlowHooks* hooks) noexcept { g_current = hooks; }
+void FlowHooks::MakeCurrent(FlowHooks* hooks) noexcept {
+    g_current = hooks;
+}
 
 }  // namespace client

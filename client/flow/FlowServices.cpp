@@ -12,6 +12,8 @@ FlowServices& FlowServices::Current() noexcept {
     return g_current ? *g_current : defaults;
 }
 
-void FlowServices::MakeCurrent(FlowServices* services) noexcept { g_current = services; }
+void FlowServices::MakeCurrent(FlowServices* services) noexcept {
+    g_current = services;
+}
 
 }  // namespace client

@@ -121,7 +121,9 @@ public:
     void Register(IMatchViews* views) noexcept { m_Views = views ? views : &m_DefaultViews; }
     void Register(IRoundState* round) noexcept { m_Round = round ? round : &m_DefaultRound; }
     void Register(IVoiceChat* voice) noexcept { m_Voice = voice ? voice : &m_DefaultVoice; }
-    void Register(IPlatformServices* platform) noexcept { m_Platform = platform ? platform : &m_DefaultPlatform; }
+    void Register(IPlatformServices* platform) noexcept {
+        m_Platform = platform ? platform : &m_DefaultPlatform;
+    }
     void Register(IDisplaySettings* display) noexcept { m_Display = display ? display : &m_DefaultDisplay; }
 
     /// The services of the current client; a set of defaults when no client is current.

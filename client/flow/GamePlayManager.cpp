@@ -17,7 +17,9 @@
 
 namespace client {
 
-GamePlayManager::Hooks& GamePlayManager::hooks() noexcept { return FlowHooks::Current().GamePlay; }
+GamePlayManager::Hooks& GamePlayManager::hooks() noexcept {
+    return FlowHooks::Current().GamePlay;
+}
 
 namespace {
 
@@ -28,7 +30,9 @@ void Call(const F& hook) {
 
 }  // namespace
 
-void GamePlayManager::Init(bool) { ClearData(); }
+void GamePlayManager::Init(bool) {
+    ClearData();
+}
 
 void GamePlayManager::ClearData() {
     m_isSendReadytoSTart = false;
@@ -83,7 +87,9 @@ void GamePlayManager::Unsubscribe() {
     m_events = nullptr;
 }
 
-void GamePlayManager::OnDestroy() { Unsubscribe(); }
+void GamePlayManager::OnDestroy() {
+    Unsubscribe();
+}
 
 void GamePlayManager::OnEventGamePlayStateChanged(const sim::EventGamePlayStateChanged& e) {
     m_GamePlayState = e.State;
@@ -97,7 +103,9 @@ void GamePlayManager::OnEventGamePlayStateChanged(const sim::EventGamePlayStateC
     }
 }
 
-void GamePlayManager::CloseReadyPopups() { Call(hooks().CloseReadyPopups); }
+void GamePlayManager::CloseReadyPopups() {
+    Call(hooks().CloseReadyPopups);
+}
 
 void GamePlayManager::SendCommand(lockstep::DeterministicCommand& command) {
     lockstep::Runner* runner = ClientManager::DefaultRunner;
@@ -105,7 +113,9 @@ void GamePlayManager::SendCommand(lockstep::DeterministicCommand& command) {
     runner->SendCommand(runner->GetLocalPlayers().front(), command);
 }
 
-void GamePlayManager::CommandStartGame() { CommandStartGame(CommonDefine::GameStartCountSec, -1.0); }
+void GamePlayManager::CommandStartGame() {
+    CommandStartGame(CommonDefine::GameStartCountSec, -1.0);
+}
 
 void GamePlayManager::CommandStartGame(int32_t startCountSec, double endTimeTotalSec) {
     sim::CommandStartGame command;

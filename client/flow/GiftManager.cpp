@@ -19,8 +19,8 @@ std::vector<GiftManager::CGiftInfo> Present(const std::vector<std::optional<Gift
 }  // namespace
 
 bool GiftManager::IsExpired(const CGiftInfo& gift) {
-    return gift.ExpirationTime &&
-           UIUtility::CheckTimeNow(engine::DateTime(gift.ExpirationTime->Ticks, engine::DateTimeKind::Utc)) < 0;
+    return gift.ExpirationTime && UIUtility::CheckTimeNow(engine::DateTime(gift.ExpirationTime->Ticks,
+                                                                           engine::DateTimeKind::Utc)) < 0;
 }
 
 void GiftManager::OnGiftInfo(const std::vector<std::optional<CGiftInfo>>& list) {
@@ -66,9 +66,11 @@ std::optional<std::vector<GiftManager::CGiftInfo>> GiftManager::GetGiftInfos(EGi
 int GiftManager::GetGiftCount() const {
     if (!m_GiftInfos) return 0;
     const DataManager& data = DataManager::Instance();
-    return static_cast<int>(std::count_if(m_GiftInfos->begin(), m_GiftInfos->end(), [&](const CGiftInfo& gift) {
-        return !IsExpired(gift) && static_cast<bool>(data.GetGiftBox(static_cast<std::int32_t>(gift.GiftType)));
-    }));
+    return static_cast<int>(
+        std::count_if(m_GiftInfos->begin(), m_GiftInfos->end(), [&](const CGiftInfo& gift) {
+            return !IsExpired(gift) &&
+                   static_cast<bool>(data.GetGiftBox(static_cast<std::int32_t>(gift.GiftType)));
+        }));
 }
 
 void GiftManager::Clear() {

@@ -26,7 +26,9 @@ public:
     [[nodiscard]] std::optional<std::vector<CGiftInfo>> GetGiftInfos(EGiftType type) const;
     /// The unexpired gifts whose type has a gift-box table row.
     [[nodiscard]] int GetGiftCount() const;
-    [[nodiscard]] const std::optional<std::vector<CGiftInfo>>& GiftInfos() const noexcept { return m_GiftInfos; }
+    [[nodiscard]] const std::optional<std::vector<CGiftInfo>>& GiftInfos() const noexcept {
+        return m_GiftInfos;
+    }
     void Clear();
 
     [[nodiscard]] static bool IsExpired(const CGiftInfo& gift);

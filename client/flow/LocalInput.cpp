@@ -13,13 +13,19 @@
 
 namespace client {
 
-LocalInput::Hooks& LocalInput::hooks() noexcept { return FlowHooks::Current().Input; }
+LocalInput::Hooks& LocalInput::hooks() noexcept {
+    return FlowHooks::Current().Input;
+}
 
 namespace {
 
-bool Is(const std::function<bool()>& hook) { return hook && hook(); }
+bool Is(const std::function<bool()>& hook) {
+    return hook && hook();
+}
 
-lockstep::FP Fixed(float value) { return lockstep::FP::FromFloat(value); }
+lockstep::FP Fixed(float value) {
+    return lockstep::FP::FromFloat(value);
+}
 
 }  // namespace
 

@@ -12,7 +12,9 @@ int32_t Config(const MatchSettingsInput& input, const std::string& key) {
 }
 
 // The value, or the default when it is not above 0.
-int32_t Positive(int32_t value, int32_t fallback) { return value > 0 ? value : fallback; }
+int32_t Positive(int32_t value, int32_t fallback) {
+    return value > 0 ? value : fallback;
+}
 
 }  // namespace
 
@@ -23,7 +25,9 @@ bool MatchSettings::RoomsOnGrid(const std::vector<MatchRoom>& rooms) noexcept {
     });
 }
 
-bool MatchSettings::IsCameraLockOn(const MatchSettingsInput& input) { return Config(input, "IsCameraLockOn") == 1; }
+bool MatchSettings::IsCameraLockOn(const MatchSettingsInput& input) {
+    return Config(input, "IsCameraLockOn") == 1;
+}
 
 void MatchSettings::SetGamePlaySetting(sim::GamePlaySettings& s, const MatchSettingsInput& input) {
     s.IsLocalClientGame = false;

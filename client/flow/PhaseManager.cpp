@@ -10,14 +10,22 @@ namespace client {
 
 const char* EnumName(PhaseManager::Phase phase) noexcept {
     switch (phase) {
-        case PhaseManager::Phase::None: return "None";
-        case PhaseManager::Phase::Initialize: return "Initialize";
-        case PhaseManager::Phase::Title: return "Title";
-        case PhaseManager::Phase::Create: return "Create";
-        case PhaseManager::Phase::Main: return "Main";
-        case PhaseManager::Phase::InGameReady: return "InGameReady";
-        case PhaseManager::Phase::InGame: return "InGame";
-        case PhaseManager::Phase::InGameResult: return "InGameResult";
+        case PhaseManager::Phase::None:
+            return "None";
+        case PhaseManager::Phase::Initialize:
+            return "Initialize";
+        case PhaseManager::Phase::Title:
+            return "Title";
+        case PhaseManager::Phase::Create:
+            return "Create";
+        case PhaseManager::Phase::Main:
+            return "Main";
+        case PhaseManager::Phase::InGameReady:
+            return "InGameReady";
+        case PhaseManager::Phase::InGame:
+            return "InGame";
+        case PhaseManager::Phase::InGameResult:
+            return "InGameResult";
     }
     return "?";
 }
@@ -123,7 +131,9 @@ void PhaseManager::MovePhaseInGame(bool isSound, bool isEffectSoundStop, bool cl
     FlowServices::Current().Camera().CameraPlayRoundAnimation();
 }
 
-void PhaseManager::StopMusic(float BGMfadeOut) { FlowServices::Current().Audio().StopFadeBGM(BGMfadeOut); }
+void PhaseManager::StopMusic(float BGMfadeOut) {
+    FlowServices::Current().Audio().StopFadeBGM(BGMfadeOut);
+}
 
 void PhaseManager::PlayPhaseInfo(Phase phase, bool isSound, float BGMfadeOut) {
     const PhaseInfo* info = nullptr;
@@ -172,7 +182,8 @@ void PhaseManager::PlayInGameBGM(const AudioClipPtr& clip) {
 }
 
 void PhaseManager::StopLastBGM() {
-    if (m_lastBGMClip && FlowServices::Current().Audio().IsBGMPlaying(m_lastBGMClip)) FlowServices::Current().Audio().StopBGM();
+    if (m_lastBGMClip && FlowServices::Current().Audio().IsBGMPlaying(m_lastBGMClip))
+        FlowServices::Current().Audio().StopBGM();
 }
 
 void PhaseManager::PlayLastBGM() {

@@ -60,7 +60,8 @@ public:
     [[nodiscard]] PhaseBase* GetPhaseBase(Phase phase) const;
 
     // ---- Changes.
-    void ChangePhase(Phase phase, bool isSound, bool isEffectSoundStop, bool close_all_panels, float BGMfadeOut);
+    void ChangePhase(Phase phase, bool isSound, bool isEffectSoundStop, bool close_all_panels,
+                     float BGMfadeOut);
     /// Replaces the phase record's clip (first match only) when one is given, then changes without sound.
     void ChangePhase(Phase phase, const AudioClipPtr& bgm_clip);
     void MovePhaseMain() { ChangePhase(Phase::Main, true, true, true, 0); }

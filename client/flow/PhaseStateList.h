@@ -22,7 +22,8 @@ public:
 
     /// The record at the current index; none below 0 or past the list.
     [[nodiscard]] const StateData* CurrentStateData() const {
-        if (m_currentStataData < 0 || m_currentStataData >= static_cast<int>(m_stateData.size())) return nullptr;
+        if (m_currentStataData < 0 || m_currentStataData >= static_cast<int>(m_stateData.size()))
+            return nullptr;
         return &m_stateData[static_cast<std::size_t>(m_currentStataData)];
     }
     [[nodiscard]] State CurrentState() const {

@@ -35,10 +35,12 @@ PhaseTitle::~PhaseTitle() = default;
 void PhaseTitle::OnInit() {
     m_stateData = {
         {State::TitleIntro, [this] { TitleIntro(); }, [this] { TitleIntroUpdate(); }, nullptr},
-        {State::ResouceServerCheck, [this] { ResouceServerCheck(); }, [this] { ResouceServerCheckUpdate(); }, nullptr},
+        {State::ResouceServerCheck, [this] { ResouceServerCheck(); }, [this] { ResouceServerCheckUpdate(); },
+         nullptr},
         {State::QuantumConnect, [this] { QuantumConnect(); }, [this] { QuantumConnectUpdate(); }, nullptr},
         {State::GameServerLogin, [this] { GameServerLogin(); }, [this] { GameServerLoginUpdate(); }, nullptr},
-        {State::QuantumRegionCheck, [this] { QuantumRegionCheck(); }, [this] { QuantumRegionCheckUpdate(); }, nullptr},
+        {State::QuantumRegionCheck, [this] { QuantumRegionCheck(); }, [this] { QuantumRegionCheckUpdate(); },
+         nullptr},
         {State::QuantumRegionSelect, [this] { QuantumRegionSelect(); }, nullptr, nullptr},
         {State::WaitNotify, [] {}, [this] { WaitNotifyUpdate(); }, nullptr},
         {State::Complete, [this] { Complete(); }, nullptr, nullptr},
@@ -55,7 +57,8 @@ void PhaseTitle::NextState() {
 void PhaseTitle::PlayTitle() {
     m_currentStataData = 0;
     if (m_bStart) return;
-    if (!m_PanelTitle) m_PanelTitle = engine::Ref<IPanelTitle>(PrefabManager::Get<IPanelTitle>(IPanelTitle::kName));
+    if (!m_PanelTitle)
+        m_PanelTitle = engine::Ref<IPanelTitle>(PrefabManager::Get<IPanelTitle>(IPanelTitle::kName));
     if (IPanelTitle* title = m_PanelTitle.Get()) {
         title->m_maxStateData = static_cast<int>(State::Complete);
         UIPopupPanelManager::Play(title, UIPopupLevel::Bottom);
@@ -77,16 +80,23 @@ void PhaseTitle::OnEnter(Phase) {
 }
 
 void PhaseTitle::OnLeave(Phase) {
-    if (RunNetworkManager* session = RunNetworkManager::Instance()) session->OnLoginDelegate.Remove(m_onLogin);
+    if (RunNetworkManager* session = RunNetworkManager::Instance())
+        session->OnLoginDelegate.Remove(m_onLogin);
 }
 
-void PhaseTitle::Update() { UpdateState(); }
+void PhaseTitle::Update() {
+    UpdateState();
+}
 
 // ---- States 0 and 1: the opening and the resource check with the content downloads.
 
-void PhaseTitle::TitleIntro() { PlayTitle(); }
+void PhaseTitle::TitleIntro() {
+    PlayTitle();
+}
 
-void PhaseTitle::TitleIntroUpdate() { NextState(); }
+void PhaseTitle::TitleIntroUpdate() {
+    NextState();
+}
 
 void PhaseTitle::ResouceServerCheck() {
     m_resourceResponseInfo.reset();
@@ -95,7 +105,9 @@ void PhaseTitle::ResouceServerCheck() {
     m_isResouceLoadComplete = false;
     VRAXAssets::VersionManager::CheckDownLoadVersion();
     auto& net = RunNetworkManager::Net();
-    net.CheckResourceServerHandler = [this](const CResultResourceServer& answer) { OnCallbackResourceServer(answer); };
+    net.CheckResourceServerHandler = [this](const CResultResourceServer& answer) {
+        OnCallbackResourceServer(answer);
+    };
     net.CheckResourceServer(ClientVersion::RefVersion(), EServerGroupType::None);
 }
 
@@ -127,13 +139,16 @@ void PhaseTitle::LoadingResouceFiles() {
     if (code != kErrorSuccess && code != kErrorMaintenanceTime) {
         if (!popups) return;
         if (code == kErrorNotFoundConnectInfo) {
-            popups->SetResourceNoticeError(code, NoticeButtonType::DiscordOk, [] {
-                const std::string& url = CommunityURL;
-                if (!url.empty() && url != "0") engine::Application::OpenURL(url);
-            }, nullptr, UIPopupLevel::Top);
+            popups->SetResourceNoticeError(
+                code, NoticeButtonType::DiscordOk,
+                [] {
+                    const std::string& url = CommunityURL;
+                    if (!url.empty() && url != "0") engine::Application::OpenURL(url);
+                },
+                nullptr, UIPopupLevel::Top);
         } else {
-            popups->SetResourceNoticeError(code, NoticeButtonType::Ok, [] { Utility::OnAppQuit(); }, nullptr,
-                                           UIPopupLevel::Top);
+            popups->SetResourceNoticeError(
+                code, NoticeButtonType::Ok, [] { Utility::OnAppQuit(); }, nullptr, UIPopupLevel::Top);
         }
         return;
     }
@@ -166,8 +181,9 @@ void PhaseTitle::ShowMaintenance() {
 void PhaseTitle::OnCallbackResouceLoad(bool success) {
     if (!success) {
         if (UIPopupPanelManager* popups = UIPopupPanelManager::Instance())
-            popups->SetNoticePopup(NoticeType::PatchFail, NoticeButtonType::Ok, [this] { OnRetryNoNetwork(); }, nullptr,
-                                   UIPopupLevel::Top);
+            popups->SetNoticePopup(
+                NoticeType::PatchFail, NoticeButtonType::Ok, [this] { OnRetryNoNetwork(); }, nullptr,
+                UIPopupLevel::Top);
         return;
     }
     m_isResouceLoadComplete = true;
@@ -184,7 +200,9 @@ void PhaseTitle::QuantumConnect() {
     if (ClientManager* relay = ClientManager::Instance()) relay->StartConnectToNameServer();
 }
 
-void PhaseTitle::QuantumConnectUpdate() { NextState(); }
+void PhaseTitle::QuantumConnectUpdate() {
+    NextState();
+}
 
 void PhaseTitle::GameServerLogin() {
     if (RunNetworkManager* session = RunNetworkManager::Instance())
@@ -196,11 +214,14 @@ void PhaseTitle::GameServerLoginUpdate() {
     if (AccountManager::Instance()->IsGameServerLogin() && equip && equip->IsSkill) NextState();
 }
 
-void PhaseTitle::QuantumRegionCheck() { m_QuantumTimeCheck = TimeHelper::realtimeSinceStartup() + kRegionWaitSeconds; }
+void PhaseTitle::QuantumRegionCheck() {
+    m_QuantumTimeCheck = TimeHelper::realtimeSinceStartup() + kRegionWaitSeconds;
+}
 
 void PhaseTitle::QuantumRegionCheckUpdate() {
     ClientManager* relay = ClientManager::Instance();
-    if ((relay && !relay->FixedRegion().empty()) || TimeHelper::realtimeSinceStartup() > m_QuantumTimeCheck) NextState();
+    if ((relay && !relay->FixedRegion().empty()) || TimeHelper::realtimeSinceStartup() > m_QuantumTimeCheck)
+        NextState();
 }
 
 void PhaseTitle::QuantumRegionSelect() {

@@ -10,9 +10,9 @@ namespace client {
 namespace {
 
 bool SameCode(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 }  // namespace
@@ -67,7 +67,8 @@ engine::Routine PhotonPingCheck::UpdateCoroutine() {
     if (!m_Pinger) co_return;
     m_Pinger->Aborted = false;
     m_Pinger->Start();
-    m_PingCheckCoroutine = StartCoroutine(m_Pinger->RegionPingCoroutine([this](const std::string& e) { OnEndPing(e); }));
+    m_PingCheckCoroutine =
+        StartCoroutine(m_Pinger->RegionPingCoroutine([this](const std::string& e) { OnEndPing(e); }));
 }
 
 }  // namespace client

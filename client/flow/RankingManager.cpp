@@ -14,7 +14,8 @@ namespace client {
 
 using namespace Osvek::NetworkCommon::GS2CProtocolData;
 
-const std::vector<RankingManager::CRankingSeasonRecordInfo>* RankingManager::GetRankList(ERankingType type) const {
+const std::vector<RankingManager::CRankingSeasonRecordInfo>* RankingManager::GetRankList(
+    ERankingType type) const {
     const auto it = rankRecordDic.find(type);
     return it == rankRecordDic.end() ? nullptr : &it->second;
 }
@@ -50,15 +51,18 @@ void RankingManager::OnSearchRankingAckEvent(const SearchRankingAck& ack) {
 void RankingManager::OnNotifyRankingSeasonInfoEvent(const NotifyRankingSeasonInfo& notice) {
     if (notice.RankingSeasonInfo) {
         const ERankingType type = notice.RankingSeasonInfo->RankingType;
-        if (type == ERankingType::RankPoint || type == ERankingType::Daily) rankSeasonDic[type] = *notice.RankingSeasonInfo;
+        if (type == ERankingType::RankPoint || type == ERankingType::Daily)
+            rankSeasonDic[type] = *notice.RankingSeasonInfo;
     }
     OnNotifyRankingSeasonInfo();
 }
 
-void RankingManager::OnNotifyRankingPrevSeasonResultInfoEvent(const NotifyRankingPrevSeasonResultInfo& notice) {
+void RankingManager::OnNotifyRankingPrevSeasonResultInfoEvent(
+    const NotifyRankingPrevSeasonResultInfo& notice) {
     const std::int64_t pid = AccountManager::Instance()->PID;
-    const auto own = std::find_if(notice.RankingPrevSeasonRecordInfos.begin(), notice.RankingPrevSeasonRecordInfos.end(),
-                                  [pid](const auto& record) { return record && record->PID == pid; });
+    const auto own =
+        std::find_if(notice.RankingPrevSeasonRecordInfos.begin(), notice.RankingPrevSeasonRecordInfos.end(),
+                     [pid](const auto& record) { return record && record->PID == pid; });
     if (own == notice.RankingPrevSeasonRecordInfos.end()) return;
 
     if (const auto& gifts = GiftManager::Instance()->GiftInfos())
@@ -68,7 +72,8 @@ void RankingManager::OnNotifyRankingPrevSeasonResultInfoEvent(const NotifyRankin
 
     const PhaseManager* phases = PhaseManager::Instance();
     if (!phases || !phases->IsMainMenu()) return;
-    if (auto* popup = PrefabManager::Get<IPanelPopupDailyRankingReward>(IPanelPopupDailyRankingReward::kName)) {
+    if (auto* popup =
+            PrefabManager::Get<IPanelPopupDailyRankingReward>(IPanelPopupDailyRankingReward::kName)) {
         popup->recordInfo = **own;
         UIPopupPanelManager::PlayPopup(popup, false, UIPopupLevel::Bottom, true);
     }

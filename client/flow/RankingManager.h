@@ -28,7 +28,8 @@ public:
     /// Records sorted by Rank (equal ranks keep the server's order) replace the type's list; a reply
     /// without records empties the stored list.
     void OnSearchRankingAckEvent(const Osvek::NetworkCommon::GS2CProtocolData::SearchRankingAck& ack);
-    void OnNotifyRankingSeasonInfoEvent(const Osvek::NetworkCommon::GS2CProtocolData::NotifyRankingSeasonInfo& notice);
+    void OnNotifyRankingSeasonInfoEvent(
+        const Osvek::NetworkCommon::GS2CProtocolData::NotifyRankingSeasonInfo& notice);
     /// With the own record: claims every held gift and, in the lobby, shows the daily reward popup.
     void OnNotifyRankingPrevSeasonResultInfoEvent(
         const Osvek::NetworkCommon::GS2CProtocolData::NotifyRankingPrevSeasonResultInfo& notice);

@@ -17,7 +17,9 @@
 
 namespace client {
 
-RoundManager::Hooks& RoundManager::hooks() noexcept { return FlowHooks::Current().Round; }
+RoundManager::Hooks& RoundManager::hooks() noexcept {
+    return FlowHooks::Current().Round;
+}
 
 using namespace Osvek::NetworkCommon;
 using namespace Osvek::NetworkCommon::GS2CProtocolData;
@@ -32,7 +34,8 @@ std::vector<T> Present(const std::vector<std::optional<T>>& list) {
     return out;
 }
 
-void AppendItems(std::vector<CInGameItemInfo>& out, const std::vector<std::optional<CInGameItemInfo>>& items) {
+void AppendItems(std::vector<CInGameItemInfo>& out,
+                 const std::vector<std::optional<CInGameItemInfo>>& items) {
     for (const auto& item : items)
         if (item) out.push_back(*item);
 }
@@ -108,7 +111,8 @@ bool RoundManager::ReadyToStart(const NotifyReadyToStart& packet, int64_t gameID
 }
 
 void RoundManager::SetIngameItem(const IPlayerRoster::PlayerList& players, const IPlayerRoster::BotList& bots,
-                                 const IPlayerRoster::MonsterList& monsters, std::vector<CInGameChestInfo>* chests) {
+                                 const IPlayerRoster::MonsterList& monsters,
+                                 std::vector<CInGameChestInfo>* chests) {
     std::vector<CInGameItemInfo>& drops = m_ListDropItemInfos.emplace();
     for (const auto& p : players)
         if (p) AppendItems(drops, p->InGameItemInfos);
@@ -178,7 +182,8 @@ void RoundManager::OnNotifyLeaveUserAction(const NotifyLeaveUser* packet) {
     }
     if (packet->RoomID != m_MatchRoomID) return;
     auto& list = currentFriendlyPlayerListInRoom;
-    const auto it = std::find_if(list.begin(), list.end(), [&](const CRoomUserInfo& u) { return u.PID == packet->PID; });
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const CRoomUserInfo& u) { return u.PID == packet->PID; });
     if (it != list.end()) {
         if (inReady)
             list.erase(it);

@@ -71,11 +71,15 @@ public:
     RoundManager();
 
     // Room state.
-    [[nodiscard]] const std::optional<CRoomOptionsInfo>& RoomOptionsInfo() const noexcept { return m_RoomOptionsInfo; }
+    [[nodiscard]] const std::optional<CRoomOptionsInfo>& RoomOptionsInfo() const noexcept {
+        return m_RoomOptionsInfo;
+    }
     [[nodiscard]] bool IsSpectate() const noexcept { return m_isSpectate; }
     void IsSpectate(bool value) noexcept { m_isSpectate = value; }
     [[nodiscard]] bool IsEndGameResult() const noexcept { return m_EndGamePacket.has_value(); }
-    [[nodiscard]] const std::optional<NotifyEndGame>& EndGameResultPacket() const noexcept { return m_EndGamePacket; }
+    [[nodiscard]] const std::optional<NotifyEndGame>& EndGameResultPacket() const noexcept {
+        return m_EndGamePacket;
+    }
     [[nodiscard]] int32_t QuantumSeed() const noexcept { return m_QuantumSeed; }
     void QuantumSeed(int32_t seed) noexcept { m_QuantumSeed = seed; }
     [[nodiscard]] int64_t RoomMasterPID() const noexcept { return m_RoomMasterPID; }
@@ -121,12 +125,15 @@ public:
     void SetResultMatchMaking(int64_t roomId, const std::optional<CRoomOptionsInfo>& option);
     void SetRoomOption(const std::optional<CRoomOptionsInfo>& option);
     void SetRoomID(int64_t roomId) noexcept { m_MatchRoomID = roomId; }
-    void SetRoomUserInfos(std::optional<std::vector<CRoomUserInfo>> list) { m_roomUserInfoList = std::move(list); }
+    void SetRoomUserInfos(std::optional<std::vector<CRoomUserInfo>> list) {
+        m_roomUserInfoList = std::move(list);
+    }
     void SetRoomType(ERoomType type) noexcept { m_roomType = type; }
     void SetRoomMaster(int64_t pid) noexcept { m_RoomMasterPID = pid; }
     void OnJoinRoomAck(const Osvek::NetworkCommon::GS2CProtocolData::JoinRoomAck& packet);
     void StartInGameReady();
-    void OnNotifyRoomPropertyChanged(std::optional<int64_t> roomMasterPid, const std::optional<CRoomOptionsInfo>& option);
+    void OnNotifyRoomPropertyChanged(std::optional<int64_t> roomMasterPid,
+                                     const std::optional<CRoomOptionsInfo>& option);
     /// Prepares the match from the ready notice; false for no current room, no rooms, a room off
     /// the map grid, per-match data that does not load or a map without a map row.
     bool ReadyToStart(const NotifyReadyToStart& packet);
@@ -179,7 +186,9 @@ public:
     /// The map loader (the engine's scene loader until another one is set).
     void SetLoader(std::unique_ptr<IRoundSceneLoader> loader) { m_loaderMap = std::move(loader); }
     /// The round scene's name: the top view's or the back view's.
-    [[nodiscard]] const char* RoundSceneName() const noexcept { return IsTopView ? kTopViewScene : kBackViewScene; }
+    [[nodiscard]] const char* RoundSceneName() const noexcept {
+        return IsTopView ? kTopViewScene : kBackViewScene;
+    }
     [[nodiscard]] const std::string& AddSceneName() const noexcept { return m_szAddSceneName; }
     [[nodiscard]] const LightList& Lights() const noexcept { return m_listDirectionalLight; }
     [[nodiscard]] BaseRound* CurrRound() const { return m_CurrRound.Get(); }

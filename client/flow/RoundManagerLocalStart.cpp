@@ -50,7 +50,8 @@ std::vector<std::string_view> Split(std::string_view text, std::string_view sepa
 
 }  // namespace
 
-RoundManager::LocalTestRoster RoundManager::ParseTestSoloAI(std::string_view text, const std::function<int()>& draw) {
+RoundManager::LocalTestRoster RoundManager::ParseTestSoloAI(std::string_view text,
+                                                            const std::function<int()>& draw) {
     LocalTestRoster roster;
     std::vector<std::string_view> lines;
     for (std::string_view line : Split(text, "\r\n"))
@@ -78,7 +79,8 @@ bool RoundManager::LocalStartQuantumWorld() {
     DataManager& data = DataManager::Instance();
     m_refMap = data.GetMapRef(1);
     const int32_t startItem = data.GetCommonConfig<int32_t>("GameStartIngameItemID");
-    const bool startItemKnown = static_cast<bool>(VRAX::ReferenceTable::CReferenceManager::Instance().FindRefIngameItem(startItem));
+    const bool startItemKnown =
+        static_cast<bool>(VRAX::ReferenceTable::CReferenceManager::Instance().FindRefIngameItem(startItem));
     if (GamePlayManager* gameplay = GamePlayManager::Instance()) gameplay->Init(false);
 
     const int64_t ownPid = hooks().PID ? hooks().PID() : 0;
@@ -108,7 +110,8 @@ bool RoundManager::LocalStartQuantumWorld() {
         bot.AITypeID = 1;
         bot.RoomIndex = static_cast<uint8_t>(solo.BotRooms[i]);
         bot.InGameSkillInfo = Osvek::NetworkCommon::CInGameSkillInfo{3, 1, data.GetSkillLevelGroupID(3)};
-        bot.InGameCustomizePartsInfos.emplace_back(Osvek::NetworkCommon::CInGameCustomizePartsInfo{ECustomizeType::BaseBody, 11011});
+        bot.InGameCustomizePartsInfos.emplace_back(
+            Osvek::NetworkCommon::CInGameCustomizePartsInfo{ECustomizeType::BaseBody, 11011});
         if (startItemKnown)
             bot.InGameItemInfos.emplace_back(CInGameItemInfo{static_cast<int16_t>(2 + i), startItem, 0});
         bots.emplace_back(std::move(bot));

@@ -33,23 +33,27 @@ const RosterEntry* IPlayerRoster::GetPlayerInfo(int64_t pid) const {
 
 int64_t IPlayerRoster::ItemOwner(int16_t index) const {
     for (const RosterEntry& e : Entries())
-        if (std::any_of(e.Items.begin(), e.Items.end(), [index](const CInGameItemInfo& i) { return i.Index == index; }))
+        if (std::any_of(e.Items.begin(), e.Items.end(),
+                        [index](const CInGameItemInfo& i) { return i.Index == index; }))
             return e.PID;
     return 0;
 }
 
-void RoundRoster::AddRoomPlayers(const PlayerList& players, const BotList& bots, const MonsterList& monsters) {
+void RoundRoster::AddRoomPlayers(const PlayerList& players, const BotList& bots,
+                                 const MonsterList& monsters) {
     Clear();
     for (const auto& p : players)
-        if (p) m_entries.push_back({EPlayerType::User, p->PID, p->RoomIndex, p->InGameSkillInfo, 0, 0, Present(p->InGameItemInfos)});
+        if (p)
+            m_entries.push_back({EPlayerType::User, p->PID, p->RoomIndex, p->InGameSkillInfo, 0, 0,
+                                 Present(p->InGameItemInfos)});
     for (const auto& b : bots)
         if (b)
-            m_entries.push_back(
-                {EPlayerType::AI, b->PID, b->RoomIndex, b->InGameSkillInfo, b->AITypeID, 0, Present(b->InGameItemInfos)});
+            m_entries.push_back({EPlayerType::AI, b->PID, b->RoomIndex, b->InGameSkillInfo, b->AITypeID, 0,
+                                 Present(b->InGameItemInfos)});
     for (const auto& m : monsters)
         if (m)
-            m_entries.push_back(
-                {EPlayerType::Monster, m->PID, m->RoomIndex, std::nullopt, 0, m->MonsterID, Present(m->DropItemInfos)});
+            m_entries.push_back({EPlayerType::Monster, m->PID, m->RoomIndex, std::nullopt, 0, m->MonsterID,
+                                 Present(m->DropItemInfos)});
 }
 
 bool RoundRoster::SetInGameInfo(int64_t ownPid) {

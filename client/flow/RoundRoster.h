@@ -32,7 +32,8 @@ public:
 
     virtual ~IPlayerRoster() = default;
     /// Replaces the roster with the match's users, bots and monsters (absent entries skipped).
-    virtual void AddRoomPlayers(const PlayerList& players, const BotList& bots, const MonsterList& monsters) = 0;
+    virtual void AddRoomPlayers(const PlayerList& players, const BotList& bots,
+                                const MonsterList& monsters) = 0;
     /// Prepares the match for the own player; false when the own PID is not among the users (the
     /// client only watches).
     virtual bool SetInGameInfo(int64_t ownPid) = 0;

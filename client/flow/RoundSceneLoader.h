@@ -20,7 +20,8 @@ class IRoundSceneLoader {
 public:
     virtual ~IRoundSceneLoader() = default;
     /// Starts the additive load of `sceneName`; its lights go into `lights` (kept by the caller).
-    virtual void LoadAsync(const std::string& sceneName, LightList& lights, const std::string& subMapName) = 0;
+    virtual void LoadAsync(const std::string& sceneName, LightList& lights,
+                           const std::string& subMapName) = 0;
     /// Whether the load is complete; asking advances a load held at 90 %.
     virtual bool IsLoadComplete() = 0;
     virtual void Clear() = 0;

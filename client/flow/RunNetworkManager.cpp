@@ -25,7 +25,9 @@ namespace C2GS = Osvek::NetworkCommon::C2GSProtocolData;
 using VRAX::Engine::NetworkCommon::EnumInfo;
 using VRAX::Engine::NetworkCommon::EStoreType;
 
-UIPopupPanelManager* Popups() { return UIPopupPanelManager::Instance(); }
+UIPopupPanelManager* Popups() {
+    return UIPopupPanelManager::Instance();
+}
 
 void CloseTouchDefence() {
     if (UIPopupPanelManager* popups = Popups()) popups->CloseTouchDefence();
@@ -60,19 +62,26 @@ void RunNetworkManager::Awake() {
 void RunNetworkManager::Init() {
     CNetworkManager& net = Net();
     net.StoreType = EStoreType::AOS;
-    if (auto version = VRAX::Engine::NetworkCommon::CBuildVersion::FromString(ClientVersion::BuildVersionDetailString()))
+    if (auto version =
+            VRAX::Engine::NetworkCommon::CBuildVersion::FromString(ClientVersion::BuildVersionDetailString()))
         net.BuildVersion = *version;
 
     net.JoinServerHandler = [this] { OnJoinServer(); };
     net.LeaveServerHandler = [this](bool isChangeServer) { OnLeaveServer(isChangeServer); };
-    net.RejectServerHandler = [this](ERejectReason reason, const std::string& detail) { OnRejectServer(reason, detail); };
+    net.RejectServerHandler = [this](ERejectReason reason, const std::string& detail) {
+        OnRejectServer(reason, detail);
+    };
     net.OfflineServerHandler = [] {};
     net.OnlineServerHandler = [] {};
     net.ExceptionHandler = [this](const std::exception& failure) {
         QueueNetworkLog(engine::LogType::Exception, std::string("network: ") + failure.what());
     };
-    net.InformationHandler = [this](const std::string& text) { QueueNetworkLog(engine::LogType::Info, "network: " + text); };
-    net.DebugHandler = [this](const std::string& text) { QueueNetworkLog(engine::LogType::Info, "network debug: " + text); };
+    net.InformationHandler = [this](const std::string& text) {
+        QueueNetworkLog(engine::LogType::Info, "network: " + text);
+    };
+    net.DebugHandler = [this](const std::string& text) {
+        QueueNetworkLog(engine::LogType::Info, "network debug: " + text);
+    };
 
     net.LoginAckEvent = [this](const GS::LoginAck& m) { OnLoginAck(m); };
     net.NotifyMoneyInfoEvent = [this](const GS::NotifyMoneyInfo& m) { OnNotifyMoneyInfoEvent(m); };
@@ -85,7 +94,9 @@ void RunNetworkManager::Init() {
     net.CreateCustomizeCharacterAckEvent = [this](const GS::CreateCustomizeCharacterAck& m) {
         OnCreateCustomizeCharacterAck(m);
     };
-    net.NotifyCustomizeSetInfoEvent = [this](const GS::NotifyCustomizeSetInfo& m) { OnNotifyCustomizeSetInfo(m); };
+    net.NotifyCustomizeSetInfoEvent = [this](const GS::NotifyCustomizeSetInfo& m) {
+        OnNotifyCustomizeSetInfo(m);
+    };
     net.NotifyCustomizePartsInfoEvent = [this](const GS::NotifyCustomizePartsInfo& m) {
         OnNotifyCustomizePartsInfo(m);
     };
@@ -141,7 +152,9 @@ void RunNetworkManager::SendProtocol(const IProtocolData& protocolData, bool isC
     Net().SendProtocol(protocolData);
 }
 
-void RunNetworkManager::SendConnect(const std::string& serverUrl) { Net().Connect(serverUrl); }
+void RunNetworkManager::SendConnect(const std::string& serverUrl) {
+    Net().Connect(serverUrl);
+}
 
 void RunNetworkManager::SendLogin() {
     AccountManager* account = AccountManager::Instance();
@@ -153,14 +166,17 @@ void RunNetworkManager::SendLogin() {
     req.DeviceModel = engine::Application::Device().deviceModel;
     req.OSVersion = engine::Application::Device().operatingSystem;
     req.LanguageCode = CommonDefine::ConvertToLanguageCode(0);
-    if (const auto* versions = VRAXAssets::VersionManager::Instance()) req.QuantumVersion = versions->QuantumVersion();
+    if (const auto* versions = VRAXAssets::VersionManager::Instance())
+        req.QuantumVersion = versions->QuantumVersion();
     req.NetworkType = kNetworkTypeLocal;
     RaiseOverlay();
     SendProtocol(req, false);
     account->IsIDFirstCreated = account->PID == 0;
 }
 
-void RunNetworkManager::OnDisconnectOk() { AccountManager::Instance()->Logout(); }
+void RunNetworkManager::OnDisconnectOk() {
+    AccountManager::Instance()->Logout();
+}
 
 void RunNetworkManager::InitDelegate() {
     OnNotifyMoneyInfoEventDelegate.Clear();
@@ -183,7 +199,9 @@ void RunNetworkManager::Clear(bool isAll) {
 
 // ---- Connection.
 
-void RunNetworkManager::OnJoinServer() { SendLogin(); }
+void RunNetworkManager::OnJoinServer() {
+    SendLogin();
+}
 
 void RunNetworkManager::EndConnection() {
     if (ClientManager* relay = ClientManager::Instance()) relay->Clear(true, false);
@@ -198,8 +216,9 @@ void RunNetworkManager::OnLeaveServer(bool isChangeServer) {
     if (m_isDestroy || !popups || !popups->IsUIPopupPanelManagerAwake() || isChangeServer) return;
     EndConnection();
     if (m_isReject) return;
-    popups->SetNoticePopup(LocalizeUtility::Localize("Error_NetworkError"), NoticeType::ErrorCode, NoticeButtonType::Ok,
-                           [this] { OnDisconnectOk(); }, nullptr, UIPopupLevel::Sky);
+    popups->SetNoticePopup(
+        LocalizeUtility::Localize("Error_NetworkError"), NoticeType::ErrorCode, NoticeButtonType::Ok,
+        [this] { OnDisconnectOk(); }, nullptr, UIPopupLevel::Sky);
 }
 
 void RunNetworkManager::OnRejectServer(ERejectReason reason, const std::string&) {
@@ -209,19 +228,22 @@ void RunNetworkManager::OnRejectServer(ERejectReason reason, const std::string&)
     UIPopupPanelManager* popups = Popups();
     if (!popups) return;
     if (reason == ERejectReason::DuplicateLogin) {
-        popups->SetNoticePopup(LocalizeUtility::Localize("Error_DupeLogin"), NoticeType::None, NoticeButtonType::Ok,
-                               [] { Utility::OnAppQuit(); }, nullptr, UIPopupLevel::Sky);
+        popups->SetNoticePopup(
+            LocalizeUtility::Localize("Error_DupeLogin"), NoticeType::None, NoticeButtonType::Ok,
+            [] { Utility::OnAppQuit(); }, nullptr, UIPopupLevel::Sky);
         return;
     }
-    popups->SetNoticePopup(RejectNoticeText(reason), NoticeType::ErrorCode, NoticeButtonType::Ok,
-                           [this] { OnDisconnectOk(); }, nullptr, UIPopupLevel::Sky);
+    popups->SetNoticePopup(
+        RejectNoticeText(reason), NoticeType::ErrorCode, NoticeButtonType::Ok, [this] { OnDisconnectOk(); },
+        nullptr, UIPopupLevel::Sky);
 }
 
 void RunNetworkManager::OnLoginAck(const GS::LoginAck& ack) {
     if (ack.ErrorCode != EErrorCode::SUCCESS) {
         if (UIPopupPanelManager* popups = Popups())
-            popups->SetNoticeError(static_cast<int>(ack.ErrorCode), NoticeButtonType::Ok, [this] { OnDisconnectOk(); },
-                                   nullptr, UIPopupLevel::Top);
+            popups->SetNoticeError(
+                static_cast<int>(ack.ErrorCode), NoticeButtonType::Ok, [this] { OnDisconnectOk(); }, nullptr,
+                UIPopupLevel::Top);
         return;
     }
     AccountManager::Instance()->Login(ack);
@@ -314,7 +336,8 @@ bool RunNetworkManager::LobbyReply(EErrorCode code) {
     CloseTouchDefence();
     if (code == EErrorCode::SUCCESS) return true;
     if (UIPopupPanelManager* popups = Popups())
-        popups->SetNoticeError(static_cast<int>(code), NoticeButtonType::Ok, nullptr, nullptr, UIPopupLevel::Top);
+        popups->SetNoticeError(static_cast<int>(code), NoticeButtonType::Ok, nullptr, nullptr,
+                               UIPopupLevel::Top);
     return false;
 }
 
@@ -368,11 +391,13 @@ void RunNetworkManager::OnNotifyGiftBoxInfoEvent(const GS::NotifyGiftBoxInfo& no
 }
 
 void RunNetworkManager::OnNotifyCustomizeSetInfo(const GS::NotifyCustomizeSetInfo& notice) {
-    if (EquipItemManager* equip = EquipItemManager::Instance()) equip->SetCustomizeSet(&notice.CustomizeSetInfos);
+    if (EquipItemManager* equip = EquipItemManager::Instance())
+        equip->SetCustomizeSet(&notice.CustomizeSetInfos);
 }
 
 void RunNetworkManager::OnNotifyCustomizePartsInfo(const GS::NotifyCustomizePartsInfo& notice) {
-    if (EquipItemManager* equip = EquipItemManager::Instance()) equip->SetCustomizeParts(&notice.CustomizePartsInfos);
+    if (EquipItemManager* equip = EquipItemManager::Instance())
+        equip->SetCustomizeParts(&notice.CustomizePartsInfos);
 }
 
 void RunNetworkManager::OnNotifyProfileInfoEvent(const GS::NotifyProfileInfo& notice) {
@@ -387,7 +412,8 @@ void RunNetworkManager::OnNotifyRankingSeasonInfoEvent(const GS::NotifyRankingSe
     RankingManager::Instance()->OnNotifyRankingSeasonInfoEvent(notice);
 }
 
-void RunNetworkManager::OnNotifyRankingPrevSeasonResultInfoEvent(const GS::NotifyRankingPrevSeasonResultInfo& notice) {
+void RunNetworkManager::OnNotifyRankingPrevSeasonResultInfoEvent(
+    const GS::NotifyRankingPrevSeasonResultInfo& notice) {
     RankingManager::Instance()->OnNotifyRankingPrevSeasonResultInfoEvent(notice);
 }
 

@@ -139,16 +139,16 @@ public:
     void SendSearchRoomReq_FriendlyMatch(const std::string& roomCode);
     void SendNotifyKickUser_FriendlyMatch(std::int64_t kickPID);
     void SendStartGame_FriendlyMatch();
-    void SendCreateRoomReq(const std::string& lodingMsg, bool isIncludeAI, bool isCustom, std::uint8_t maxUserCnt,
-                           bool isOpen, ERoomType roomType);
+    void SendCreateRoomReq(const std::string& lodingMsg, bool isIncludeAI, bool isCustom,
+                           std::uint8_t maxUserCnt, bool isOpen, ERoomType roomType);
     void SendSearchRoomReq(const std::string& lodingMsg, ERoomType roomType);
     void SendNotifyForceStartGame();
     void SendNotifyLeaveRoom(bool isQuatumError, float dealyIcon, const std::string& detailReason);
     void SendNotifyObservingLeaveRoom(float dealyIcon, const std::string& detailReason);
     void FailedReadytoStart();
     void SendNotifyReadyCompleted();
-    void SendPlayerActionInfoReq(sim::EntityRef entity, std::int64_t pid, std::int32_t eventNum, EActionType actionType,
-                                 const std::string& value);
+    void SendPlayerActionInfoReq(sim::EntityRef entity, std::int64_t pid, std::int32_t eventNum,
+                                 EActionType actionType, const std::string& value);
     /// Applies the queued action of `eventIndex` once; the removed action, none without one.
     std::optional<PlayerActionInfo> ApplyPlayerActionInfo(std::int32_t eventIndex, bool isSuccess);
     /// True without a predicted frame, else whether the predicted frame already shows the action.

@@ -24,7 +24,9 @@
 
 namespace client {
 
-RunNetworkManager::RoomHooks& RunNetworkManager::roomHooks() noexcept { return FlowHooks::Current().Room; }
+RunNetworkManager::RoomHooks& RunNetworkManager::roomHooks() noexcept {
+    return FlowHooks::Current().Room;
+}
 namespace {
 
 using Osvek::NetworkCommon::EErrorCode;
@@ -37,7 +39,9 @@ constexpr float kPauseLimitSec = 10;
 constexpr float kFriendlyReadyPauseLimitSec = 30;
 constexpr const char* kMapLoadingFailed = "Map...loading..failed...";
 
-UIPopupPanelManager* Popups() { return UIPopupPanelManager::Instance(); }
+UIPopupPanelManager* Popups() {
+    return UIPopupPanelManager::Instance();
+}
 
 void CloseTouchDefence() {
     if (UIPopupPanelManager* popups = Popups()) popups->CloseTouchDefence();
@@ -52,7 +56,9 @@ Phase CurrentPhase() {
     return phases ? phases->CurrentPhase() : Phase::None;
 }
 
-bool IsReadyOrInGame(Phase phase) { return phase == Phase::InGameReady || phase == Phase::InGame; }
+bool IsReadyOrInGame(Phase phase) {
+    return phase == Phase::InGameReady || phase == Phase::InGame;
+}
 
 void MovePhaseMain() {
     if (PhaseManager* phases = PhaseManager::Instance()) phases->MovePhaseMain();
@@ -66,7 +72,8 @@ void RoomRefused() {
 
 void ShowErrorCode(EErrorCode code, UIPopupPanelManager::Callback ok) {
     if (UIPopupPanelManager* popups = Popups())
-        popups->SetNoticeError(static_cast<int>(code), NoticeButtonType::Ok, std::move(ok), nullptr, UIPopupLevel::Top);
+        popups->SetNoticeError(static_cast<int>(code), NoticeButtonType::Ok, std::move(ok), nullptr,
+                               UIPopupLevel::Top);
 }
 
 void StoreRoom(std::int64_t roomId, const std::optional<RunNetworkManager::CRoomOptionsInfo>& options) {
@@ -92,7 +99,8 @@ void RunNetworkManager::InitRoomDelegate() {
     net.PlayerActionAckEvent = [this](const GS::PlayerActionAck& m) { OnPlayerActionAck(m); };
 
     // The relay control and the command sender reach the session's room side through their hooks().
-    ClientManager::hooks().SendNotifyLeaveRoom = [this](float dealyIcon, bool isQuatumError, const std::string& detail) {
+    ClientManager::hooks().SendNotifyLeaveRoom = [this](float dealyIcon, bool isQuatumError,
+                                                        const std::string& detail) {
         SendNotifyLeaveRoom(isQuatumError, dealyIcon, detail);
     };
     ClientManager::hooks().IsLeaveRoom = [this] { return IsLeaveRoom(); };
@@ -120,7 +128,8 @@ RunNetworkManager::CRoomOptionsInfo RunNetworkManager::CreateRoomOption(ERoomTyp
     CRoomOptionsInfo option;
     option.RoomType = roomType;
     if (ClientManager* relay = ClientManager::Instance()) option.RegionCode = relay->FixedRegion();
-    if (const auto* versions = VRAXAssets::VersionManager::Instance()) option.PhotonVersion = versions->QuantumVersion();
+    if (const auto* versions = VRAXAssets::VersionManager::Instance())
+        option.PhotonVersion = versions->QuantumVersion();
     option.MapID = 0;
     VRAXAssets::VersionManager::GetMapVersionInfo(&option.UsableMapIDList);
     return option;
@@ -165,7 +174,9 @@ void RunNetworkManager::SendNotifyKickUser_FriendlyMatch(std::int64_t kickPID) {
     SendProtocol(req, false);
 }
 
-void RunNetworkManager::SendStartGame_FriendlyMatch() { SendProtocol(C2GS::PlayRoomReq{}, false); }
+void RunNetworkManager::SendStartGame_FriendlyMatch() {
+    SendProtocol(C2GS::PlayRoomReq{}, false);
+}
 
 void RunNetworkManager::SendCreateRoomReq(const std::string& lodingMsg, bool isIncludeAI, bool isCustom,
                                           std::uint8_t maxUserCnt, bool isOpen, ERoomType roomType) {
@@ -188,15 +199,19 @@ void RunNetworkManager::SendSearchRoomReq(const std::string& lodingMsg, ERoomTyp
     SendProtocol(req, false);
 }
 
-void RunNetworkManager::SendNotifyForceStartGame() { SendProtocol(C2GS::NotifyForceStartGame{}, false); }
+void RunNetworkManager::SendNotifyForceStartGame() {
+    SendProtocol(C2GS::NotifyForceStartGame{}, false);
+}
 
 // ---- The own leave, once per room.
 
-void RunNetworkManager::SendNotifyLeaveRoom(bool isQuatumError, float dealyIcon, const std::string& detailReason) {
+void RunNetworkManager::SendNotifyLeaveRoom(bool isQuatumError, float dealyIcon,
+                                            const std::string& detailReason) {
     if (m_isInGameLeave || IsLeaveRoom()) return;
     m_isInGameLeave = true;
-    SendLeaveRoom(isQuatumError ? ELeaveRoomReason::ClientCloseFromQuantumError : ELeaveRoomReason::ClientClose,
-                  dealyIcon, detailReason);
+    SendLeaveRoom(
+        isQuatumError ? ELeaveRoomReason::ClientCloseFromQuantumError : ELeaveRoomReason::ClientClose,
+        dealyIcon, detailReason);
 }
 
 void RunNetworkManager::SendNotifyObservingLeaveRoom(float dealyIcon, const std::string& detailReason) {
@@ -212,7 +227,8 @@ void RunNetworkManager::FailedReadytoStart() {
                   std::string(EnumName(ClientLeaveRoomReason::FailedReadytoStart)));
 }
 
-void RunNetworkManager::SendLeaveRoom(ELeaveRoomReason reason, float dealyIcon, const std::string& detailReason) {
+void RunNetworkManager::SendLeaveRoom(ELeaveRoomReason reason, float dealyIcon,
+                                      const std::string& detailReason) {
     m_LeaveRoomReason = reason;
     RaiseOverlay(dealyIcon, "");
     C2GS::NotifyLeaveRoom req;
@@ -232,7 +248,8 @@ void RunNetworkManager::OnApplicationPause(bool paused) {
         phase == Phase::InGameReady && round && round->MatchRoomType() == ERoomType::FriendlyMatch;
     const float limit = friendlyReady ? kFriendlyReadyPauseLimitSec : kPauseLimitSec;
     const UIPopupPanelManager* popups = Popups();
-    const bool leave = m_OnApplicationTime >= 0 && TimeHelper::realtimeSinceStartup() - m_OnApplicationTime > limit &&
+    const bool leave = m_OnApplicationTime >= 0 &&
+                       TimeHelper::realtimeSinceStartup() - m_OnApplicationTime > limit &&
                        IsReadyOrInGame(phase) && !(popups && popups->IsNotiPopupError()) && !IsLeaveRoom() &&
                        !(round && round->IsEndGameResult()) && !m_isInGameLeave;
     m_OnApplicationTime = -1;
@@ -255,7 +272,9 @@ bool RunNetworkManager::IsGiveUpGame() const {
     return m_isInGameLeave && !(round && round->IsSpectate());
 }
 
-void RunNetworkManager::SendNotifyReadyCompleted() { SendProtocol(C2GS::NotifyReadyOK{}, true); }
+void RunNetworkManager::SendNotifyReadyCompleted() {
+    SendProtocol(C2GS::NotifyReadyOK{}, true);
+}
 
 // ---- Room replies.
 
@@ -308,8 +327,9 @@ void RunNetworkManager::OnNotifyRoomPropertyChanged(const GS::NotifyRoomProperty
 void RunNetworkManager::ShowLeaveNotice(const std::string& text) {
     CloseTouchDefence();
     if (UIPopupPanelManager* popups = Popups())
-        popups->SetNoticePopup(text, NoticeType::ErrorCode, NoticeButtonType::Ok, [] { MovePhaseMain(); }, nullptr,
-                               UIPopupLevel::Top);
+        popups->SetNoticePopup(
+            text, NoticeType::ErrorCode, NoticeButtonType::Ok, [] { MovePhaseMain(); }, nullptr,
+            UIPopupLevel::Top);
 }
 
 void RunNetworkManager::OnNotifyLeaveUser(const GS::NotifyLeaveUser* notice) {
@@ -358,7 +378,8 @@ void RunNetworkManager::OnNotifyLeaveUser(const GS::NotifyLeaveUser* notice) {
 // ---- From the ready notice to the end of the match.
 
 void RunNetworkManager::OnNotifyReadyToStart(const GS::NotifyReadyToStart& notice) {
-    if (!IsRoutineRunning(m_ActivePlayerCoroutine)) m_ActivePlayerCoroutine = StartCoroutine(ActivePlayerCoroutine());
+    if (!IsRoutineRunning(m_ActivePlayerCoroutine))
+        m_ActivePlayerCoroutine = StartCoroutine(ActivePlayerCoroutine());
     StopCoroutine(m_StartGameCoroutine);
     m_StartGameCoroutine = 0;
     StopCoroutine(m_ReadyToStartCoroutine);
@@ -387,8 +408,9 @@ engine::Routine RunNetworkManager::ReadyToStartCoroutine(GS::NotifyReadyToStart 
     if (round && round->ReadyToStart(notice)) {
         if (ClientManager* relay = ClientManager::Instance()) relay->JoinOrCreateRoom();
     } else if (UIPopupPanelManager* popups = Popups()) {
-        popups->SetNoticePopup(kMapLoadingFailed, NoticeType::ErrorCode, NoticeButtonType::Ok,
-                               [this] { FailedReadytoStart(); }, nullptr, UIPopupLevel::Top);
+        popups->SetNoticePopup(
+            kMapLoadingFailed, NoticeType::ErrorCode, NoticeButtonType::Ok, [this] { FailedReadytoStart(); },
+            nullptr, UIPopupLevel::Top);
     }
     m_ReadyToStartCoroutine = 0;
     co_await engine::NextFrame();
@@ -431,8 +453,9 @@ void RunNetworkManager::OnNotifyEndGame(const GS::NotifyEndGame& notice) {
 
 // ---- Player actions.
 
-void RunNetworkManager::SendPlayerActionInfoReq(sim::EntityRef entity, std::int64_t pid, std::int32_t eventNum,
-                                                EActionType actionType, const std::string& value) {
+void RunNetworkManager::SendPlayerActionInfoReq(sim::EntityRef entity, std::int64_t pid,
+                                                std::int32_t eventNum, EActionType actionType,
+                                                const std::string& value) {
     if (eventNum <= m_SendActionEventIndex) return;
     m_SendActionEventIndex = eventNum;
     C2GS::PlayerActionReq req;
@@ -449,9 +472,11 @@ void RunNetworkManager::OnPlayerActionAck(const GS::PlayerActionAck& ack) {
     (void)ApplyPlayerActionInfo(ack.SeqNum, ack.ErrorCode == EErrorCode::SUCCESS);
 }
 
-std::optional<PlayerActionInfo> RunNetworkManager::ApplyPlayerActionInfo(std::int32_t eventIndex, bool isSuccess) {
-    const auto it = std::find_if(m_ListAction.begin(), m_ListAction.end(),
-                                 [eventIndex](const PlayerActionInfo& a) { return a.EventIdex == eventIndex; });
+std::optional<PlayerActionInfo> RunNetworkManager::ApplyPlayerActionInfo(std::int32_t eventIndex,
+                                                                         bool isSuccess) {
+    const auto it =
+        std::find_if(m_ListAction.begin(), m_ListAction.end(),
+                     [eventIndex](const PlayerActionInfo& a) { return a.EventIdex == eventIndex; });
     if (it == m_ListAction.end()) return std::nullopt;
     PlayerActionInfo action = *it;
     m_ListAction.erase(it);

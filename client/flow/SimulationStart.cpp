@@ -16,7 +16,9 @@
 
 namespace client {
 
-SimulationStart::Hooks& SimulationStart::hooks() noexcept { return FlowHooks::Current().Start; }
+SimulationStart::Hooks& SimulationStart::hooks() noexcept {
+    return FlowHooks::Current().Start;
+}
 
 using Osvek::NetworkCommon::CInGameChestInfo;
 using Osvek::NetworkCommon::CInGameItemInfo;
@@ -24,7 +26,9 @@ using Osvek::NetworkCommon::EPlayerType;
 
 namespace {
 
-int64_t OwnPID() { return SimulationStart::hooks().PID ? SimulationStart::hooks().PID() : 0; }
+int64_t OwnPID() {
+    return SimulationStart::hooks().PID ? SimulationStart::hooks().PID() : 0;
+}
 
 sim::RestrictionData Restriction(const Osvek::NetworkCommon::CRestrictionGroupData& row) {
     sim::RestrictionData r{};
@@ -85,7 +89,9 @@ MatchSettingsInput SimulationStart::GatherInput(const RoundManager& round, int32
     MatchSettingsInput in;
     in.MaxPlayerCount = maxPlayerCount;
     in.IsTopView = round.IsTopView;
-    in.InGameConfig = [](const std::string& key) { return DataManager::Instance().GetInGameConfig<int32_t>(key); };
+    in.InGameConfig = [](const std::string& key) {
+        return DataManager::Instance().GetInGameConfig<int32_t>(key);
+    };
     if (const auto* rows = data.GetInGameRestrictionGroupData(round.MapID()))
         for (const auto& row : *rows)
             in.Restrictions.push_back(Restriction(row));
@@ -109,7 +115,8 @@ std::vector<sim::InGameItemInfo> SimulationStart::SetIngameItemInfo(RoundManager
     if (!drops) return list;
     const DataManager& data = DataManager::Instance();
     const std::vector<CInGameChestInfo> noChests;
-    const std::vector<CInGameChestInfo>& chests = round.ListInGameChestInfos() ? *round.ListInGameChestInfos() : noChests;
+    const std::vector<CInGameChestInfo>& chests =
+        round.ListInGameChestInfos() ? *round.ListInGameChestInfos() : noChests;
     for (const CInGameItemInfo& drop : *drops) {
         const auto* row = data.GetInGameItemData(drop.ID);
         if (!row) continue;
@@ -175,7 +182,9 @@ engine::Routine SimulationStart::LoadRoundCoroutine() {
     co_await engine::NextFrame();
 
     const double deadline = engine::Time::PreciseRealtime() + kLoadRoundTimeLimit;
-    const auto failed = [client](ClientLeaveRoomReason reason) { client->ExitQuantum(1, std::string(EnumName(reason))); };
+    const auto failed = [client](ClientLeaveRoomReason reason) {
+        client->ExitQuantum(1, std::string(EnumName(reason)));
+    };
     // Without a limit a round scene that never loads would hold the client in the ready room.
     while (!round->IsLoadComplete()) {
         if (round->IsLoadFailed() || engine::Time::PreciseRealtime() >= deadline) {
@@ -217,7 +226,8 @@ void SimulationStart::Install() {
         const RoundManager* round = RoundManager::Instance();
         return round && round->QuantumRoomID() ? *round->QuantumRoomID() : std::string();
     };
-    CustomQunantumCallbacks::hooks().GetOwnPlayer = []() -> std::optional<CustomQunantumCallbacks::OwnPlayer> {
+    CustomQunantumCallbacks::hooks().GetOwnPlayer =
+        []() -> std::optional<CustomQunantumCallbacks::OwnPlayer> {
         RoundManager* round = RoundManager::Instance();
         const RosterEntry* own = round ? round->Roster().GetPlayerInfo(OwnPID()) : nullptr;
         if (!own) return std::nullopt;

@@ -49,7 +49,9 @@ public:
     [[nodiscard]] static PadClamp Clamp(engine::Vector3 local, float radius);
     /// The current touch on `plane`; none without a touch or a hit.
     [[nodiscard]] static std::optional<engine::Vector3> CastTouch(const DragPlane& plane);
-    [[nodiscard]] static engine::Vector3 LastHit() { return Touch.LastHit ? Touch.LastHit() : engine::Vector3(); }
+    [[nodiscard]] static engine::Vector3 LastHit() {
+        return Touch.LastHit ? Touch.LastHit() : engine::Vector3();
+    }
 };
 
 }  // namespace client

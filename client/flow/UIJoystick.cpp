@@ -34,7 +34,9 @@ bool Deliver(Pad& pad, std::string_view name, const std::any& argument) {
 }
 
 // Scroll signs as the kit reads them: 0 counts as positive.
-float SignOf(float v) { return v >= 0 ? 1.0f : -1.0f; }
+float SignOf(float v) {
+    return v >= 0 ? 1.0f : -1.0f;
+}
 
 // A moved touch ends without a click.
 void SuppressClick() {
@@ -51,7 +53,9 @@ engine::Vector2 Follow(engine::Transform& knob, engine::Vector3 hit, float radiu
 
 }  // namespace
 
-bool UIJoystick::OnMessage(std::string_view name, const std::any& argument) { return Deliver(*this, name, argument); }
+bool UIJoystick::OnMessage(std::string_view name, const std::any& argument) {
+    return Deliver(*this, name, argument);
+}
 
 void UIJoystick::SetEnable(bool is_visible) {
     GetGameObject()->SetActive(is_visible);
@@ -121,7 +125,8 @@ void UIJoystick::LateUpdate() {
 }
 
 ui::UIPanel* UIJoystick::FindPanel() {
-    if (!mPanel && CenterObject) mPanel = CenterObject->GetGameObject()->GetComponentInParent<ui::UIPanel>(true);
+    if (!mPanel && CenterObject)
+        mPanel = CenterObject->GetGameObject()->GetComponentInParent<ui::UIPanel>(true);
     return mPanel;
 }
 
@@ -130,7 +135,9 @@ void UIJoystick::UpdateBounds() {
         mBounds = ui::CalculateRelativeWidgetBounds(*mPanel->GetGameObject()->GetTransform(), *CenterObject);
 }
 
-bool UIJoystick::Clips() const { return mPanel && mPanel->clipping != ui::UIPanel::Clipping::None; }
+bool UIJoystick::Clips() const {
+    return mPanel && mPanel->clipping != ui::UIPanel::Clipping::None;
+}
 
 ui::SpringPosition* UIJoystick::CenterSpring() {
     if (!mSpringLooked && CenterObject) {
@@ -168,10 +175,16 @@ engine::Routine UIJoystick::SpringBack() {
     }
 }
 
-bool UIVirtualPad::OnMessage(std::string_view name, const std::any& argument) { return Deliver(*this, name, argument); }
+bool UIVirtualPad::OnMessage(std::string_view name, const std::any& argument) {
+    return Deliver(*this, name, argument);
+}
 
-float UIVirtualPad::Horizontal() const { return GetGameObject()->ActiveSelf() ? joyStickPosX : 0; }
-float UIVirtualPad::Vertical() const { return GetGameObject()->ActiveSelf() ? joyStickPosY : 0; }
+float UIVirtualPad::Horizontal() const {
+    return GetGameObject()->ActiveSelf() ? joyStickPosX : 0;
+}
+float UIVirtualPad::Vertical() const {
+    return GetGameObject()->ActiveSelf() ? joyStickPosY : 0;
+}
 
 void UIVirtualPad::SetEnable(bool is_visible) {
     GetGameObject()->SetActive(is_visible);
@@ -197,7 +210,8 @@ void UIVirtualPad::OnDrag(engine::Vector2) {
     const auto ray = TouchPad::Touch.CurrentRay ? TouchPad::Touch.CurrentRay() : std::nullopt;
     if (!ray || !colTouchArea || !CenterObject) return;
     const auto hits = engine::Physics::RaycastAll(ray->Origin, ray->Direction);
-    if (std::none_of(hits.begin(), hits.end(), [this](const engine::RaycastHit& h) { return h.collider == colTouchArea; }))
+    if (std::none_of(hits.begin(), hits.end(),
+                     [this](const engine::RaycastHit& h) { return h.collider == colTouchArea; }))
         return;
     const auto hit = mPlane.Hit(*ray);
     if (!hit) return;

@@ -11,14 +11,19 @@ void UIMoveVirtualPad::Awake() {
     for (engine::GameObject* target : {m_btnJoystick, m_objArea}) {
         ui::UIEventListener* listener = ui::UIEventListener::Get(target);
         if (!listener) continue;
-        listener->onDrag.Add([this](engine::GameObject* go, engine::Vector2 delta) { OnDragFunction(go, delta); });
+        listener->onDrag.Add(
+            [this](engine::GameObject* go, engine::Vector2 delta) { OnDragFunction(go, delta); });
         listener->onPress.Add([this](engine::GameObject* go, bool pressed) { OnPressFunction(go, pressed); });
     }
     m_OriPos = _localPosition();
 }
 
-float UIMoveVirtualPad::Horizontal() const { return _activeSelf() ? m_JoyStickPosX : 0; }
-float UIMoveVirtualPad::Vertical() const { return _activeSelf() ? m_JoyStickPosY : 0; }
+float UIMoveVirtualPad::Horizontal() const {
+    return _activeSelf() ? m_JoyStickPosX : 0;
+}
+float UIMoveVirtualPad::Vertical() const {
+    return _activeSelf() ? m_JoyStickPosY : 0;
+}
 
 void UIMoveVirtualPad::SetAxisCtrl(bool use_horizontal, bool use_virtical) {
     m_bUseHorizontalAxis = use_horizontal;

@@ -12,7 +12,8 @@ namespace client {
 
 class AnimationClipOverrides {
 public:
-    using Pair = std::pair<std::shared_ptr<const engine::AnimationClip>, std::shared_ptr<const engine::AnimationClip>>;
+    using Pair =
+        std::pair<std::shared_ptr<const engine::AnimationClip>, std::shared_ptr<const engine::AnimationClip>>;
 
     std::vector<Pair> pairs;
 

@@ -55,7 +55,8 @@ void AudioManager::Create3DEffectSound() {
         clone->GetTransform()->SetPosition(m_InitPos3DEffectSound);
         clone->GetTransform()->SetLocalRotation(engine::Quaternion::Identity());
         clone->GetTransform()->SetLocalScale(engine::Vector3::One());
-        if (AudioSource* src = clone->GetComponent<AudioSource>()) m_vEffect3DAudioSources.emplace_back(src, nullptr);
+        if (AudioSource* src = clone->GetComponent<AudioSource>())
+            m_vEffect3DAudioSources.emplace_back(src, nullptr);
     }
 }
 
@@ -63,20 +64,29 @@ void AudioManager::Create3DEffectSound() {
 
 AudioManager::Channel AudioManager::ChannelOf(AudioType type) {
     switch (type) {
-    case AudioType::AMB: return {&m_vAMBAudioSource, &m_dictABMAudioSourceVolume, &m_AMBVolume};
-    case AudioType::Voice: return {&m_vVoiceAudioSources, &m_dictVoiceAudioSourceVolume, &m_VoiceVolume};
-    case AudioType::Effect: return {&m_vEffectAudioSources, &m_dictEffectAudioSourceVolume, &m_EffectVolume};
-    default: return {&m_vBGMAudioSource, &m_dictBGMAudioSourceVolume, &m_BGMVolume};
+        case AudioType::AMB:
+            return {&m_vAMBAudioSource, &m_dictABMAudioSourceVolume, &m_AMBVolume};
+        case AudioType::Voice:
+            return {&m_vVoiceAudioSources, &m_dictVoiceAudioSourceVolume, &m_VoiceVolume};
+        case AudioType::Effect:
+            return {&m_vEffectAudioSources, &m_dictEffectAudioSourceVolume, &m_EffectVolume};
+        default:
+            return {&m_vBGMAudioSource, &m_dictBGMAudioSourceVolume, &m_BGMVolume};
     }
 }
 
 float AudioManager::ChannelVolume(AudioType type) const {
     switch (type) {
-    case AudioType::AMB: return m_AMBVolume;
-    case AudioType::Voice: return m_VoiceVolume;
-    case AudioType::Effect: return m_EffectVolume;
-    case AudioType::BGM: return m_BGMVolume;
-    default: return 1;
+        case AudioType::AMB:
+            return m_AMBVolume;
+        case AudioType::Voice:
+            return m_VoiceVolume;
+        case AudioType::Effect:
+            return m_EffectVolume;
+        case AudioType::BGM:
+            return m_BGMVolume;
+        default:
+            return 1;
     }
 }
 
@@ -92,7 +102,9 @@ AudioManager::AudioSourceClip* AudioManager::FirstFree(SourceList& pool, bool sk
     return nullptr;
 }
 
-void AudioManager::RecordVolume(VolumeMap& volumes, const AudioSource* src, float volume) { volumes[src] = volume; }
+void AudioManager::RecordVolume(VolumeMap& volumes, const AudioSource* src, float volume) {
+    volumes[src] = volume;
+}
 
 float AudioManager::RelativeVolume(const VolumeMap& volumes, const AudioSource* src) const {
     const auto it = volumes.find(src);
@@ -101,8 +113,8 @@ float AudioManager::RelativeVolume(const VolumeMap& volumes, const AudioSource* 
 
 // ---- Playing ----------------------------------------------------------------------------------------
 
-AudioSource* AudioManager::PlayAudioClip(const AudioClipPtr& clip, bool isLoop, AudioType eAudioType, float volume,
-                                         float pitch) {
+AudioSource* AudioManager::PlayAudioClip(const AudioClipPtr& clip, bool isLoop, AudioType eAudioType,
+                                         float volume, float pitch) {
     if (!clip) return nullptr;
     const Channel channel = ChannelOf(eAudioType);
     if (*channel.volume <= 0) return nullptr;
@@ -128,10 +140,12 @@ AudioSource* AudioManager::PlayAudioClip(const AudioClipPtr& clip, float volume,
 AudioSource* AudioManager::PlayAudioClip(const AudioClipPtr& clip, bool isLoop, AudioType eAudioType) {
     return PlayAudioClip(clip, isLoop, eAudioType, 1, 1);
 }
-AudioSource* AudioManager::PlayAudioClip(const AudioClipPtr& clip, bool isLoop, AudioType eAudioType, float volume) {
+AudioSource* AudioManager::PlayAudioClip(const AudioClipPtr& clip, bool isLoop, AudioType eAudioType,
+                                         float volume) {
     return PlayAudioClip(clip, isLoop, eAudioType, volume, 1);
 }
-AudioSource* AudioManager::PlayAudioClip(const AudioClipPtr& clip, AudioType eAudioType, std::uint8_t roomID) {
+AudioSource* AudioManager::PlayAudioClip(const AudioClipPtr& clip, AudioType eAudioType,
+                                         std::uint8_t roomID) {
     if (isRenderRoom && !isRenderRoom(roomID)) return nullptr;
     return PlayAudioClip(clip, false, eAudioType, 1, 1);
 }
@@ -176,10 +190,11 @@ void AudioManager::PlaySound(CommonDefine::UISoundType type, bool isLoop) {
     if (const AudioClipPtr* clip = SoundClip(type)) PlayAudioClip(*clip, isLoop, AudioType::Effect, 1, 1);
 }
 void AudioManager::PlaySound(CommonDefine::SoundTypes type, bool isLoop, float volume) {
-    if (const AudioClipPtr* clip = SoundClip(type)) PlayAudioClip(*clip, isLoop, AudioType::Effect, volume, 1);
+    if (const AudioClipPtr* clip = SoundClip(type))
+        PlayAudioClip(*clip, isLoop, AudioType::Effect, volume, 1);
 }
-void AudioManager::PlaySound3D(CommonDefine::SoundTypes type, engine::Vector3 pos, float volume, float minDistance,
-                               float maxDistance, float pitch, bool isLoop) {
+void AudioManager::PlaySound3D(CommonDefine::SoundTypes type, engine::Vector3 pos, float volume,
+                               float minDistance, float maxDistance, float pitch, bool isLoop) {
     if (const AudioClipPtr* clip = SoundClip(type))
         PlayAudioClip3D(*clip, pos, volume, minDistance, maxDistance, pitch, isLoop);
 }
@@ -243,9 +258,9 @@ void AudioManager::StopAudioClip(AudioType type) {
 
 void AudioManager::StopAllAudioClip() {
     StopAllCoroutines();
-    for (engine::RoutineId* slot : {&m_StopFadeBgmCoroutine, &m_ResumeFadeBgmCoroutine, &m_PlayFadeOutFadeInBGM,
-                                    &m_StopFadeAmbCoroutine, &m_PlayFadeInAmbCorotine, &m_PlayFadeInAudioClip,
-                                    &m_PlayFadeOutAudioClip})
+    for (engine::RoutineId* slot :
+         {&m_StopFadeBgmCoroutine, &m_ResumeFadeBgmCoroutine, &m_PlayFadeOutFadeInBGM,
+          &m_StopFadeAmbCoroutine, &m_PlayFadeInAmbCorotine, &m_PlayFadeInAudioClip, &m_PlayFadeOutAudioClip})
         *slot = 0;
     m_fadedOutBGM.clear();
     StopPool(m_vBGMAudioSource, true, false);
@@ -270,7 +285,8 @@ bool AudioManager::IsPlaying(const AudioClipPtr& clip, AudioType type) const {
     return src && src->isPlaying();
 }
 
-const AudioManager::AudioSourceClip* AudioManager::FindAudioSource(const AudioClipPtr& clip, AudioType type) const {
+const AudioManager::AudioSourceClip* AudioManager::FindAudioSource(const AudioClipPtr& clip,
+                                                                   AudioType type) const {
     return const_cast<AudioManager*>(this)->FindAudioSource(clip, type);
 }
 
@@ -278,12 +294,16 @@ AudioManager::AudioSourceClip* AudioManager::FindAudioSource(const AudioClipPtr&
     if (!clip) return nullptr;
     std::vector<SourceList*> order;
     switch (type) {
-    case AudioType::None:
-        order = {&m_vBGMAudioSource, &m_vAMBAudioSource, &m_vEffectAudioSources, &m_vVoiceAudioSources,
-                 &m_vEffect3DAudioSources};
-        break;
-    case AudioType::Effect: order = {&m_vEffectAudioSources, &m_vEffect3DAudioSources}; break;
-    default: order = {ChannelOf(type).pool}; break;
+        case AudioType::None:
+            order = {&m_vBGMAudioSource, &m_vAMBAudioSource, &m_vEffectAudioSources, &m_vVoiceAudioSources,
+                     &m_vEffect3DAudioSources};
+            break;
+        case AudioType::Effect:
+            order = {&m_vEffectAudioSources, &m_vEffect3DAudioSources};
+            break;
+        default:
+            order = {ChannelOf(type).pool};
+            break;
     }
     for (SourceList* pool : order)
         for (AudioSourceClip& entry : *pool)
@@ -314,7 +334,9 @@ void AudioManager::SetVolume(AudioType type, const AudioClipPtr& clip, float vol
     if (src && src->isPlaying()) src->volume(Gain(ChannelVolume(type)) * volume);
 }
 
-bool AudioManager::IsOnAudioType(AudioType type) const { return type != AudioType::None && ChannelVolume(type) > 0; }
+bool AudioManager::IsOnAudioType(AudioType type) const {
+    return type != AudioType::None && ChannelVolume(type) > 0;
+}
 
 // ---- Channel volumes ----------------------------------------------------------------------------------
 
@@ -391,7 +413,9 @@ void AudioManager::SetVoiceChatDuck(float factor) {
 
 // ---- Music and ambience -------------------------------------------------------------------------------
 
-void AudioManager::ClearSlot(engine::RoutineId& slot) { UtilCoroutine::ClearCoroutine(slot, this); }
+void AudioManager::ClearSlot(engine::RoutineId& slot) {
+    UtilCoroutine::ClearCoroutine(slot, this);
+}
 
 void AudioManager::StopBGM() {
     ClearSlot(m_StopFadeBgmCoroutine);
@@ -438,9 +462,15 @@ void AudioManager::ResumeBGM(const AudioClipPtr& clip) {
         if (AudioSource* src = entry.src.Get(); src && src->clip == clip) src->Play();
 }
 
-void AudioManager::StopFadeBgmCoroutine() { ClearSlot(m_StopFadeBgmCoroutine); }
-void AudioManager::StopResumeFadeCoroutine() { ClearSlot(m_ResumeFadeBgmCoroutine); }
-void AudioManager::StopPlayFadeOutFadeInBGMCoroutine() { ClearSlot(m_PlayFadeOutFadeInBGM); }
+void AudioManager::StopFadeBgmCoroutine() {
+    ClearSlot(m_StopFadeBgmCoroutine);
+}
+void AudioManager::StopResumeFadeCoroutine() {
+    ClearSlot(m_ResumeFadeBgmCoroutine);
+}
+void AudioManager::StopPlayFadeOutFadeInBGMCoroutine() {
+    ClearSlot(m_PlayFadeOutFadeInBGM);
+}
 
 void AudioManager::PlayFadeAMB(const AudioClipPtr& clip, bool isLoop, float time) {
     if (!clip || m_PlayFadeInAmbCorotine) return;
@@ -481,10 +511,9 @@ void AudioManager::StartFadeOfClip(const AudioClipPtr& clip, AudioType eAudioTyp
     const float base = ChannelVolume(eAudioType);
     engine::RoutineId& slot = fadeIn ? m_PlayFadeInAudioClip : m_PlayFadeOutAudioClip;
     if (slot) return;
-    UtilCoroutine::PlayCoroutine(slot,
-                                 fadeIn ? FadeInAudioClip(entry->src, base, time)
-                                        : FadeOutAudioClip(entry->src, base, time),
-                                 this);
+    UtilCoroutine::PlayCoroutine(
+        slot, fadeIn ? FadeInAudioClip(entry->src, base, time) : FadeOutAudioClip(entry->src, base, time),
+        this);
 }
 
 // ---- Routines -----------------------------------------------------------------------------------------
@@ -498,7 +527,9 @@ std::vector<engine::Ref<AudioSource>> PlayingSources(const AudioManager::SourceL
         if (AudioSource* src = entry.src.Get(); src && src->isPlaying()) out.emplace_back(src);
     return out;
 }
-float Speed(float time) { return time > 0 ? 1.0f / time : 0.0f; }
+float Speed(float time) {
+    return time > 0 ? 1.0f / time : 0.0f;
+}
 }  // namespace
 
 engine::Routine AudioManager::BGMFadeOut(float time) {
@@ -554,7 +585,8 @@ engine::Routine AudioManager::PlayFadeOutFadeInBGMCoroutine(AudioClipPtr nextBGM
     engine::Ref<AudioSource> incoming = PlayAudioClip(nextBGM, true, AudioType::BGM, 1, 1);
     if (incoming) incoming->volume(0);
     const float s = time > 0 ? 1.0f / time : 1.0f;
-    const float target = incoming ? RelativeVolume(m_dictBGMAudioSourceVolume, incoming.Get()) * Gain(m_BGMVolume) : 0;
+    const float target =
+        incoming ? RelativeVolume(m_dictBGMAudioSourceVolume, incoming.Get()) * Gain(m_BGMVolume) : 0;
     for (float e = 0; e <= 1;) {
         const float step = TimeHelper::CheckDeltaTime() * s;
         e += step;
@@ -681,7 +713,8 @@ bool AnimationEventAudio::OnMessage(std::string_view name, const std::any& /*arg
 
 void CollisionAudio::OnCollisionEnter(const engine::Collider* collider) {
     if (!collider || !collider->GetGameObject()->CompareTag(checktag)) return;
-    if (AudioManager* manager = AudioManager::Instance()) manager->PlayAudioClip(audioClip, AudioType::Effect);
+    if (AudioManager* manager = AudioManager::Instance())
+        manager->PlayAudioClip(audioClip, AudioType::Effect);
 }
 
 }  // namespace client

@@ -59,18 +59,19 @@ public:
     void OnDestroy() override;
 
     // ---- Playing by clip. Each returns the started source, or null when nothing started.
-    engine::AudioSource* PlayAudioClip(const AudioClipPtr& clip, bool isLoop, AudioType eAudioType, float volume,
-                                       float pitch);
+    engine::AudioSource* PlayAudioClip(const AudioClipPtr& clip, bool isLoop, AudioType eAudioType,
+                                       float volume, float pitch);
     engine::AudioSource* PlayAudioClip(const AudioClipPtr& clip, AudioType eAudioType);
     engine::AudioSource* PlayAudioClip(const AudioClipPtr& clip, float volume, AudioType eAudioType);
     engine::AudioSource* PlayAudioClip(const AudioClipPtr& clip, bool isLoop, AudioType eAudioType);
-    engine::AudioSource* PlayAudioClip(const AudioClipPtr& clip, bool isLoop, AudioType eAudioType, float volume);
+    engine::AudioSource* PlayAudioClip(const AudioClipPtr& clip, bool isLoop, AudioType eAudioType,
+                                       float volume);
     // Plays only while the room is drawn.
     engine::AudioSource* PlayAudioClip(const AudioClipPtr& clip, AudioType eAudioType, std::uint8_t roomID);
     void PlayBGMClip(const AudioClipPtr& clip, bool isLoop, float volume) override;
     void PlayAMBClip(const AudioClipPtr& clip, bool isLoop, float volume);
-    engine::AudioSource* PlayAudioClip3D(const AudioClipPtr& clip, engine::Vector3 pos, float volume, float minDistance,
-                                         float maxDistance, float pitch, bool isLoop);
+    engine::AudioSource* PlayAudioClip3D(const AudioClipPtr& clip, engine::Vector3 pos, float volume,
+                                         float minDistance, float maxDistance, float pitch, bool isLoop);
 
     // ---- Playing by sound index, on the effect channel. An index outside its list does nothing.
     void PlaySound(CommonDefine::UISoundType type, bool isLoop);
@@ -140,7 +141,9 @@ public:
     // ---- The game flow's calls.
     bool IsBGMPlaying(const AudioClipPtr& clip) const override { return IsPlaying(clip, AudioType::BGM); }
     // The flow's volume of one music clip (a mute and its restore), not the music channel's.
-    void SetBGMVolume(const AudioClipPtr& clip, float volume) override { SetVolume(AudioType::BGM, clip, volume); }
+    void SetBGMVolume(const AudioClipPtr& clip, float volume) override {
+        SetVolume(AudioType::BGM, clip, volume);
+    }
     void StopEffectSounds() override { StopAudioClip(AudioType::Effect); }
     void InitializeAudio() override { Initialize(); }
 

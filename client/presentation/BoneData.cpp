@@ -56,33 +56,47 @@ void BoneData::Clear() {
     objBone = nullptr;
 }
 
-engine::Transform* BoneData::GetLinkTarget(ECustomizeType type, engine::Transform* trans_root, bool is_right) const {
+engine::Transform* BoneData::GetLinkTarget(ECustomizeType type, engine::Transform* trans_root,
+                                           bool is_right) const {
     switch (type) {
         case ECustomizeType::Hair:
         case ECustomizeType::Face:
         case ECustomizeType::Beard:
         case ECustomizeType::Earrings:
         case ECustomizeType::Mask:
-        case ECustomizeType::Hat: return OrRoot(transHead, trans_root);
+        case ECustomizeType::Hat:
+            return OrRoot(transHead, trans_root);
         case ECustomizeType::Armor:
-        case ECustomizeType::Cape: return OrRoot(transCenter, trans_root);
-        case ECustomizeType::Shoulder: return OrRoot(is_right ? transRUpperArm : transLUpperArm, trans_root);
-        case ECustomizeType::Bracelet: return OrRoot(is_right ? transRForeArm : transLForeArm, trans_root);
-        case ECustomizeType::Belt: return OrRoot(transPelvis, trans_root);
-        case ECustomizeType::Weapon: return OrRoot(transRHand, trans_root);
-        case ECustomizeType::Shield: return OrRoot(transLHand, trans_root);
-        default: return trans_root;
+        case ECustomizeType::Cape:
+            return OrRoot(transCenter, trans_root);
+        case ECustomizeType::Shoulder:
+            return OrRoot(is_right ? transRUpperArm : transLUpperArm, trans_root);
+        case ECustomizeType::Bracelet:
+            return OrRoot(is_right ? transRForeArm : transLForeArm, trans_root);
+        case ECustomizeType::Belt:
+            return OrRoot(transPelvis, trans_root);
+        case ECustomizeType::Weapon:
+            return OrRoot(transRHand, trans_root);
+        case ECustomizeType::Shield:
+            return OrRoot(transLHand, trans_root);
+        default:
+            return trans_root;
     }
 }
 
 engine::Transform* BoneData::GetLinkTarget(std::int32_t type, engine::Transform* trans_root) const {
     using Slot = CommonDefine::IngameItemType;
     switch (static_cast<Slot>(type)) {
-        case Slot::RHand: return OrRoot(transRHand, trans_root);
-        case Slot::LHand: return OrRoot(transLHand, trans_root);
-        case Slot::Head: return OrRoot(transHead, trans_root);
-        case Slot::Back: return OrRoot(transCenter, trans_root);
-        default: return trans_root;
+        case Slot::RHand:
+            return OrRoot(transRHand, trans_root);
+        case Slot::LHand:
+            return OrRoot(transLHand, trans_root);
+        case Slot::Head:
+            return OrRoot(transHead, trans_root);
+        case Slot::Back:
+            return OrRoot(transCenter, trans_root);
+        default:
+            return trans_root;
     }
 }
 

@@ -36,11 +36,17 @@ void CameraManager::OnAwake() {
     m_ShakeControler = GetGameObject()->GetComponent<CameraShakeController>();
 }
 
-ICameraMatchSource& CameraManager::Match() const { return matchSource ? *matchSource : m_flowSource; }
+ICameraMatchSource& CameraManager::Match() const {
+    return matchSource ? *matchSource : m_flowSource;
+}
 
-ICameraTarget* CameraManager::Target() const { return dynamic_cast<ICameraTarget*>(m_TargetPlayer.Get()); }
+ICameraTarget* CameraManager::Target() const {
+    return dynamic_cast<ICameraTarget*>(m_TargetPlayer.Get());
+}
 
-void CameraManager::ResetFOV() { SetFOV(m_InGameFOV); }
+void CameraManager::ResetFOV() {
+    SetFOV(m_InGameFOV);
+}
 
 void CameraManager::SetFOV(float fov) {
     if (engine::Camera* camera = m_Camera.Get()) camera->fieldOfView = fov;
@@ -72,7 +78,8 @@ void CameraManager::FollowStep() {
     if (!target) return;
     Rig()->SetPosition(target->Position() + m_OffsetView);
     BasePlacement();
-    if (engine::Camera* camera = m_Camera.Get()) camera->GetTransform()->SetLocalPosition(m_BaseLocalPosition + m_ShakeNoise);
+    if (engine::Camera* camera = m_Camera.Get())
+        camera->GetTransform()->SetLocalPosition(m_BaseLocalPosition + m_ShakeNoise);
 }
 
 void CameraManager::InitCamPos() {
@@ -85,7 +92,8 @@ void CameraManager::InitCamPos() {
 
 void CameraManager::SetTarget(engine::Component* player) {
     auto* target = dynamic_cast<ICameraTarget*>(player);
-    if (!player || !target || !player->IsAlive() || target->CameraEntity() == lockstep::EntityRef::None) return;
+    if (!player || !target || !player->IsAlive() || target->CameraEntity() == lockstep::EntityRef::None)
+        return;
     m_isPause = false;
     m_CameraState = CameraState::InGame;
     UpdateTargetLayerRoomID(target->CameraRoomID());
@@ -116,7 +124,8 @@ void CameraManager::InitInGameCameraPos(Vector3 /*pos*/, Quaternion rot) {
     if (!target) return;
     Rig()->SetPosition(target->Position() + m_OffsetView);
     BasePlacement();
-    if (engine::Camera* camera = m_Camera.Get()) camera->GetTransform()->SetLocalPosition(m_BaseLocalPosition + m_ShakeNoise);
+    if (engine::Camera* camera = m_Camera.Get())
+        camera->GetTransform()->SetLocalPosition(m_BaseLocalPosition + m_ShakeNoise);
     const Vector3 e = rot.EulerAngles();
     Rig()->SetEulerAngles({kStartPitch, e.y, e.z});
 }
@@ -351,8 +360,10 @@ void CameraManager::LateUpdate() {
         return;
     }
     if (!m_Target) return;
-    if (engine::Camera* camera = m_Camera.Get(); camera && m_TargetPlayer && camera->fieldOfView != m_InGameFOV) {
-        camera->fieldOfView += (m_InGameFOV - camera->fieldOfView) * engine::Clamp01(3 * TimeHelper::CheckDeltaTime());
+    if (engine::Camera* camera = m_Camera.Get();
+        camera && m_TargetPlayer && camera->fieldOfView != m_InGameFOV) {
+        camera->fieldOfView +=
+            (m_InGameFOV - camera->fieldOfView) * engine::Clamp01(3 * TimeHelper::CheckDeltaTime());
     }
     if (Match().IsTopView()) {
         if (m_TargetPlayer && !m_isPause) FollowStep();
@@ -387,7 +398,8 @@ void CameraManager::FollowLockin() {
     } else if (hasLockin) {
         LockinTurn(pivot);
     }
-    if (engine::Camera* camera = m_Camera.Get()) camera->GetTransform()->SetLocalPosition(m_BaseLocalPosition + m_ShakeNoise);
+    if (engine::Camera* camera = m_Camera.Get())
+        camera->GetTransform()->SetLocalPosition(m_BaseLocalPosition + m_ShakeNoise);
 }
 
 void CameraManager::LockinTurn(Vector3 pivot) {
@@ -418,7 +430,9 @@ void CameraManager::LockinTurn(Vector3 pivot) {
 
 // ---- Shake controller -----------------------------------------------------------------------------
 
-void CameraShakeController::Awake() { m_CameraManager = GetGameObject()->GetComponent<CameraManager>(); }
+void CameraShakeController::Awake() {
+    m_CameraManager = GetGameObject()->GetComponent<CameraManager>();
+}
 
 void CameraShakeController::TriggerShake(int shakeLevel) {
     if (shakeLevel < 0 || shakeLevel >= declCount()) return;
@@ -428,7 +442,8 @@ void CameraShakeController::TriggerShake(int shakeLevel) {
     }
     runLv = shakeLevel;
     // A level without duration ends inside its first step; the id is kept only while it runs.
-    const engine::RoutineId id = StartCoroutine(ShakeRoutine(m_ShakeLevels[static_cast<std::size_t>(shakeLevel)]));
+    const engine::RoutineId id =
+        StartCoroutine(ShakeRoutine(m_ShakeLevels[static_cast<std::size_t>(shakeLevel)]));
     m_ShakingRoutine = IsRoutineRunning(id) ? id : 0;
 }
 
@@ -445,7 +460,8 @@ engine::Routine CameraShakeController::ShakeRoutine(ShakeNoizeLevelDecl decl) {
         const float m = p.Magnitude();
         const engine::Vector2 dir = m > 1e-5f ? engine::Vector2{p.x / m, p.y / m} : engine::Vector2{};
         const float amplitude = decl.m_NoiseMagnitude * remaining / decl.m_NoiseDuration;
-        if (CameraManager* manager = m_CameraManager.Get()) manager->SetShakeNoise(dir.x * amplitude, dir.y * amplitude, 0);
+        if (CameraManager* manager = m_CameraManager.Get())
+            manager->SetShakeNoise(dir.x * amplitude, dir.y * amplitude, 0);
         remaining -= engine::Time::DeltaTime();
         co_await engine::NextFrame();
     }

@@ -74,7 +74,9 @@ public:
     [[nodiscard]] engine::Component* TargetPlayer() const { return m_TargetPlayer.Get(); }
     [[nodiscard]] bool IsInputState() const { return m_isInput; }
     [[nodiscard]] std::uint8_t TargetRoomID() const { return m_targetRoomID; }
-    [[nodiscard]] ThirdPersionCameraType CurrentThirdPersionCamType() const { return m_CurrentThirdPersionCamType; }
+    [[nodiscard]] ThirdPersionCameraType CurrentThirdPersionCamType() const {
+        return m_CurrentThirdPersionCamType;
+    }
     void CurrentThirdPersionCamType(ThirdPersionCameraType type) { m_CurrentThirdPersionCamType = type; }
     [[nodiscard]] CameraState GetCameraState() const { return m_CameraState; }
     [[nodiscard]] engine::Vector3 ShakeNoise() const { return m_ShakeNoise; }

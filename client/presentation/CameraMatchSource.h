@@ -41,7 +41,8 @@ public:
     // The predicted frame's game-play state (a sim::QGameplayState value); none without a frame.
     [[nodiscard]] virtual std::optional<int> PredictedGamePlayState() const { return std::nullopt; }
     // The ball of the player's room that is in play, while there is a predicted frame.
-    [[nodiscard]] virtual std::optional<CameraBallExchange> BallOfPlayer(lockstep::EntityRef /*player*/) const {
+    [[nodiscard]] virtual std::optional<CameraBallExchange> BallOfPlayer(
+        lockstep::EntityRef /*player*/) const {
         return std::nullopt;
     }
     // An entity's simulated position in the predicted frame (the origin when it has none).

@@ -33,17 +33,20 @@ public:
     virtual void CameraSetTarget(RunPlayerBase* /*player*/) {}
 
     // Audio: a clip on the effect channel, for a room.
-    virtual void PlayEffectClip(const std::shared_ptr<const engine::AudioClip>& /*clip*/, std::uint8_t /*roomID*/) {}
+    virtual void PlayEffectClip(const std::shared_ptr<const engine::AudioClip>& /*clip*/,
+                                std::uint8_t /*roomID*/) {}
 
     // Effect pool: hide the shown effects of a kind that belong to one entity; show one attached to
     // a parent at a local pose.
     virtual void DisableEffect(sim::QEffectTypes /*type*/, lockstep::EntityRef /*entity*/) {}
-    virtual void ShowEffect(sim::QEffectTypes /*type*/, engine::Transform* /*parent*/, engine::Vector3 /*localPosition*/,
-                            engine::Vector3 /*localEuler*/, lockstep::EntityRef /*entity*/, std::uint8_t /*roomID*/) {}
+    virtual void ShowEffect(sim::QEffectTypes /*type*/, engine::Transform* /*parent*/,
+                            engine::Vector3 /*localPosition*/, engine::Vector3 /*localEuler*/,
+                            lockstep::EntityRef /*entity*/, std::uint8_t /*roomID*/) {}
 
     // Ball views: the entity that the ball of this agent's room flies at; none when the room has no
     // ball view or its ball has no component.
-    [[nodiscard]] virtual std::optional<lockstep::EntityRef> RoomBallTarget(lockstep::EntityRef /*agent*/) const {
+    [[nodiscard]] virtual std::optional<lockstep::EntityRef> RoomBallTarget(
+        lockstep::EntityRef /*agent*/) const {
         return std::nullopt;
     }
 };

@@ -63,15 +63,15 @@ ArmPose Still(float swing = 0, float raise = 0, float bow = 0) {
 }
 
 ArmPose Swinging(float amplitude, float period) {
-    return [=](float time, float& s, float&, float&) {
-        s = amplitude * std::sin(time / period * 6.2831853f);
-    };
+    return
+        [=](float time, float& s, float&, float&) { s = amplitude * std::sin(time / period * 6.2831853f); };
 }
 
 std::shared_ptr<const engine::AnimatorController> Build() {
     auto c = std::make_shared<engine::AnimatorController>("CharacterController");
-    for (const char* trigger : {"Run", "Jump", "DoubleJump", "JumpFall", "Reaction", "Swim", "Tired", "SuperJump",
-                                "Die", "Interaction", "Spawn", "Win", "Defeat", "Parrying", "ParryingOff", "Attack"})
+    for (const char* trigger :
+         {"Run", "Jump", "DoubleJump", "JumpFall", "Reaction", "Swim", "Tired", "SuperJump", "Die",
+          "Interaction", "Spawn", "Win", "Defeat", "Parrying", "ParryingOff", "Attack"})
         c->AddParameter(trigger, AnimatorControllerParameterType::Trigger);
     c->AddParameter("ReturnAttack", AnimatorControllerParameterType::Int).defaultInt = -1;
     c->AddParameter("LobbyNextAnimation", AnimatorControllerParameterType::Int);
@@ -80,24 +80,31 @@ std::shared_ptr<const engine::AnimatorController> Build() {
 
     const std::vector<engine::AnimationEvent> steps{{0.2f, "OnRunEvent", 0}, {0.5f, "OnRunEvent", 0}};
     const std::vector<engine::AnimationEvent> sprintSteps{{0.15f, "OnRunEvent", 1}, {0.4f, "OnRunEvent", 1}};
-    const int idle = c->AddState("Idle", Clip(std::string(RunPlayerModel::IDLE_ANISTATE), 2.0f, true, Still()));
-    const int run = c->AddState("Run", Clip(std::string(RunPlayerModel::RUN_ANISTATE), 0.6f, true, Swinging(35, 0.6f), steps));
-    const int sprint = c->AddState(
-        "Splint", Clip(std::string(RunPlayerModel::SPLINT_ANISTATE), 0.5f, true, Swinging(50, 0.5f), sprintSteps));
-    const int jump = c->AddState("Jump", Clip(std::string(RunPlayerModel::JUMP0_ANISTATE), 0.4f, false, Still(0, 40)));
-    const int jumpFront =
-        c->AddState("JumpFront", Clip(std::string(RunPlayerModel::JUMP1_ANISTATE), 0.4f, false, Still(30, 40)));
-    const int doubleJump =
-        c->AddState("DoubleJump", Clip(std::string(RunPlayerModel::JUMPAIR_ANISTATE), 0.4f, false, Still(0, 80)));
-    const int fall = c->AddState("JumpFall", Clip(std::string(RunPlayerModel::LANDING0_ANISTATE), 0.4f, false, Still(0, 20)));
-    const int fallFront =
-        c->AddState("JumpFallFront", Clip(std::string(RunPlayerModel::LANDING1_ANISTATE), 0.4f, false, Still(20, 20)));
+    const int idle =
+        c->AddState("Idle", Clip(std::string(RunPlayerModel::IDLE_ANISTATE), 2.0f, true, Still()));
+    const int run = c->AddState(
+        "Run", Clip(std::string(RunPlayerModel::RUN_ANISTATE), 0.6f, true, Swinging(35, 0.6f), steps));
+    const int sprint = c->AddState("Splint", Clip(std::string(RunPlayerModel::SPLINT_ANISTATE), 0.5f, true,
+                                                  Swinging(50, 0.5f), sprintSteps));
+    const int jump =
+        c->AddState("Jump", Clip(std::string(RunPlayerModel::JUMP0_ANISTATE), 0.4f, false, Still(0, 40)));
+    const int jumpFront = c->AddState(
+        "JumpFront", Clip(std::string(RunPlayerModel::JUMP1_ANISTATE), 0.4f, false, Still(30, 40)));
+    const int doubleJump = c->AddState(
+        "DoubleJump", Clip(std::string(RunPlayerModel::JUMPAIR_ANISTATE), 0.4f, false, Still(0, 80)));
+    const int fall = c->AddState(
+        "JumpFall", Clip(std::string(RunPlayerModel::LANDING0_ANISTATE), 0.4f, false, Still(0, 20)));
+    const int fallFront = c->AddState(
+        "JumpFallFront", Clip(std::string(RunPlayerModel::LANDING1_ANISTATE), 0.4f, false, Still(20, 20)));
     const int tired = c->AddState("Tired", Clip("Tired01", 1.0f, true, Still(0, 0, 35)));
     const int superJump = c->AddState("SuperJump", Clip("SuperJump01", 0.8f, false, Still(0, 170)));
     const int interaction = c->AddState("Interaction", Clip("Interaction01", 1.0f, true, Still(-60, 0, 20)));
-    const int reaction = c->AddState("Reaction", Clip(std::string(RunPlayerModel::REACTION_ANISTATE), 0.4f, false, Still(0, 30, -20)));
-    const int swim = c->AddState("Swim", Clip(std::string(RunPlayerModel::SWIM_ANISTATE), 1.0f, true, Swinging(80, 1.0f)));
-    const int win = c->AddState("Win", Clip(std::string(RunPlayerModel::RESULT_WIN_ANISTATE), 1.0f, true, Still(0, 150)));
+    const int reaction = c->AddState(
+        "Reaction", Clip(std::string(RunPlayerModel::REACTION_ANISTATE), 0.4f, false, Still(0, 30, -20)));
+    const int swim =
+        c->AddState("Swim", Clip(std::string(RunPlayerModel::SWIM_ANISTATE), 1.0f, true, Swinging(80, 1.0f)));
+    const int win =
+        c->AddState("Win", Clip(std::string(RunPlayerModel::RESULT_WIN_ANISTATE), 1.0f, true, Still(0, 150)));
     const int defeat = c->AddState("Defeat", Clip("Defeat01", 1.0f, true, Still(0, 0, 40)));
     const int spawn = c->AddState("Spawn", Clip("Spawn01", 0.5f, false, Still(0, 60)));
     const int die = c->AddState("Die", Clip("Die01", 1.0f, false, Still(0, 0, 60)));
@@ -107,28 +114,41 @@ std::shared_ptr<const engine::AnimatorController> Build() {
         c->AddStateMachineBehaviour<NoticeStatePlayerSMB>(state);
 
     // Idle and run share the trigger; the speed tells them apart.
-    c->AddAnyStateTransition(idle).When(AnimatorConditionMode::If, "Run").When(AnimatorConditionMode::Less, "Speed", 0.1f);
-    c->AddAnyStateTransition(run).When(AnimatorConditionMode::If, "Run").When(AnimatorConditionMode::Greater, "Speed", 0.099f);
-    c->AddAnyStateTransition(jumpFront).When(AnimatorConditionMode::If, "Jump").When(AnimatorConditionMode::Greater, "Speed", 0.099f);
+    c->AddAnyStateTransition(idle)
+        .When(AnimatorConditionMode::If, "Run")
+        .When(AnimatorConditionMode::Less, "Speed", 0.1f);
+    c->AddAnyStateTransition(run)
+        .When(AnimatorConditionMode::If, "Run")
+        .When(AnimatorConditionMode::Greater, "Speed", 0.099f);
+    c->AddAnyStateTransition(jumpFront)
+        .When(AnimatorConditionMode::If, "Jump")
+        .When(AnimatorConditionMode::Greater, "Speed", 0.099f);
     c->AddAnyStateTransition(jump).When(AnimatorConditionMode::If, "Jump");
     c->AddAnyStateTransition(doubleJump).When(AnimatorConditionMode::If, "DoubleJump");
-    c->AddAnyStateTransition(fallFront).When(AnimatorConditionMode::If, "JumpFall").When(AnimatorConditionMode::Greater, "Speed", 0.099f);
+    c->AddAnyStateTransition(fallFront)
+        .When(AnimatorConditionMode::If, "JumpFall")
+        .When(AnimatorConditionMode::Greater, "Speed", 0.099f);
     c->AddAnyStateTransition(fall).When(AnimatorConditionMode::If, "JumpFall");
-    const std::pair<const char*, int> plain[] = {{"Tired", tired},   {"SuperJump", superJump}, {"Interaction", interaction},
-                                                 {"Reaction", reaction}, {"Swim", swim},     {"Win", win},
-                                                 {"Defeat", defeat}, {"Spawn", spawn},       {"Die", die},
-                                                 {"Attack", attack}};
+    const std::pair<const char*, int> plain[] = {
+        {"Tired", tired},       {"SuperJump", superJump}, {"Interaction", interaction},
+        {"Reaction", reaction}, {"Swim", swim},           {"Win", win},
+        {"Defeat", defeat},     {"Spawn", spawn},         {"Die", die},
+        {"Attack", attack}};
     for (const auto& [trigger, state] : plain)
         c->AddAnyStateTransition(state).When(AnimatorConditionMode::If, trigger);
     c->AddTransition(idle, run).When(AnimatorConditionMode::Greater, "Speed", 0.099f);
     c->AddTransition(run, idle).When(AnimatorConditionMode::Less, "Speed", 0.1f);
     c->AddTransition(run, sprint).When(AnimatorConditionMode::Greater, "Speed", 1.5f);
     c->AddTransition(sprint, run).When(AnimatorConditionMode::Less, "Speed", 1.5f);
-    for (int landing : {fall, fallFront, reaction, spawn}) c->AddTransition(landing, run).ExitTime(1);
+    for (int landing : {fall, fallFront, reaction, spawn})
+        c->AddTransition(landing, run).ExitTime(1);
     // After an attack the controller goes back to the locomotion state it was in.
-    const std::pair<int, int> returns[] = {{0, run}, {1, jump}, {2, doubleJump}, {3, fall}, {5, superJump}, {6, interaction}};
+    const std::pair<int, int> returns[] = {{0, run},  {1, jump},      {2, doubleJump},
+                                           {3, fall}, {5, superJump}, {6, interaction}};
     for (const auto& [value, state] : returns)
-        c->AddTransition(attack, state).ExitTime(1).When(AnimatorConditionMode::Equals, "ReturnAttack", static_cast<float>(value));
+        c->AddTransition(attack, state)
+            .ExitTime(1)
+            .When(AnimatorConditionMode::Equals, "ReturnAttack", static_cast<float>(value));
     c->AddTransition(attack, idle).ExitTime(1);
     return c;
 }
@@ -146,11 +166,14 @@ void BuildRig(engine::GameObject& root) {
     Child(*spine, BoneData::HEAD_BONENAME.data(), {0, 0.55f, 0});
     for (const bool right : {false, true}) {
         const float side = right ? -1.0f : 1.0f;
-        engine::GameObject* upper = Child(*spine, right ? BoneData::RUPPERARM_BONENAME.data() : BoneData::LUPPERARM_BONENAME.data(),
-                                          {0.32f * side, 0.3f, 0});
-        engine::GameObject* fore = Child(*upper, right ? BoneData::RFOREARM_BONENAME.data() : BoneData::LFOREARM_BONENAME.data(),
-                                         {0.05f * side, -0.32f, 0});
-        Child(*fore, right ? BoneData::RHAND_BONENAME.data() : BoneData::LHAND_BONENAME.data(), {0, -0.3f, 0});
+        engine::GameObject* upper =
+            Child(*spine, right ? BoneData::RUPPERARM_BONENAME.data() : BoneData::LUPPERARM_BONENAME.data(),
+                  {0.32f * side, 0.3f, 0});
+        engine::GameObject* fore =
+            Child(*upper, right ? BoneData::RFOREARM_BONENAME.data() : BoneData::LFOREARM_BONENAME.data(),
+                  {0.05f * side, -0.32f, 0});
+        Child(*fore, right ? BoneData::RHAND_BONENAME.data() : BoneData::LHAND_BONENAME.data(),
+              {0, -0.3f, 0});
     }
 }
 

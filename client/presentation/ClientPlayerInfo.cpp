@@ -78,7 +78,8 @@ void ClientPlayerInfoOf<Record>::SetIngameItem(std::int32_t id) {
 }
 
 template <class Record>
-const CInGameItemInfo* ClientPlayerInfoOf<Record>::GetEquipIngameItemInfo(CommonDefine::IngameItemType type) const {
+const CInGameItemInfo* ClientPlayerInfoOf<Record>::GetEquipIngameItemInfo(
+    CommonDefine::IngameItemType type) const {
     if (!Info) return nullptr;
     for (const auto& item : Info->InGameItemInfos) {
         if (!item) continue;

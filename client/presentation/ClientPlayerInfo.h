@@ -46,8 +46,10 @@ public:
     [[nodiscard]] virtual bool IsValid() const { return false; }
 
     static std::unique_ptr<ClientPlayerInfo> GetNewPlayerInfo(const Osvek::NetworkCommon::CPlayerInfo& info);
-    static std::unique_ptr<ClientPlayerInfo> GetNewPlayerInfo(const Osvek::NetworkCommon::CAIPlayerInfo& info);
-    static std::unique_ptr<ClientPlayerInfo> GetNewPlayerInfo(const Osvek::NetworkCommon::CAIMonsterInfo& info);
+    static std::unique_ptr<ClientPlayerInfo> GetNewPlayerInfo(
+        const Osvek::NetworkCommon::CAIPlayerInfo& info);
+    static std::unique_ptr<ClientPlayerInfo> GetNewPlayerInfo(
+        const Osvek::NetworkCommon::CAIMonsterInfo& info);
     // The slot of an in-game item type.
     [[nodiscard]] static constexpr int GetIngameItemTypeIndex(int type) noexcept { return type - 1; }
 

@@ -13,7 +13,8 @@ void Discard(engine::GameObject* go) {
     engine::Object::Destroy(go);
 }
 
-engine::Transform* FirstNamed(const std::vector<engine::Ref<engine::Transform>>& bones, const std::string& name) {
+engine::Transform* FirstNamed(const std::vector<engine::Ref<engine::Transform>>& bones,
+                              const std::string& name) {
     for (const auto& t : bones)
         if (t && t->GetGameObject()->Name() == name) return t.Get();
     return nullptr;

@@ -92,7 +92,9 @@ void EffectLifeTime::SetLifeTime(float time, bool isParticle, bool isRoot) {
     }
 }
 
-void EffectLifeTime::SetParticleSize(float size) { SetParticleSize(engine::Vector3{size, size, size}); }
+void EffectLifeTime::SetParticleSize(float size) {
+    SetParticleSize(engine::Vector3{size, size, size});
+}
 
 void EffectLifeTime::SetParticleSize(engine::Vector3 size) {
     m_Scale = size;
@@ -155,12 +157,14 @@ void EffectLifeTime::OnPlaySound(const AudioClipPtr& clip) {
     if (!audio) return;
     // The followed player's own effects are heard flat, never attenuated by the camera's distance.
     const CameraManager* camera = CameraManager::Instance();
-    const bool own = camera && camera->GetCameraState() == CameraState::InGame && m_TargetEntity == camera->TargetEntity();
+    const bool own =
+        camera && camera->GetCameraState() == CameraState::InGame && m_TargetEntity == camera->TargetEntity();
     if (!m_Is3DSound || own) {
         audio->PlayAudioClip(clip, m_volume, AudioType::Effect);
         return;
     }
-    audio->PlayAudioClip3D(clip, GetTransform()->Position(), m_volume, kSoundMinDistance, kSoundMaxDistance, 1, false);
+    audio->PlayAudioClip3D(clip, GetTransform()->Position(), m_volume, kSoundMinDistance, kSoundMaxDistance,
+                           1, false);
 }
 
 void EffectLifeTime::StopAudio() {

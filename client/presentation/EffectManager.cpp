@@ -23,9 +23,10 @@ void EffectManager::OnDestroy() {
 void EffectManager::Subscribe(lockstep::EventDispatcher& events) {
     if (m_events) m_events->Unsubscribe(this);
     m_events = &events;
-    events.Subscribe<sim::EventEffectEvent>(this, [this](const sim::EventEffectEvent& e) { OnEffectEvent(e); });
-    events.Subscribe<sim::EventSkillEffectEvent>(this,
-                                                 [this](const sim::EventSkillEffectEvent& e) { OnSkillEffect(e); });
+    events.Subscribe<sim::EventEffectEvent>(this,
+                                            [this](const sim::EventEffectEvent& e) { OnEffectEvent(e); });
+    events.Subscribe<sim::EventSkillEffectEvent>(
+        this, [this](const sim::EventSkillEffectEvent& e) { OnSkillEffect(e); });
 }
 
 // ---- Obtaining instances ------------------------------------------------------------------------------
@@ -35,12 +36,14 @@ bool EffectManager::RoomShown(std::uint8_t roomID) const {
 }
 
 void EffectManager::SetParticleSortingOrder(engine::GameObject* object, bool onlyUnset) {
-    for (engine::ParticleSystemRenderer* r : object->GetComponentsInChildren<engine::ParticleSystemRenderer>(true))
+    for (engine::ParticleSystemRenderer* r :
+         object->GetComponentsInChildren<engine::ParticleSystemRenderer>(true))
         if (!onlyUnset || r->sortingOrder == 0) r->sortingOrder = 1;
 }
 
 EffectLifeTime* EffectManager::CloneEffect(const EffectLifeTime& origin) {
-    auto* copy = static_cast<engine::GameObject*>(engine::World::Current().Clone(*origin.GetGameObject(), _transform()));
+    auto* copy = static_cast<engine::GameObject*>(
+        engine::World::Current().Clone(*origin.GetGameObject(), _transform()));
     if (!copy) return nullptr;
     engine::Transform* t = copy->GetTransform();
     t->SetLocalPosition(Vector3::Zero());
@@ -137,16 +140,18 @@ EffectManager::Effect EffectManager::Show(EffectLifeTime* instance, const Placem
 
 // Every overload names only how it places the effect; `Show` does the rest.
 
-EffectManager::Effect EffectManager::ShowEffect(QEffectTypes type, engine::Transform* parent, EntityRef entity,
-                                                std::uint8_t roomID, bool isSoundPlay) {
+EffectManager::Effect EffectManager::ShowEffect(QEffectTypes type, engine::Transform* parent,
+                                                EntityRef entity, std::uint8_t roomID, bool isSoundPlay) {
     return Show(GetReUseOrCreate(type, roomID), AtOrigin(parent, isSoundPlay), entity);
 }
 
 EffectManager::Effect EffectManager::ShowEffect(QEffectTypes type, engine::Transform* parent, Vector3 pos,
-                                                Vector3 scale, Quaternion rot, EntityRef entity, std::uint8_t roomID) {
-    return Show(GetReUseOrCreate(type, roomID),
-                {.setParent = true, .parent = parent, .localPosition = pos, .worldRotation = rot, .scale = scale},
-                entity);
+                                                Vector3 scale, Quaternion rot, EntityRef entity,
+                                                std::uint8_t roomID) {
+    return Show(
+        GetReUseOrCreate(type, roomID),
+        {.setParent = true, .parent = parent, .localPosition = pos, .worldRotation = rot, .scale = scale},
+        entity);
 }
 
 EffectManager::Effect EffectManager::ShowEffect(QEffectTypes type, engine::Transform* parent, Vector3 pos,
@@ -155,19 +160,21 @@ EffectManager::Effect EffectManager::ShowEffect(QEffectTypes type, engine::Trans
                 {.setParent = true, .parent = parent, .localPosition = pos, .localRotation = rot}, entity);
 }
 
-EffectManager::Effect EffectManager::ShowEffect(QEffectTypes type, Vector3 pos, Vector3 scale, EntityRef entity,
-                                                std::uint8_t roomID, bool isSoundPlay) {
-    return Show(GetReUseOrCreate(type, roomID), {.worldPosition = pos, .sound = isSoundPlay, .scale = scale}, entity);
+EffectManager::Effect EffectManager::ShowEffect(QEffectTypes type, Vector3 pos, Vector3 scale,
+                                                EntityRef entity, std::uint8_t roomID, bool isSoundPlay) {
+    return Show(GetReUseOrCreate(type, roomID), {.worldPosition = pos, .sound = isSoundPlay, .scale = scale},
+                entity);
 }
 
-EffectManager::Effect EffectManager::ShowEffect(QEffectTypes type, Vector3 pos, EntityRef entity, std::uint8_t roomID,
-                                                bool isSoundPlay) {
+EffectManager::Effect EffectManager::ShowEffect(QEffectTypes type, Vector3 pos, EntityRef entity,
+                                                std::uint8_t roomID, bool isSoundPlay) {
     return Show(GetReUseOrCreate(type, roomID), {.worldPosition = pos, .sound = isSoundPlay}, entity);
 }
 
-EffectManager::Effect EffectManager::ShowEffect(QEffectTypes type, Vector3 pos, Quaternion rot, EntityRef entity,
-                                                std::uint8_t roomID) {
-    return Show(GetReUseOrCreate(type, roomID), {.worldPosition = pos, .worldRotation = rot, .sound = true}, entity);
+EffectManager::Effect EffectManager::ShowEffect(QEffectTypes type, Vector3 pos, Quaternion rot,
+                                                EntityRef entity, std::uint8_t roomID) {
+    return Show(GetReUseOrCreate(type, roomID), {.worldPosition = pos, .worldRotation = rot, .sound = true},
+                entity);
 }
 
 EffectManager::Effect EffectManager::ShowEffect(QEffectTypes type, float volume, Vector3 scale, Vector3 pos,
@@ -177,35 +184,40 @@ EffectManager::Effect EffectManager::ShowEffect(QEffectTypes type, float volume,
 }
 
 EffectManager::Effect EffectManager::ShowEffect(QSkillTypes type, int level, const std::string& name,
-                                                engine::Transform* parent, Vector3 pos, Vector3 scale, Quaternion rot,
-                                                EntityRef entity, std::uint8_t roomID) {
-    return Show(GetReUseOrCreate(type, level, name, roomID),
-                {.setParent = true, .parent = parent, .localPosition = pos, .worldRotation = rot, .scale = scale},
-                entity);
+                                                engine::Transform* parent, Vector3 pos, Vector3 scale,
+                                                Quaternion rot, EntityRef entity, std::uint8_t roomID) {
+    return Show(
+        GetReUseOrCreate(type, level, name, roomID),
+        {.setParent = true, .parent = parent, .localPosition = pos, .worldRotation = rot, .scale = scale},
+        entity);
 }
 
-EffectManager::Effect EffectManager::ShowEffect(QSkillTypes type, int level, const std::string& name, Vector3 pos,
-                                                Vector3 scale, EntityRef entity, std::uint8_t roomID,
-                                                bool isSoundPlay) {
+EffectManager::Effect EffectManager::ShowEffect(QSkillTypes type, int level, const std::string& name,
+                                                Vector3 pos, Vector3 scale, EntityRef entity,
+                                                std::uint8_t roomID, bool isSoundPlay) {
     return Show(GetReUseOrCreate(type, level, name, roomID),
                 {.worldPosition = pos, .sound = isSoundPlay, .scale = scale}, entity);
 }
 
-EffectManager::Effect EffectManager::ShowEffect(QSkillTypes type, int level, const std::string& name, Vector3 pos,
-                                                EntityRef entity, std::uint8_t roomID, bool isSoundPlay) {
-    return Show(GetReUseOrCreate(type, level, name, roomID), {.worldPosition = pos, .sound = isSoundPlay}, entity);
+EffectManager::Effect EffectManager::ShowEffect(QSkillTypes type, int level, const std::string& name,
+                                                Vector3 pos, EntityRef entity, std::uint8_t roomID,
+                                                bool isSoundPlay) {
+    return Show(GetReUseOrCreate(type, level, name, roomID), {.worldPosition = pos, .sound = isSoundPlay},
+                entity);
 }
 
 EffectManager::Effect EffectManager::ShowEffect(QSkillTypes type, int level, const std::string& name,
                                                 engine::Transform* parent, Vector3 pos, Quaternion rot,
                                                 EntityRef entity, std::uint8_t roomID) {
-    return Show(GetReUseOrCreate(type, level, name, roomID),
-                {.setParent = true, .parent = parent, .localPosition = pos, .worldRotation = rot, .sound = true},
-                entity);
+    return Show(
+        GetReUseOrCreate(type, level, name, roomID),
+        {.setParent = true, .parent = parent, .localPosition = pos, .worldRotation = rot, .sound = true},
+        entity);
 }
 
-EffectManager::Effect EffectManager::ShowEffect(QSkillTypes type, int level, const std::string& name, Vector3 pos,
-                                                Quaternion rot, EntityRef entity, std::uint8_t roomID) {
+EffectManager::Effect EffectManager::ShowEffect(QSkillTypes type, int level, const std::string& name,
+                                                Vector3 pos, Quaternion rot, EntityRef entity,
+                                                std::uint8_t roomID) {
     return Show(GetReUseOrCreate(type, level, name, roomID),
                 {.worldPosition = pos, .worldRotation = rot, .sound = true}, entity);
 }
@@ -283,12 +295,16 @@ void EffectManager::DisableEffect(QSkillTypes type, EntityRef targetEntity) {
     auto it = m_SkillEffectUse.find(static_cast<int>(type));
     if (it == m_SkillEffectUse.end()) return;
     for (const Effect& e : it->second)
-        if (e && (targetEntity == EntityRef::None || e->TargetEntity() == targetEntity)) DisableEffect(e.Get());
+        if (e && (targetEntity == EntityRef::None || e->TargetEntity() == targetEntity))
+            DisableEffect(e.Get());
 }
 
-// ---- Preload and clear --------------------------------------------------------------------------------------
+// ---- Preload and clear
+// --------------------------------------------------------------------------------------
 
-void EffectManager::PreLoadEffect() { UtilCoroutine::PlayCoroutine(m_PreLoadCoroutine, PreLoadRoutine(), this); }
+void EffectManager::PreLoadEffect() {
+    UtilCoroutine::PlayCoroutine(m_PreLoadCoroutine, PreLoadRoutine(), this);
+}
 
 void EffectManager::PreLoadEffect(QEffectTypes type, Vector3 pos) {
     EffectLifeTime* effect = GetReUseOrCreate(type, 0);
@@ -331,7 +347,9 @@ void EffectManager::Clear() {
     ClearSkill();
 }
 
-void EffectManager::ClearSkill() { DestroyPools(m_SkillEffectUse); }
+void EffectManager::ClearSkill() {
+    DestroyPools(m_SkillEffectUse);
+}
 
 const std::vector<EffectManager::Effect>* EffectManager::Pool(QEffectTypes type) const {
     const auto it = m_EffectUse.find(static_cast<int>(type));
@@ -366,15 +384,20 @@ void EffectManager::OnSkillEffect(const sim::EventSkillEffectEvent& e) {
     const std::string effectName = row->EffectName.value_or("");
     std::string name;
     switch (e.Type) {
-    case QSkillTypes::SuperJump: name = DataManager::GetSkillEffectName(effectName, owner->skillLevel, "Landing"); break;
-    case QSkillTypes::HealthIncrease:
-    case QSkillTypes::PurpleZoneResistance:
-    case QSkillTypes::Teleport: name = effectName; break;
-    default: break;
+        case QSkillTypes::SuperJump:
+            name = DataManager::GetSkillEffectName(effectName, owner->skillLevel, "Landing");
+            break;
+        case QSkillTypes::HealthIncrease:
+        case QSkillTypes::PurpleZoneResistance:
+        case QSkillTypes::Teleport:
+            name = effectName;
+            break;
+        default:
+            break;
     }
     if (e.IsFollow)
-        ShowEffect(e.Type, owner->skillLevel, name, transform, Vector3::Zero(), Vector3::One(), Quaternion::Identity(),
-                   e.UseEntity, e.RoomID);
+        ShowEffect(e.Type, owner->skillLevel, name, transform, Vector3::Zero(), Vector3::One(),
+                   Quaternion::Identity(), e.UseEntity, e.RoomID);
     else
         ShowEffect(e.Type, owner->skillLevel, name, transform->Position(), e.UseEntity, e.RoomID, true);
 }

@@ -59,26 +59,27 @@ public:
     // ---- Ordinary effects.
     Effect ShowEffect(QEffectTypes type, engine::Transform* parent, EntityRef entity, std::uint8_t roomID,
                       bool isSoundPlay);
-    Effect ShowEffect(QEffectTypes type, engine::Transform* parent, Vector3 pos, Vector3 scale, Quaternion rot,
+    Effect ShowEffect(QEffectTypes type, engine::Transform* parent, Vector3 pos, Vector3 scale,
+                      Quaternion rot, EntityRef entity, std::uint8_t roomID);
+    Effect ShowEffect(QEffectTypes type, engine::Transform* parent, Vector3 pos, Quaternion rot,
                       EntityRef entity, std::uint8_t roomID);
-    Effect ShowEffect(QEffectTypes type, engine::Transform* parent, Vector3 pos, Quaternion rot, EntityRef entity,
-                      std::uint8_t roomID);
     Effect ShowEffect(QEffectTypes type, Vector3 pos, Vector3 scale, EntityRef entity, std::uint8_t roomID,
                       bool isSoundPlay);
-    Effect ShowEffect(QEffectTypes type, Vector3 pos, EntityRef entity, std::uint8_t roomID, bool isSoundPlay);
+    Effect ShowEffect(QEffectTypes type, Vector3 pos, EntityRef entity, std::uint8_t roomID,
+                      bool isSoundPlay);
     Effect ShowEffect(QEffectTypes type, Vector3 pos, Quaternion rot, EntityRef entity, std::uint8_t roomID);
     Effect ShowEffect(QEffectTypes type, float volume, Vector3 scale, Vector3 pos, EntityRef entity,
                       std::uint8_t roomID);
 
     // ---- Skill effects.
-    Effect ShowEffect(QSkillTypes type, int level, const std::string& name, engine::Transform* parent, Vector3 pos,
-                      Vector3 scale, Quaternion rot, EntityRef entity, std::uint8_t roomID);
+    Effect ShowEffect(QSkillTypes type, int level, const std::string& name, engine::Transform* parent,
+                      Vector3 pos, Vector3 scale, Quaternion rot, EntityRef entity, std::uint8_t roomID);
     Effect ShowEffect(QSkillTypes type, int level, const std::string& name, Vector3 pos, Vector3 scale,
                       EntityRef entity, std::uint8_t roomID, bool isSoundPlay);
     Effect ShowEffect(QSkillTypes type, int level, const std::string& name, Vector3 pos, EntityRef entity,
                       std::uint8_t roomID, bool isSoundPlay);
-    Effect ShowEffect(QSkillTypes type, int level, const std::string& name, engine::Transform* parent, Vector3 pos,
-                      Quaternion rot, EntityRef entity, std::uint8_t roomID);
+    Effect ShowEffect(QSkillTypes type, int level, const std::string& name, engine::Transform* parent,
+                      Vector3 pos, Quaternion rot, EntityRef entity, std::uint8_t roomID);
     Effect ShowEffect(QSkillTypes type, int level, const std::string& name, Vector3 pos, Quaternion rot,
                       EntityRef entity, std::uint8_t roomID);
 
@@ -126,7 +127,8 @@ private:
     static Placement AtOrigin(engine::Transform* parent, bool isSoundPlay);
     bool RoomShown(std::uint8_t roomID) const;
     EffectLifeTime* GetReUseOrCreate(QEffectTypes type, std::uint8_t roomID);
-    EffectLifeTime* GetReUseOrCreate(QSkillTypes type, int level, const std::string& name, std::uint8_t roomID);
+    EffectLifeTime* GetReUseOrCreate(QSkillTypes type, int level, const std::string& name,
+                                     std::uint8_t roomID);
     EffectLifeTime* EffectCreate(QEffectTypes type);
     EffectLifeTime* EffectCreate(QSkillTypes type, int level, const std::string& name);
     EffectLifeTime* CloneEffect(const EffectLifeTime& origin);

@@ -86,7 +86,8 @@ void GyroRotator::SnapStearing(Vector3 e, const GyroOptionValues& v) {
 }
 
 void GyroRotator::SnapArounding(Vector3 e, const GyroOptionValues& v) {
-    const float pitch = std::clamp(e.x * v.sensitivity + v.xRotCalibratedOffset, -v.xRoationBound, v.xRoationBound);
+    const float pitch =
+        std::clamp(e.x * v.sensitivity + v.xRotCalibratedOffset, -v.xRoationBound, v.xRoationBound);
     const float heading = EulerOverTurn(e.z + toGyroSpaceOffsetY) * v.sensitivity;
     SnapEuler = {pitch, heading, 0};
     SnapForward = Quaternion::Euler(SnapEuler) * ForwardDirection;
@@ -97,17 +98,25 @@ void GyroRotator::SnapArounding(Vector3 e, const GyroOptionValues& v) {
 
 // ---- Controller -----------------------------------------------------------------------------------
 
-bool GyroCameraController::IsSupportGyroSensor() { return engine::Input::Gyro().supported; }
+bool GyroCameraController::IsSupportGyroSensor() {
+    return engine::Input::Gyro().supported;
+}
 
 bool GyroCameraController::OptEnabled() {
     return Utility::TryGetInt(playerprefs_gyrosensor, 0) != 0 && IsSupportGyroSensor();
 }
 
-void GyroCameraController::OptEnabled(bool enabled) { Utility::TrySetInt(playerprefs_gyrosensor, enabled ? 1 : 0); }
+void GyroCameraController::OptEnabled(bool enabled) {
+    Utility::TrySetInt(playerprefs_gyrosensor, enabled ? 1 : 0);
+}
 
-float GyroCameraController::OptSensitivityValue() { return Utility::TryGetFloat(playerprefs_gyrosensitivity, 0.3f); }
+float GyroCameraController::OptSensitivityValue() {
+    return Utility::TryGetFloat(playerprefs_gyrosensitivity, 0.3f);
+}
 
-void GyroCameraController::OptSensitivityValue(float value) { Utility::TrySetFloat(playerprefs_gyrosensitivity, value); }
+void GyroCameraController::OptSensitivityValue(float value) {
+    Utility::TrySetFloat(playerprefs_gyrosensitivity, value);
+}
 
 float GyroCameraController::SensitivityRealValue() {
     return OptSensitivityValue() * OptSensitivityRange + sensitivityMin;

@@ -6,7 +6,8 @@
 
 namespace client {
 
-void LobbyPlayerSMB::OnStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo& state, int layer) {
+void LobbyPlayerSMB::OnStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo& state,
+                                  int layer) {
     engine::StateMachineBehaviour::OnStateEnter(animator, state, layer);
     if (!m_script) m_script = animator.GetGameObject()->GetComponent<RunPlayerModel>();
     const int draw = engine::Random::Range(0, 100);

@@ -15,11 +15,16 @@ namespace {
 
 engine::Ref<RoomWallInfo> WallOf(const RoomInfoObject& room, sim::QMoveRoomType side) {
     switch (side) {
-        case sim::QMoveRoomType::Left: return room.m_RoomWallInfoLeft;
-        case sim::QMoveRoomType::Right: return room.m_RoomWallInfoRight;
-        case sim::QMoveRoomType::Up: return room.m_RoomWallInfoUp;
-        case sim::QMoveRoomType::Down: return room.m_RoomWallInfoDown;
-        default: return {};
+        case sim::QMoveRoomType::Left:
+            return room.m_RoomWallInfoLeft;
+        case sim::QMoveRoomType::Right:
+            return room.m_RoomWallInfoRight;
+        case sim::QMoveRoomType::Up:
+            return room.m_RoomWallInfoUp;
+        case sim::QMoveRoomType::Down:
+            return room.m_RoomWallInfoDown;
+        default:
+            return {};
     }
 }
 
@@ -38,11 +43,17 @@ void BindDoor(RoomWallInfo& wall, lockstep::EntityRef door, lockstep::Runner* ga
 
 }  // namespace
 
-lockstep::Runner* MatchEntityViewUpdater::Game() const { return game ? game : ClientManager::DefaultRunner; }
+lockstep::Runner* MatchEntityViewUpdater::Game() const {
+    return game ? game : ClientManager::DefaultRunner;
+}
 
-void MatchEntityViewUpdater::LateUpdate() { UpdateViews(); }
+void MatchEntityViewUpdater::LateUpdate() {
+    UpdateViews();
+}
 
-void MatchEntityViewUpdater::OnDestroy() { Clear(); }
+void MatchEntityViewUpdater::OnDestroy() {
+    Clear();
+}
 
 void MatchEntityViewUpdater::UpdateViews() {
     lockstep::Runner* runner = Game();
@@ -57,7 +68,8 @@ void MatchEntityViewUpdater::UpdateViews() {
         const lockstep::EntityRef entity = it->first;
         Bound& bound = it->second;
         const bool keep = bound.view && bound.game == runner && frame.Exists(entity) &&
-                          bound.kind < static_cast<int>(kinds.size()) && kinds[bound.kind].matches(frame, entity);
+                          bound.kind < static_cast<int>(kinds.size()) &&
+                          kinds[bound.kind].matches(frame, entity);
         if (keep) {
             ++it;
             continue;
@@ -115,7 +127,8 @@ void MatchEntityViewUpdater::Drop(lockstep::EntityRef /*entity*/, Bound& bound) 
 }
 
 void MatchEntityViewUpdater::Clear() {
-    for (auto& [entity, bound] : m_views) Drop(entity, bound);
+    for (auto& [entity, bound] : m_views)
+        Drop(entity, bound);
     m_views.clear();
     m_shownFrame = -1;
 }
@@ -125,7 +138,8 @@ EntityView* MatchEntityViewUpdater::GetView(lockstep::EntityRef entity) const {
     return it == m_views.end() ? nullptr : it->second.view.Get();
 }
 
-MatchEntityViewUpdater::ViewKind MatchEntityViewUpdater::RoomKind(std::shared_ptr<const engine::Template> view) {
+MatchEntityViewUpdater::ViewKind MatchEntityViewUpdater::RoomKind(
+    std::shared_ptr<const engine::Template> view) {
     ViewKind kind = KindOf<sim::RoomInfo>("Room", std::move(view));
     kind.onBound = [](EntityView& entityView, sim::Frame& frame) {
         RoomInfoObject* room = entityView.GetComponent<RoomInfoObject>();
@@ -144,7 +158,8 @@ MatchEntityViewUpdater::ViewKind MatchEntityViewUpdater::RoomKind(std::shared_pt
         sim::TeleportRoom* teleport = nullptr;
         while (doors.Next(&door, &teleport))
             if (teleport->RoomID == info->RoomID)
-                if (const auto wall = WallOf(*room, teleport->MoveType)) BindDoor(*wall.Get(), door, entityView.Game);
+                if (const auto wall = WallOf(*room, teleport->MoveType))
+                    BindDoor(*wall.Get(), door, entityView.Game);
     };
     return kind;
 }

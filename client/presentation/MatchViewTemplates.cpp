@@ -35,12 +35,14 @@ engine::GameObject* Box(const std::string& name, engine::Transform* parent, Vect
     return go;
 }
 
-engine::Ref<RoomWallInfo> Wall(engine::Transform* room, const std::string& name, sim::QMoveRoomType type, Vector3 size) {
+engine::Ref<RoomWallInfo> Wall(engine::Transform* room, const std::string& name, sim::QMoveRoomType type,
+                               Vector3 size) {
     engine::GameObject* go = engine::GameObject::Create(name);
     go->GetTransform()->SetParent(room, false);
     auto* info = go->AddComponent<RoomWallInfo>();
     info->m_WallType = type;
-    info->m_objLongWall = Box(name + "_Long", go->GetTransform(), {0, 1, 0}, size, MatchViewTemplates::kWallColor, true);
+    info->m_objLongWall =
+        Box(name + "_Long", go->GetTransform(), {0, 1, 0}, size, MatchViewTemplates::kWallColor, true);
     info->m_objDoorLongWall =
         Box(name + "_Door", go->GetTransform(), {0, 1, 0}, size, MatchViewTemplates::kWallColor, true);
     return engine::Ref<RoomWallInfo>(info);
@@ -49,7 +51,8 @@ engine::Ref<RoomWallInfo> Wall(engine::Transform* room, const std::string& name,
 void BuildRoom(engine::GameObject& root) {
     auto* room = root.AddComponent<RoomInfoObject>();
     engine::Transform* tr = root.GetTransform();
-    room->m_objBottom = Box("Floor", tr, {0, -0.05f, 0}, {kSide, 0.1f, kSide}, MatchViewTemplates::kFloorColor, false);
+    room->m_objBottom =
+        Box("Floor", tr, {0, -0.05f, 0}, {kSide, 0.1f, kSide}, MatchViewTemplates::kFloorColor, false);
     room->m_RoomWallInfoLeft = Wall(tr, "Left", sim::QMoveRoomType::Left, {0.4f, 2, kSide});
     room->m_RoomWallInfoRight = Wall(tr, "Right", sim::QMoveRoomType::Right, {0.4f, 2, kSide});
     room->m_RoomWallInfoUp = Wall(tr, "Up", sim::QMoveRoomType::Up, {kSide, 2, 0.4f});
@@ -71,10 +74,12 @@ void BuildAgent(engine::GameObject& root) {
 
 void BuildUpdater(engine::GameObject& root) {
     auto* updater = root.AddComponent<MatchEntityViewUpdater>();
+    updater->kinds.push_back(MatchEntityViewUpdater::KindOf<sim::Agent>(
+        "Agent", engine::Resources::Load(MatchViewTemplates::AgentPath)));
+    for (const auto& kind : MatchViewTemplates::otherKinds)
+        updater->kinds.push_back(kind);
     updater->kinds.push_back(
-        MatchEntityViewUpdater::KindOf<sim::Agent>("Agent", engine::Resources::Load(MatchViewTemplates::AgentPath)));
-    for (const auto& kind : MatchViewTemplates::otherKinds) updater->kinds.push_back(kind);
-    updater->kinds.push_back(MatchEntityViewUpdater::RoomKind(engine::Resources::Load(MatchViewTemplates::RoomPath)));
+        MatchEntityViewUpdater::RoomKind(engine::Resources::Load(MatchViewTemplates::RoomPath)));
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ public:
 // A template built in code (engine::Resources).
 class CodeModelTemplate final : public ModelTemplate {
 public:
-    explicit CodeModelTemplate(std::shared_ptr<const engine::Template> source) : m_source(std::move(source)) {}
+    explicit CodeModelTemplate(std::shared_ptr<const engine::Template> source)
+        : m_source(std::move(source)) {}
     [[nodiscard]] std::string Name() const override;
     [[nodiscard]] engine::GameObject* Instantiate(engine::Transform* parent) const override;
 

@@ -54,18 +54,21 @@ void AddShape(engine::GameObject& go, const Json& shape) {
     }
     if (!renderer) return;
     if (const auto type = ShapeType(TextOf(shape, "type"))) renderer->mesh.type = *type;
-    if (const auto size = VRAXAssets::AssetScriptText::GetVector3(TextOf(shape, "size"))) renderer->mesh.size = *size;
+    if (const auto size = VRAXAssets::AssetScriptText::GetVector3(TextOf(shape, "size")))
+        renderer->mesh.size = *size;
     if (const auto center = VRAXAssets::AssetScriptText::GetVector3(TextOf(shape, "center")))
         renderer->mesh.center = *center;
-    auto material = std::make_shared<engine::Material>(engine::Shader::Find(particles ? "Particles" : "Lit"),
-                                                       go.Name());
-    if (const auto color = VRAXAssets::AssetScriptText::GetColor(TextOf(shape, "color"))) material->color(*color);
+    auto material =
+        std::make_shared<engine::Material>(engine::Shader::Find(particles ? "Particles" : "Lit"), go.Name());
+    if (const auto color = VRAXAssets::AssetScriptText::GetColor(TextOf(shape, "color")))
+        material->color(*color);
     renderer->sharedMaterial(std::move(material));
 }
 
 // Walks the document's object tree beside the built one.
 void AddShapes(engine::GameObject& go, const Json& object) {
-    if (const auto shape = object.find("shape"); shape != object.end() && shape->is_object()) AddShape(go, *shape);
+    if (const auto shape = object.find("shape"); shape != object.end() && shape->is_object())
+        AddShape(go, *shape);
     const auto children = object.find("children");
     if (children == object.end() || !children->is_array()) return;
     const auto& built = go.GetTransform()->Children();
@@ -116,8 +119,10 @@ MaterialPtr ModelBundleAssets::MaterialOf(const engine::AssetHandle& asset) {
     auto shader = engine::Shader::Find(TextOf(*document, "shader"));
     if (!shader) shader = engine::Shader::Find("Lit");
     const std::string name = TextOf(*document, "name");
-    auto material = std::make_shared<engine::Material>(std::move(shader), name.empty() ? asset->Name() : name);
-    if (const auto color = VRAXAssets::AssetScriptText::GetColor(TextOf(*document, "color"))) material->color(*color);
+    auto material =
+        std::make_shared<engine::Material>(std::move(shader), name.empty() ? asset->Name() : name);
+    if (const auto color = VRAXAssets::AssetScriptText::GetColor(TextOf(*document, "color")))
+        material->color(*color);
     return material;
 }
 
@@ -130,14 +135,16 @@ void ModelBundleAssets::LoadTemplate(const std::string& name, const TemplateCall
     ResourceManager::AssetBundleLoad(
         full, AssetEnum::CostumeShape,
         VRAXAssets::MakeCallback<bool, const std::string&, AssetEnum, engine::AssetHandle>(
-            [name, callback](bool is_default, const std::string&, AssetEnum, const engine::AssetHandle& asset) {
+            [name, callback](bool is_default, const std::string&, AssetEnum,
+                             const engine::AssetHandle& asset) {
                 if (is_default || !callback) return;
                 const ModelTemplatePtr made = TemplateOf(asset);
                 callback(made != nullptr, name, made);
             }));
 }
 
-void ModelBundleAssets::GetCustomizeItem(int type, const std::string& name, const TemplateCallback& callback) {
+void ModelBundleAssets::GetCustomizeItem(int type, const std::string& name,
+                                         const TemplateCallback& callback) {
     if (!ResourceManager::CustomizeFolder(type)) {
         if (callback) callback(false, name, nullptr);
         return;
@@ -162,7 +169,8 @@ void ModelBundleAssets::GetCustomizeItemMaterial(const std::string& name, const 
     ResourceManager::AssetBundleLoad(
         full, AssetEnum::CostumeMat,
         VRAXAssets::MakeCallback<bool, const std::string&, AssetEnum, engine::AssetHandle>(
-            [name, callback](bool is_default, const std::string&, AssetEnum, const engine::AssetHandle& asset) {
+            [name, callback](bool is_default, const std::string&, AssetEnum,
+                             const engine::AssetHandle& asset) {
                 if (is_default || !callback) return;
                 const MaterialPtr made = MaterialOf(asset);
                 callback(made != nullptr, name, made);

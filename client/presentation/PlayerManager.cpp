@@ -35,7 +35,8 @@ bool IsDeadState(sim::QAgentState state) {
 
 // ---- Roster ------------------------------------------------------------------------------------
 
-void PlayerManager::AddRoomPlayers(const PlayerList& players, const BotList& bots, const MonsterList& monsters) {
+void PlayerManager::AddRoomPlayers(const PlayerList& players, const BotList& bots,
+                                   const MonsterList& monsters) {
     m_listPlayerInfos.reset();
     m_listPlayerInfos.emplace();
     for (const auto& record : players)
@@ -52,11 +53,17 @@ void PlayerManager::RebuildEntries() {
     m_entries.clear();
     if (!m_listPlayerInfos) return;
     for (const auto& info : *m_listPlayerInfos) {
-        RosterEntry entry{info->PlayerType(), info->PID(), info->StartRoomID(), info->SkillInfo(), 0, 0,
+        RosterEntry entry{info->PlayerType(),
+                          info->PID(),
+                          info->StartRoomID(),
+                          info->SkillInfo(),
+                          0,
+                          0,
                           Present(info->GetPlayerItemInfo())};
         if (const auto* ai = dynamic_cast<const ClientAIPlayerInfo*>(info.get()); ai && ai->Info)
             entry.AITypeID = ai->Info->AITypeID;
-        if (const auto* monster = dynamic_cast<const ClientMonsterPlayerInfo*>(info.get()); monster && monster->Info)
+        if (const auto* monster = dynamic_cast<const ClientMonsterPlayerInfo*>(info.get());
+            monster && monster->Info)
             entry.MonsterID = monster->Info->MonsterID;
         m_entries.push_back(std::move(entry));
     }
@@ -112,7 +119,8 @@ std::int32_t PlayerManager::RoomCurrUser() const {
     if (!m_listPlayerInfos) return 0;
     std::int32_t count = 0;
     for (const auto& info : *m_listPlayerInfos) {
-        if (!info || info->PlayerType() == EPlayerType::None || info->PlayerType() == EPlayerType::Monster) continue;
+        if (!info || info->PlayerType() == EPlayerType::None || info->PlayerType() == EPlayerType::Monster)
+            continue;
         const RunPlayerBase* view = GetRunPlayer(info->PID());
         if (view && !IsDeadState(view->AgentState())) ++count;
     }
@@ -152,23 +160,27 @@ RunPlayerModel* PlayerManager::GetorAddRunPlayerModel(std::int64_t pid) {
                 const bool hasParts = user ? !user->Info->InGameCustomizePartsInfos.empty()
                                            : !ai->Info->InGameCustomizePartsInfos.empty();
                 const std::vector<std::int32_t> parts =
-                    hasParts ? (user ? user->arrCustomizePartsID : ai->arrCustomizePartsID)
-                             : std::vector<std::int32_t>{
-                                   DataManager::Instance().GetCommonConfig<std::int32_t>("GameStartCustomizeItemID")};
+                    hasParts
+                        ? (user ? user->arrCustomizePartsID : ai->arrCustomizePartsID)
+                        : std::vector<std::int32_t>{DataManager::Instance().GetCommonConfig<std::int32_t>(
+                              "GameStartCustomizeItemID")};
                 model = CreateRunPlayerModel(pid, true, 0, &items, &parts);
                 break;
             }
             case EPlayerType::Monster:
-                if (const auto* monster = dynamic_cast<const ClientMonsterPlayerInfo*>(info); monster && monster->Info)
+                if (const auto* monster = dynamic_cast<const ClientMonsterPlayerInfo*>(info);
+                    monster && monster->Info)
                     model = CreateMonsterModel(pid, true, monster->Info->MonsterID);
                 break;
-            default: break;
+            default:
+                break;
         }
         if (model) m_dicPlayerModels.emplace_back(pid, model);
     }
     if (!model) return nullptr;
     // Hidden particles are included, so that a model made hidden draws its particles in front too.
-    for (auto* particles : model->GetGameObject()->GetComponentsInChildren<engine::ParticleSystemRenderer>(true))
+    for (auto* particles :
+         model->GetGameObject()->GetComponentsInChildren<engine::ParticleSystemRenderer>(true))
         particles->sortingOrder = 1;
     return model;
 }
@@ -253,7 +265,8 @@ void PlayerManager::AddRunPlayer(RunPlayerBase* player) {
         m_listPlayers.emplace_back(player);
     const RoundManager* round = RoundManager::Instance();
     CharacterNeighbours& neighbours = CharacterNeighbours::Get();
-    if (round && round->IsSpectate() && !neighbours.CameraIsTargetPlayer()) neighbours.CameraSetTarget(player);
+    if (round && round->IsSpectate() && !neighbours.CameraIsTargetPlayer())
+        neighbours.CameraSetTarget(player);
 }
 
 void PlayerManager::RemoveInGamePlayer(std::int64_t pid) {

@@ -30,7 +30,8 @@ public:
     bool SetInGameInfo(std::int64_t ownPid) override;
     void RemoveRoomPlayer(std::int64_t pid);
     // A new list of the entries of that type; none without a roster.
-    [[nodiscard]] std::optional<std::vector<ClientPlayerInfo*>> GetPlayers(Osvek::NetworkCommon::EPlayerType type) const;
+    [[nodiscard]] std::optional<std::vector<ClientPlayerInfo*>> GetPlayers(
+        Osvek::NetworkCommon::EPlayerType type) const;
     [[nodiscard]] ClientPlayerInfo* GetPlayerInfo(std::int64_t pid) const;
     [[nodiscard]] std::int32_t PlayerInfoCount() const {
         return m_listPlayerInfos ? static_cast<std::int32_t>(m_listPlayerInfos->size()) : 0;
@@ -73,7 +74,9 @@ public:
     [[nodiscard]] std::int32_t LocalPlayerID() const { return m_LocalPlayerID; }
     [[nodiscard]] RunPlayerBase* GetLocalPlayer() const { return m_LocalPlayer.Get(); }
     // Engine equality: with no local view, an absent view is the local one.
-    [[nodiscard]] bool IsLocalPlayer(const RunPlayerBase* player) const { return m_LocalPlayer.Get() == player; }
+    [[nodiscard]] bool IsLocalPlayer(const RunPlayerBase* player) const {
+        return m_LocalPlayer.Get() == player;
+    }
     [[nodiscard]] lockstep::EntityRef LocalPlayerEntity() const;
     [[nodiscard]] bool IsLocalPlayerFailed() const { return m_LocalPlayer && m_LocalPlayer->IsFailed(); }
     [[nodiscard]] bool IsLocalPlayerSuccess() const { return m_LocalPlayer && m_LocalPlayer->IsSuccess(); }

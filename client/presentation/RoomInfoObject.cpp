@@ -48,8 +48,8 @@ void RoomInfoObject::CalculateRoom() {
 }
 
 // The grid's sizes are part of the call; the view's own cell comes from the room manager's grid.
-void RoomInfoObject::SetActiveRoom(CommonDefine::RoomRenderTypes renderType, int centerX, int centerY, int /*maxX*/,
-                                   int /*maxY*/) {
+void RoomInfoObject::SetActiveRoom(CommonDefine::RoomRenderTypes renderType, int centerX, int centerY,
+                                   int /*maxX*/, int /*maxY*/) {
     if (renderType == CommonDefine::RoomRenderTypes::None) return;
     if (!m_isInit) CalculateRoom();
     if (renderType == CommonDefine::RoomRenderTypes::OneRoom) {

@@ -34,7 +34,8 @@ public:
 
     [[nodiscard]] std::uint8_t RoomID() const { return m_RoomID; }
     [[nodiscard]] bool IsInit() const { return m_isInit; }
-    void SetActiveRoom(CommonDefine::RoomRenderTypes renderType, int centerX, int centerY, int maxX, int maxY);
+    void SetActiveRoom(CommonDefine::RoomRenderTypes renderType, int centerX, int centerY, int maxX,
+                       int maxY);
     void SetVertexPos(float oneSideLength);
     // Sets the walls from the predicted frame once the room is in it.
     void CalculateRoom();

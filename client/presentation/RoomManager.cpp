@@ -58,9 +58,15 @@ bool RoomManager::IsRenderRoom(std::uint8_t roomID) const {
 
 // ---- Registries.
 
-void RoomManager::AddRoomObject(RoomInfoObject* room) { AddOnce(m_ListRoomObject, room); }
-void RoomManager::AddItemBoxObject(engine::Component* obj) { AddOnce(m_ListItemBoxObject, obj); }
-void RoomManager::AddDropInGameItemObject(engine::Component* obj) { AddOnce(m_ListInGameItemObject, obj); }
+void RoomManager::AddRoomObject(RoomInfoObject* room) {
+    AddOnce(m_ListRoomObject, room);
+}
+void RoomManager::AddItemBoxObject(engine::Component* obj) {
+    AddOnce(m_ListItemBoxObject, obj);
+}
+void RoomManager::AddDropInGameItemObject(engine::Component* obj) {
+    AddOnce(m_ListInGameItemObject, obj);
+}
 
 void RoomManager::RemoveDropInGameItemObject(engine::Component* obj) {
     std::erase(m_ListInGameItemObject, engine::Ref<engine::Component>(obj));
@@ -109,7 +115,8 @@ void RoomManager::GetMapIndex(std::uint8_t roomID, int& x, int& y) const {
 void RoomManager::ClearMapData() {
     m_MaxX = static_cast<int>(MapData.size());
     m_MaxY = static_cast<int>(MapData[0].size());
-    for (auto& column : MapData) column.fill(0);
+    for (auto& column : MapData)
+        column.fill(0);
     m_ActiveX = 0;
     m_ActiveY = 0;
     m_RoomRenderType = RoomRenderTypes::None;
@@ -123,11 +130,13 @@ void RoomManager::SetRoomRenderType() {
 void RoomManager::SetRoomRenderType(bool isTopView) {
     const DataManager& data = DataManager::Instance();
     if (isTopView) {
-        m_RoomRenderType = static_cast<RoomRenderTypes>(data.GetInGameConfig<int>("RoomRenderingType_TopView"));
+        m_RoomRenderType =
+            static_cast<RoomRenderTypes>(data.GetInGameConfig<int>("RoomRenderingType_TopView"));
         m_WallRednerType = WallRenderTypes::None;
     } else {
         m_WallRednerType = static_cast<WallRenderTypes>(data.GetInGameConfig<int>("WallVisibilityType"));
-        m_RoomRenderType = static_cast<RoomRenderTypes>(data.GetInGameConfig<int>("RoomRenderingType_BackView"));
+        m_RoomRenderType =
+            static_cast<RoomRenderTypes>(data.GetInGameConfig<int>("RoomRenderingType_BackView"));
     }
 }
 
@@ -169,8 +178,10 @@ void RoomManager::LateUpdate() {
         ResetWallRender(true);
     }
     if (const RunPlayer* followed = m_TargetPlayer.Get()) {
-        if (m_RoomRenderType == RoomRenderTypes::NineRoom) UpdateNineRoom(*followed);
-        else if (m_RoomRenderType == RoomRenderTypes::OneRoom) UpdateOneRoom(*followed);
+        if (m_RoomRenderType == RoomRenderTypes::NineRoom)
+            UpdateNineRoom(*followed);
+        else if (m_RoomRenderType == RoomRenderTypes::OneRoom)
+            UpdateOneRoom(*followed);
     }
     UpdateWallRender();
 }
@@ -238,8 +249,9 @@ void RoomManager::UpdateWallRender() {
     ++m_RenderCheck;
     const engine::Vector3 from = camera->GetTransform()->Position();
     const engine::Vector3 to = target->GetTransform()->Position();
-    m_HitInfos = engine::Physics::SphereCastAll(from, kWallCastRadius, (to - from).Normalized(),
-                                                kWallCastRange * manager->MaxDistance(), CommonDefine::WallLayerMask);
+    m_HitInfos =
+        engine::Physics::SphereCastAll(from, kWallCastRadius, (to - from).Normalized(),
+                                       kWallCastRange * manager->MaxDistance(), CommonDefine::WallLayerMask);
     for (const engine::RaycastHit& hit : m_HitInfos) {
         engine::GameObject* wall = hit.gameObject();
         if (!wall) continue;
@@ -264,8 +276,9 @@ void RoomManager::ChangeWallRender(WallRenderInfo& info) {
     if (!shader || !wall) return;
     for (engine::Renderer* renderer : wall->GetComponentsInChildren<engine::Renderer>(false)) {
         if (!renderer->enabled) continue;
-        const bool known = std::any_of(info.DicRednerer.begin(), info.DicRednerer.end(),
-                                       [renderer](const auto& entry) { return entry.first.Get() == renderer; });
+        const bool known =
+            std::any_of(info.DicRednerer.begin(), info.DicRednerer.end(),
+                        [renderer](const auto& entry) { return entry.first.Get() == renderer; });
         if (!known) info.DicRednerer.emplace_back(renderer, renderer->sharedMaterial());
         if (m_WallRednerType == WallRenderTypes::Alpha) {
             std::shared_ptr<engine::Material> own = renderer->material();

@@ -48,11 +48,20 @@ void RoomWallInfo::SetWallPos(float oneSideLength) {
     engine::Vector3 pos = tr->LocalPosition();
     const float half = oneSideLength / 2;
     switch (m_WallType) {
-        case sim::QMoveRoomType::Left: pos.x = -half; break;
-        case sim::QMoveRoomType::Right: pos.x = half; break;
-        case sim::QMoveRoomType::Up: pos.z = half; break;
-        case sim::QMoveRoomType::Down: pos.z = -half; break;
-        default: return;
+        case sim::QMoveRoomType::Left:
+            pos.x = -half;
+            break;
+        case sim::QMoveRoomType::Right:
+            pos.x = half;
+            break;
+        case sim::QMoveRoomType::Up:
+            pos.z = half;
+            break;
+        case sim::QMoveRoomType::Down:
+            pos.z = -half;
+            break;
+        default:
+            return;
     }
     tr->SetLocalPosition(pos);
 }

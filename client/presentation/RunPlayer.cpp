@@ -50,7 +50,8 @@ void RunPlayer::Awake() {
     d.Subscribe<sim::EventPlayerState>(this, [this](const auto& e) { OnEventPlayerState(e); });
     d.Subscribe<sim::EventPlayerAction>(this, [this](const auto& e) { OnEventPlayerAction(e); });
     d.Subscribe<sim::EventPlayerBlink>(this, [this](const auto& e) { OnEventPlayerBlink(e); });
-    d.Subscribe<sim::EventPlayerClientAnimation>(this, [this](const auto& e) { OnEventPlayerClientAnimation(e); });
+    d.Subscribe<sim::EventPlayerClientAnimation>(this,
+                                                 [this](const auto& e) { OnEventPlayerClientAnimation(e); });
     d.Subscribe<sim::EventPlayerAttack>(this, [this](const auto& e) { OnEventEventPlayerAttack(e); });
     d.Subscribe<sim::EventPlayerHitBall>(this, [this](const auto& e) { OnEventPlayerHitBall(e); });
     d.Subscribe<sim::EventPlayerClientDanceAnimation>(
@@ -170,7 +171,8 @@ void RunPlayer::Update() {
 
 // ---- Binding.
 
-void RunPlayer::SetPlayerDataSet(sim::Frame* frame, lockstep::PlayerRef playerRef, lockstep::EntityRef entity) {
+void RunPlayer::SetPlayerDataSet(sim::Frame* frame, lockstep::PlayerRef playerRef,
+                                 lockstep::EntityRef entity) {
     if (!frame || m_isActive || !m_EntityView || entity != Entity()) return;
     InitAnimator();
     m_AutoActiveTime = -1;
@@ -250,8 +252,8 @@ void RunPlayer::SetAniTrigger(QAnimationState state, bool isInit) {
     }
     m_CurrAniState = model->SetAniTrigger(state, m_CurrAniState, Entity());
     if (m_CurrAniState == QAnimationState::JumpUp2)
-        RunPlayerNeighbours::Get().ShowEffect(sim::QEffectTypes::DoubleJump, GetTransform()->Position(), Entity(),
-                                              RoomID(), true);
+        RunPlayerNeighbours::Get().ShowEffect(sim::QEffectTypes::DoubleJump, GetTransform()->Position(),
+                                              Entity(), RoomID(), true);
 }
 
 void RunPlayer::SetSpeed(float speed, bool isInit) {
@@ -307,10 +309,12 @@ void RunPlayer::OnEntityInstantiated(lockstep::Runner* /*game*/) {
 
 void RunPlayer::OnEntityDestroyed(lockstep::Runner* game) {
     RunPlayerNeighbours& n = RunPlayerNeighbours::Get();
-    if (game && game->IsRunning() && m_PlayerModel && n.IsInGamePanelShown()) n.OnPlayerEntityDestroyed(PID());
+    if (game && game->IsRunning() && m_PlayerModel && n.IsInGamePanelShown())
+        n.OnPlayerEntityDestroyed(PID());
     if (RunPlayerModel* model = m_PlayerModel.Get()) model->ClearTarget();
     SetVisibleStunEffect(false);
-    if (PlayerManager* players = PlayerManager::Instance(); players && m_isActive) players->RemoveInGamePlayer(m_pid);
+    if (PlayerManager* players = PlayerManager::Instance(); players && m_isActive)
+        players->RemoveInGamePlayer(m_pid);
 }
 
 engine::Routine RunPlayer::SpawnEffectCoroutine() {
@@ -319,7 +323,8 @@ engine::Routine RunPlayer::SpawnEffectCoroutine() {
         const engine::Vector3 from = GetTransform()->Position() + engine::Vector3{0, kSpawnRayHeight, 0};
         if (engine::Physics::Raycast(from, engine::Vector3{0, -1, 0}, hit, engine::Physics::kInfinity,
                                      model->floorLayerMask))
-            RunPlayerNeighbours::Get().ShowEffect(sim::QEffectTypes::PlayerSpawn, hit.point, Entity(), RoomID(), true);
+            RunPlayerNeighbours::Get().ShowEffect(sim::QEffectTypes::PlayerSpawn, hit.point, Entity(),
+                                                  RoomID(), true);
     }
     co_await engine::WaitForSeconds(kSpawnTail);
 }
@@ -330,7 +335,9 @@ float RunPlayer::UnableControllTime() const {
     return m_CurrMoveInfo ? m_CurrMoveInfo->UnableControllTimer.AsFloat() : 0.0f;
 }
 
-float RunPlayer::InteractionTime() const { return m_CurrAgent ? m_CurrAgent->InteractionTimer.AsFloat() : 0.0f; }
+float RunPlayer::InteractionTime() const {
+    return m_CurrAgent ? m_CurrAgent->InteractionTimer.AsFloat() : 0.0f;
+}
 
 sim::QInteractionType RunPlayer::InteractionType() const {
     return m_CurrAgent ? m_CurrAgent->InteractionType : sim::QInteractionType::None;
@@ -370,9 +377,15 @@ engine::Vector3 RunPlayer::UIHeadPos() const {
     return pos + engine::Vector3{0, kHeadFallbackHeight, 0};
 }
 
-float RunPlayer::PlayerHP() const { return m_CurrAgent ? m_CurrAgent->HP.AsFloat() : 0.0f; }
-float RunPlayer::PlayerMaxHP() const { return m_CurrAgent ? m_CurrAgent->MaxHP.AsFloat() : 0.0f; }
-float RunPlayer::PlayerTotalHP() const { return m_CurrAgent ? m_CurrAgent->CurrTotalHP().AsFloat() : 0.0f; }
+float RunPlayer::PlayerHP() const {
+    return m_CurrAgent ? m_CurrAgent->HP.AsFloat() : 0.0f;
+}
+float RunPlayer::PlayerMaxHP() const {
+    return m_CurrAgent ? m_CurrAgent->MaxHP.AsFloat() : 0.0f;
+}
+float RunPlayer::PlayerTotalHP() const {
+    return m_CurrAgent ? m_CurrAgent->CurrTotalHP().AsFloat() : 0.0f;
+}
 
 bool RunPlayer::GetVerifiedHP(float& hp, float& totalHp, float& max) const {
     sim::Frame* frame = VerifiedFrame();
@@ -385,9 +398,13 @@ bool RunPlayer::GetVerifiedHP(float& hp, float& totalHp, float& max) const {
     return true;
 }
 
-float RunPlayer::GetAttackCoolTime() const { return m_CurrAgent ? m_CurrAgent->AttackCoolTime.AsFloat() : 0.0f; }
+float RunPlayer::GetAttackCoolTime() const {
+    return m_CurrAgent ? m_CurrAgent->AttackCoolTime.AsFloat() : 0.0f;
+}
 
-sim::InGameSkill RunPlayer::GetCurrSKill() const { return m_CurrAgent ? m_CurrAgent->CurrSkill : sim::InGameSkill{}; }
+sim::InGameSkill RunPlayer::GetCurrSKill() const {
+    return m_CurrAgent ? m_CurrAgent->CurrSkill : sim::InGameSkill{};
+}
 
 void RunPlayer::GetSkillCoolTime(float& coolTime, float& baseCoolTime) const {
     coolTime = m_CurrAgent ? m_CurrAgent->GetSkillCoolTime() : 0.0f;
@@ -405,7 +422,8 @@ IngameItemRow RunPlayer::GetPlayerIngameItemRef(std::int32_t type) const {
     return info ? info->GetIngameItemRef(type) : nullptr;
 }
 
-const std::vector<std::optional<Osvek::NetworkCommon::CInGameItemInfo>>* RunPlayer::GetPlayerItemInfo() const {
+const std::vector<std::optional<Osvek::NetworkCommon::CInGameItemInfo>>* RunPlayer::GetPlayerItemInfo()
+    const {
     const ClientPlayerInfo* info = PlayerInfo();
     return info ? info->GetPlayerItemInfo() : nullptr;
 }

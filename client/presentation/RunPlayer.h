@@ -27,8 +27,8 @@
 #include "simulation/Agent.h"
 #include "simulation/Events.h"
 #include "simulation/Frame.h"
-#include "simulation/SkillInfo.h"
 #include "simulation/PlayerMove.h"
+#include "simulation/SkillInfo.h"
 
 namespace client {
 
@@ -108,7 +108,8 @@ public:
     [[nodiscard]] const Osvek::NetworkCommon::CInGameItemInfo* GetPlayerIngameItemInfo(
         CommonDefine::IngameItemType itemType) const;
     [[nodiscard]] IngameItemRow GetPlayerIngameItemRef(std::int32_t type) const;
-    [[nodiscard]] const std::vector<std::optional<Osvek::NetworkCommon::CInGameItemInfo>>* GetPlayerItemInfo() const;
+    [[nodiscard]] const std::vector<std::optional<Osvek::NetworkCommon::CInGameItemInfo>>* GetPlayerItemInfo()
+        const;
     void SetPlayerIngameItemInfo(std::int32_t itemID);
     void SetShow(bool isVisible) { m_isShow = isVisible; }
     void SetShowRoom(bool isVisible) { m_isShowRoom = isVisible; }

@@ -51,19 +51,28 @@ GroupValues ValuesOf(const sim::ItemEffectGroup& group) {
 
 std::optional<QEffectTypes> RarityEffect(std::uint8_t rarity) {
     switch (rarity) {
-        case 1: return QEffectTypes::EquipRarityCommon;
-        case 2: return QEffectTypes::EquipRarityRare;
-        case 3: return QEffectTypes::EquipRarityEpic;
-        case 4: return QEffectTypes::EquipRarityLegendary;
-        default: return std::nullopt;
+        case 1:
+            return QEffectTypes::EquipRarityCommon;
+        case 2:
+            return QEffectTypes::EquipRarityRare;
+        case 3:
+            return QEffectTypes::EquipRarityEpic;
+        case 4:
+            return QEffectTypes::EquipRarityLegendary;
+        default:
+            return std::nullopt;
     }
 }
 
 }  // namespace
 
-bool RunPlayer::IsOwnEvent(lockstep::EntityRef entity) const { return m_EntityView && entity == Entity(); }
+bool RunPlayer::IsOwnEvent(lockstep::EntityRef entity) const {
+    return m_EntityView && entity == Entity();
+}
 
-bool RunPlayer::IsCameraTarget() const { return RunPlayerNeighbours::Get().CameraIsTarget(Entity()); }
+bool RunPlayer::IsCameraTarget() const {
+    return RunPlayerNeighbours::Get().CameraIsTarget(Entity());
+}
 
 bool RunPlayer::IsLocalPlayer() const {
     const PlayerManager* players = PlayerManager::Instance();
@@ -89,7 +98,8 @@ void RunPlayer::OnEventPlayerState(const sim::EventPlayerState& e) {
                 m_isShow = m_isShowRoom = false;
                 SetVisibleModel();
             }
-            if (IsCameraTarget()) n.PlaySound(isMonster ? CommonDefine::SoundTypes::MonsterDie : CommonDefine::SoundTypes::Die);
+            if (IsCameraTarget())
+                n.PlaySound(isMonster ? CommonDefine::SoundTypes::MonsterDie : CommonDefine::SoundTypes::Die);
             break;
         case QAgentState::RespawnWait:
             m_isShow = false;
@@ -120,7 +130,8 @@ void RunPlayer::OnEventPlayerState(const sim::EventPlayerState& e) {
             }
             if (IsCameraTarget()) n.PlaySound(CommonDefine::SoundTypes::DieInGameFailed);
             if (IsLocalPlayer()) {
-                UtilCoroutine::PlayCoroutine(showResult, ShowResult(false, e.CurrAlivePlayerCount, true), this);
+                UtilCoroutine::PlayCoroutine(showResult, ShowResult(false, e.CurrAlivePlayerCount, true),
+                                             this);
                 if (IsMine()) n.Shake(1);
             }
             break;
@@ -155,7 +166,8 @@ void RunPlayer::OnEventPlayerAction(const sim::EventPlayerAction& e) {
         const ClientPlayerInfo* info = PlayerInfo();
         if (!info || !info->IsValid()) return;
         const AccountManager* account = AccountManager::Instance_noneCreate();
-        if (info->PlayerType() == Osvek::NetworkCommon::EPlayerType::User && !(account && account->IsMyPID(e.PID)))
+        if (info->PlayerType() == Osvek::NetworkCommon::EPlayerType::User &&
+            !(account && account->IsMyPID(e.PID)))
             return;
     }
     if (e.ActionType == sim::QActionType::GetItem && n.IsLocalClient()) {
@@ -186,9 +198,9 @@ void RunPlayer::OnEventEventPlayerAttack(const sim::EventPlayerAttack& e) {
 float RunPlayer::SetAttackReady() {
     if (!m_CurrAgent) return 0;
     const float range = m_CurrAgent->AttackRange.AsFloat();
-    const RunPlayerNeighbours::Effect effect =
-        RunPlayerNeighbours::Get().ShowEffect(QEffectTypes::AttackReady, GetTransform(), kRaise, {range, range, range},
-                                              engine::Quaternion::Identity(), Entity(), RoomID());
+    const RunPlayerNeighbours::Effect effect = RunPlayerNeighbours::Get().ShowEffect(
+        QEffectTypes::AttackReady, GetTransform(), kRaise, {range, range, range},
+        engine::Quaternion::Identity(), Entity(), RoomID());
     EffectLifeTime* instance = effect.Get();
     if (!instance) return 0;
     const float waiting = m_CurrAgent->AttackWatingTime.AsFloat();
@@ -201,12 +213,14 @@ void RunPlayer::PlayAttack(lockstep::EntityRef target, lockstep::FPVector3 hitPo
     RunPlayerNeighbours& n = RunPlayerNeighbours::Get();
     SetAniTrigger(sim::QAnimationState::Attack, false);
     n.DisableEffect(QEffectTypes::AttackReady, Entity());
-    n.ShowEffect(QEffectTypes::Attack, GetTransform()->Position() + kRaise, GetTransform()->Rotation(), Entity(),
-                 RoomID());
+    n.ShowEffect(QEffectTypes::Attack, GetTransform()->Position() + kRaise, GetTransform()->Rotation(),
+                 Entity(), RoomID());
     if (!target.IsValid()) return;
     std::optional<engine::Vector3> point;
-    if (hitPos != lockstep::FPVector3{}) point = ToVector3(hitPos);
-    else point = n.BallViewPosition(target);
+    if (hitPos != lockstep::FPVector3{})
+        point = ToVector3(hitPos);
+    else
+        point = n.BallViewPosition(target);
     // With neither a hit position nor a view of the ball there is no place to show the hit.
     if (point) n.ShowEffect(QEffectTypes::Hit, *point, target, RoomID(), true);
 }
@@ -261,7 +275,8 @@ void RunPlayer::OnEventInteractionObject(const sim::EventInteractionObject& e) {
             n.SetInteraction(false);
             break;
         case sim::QInteractionState::Start:
-            if (e.InteractionType == sim::QInteractionType::Box) n.PlaySound(CommonDefine::SoundTypes::PlayerItemBoxOpen);
+            if (e.InteractionType == sim::QInteractionType::Box)
+                n.PlaySound(CommonDefine::SoundTypes::PlayerItemBoxOpen);
             n.ActiveInteraction(e.InteractionType, e.InteractionEntity);
             break;
         case sim::QInteractionState::Complete:

@@ -20,9 +20,9 @@ using Anim = CommonDefine::ClientAnimation;
 namespace {
 
 // The triggers that a state's trigger resets, minus its exceptions.
-constexpr std::string_view kMainTriggers[] = {"Run",   "Jump",        "DoubleJump",  "JumpFall",
-                                              "SuperJump", "Tired",   "Swim",        "Reaction",
-                                              "Interaction", "Win",   "Defeat",      "Spawn"};
+constexpr std::string_view kMainTriggers[] = {"Run",         "Jump",  "DoubleJump", "JumpFall",
+                                              "SuperJump",   "Tired", "Swim",       "Reaction",
+                                              "Interaction", "Win",   "Defeat",     "Spawn"};
 
 constexpr float kHitDuration = 0.5f;
 constexpr float kShadowRayHeight = 2.0f;
@@ -38,7 +38,8 @@ bool IsDeadState(QAgentState state) {
 void RunPlayerModel::Awake() {
     m_Animator = GetGameObject()->GetComponent<engine::Animator>();
     if (m_objShadow) {
-        if (auto* renderer = m_objShadow->GetComponent<engine::Renderer>()) m_matShadow = renderer->material(0);
+        if (auto* renderer = m_objShadow->GetComponent<engine::Renderer>())
+            m_matShadow = renderer->material(0);
         m_OriScaleShadow = m_objShadow->GetTransform()->LocalScale().x;
         m_objShadow->SetActive(false);
     }
@@ -99,7 +100,8 @@ RunPlayerBase* RunPlayerModel::BoundView() const {
 
 // ---- Binding and placement ---------------------------------------------------------------------------
 
-void RunPlayerModel::SetPlayerInfo(std::int64_t pid, engine::Transform* target, lockstep::EntityRef targetEntity) {
+void RunPlayerModel::SetPlayerInfo(std::int64_t pid, engine::Transform* target,
+                                   lockstep::EntityRef targetEntity) {
     m_TargetEntity = targetEntity;
     m_Target = target;
     m_TargeRunPlayer = target ? target->GetGameObject()->GetComponent<RunPlayerBase>() : nullptr;
@@ -190,8 +192,8 @@ engine::Vector3 RunPlayerModel::UIHeadPos() const {
 
 void RunPlayerModel::SetAnimatorController(bool isShadow) {
     if (!m_Animator) return;
-    SetAnimatorController(isShadow, m_InGameAniController ? m_InGameAniController
-                                                          : m_Animator->runtimeAnimatorController());
+    SetAnimatorController(
+        isShadow, m_InGameAniController ? m_InGameAniController : m_Animator->runtimeAnimatorController());
 }
 
 void RunPlayerModel::SetAnimatorController(bool isShadow,
@@ -208,8 +210,8 @@ void RunPlayerModel::SetAnimatorController(bool isShadow,
 
 void RunPlayerModel::InitAnimator() {
     if (engine::Animator* animator = m_Animator.Get()) {
-        for (std::string_view trigger : {"Run", "Jump", "SuperJump", "DoubleJump", "JumpFall", "Swim", "Tired", "Die",
-                                         "Interaction", "Attack"})
+        for (std::string_view trigger : {"Run", "Jump", "SuperJump", "DoubleJump", "JumpFall", "Swim",
+                                         "Tired", "Die", "Interaction", "Attack"})
             animator->ResetTrigger(trigger);
         animator->SetInteger(Parameter_ReturnAttack, -1);
         animator->ResetTrigger(Parameter_Win);
@@ -240,7 +242,8 @@ void RunPlayerModel::SetAniTrigger(QAnimationState state) {
         SetBodyParticles(false);
         return;
     }
-    if (animator && animator->GetCurrentAnimatorStateInfo(0).IsName("Attack") && state != QAnimationState::Attack)
+    if (animator && animator->GetCurrentAnimatorStateInfo(0).IsName("Attack") &&
+        state != QAnimationState::Attack)
         return;
     switch (state) {
         case QAnimationState::None:
@@ -301,7 +304,8 @@ void RunPlayerModel::SetAniTrigger(QAnimationState state) {
             ResetTriggers({Parameter_Spawn, Parameter_SuperJump});
             fire(Parameter_Spawn);
             break;
-        case QAnimationState::Die: break;
+        case QAnimationState::Die:
+            break;
     }
 }
 
@@ -311,13 +315,26 @@ QAnimationState RunPlayerModel::SetAniTrigger(QAnimationState state, QAnimationS
     QAnimationState remembered = state;
     switch (state) {
         case QAnimationState::Idle:
-        case QAnimationState::Run: m_SubAniState = Anim::Run; break;
-        case QAnimationState::JumpUp: m_SubAniState = Anim::Jump; break;
-        case QAnimationState::JumpUp2: m_SubAniState = Anim::DoubleJump; break;
-        case QAnimationState::JumpFall: m_SubAniState = Anim::JumpFall; break;
-        case QAnimationState::SuperJump: m_SubAniState = Anim::SuperJump; break;
-        case QAnimationState::Interaction: m_SubAniState = Anim::Interaction; break;
-        case QAnimationState::Attack: break;
+        case QAnimationState::Run:
+            m_SubAniState = Anim::Run;
+            break;
+        case QAnimationState::JumpUp:
+            m_SubAniState = Anim::Jump;
+            break;
+        case QAnimationState::JumpUp2:
+            m_SubAniState = Anim::DoubleJump;
+            break;
+        case QAnimationState::JumpFall:
+            m_SubAniState = Anim::JumpFall;
+            break;
+        case QAnimationState::SuperJump:
+            m_SubAniState = Anim::SuperJump;
+            break;
+        case QAnimationState::Interaction:
+            m_SubAniState = Anim::Interaction;
+            break;
+        case QAnimationState::Attack:
+            break;
         case QAnimationState::Hit:
             m_AniState = prevState;
             remembered = prevState;
@@ -327,14 +344,17 @@ QAnimationState RunPlayerModel::SetAniTrigger(QAnimationState state, QAnimationS
             m_AniState = prevState;
             remembered = prevState;
             break;
-        default: m_SubAniState = Anim::None; break;
+        default:
+            m_SubAniState = Anim::None;
+            break;
     }
     SetReturnAttack(static_cast<std::int32_t>(m_SubAniState));
     return remembered;
 }
 
 bool RunPlayerModel::IsAnimationPlaying(std::string_view animationName) const {
-    return m_Animator && !animationName.empty() && m_Animator->GetCurrentAnimatorStateInfo(0).IsName(animationName);
+    return m_Animator && !animationName.empty() &&
+           m_Animator->GetCurrentAnimatorStateInfo(0).IsName(animationName);
 }
 
 void RunPlayerModel::SetSpeed(float speed) {
@@ -370,23 +390,43 @@ engine::Routine RunPlayerModel::ParryingOffRoutine(float lifeTime) {
     }
 }
 
-void RunPlayerModel::OverrideAnimation(CommonDefine::OverrideMotionType motion_type,
-                                       const std::vector<std::shared_ptr<const engine::AnimationClip>>& clips) {
+void RunPlayerModel::OverrideAnimation(
+    CommonDefine::OverrideMotionType motion_type,
+    const std::vector<std::shared_ptr<const engine::AnimationClip>>& clips) {
     if (clips.empty()) return;
     using Motion = CommonDefine::OverrideMotionType;
     std::string_view first;
     std::string_view second;
     switch (motion_type) {
-        case Motion::Run: first = RUN_ANISTATE; break;
-        case Motion::Splint: first = SPLINT_ANISTATE; break;
-        case Motion::Jump: first = JUMP0_ANISTATE, second = JUMP1_ANISTATE; break;
-        case Motion::JumpAir: first = JUMPAIR_ANISTATE; break;
-        case Motion::Landing: first = LANDING0_ANISTATE, second = LANDING1_ANISTATE; break;
-        case Motion::Idle: first = IDLE_ANISTATE; break;
-        case Motion::Reaction: first = REACTION_ANISTATE; break;
-        case Motion::Swim: first = SWIM_ANISTATE; break;
-        case Motion::WinPose: first = RESULT_WIN_ANISTATE; break;
-        default: return;
+        case Motion::Run:
+            first = RUN_ANISTATE;
+            break;
+        case Motion::Splint:
+            first = SPLINT_ANISTATE;
+            break;
+        case Motion::Jump:
+            first = JUMP0_ANISTATE, second = JUMP1_ANISTATE;
+            break;
+        case Motion::JumpAir:
+            first = JUMPAIR_ANISTATE;
+            break;
+        case Motion::Landing:
+            first = LANDING0_ANISTATE, second = LANDING1_ANISTATE;
+            break;
+        case Motion::Idle:
+            first = IDLE_ANISTATE;
+            break;
+        case Motion::Reaction:
+            first = REACTION_ANISTATE;
+            break;
+        case Motion::Swim:
+            first = SWIM_ANISTATE;
+            break;
+        case Motion::WinPose:
+            first = RESULT_WIN_ANISTATE;
+            break;
+        default:
+            return;
     }
     m_OverrideAnimationClips.Set(first, clips[0]);
     if (!second.empty() && clips.size() > 1) m_OverrideAnimationClips.Set(second, clips[1]);
@@ -395,8 +435,8 @@ void RunPlayerModel::OverrideAnimation(CommonDefine::OverrideMotionType motion_t
 
 void RunPlayerModel::RefreshAnimations() {
     if (!m_overrideController) return;
-    std::vector<engine::AnimatorOverrideController::Override> overrides(m_OverrideAnimationClips.pairs.begin(),
-                                                                        m_OverrideAnimationClips.pairs.end());
+    std::vector<engine::AnimatorOverrideController::Override> overrides(
+        m_OverrideAnimationClips.pairs.begin(), m_OverrideAnimationClips.pairs.end());
     m_overrideController->ApplyOverrides(overrides);
 }
 

@@ -104,12 +104,15 @@ public:
     [[nodiscard]] engine::Color CharacterColor() const { return m_CharacterColor; }
     [[nodiscard]] lockstep::EntityRef TargetEntity() const { return m_TargetEntity; }
     [[nodiscard]] engine::Animator* GetAnimator() const { return m_Animator.Get(); }
-    [[nodiscard]] const std::vector<std::shared_ptr<engine::Material>>& HitMaterials() const { return m_listHitMats; }
+    [[nodiscard]] const std::vector<std::shared_ptr<engine::Material>>& HitMaterials() const {
+        return m_listHitMats;
+    }
     [[nodiscard]] bool IsHitFlashing() const { return m_HitCoroutine != 0; }
 
     // ---- Animation.
     void SetAnimatorController(bool isShadow);
-    void SetAnimatorController(bool isShadow, std::shared_ptr<const engine::RuntimeAnimatorController> ctrler);
+    void SetAnimatorController(bool isShadow,
+                               std::shared_ptr<const engine::RuntimeAnimatorController> ctrler);
     void InitAnimator();
     void SetAniTrigger(sim::QAnimationState state);
     // The agent view's entry point: fires the trigger, keeps the locomotion sub-state and returns
@@ -141,7 +144,8 @@ public:
     // State behaviour hooks: notification points.
     void CallOnSMBEnterState(std::int32_t /*namehash*/) {}
     void CallOnSMBEnterLobby(std::int32_t /*namehash*/, const std::string& /*cmd*/, std::int32_t /*value*/) {}
-    void CallOnSMBEnterResult(std::int32_t /*namehash*/, const std::string& /*cmd*/, std::int32_t /*value*/) {}
+    void CallOnSMBEnterResult(std::int32_t /*namehash*/, const std::string& /*cmd*/, std::int32_t /*value*/) {
+    }
 
     // ---- Outfit parts and bone rig.
     void InitShape(std::int32_t bone_index, const std::vector<std::int32_t>* equipped,

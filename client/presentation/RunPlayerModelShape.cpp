@@ -97,24 +97,27 @@ void RunPlayerModel::LoadShape(const std::vector<std::int32_t>* equipped) {
     const std::vector<std::string> templates = m_listToLoadGameObject;
     for (auto it = templates.rbegin(); it != templates.rend(); ++it) {
         const auto type = m_dicLoadAssetType.find(*it);
-        ModelAssets::Get().GetCustomizeItem(type == m_dicLoadAssetType.end() ? 0 : type->second, *it,
-                                            [self](bool re, const std::string& name, const ModelTemplatePtr& result) {
-                                                if (self) self->OnLoadCustomizeItem(re, name, result);
-                                            });
+        ModelAssets::Get().GetCustomizeItem(
+            type == m_dicLoadAssetType.end() ? 0 : type->second, *it,
+            [self](bool re, const std::string& name, const ModelTemplatePtr& result) {
+                if (self) self->OnLoadCustomizeItem(re, name, result);
+            });
         if (!self) return;
     }
     const std::vector<std::string> materials = m_listToLoadMaterial;
     for (auto it = materials.rbegin(); it != materials.rend(); ++it) {
-        ModelAssets::Get().GetCustomizeItemMaterial(*it, [self](bool re, const std::string& name, const MaterialPtr& result) {
-            if (self) self->OnLoadCostomizeItemMaterial(re, name, result);
-        });
+        ModelAssets::Get().GetCustomizeItemMaterial(
+            *it, [self](bool re, const std::string& name, const MaterialPtr& result) {
+                if (self) self->OnLoadCostomizeItemMaterial(re, name, result);
+            });
         if (!self) return;
     }
     // Parts whose names had all arrived before this request are complete already.
     CheckLoadComplete();
 }
 
-void RunPlayerModel::ReserveToLoad(std::int32_t type, bool is_right, const std::optional<std::string>& objname,
+void RunPlayerModel::ReserveToLoad(std::int32_t type, bool is_right,
+                                   const std::optional<std::string>& objname,
                                    const std::optional<std::string>& materialname) {
     const std::optional<std::string> object = NameOrNone(objname);
     const std::optional<std::string> material = NameOrNone(materialname);
@@ -141,7 +144,8 @@ void RunPlayerModel::OnLoadCustomizeItem(bool re, const std::string& name, const
     CheckLoadComplete();
 }
 
-void RunPlayerModel::OnLoadCostomizeItemMaterial(bool re, const std::string& name, const MaterialPtr& result) {
+void RunPlayerModel::OnLoadCostomizeItemMaterial(bool re, const std::string& name,
+                                                 const MaterialPtr& result) {
     if (!re) return;
     m_dicLoadedMaterial.try_emplace(name, result);
     Remove(m_listToLoadMaterial, name);
@@ -231,7 +235,8 @@ void RunPlayerModel::ToggleCullingMode() {
 }
 
 void RunPlayerModel::LoadItem(std::int32_t ingameItemID) {
-    if (const IngameItemRow row = CReferenceManager::Instance().FindRefIngameItem(ingameItemID)) LoadItem(row);
+    if (const IngameItemRow row = CReferenceManager::Instance().FindRefIngameItem(ingameItemID))
+        LoadItem(row);
 }
 
 void RunPlayerModel::LoadItem(const IngameItemRow& refitem) {
@@ -241,16 +246,18 @@ void RunPlayerModel::LoadItem(const IngameItemRow& refitem) {
         return;
     m_listIngameItemToLoad.push_back(refitem);
     engine::Ref<RunPlayerModel> self(this);
-    ModelAssets::Get().GetIngameItem(refitem->AssetName.value_or(std::string()),
-                                     [self](bool re, const std::string& name, const ModelTemplatePtr& result) {
-                                         if (self) self->OnLoadIngameItem(re, name, result);
-                                     });
+    ModelAssets::Get().GetIngameItem(
+        refitem->AssetName.value_or(std::string()),
+        [self](bool re, const std::string& name, const ModelTemplatePtr& result) {
+            if (self) self->OnLoadIngameItem(re, name, result);
+        });
 }
 
 void RunPlayerModel::OnLoadIngameItem(bool re, const std::string& name, const ModelTemplatePtr& result) {
     if (!re || !result) return;
-    const auto pending = std::find_if(m_listIngameItemToLoad.begin(), m_listIngameItemToLoad.end(),
-                                      [&](const IngameItemRow& row) { return row && row->AssetName == name; });
+    const auto pending =
+        std::find_if(m_listIngameItemToLoad.begin(), m_listIngameItemToLoad.end(),
+                     [&](const IngameItemRow& row) { return row && row->AssetName == name; });
     if (pending == m_listIngameItemToLoad.end()) return;
     const IngameItemRow row = *pending;
     m_listIngameItemToLoad.erase(pending);
@@ -278,9 +285,10 @@ void RunPlayerModel::InitShape(const std::string& path, bool isShadow) {
     m_listToLoadGameObject.push_back(path);
     m_isShowShadow = isShadow;
     engine::Ref<RunPlayerModel> self(this);
-    ModelAssets::Get().GetMonster(path, [self](bool re, const std::string& name, const ModelTemplatePtr& result) {
-        if (self) self->OnLoadMonster(re, name, result);
-    });
+    ModelAssets::Get().GetMonster(path,
+                                  [self](bool re, const std::string& name, const ModelTemplatePtr& result) {
+                                      if (self) self->OnLoadMonster(re, name, result);
+                                  });
 }
 
 void RunPlayerModel::OnLoadMonster(bool re, const std::string& name, const ModelTemplatePtr& result) {
@@ -333,7 +341,8 @@ void RunPlayerModel::SetDestroy() {
     engine::Object::Destroy(GetGameObject());
 }
 
-void RunPlayerModel::ShowEffectAtParts(const IngameItemRow& equipitemRef, const sim::ItemEffectGroup& itemEffectGroup,
+void RunPlayerModel::ShowEffectAtParts(const IngameItemRow& equipitemRef,
+                                       const sim::ItemEffectGroup& itemEffectGroup,
                                        const ItemEffectGroupRows& refGroup) {
     constexpr auto kShockWave = sim::QEffectTypes::PlayerItemEffect_ShockWave_Sword;
     const VRAX::ReferenceTable::CRefItemEffectGroup* group = nullptr;

@@ -16,7 +16,9 @@ namespace {
 
 RunPlayerNeighbours* installed = nullptr;
 
-IPanelInGame* InGamePanel() { return PrefabManager::Get<IPanelInGame>(IPanelInGame::kName); }
+IPanelInGame* InGamePanel() {
+    return PrefabManager::Get<IPanelInGame>(IPanelInGame::kName);
+}
 
 IPanelInGame* ShownInGamePanel() {
     IPanelInGame* panel = InGamePanel();
@@ -34,31 +36,37 @@ RunPlayerNeighbours& RunPlayerNeighbours::Get() {
     return installed ? *installed : defaults;
 }
 
-void RunPlayerNeighbours::Set(RunPlayerNeighbours* neighbours) { installed = neighbours; }
+void RunPlayerNeighbours::Set(RunPlayerNeighbours* neighbours) {
+    installed = neighbours;
+}
 
 // ---- Effect pool.
 
 RunPlayerNeighbours::Effect RunPlayerNeighbours::ShowEffect(sim::QEffectTypes type, engine::Transform* parent,
-                                                            EntityRef entity, std::uint8_t roomID, bool isSoundPlay) {
+                                                            EntityRef entity, std::uint8_t roomID,
+                                                            bool isSoundPlay) {
     EffectManager* effects = EffectManager::Instance();
     return effects ? effects->ShowEffect(type, parent, entity, roomID, isSoundPlay) : Effect{};
 }
 
-RunPlayerNeighbours::Effect RunPlayerNeighbours::ShowEffect(sim::QEffectTypes type, Vector3 pos, EntityRef entity,
-                                                            std::uint8_t roomID, bool isSoundPlay) {
+RunPlayerNeighbours::Effect RunPlayerNeighbours::ShowEffect(sim::QEffectTypes type, Vector3 pos,
+                                                            EntityRef entity, std::uint8_t roomID,
+                                                            bool isSoundPlay) {
     EffectManager* effects = EffectManager::Instance();
     return effects ? effects->ShowEffect(type, pos, entity, roomID, isSoundPlay) : Effect{};
 }
 
-RunPlayerNeighbours::Effect RunPlayerNeighbours::ShowEffect(sim::QEffectTypes type, Vector3 pos, Quaternion rot,
-                                                            EntityRef entity, std::uint8_t roomID) {
+RunPlayerNeighbours::Effect RunPlayerNeighbours::ShowEffect(sim::QEffectTypes type, Vector3 pos,
+                                                            Quaternion rot, EntityRef entity,
+                                                            std::uint8_t roomID) {
     EffectManager* effects = EffectManager::Instance();
     return effects ? effects->ShowEffect(type, pos, rot, entity, roomID) : Effect{};
 }
 
 RunPlayerNeighbours::Effect RunPlayerNeighbours::ShowEffect(sim::QEffectTypes type, engine::Transform* parent,
-                                                            Vector3 localPos, Vector3 scale, Quaternion localRot,
-                                                            EntityRef entity, std::uint8_t roomID) {
+                                                            Vector3 localPos, Vector3 scale,
+                                                            Quaternion localRot, EntityRef entity,
+                                                            std::uint8_t roomID) {
     EffectManager* effects = EffectManager::Instance();
     return effects ? effects->ShowEffect(type, parent, localPos, scale, localRot, entity, roomID) : Effect{};
 }
@@ -113,20 +121,26 @@ void RunPlayerNeighbours::SetPlayerHpBar(RunPlayer* player, bool isHit) {
 }
 
 void RunPlayerNeighbours::SetRoundResult(bool isSuccess, std::uint8_t currAliveCount, bool isWatch) {
-    if (UIPopupPanelManager* ui = UIPopupPanelManager::Instance()) ui->SetRoundResult(isSuccess, currAliveCount, isWatch);
+    if (UIPopupPanelManager* ui = UIPopupPanelManager::Instance())
+        ui->SetRoundResult(isSuccess, currAliveCount, isWatch);
 }
 
 void RunPlayerNeighbours::ShowResultView(std::int64_t pid, EActionType type, const std::string& value) {
-    if (UIPopupPanelManager* ui = UIPopupPanelManager::Instance()) ui->ShowResultView(pid, HudActionType(type), value);
+    if (UIPopupPanelManager* ui = UIPopupPanelManager::Instance())
+        ui->ShowResultView(pid, HudActionType(type), value);
 }
 
 void RunPlayerNeighbours::CloseIngameUIPopup() {
     if (UIPopupPanelManager* ui = UIPopupPanelManager::Instance()) ui->CloseIngameUIPopup();
 }
 
-bool RunPlayerNeighbours::IsInGamePanel() const { return InGamePanel() != nullptr; }
+bool RunPlayerNeighbours::IsInGamePanel() const {
+    return InGamePanel() != nullptr;
+}
 
-bool RunPlayerNeighbours::IsInGamePanelShown() const { return ShownInGamePanel() != nullptr; }
+bool RunPlayerNeighbours::IsInGamePanelShown() const {
+    return ShownInGamePanel() != nullptr;
+}
 
 void RunPlayerNeighbours::OnPlayerEntityDestroyed(std::int64_t pid) {
     if (IPanelInGame* panel = ShownInGamePanel()) panel->OnPlayerEntityDestroyed(pid);
@@ -149,9 +163,10 @@ void RunPlayerNeighbours::ActiveInteraction(sim::QInteractionType type, EntityRe
 }
 
 void RunPlayerNeighbours::OnItemChangeComplete(std::int16_t uniqueIndex, RunPlayer* player,
-                                               const sim::ItemEffectGroup& prev, const sim::ItemEffectGroup& next,
-                                               EntityRef entity) {
-    if (IPanelInGame* panel = InGamePanel()) panel->OnItemChangeComplete(uniqueIndex, player, prev, next, entity);
+                                               const sim::ItemEffectGroup& prev,
+                                               const sim::ItemEffectGroup& next, EntityRef entity) {
+    if (IPanelInGame* panel = InGamePanel())
+        panel->OnItemChangeComplete(uniqueIndex, player, prev, next, entity);
 }
 
 // ---- Game flow.
@@ -162,8 +177,8 @@ void RunPlayerNeighbours::SendPlayerActionInfoReq(EntityRef entity, std::int64_t
         session->SendPlayerActionInfoReq(entity, pid, eventNum, actionType, value);
 }
 
-void RunPlayerNeighbours::CommandPlayerAction(std::int32_t eventIndex, EntityRef entity, const std::string& value,
-                                              EActionType actionType) {
+void RunPlayerNeighbours::CommandPlayerAction(std::int32_t eventIndex, EntityRef entity,
+                                              const std::string& value, EActionType actionType) {
     GamePlayManager* game = GamePlayManager::Instance();
     if (!game) return;
     PlayerActionRecord action;
@@ -183,7 +198,8 @@ void RunPlayerNeighbours::SetSpectate(bool isSpectate) {
     if (RoundManager* round = RoundManager::Instance()) round->IsSpectate(isSpectate);
 }
 
-const Osvek::NetworkCommon::CInGameItemInfo* RunPlayerNeighbours::GetIngameItem(std::int16_t uniqueIndex) const {
+const Osvek::NetworkCommon::CInGameItemInfo* RunPlayerNeighbours::GetIngameItem(
+    std::int16_t uniqueIndex) const {
     const RoundManager* round = RoundManager::Instance();
     return round ? round->GetIngameItem(uniqueIndex) : nullptr;
 }

@@ -42,15 +42,15 @@ public:
     static void Set(RunPlayerNeighbours* neighbours);
 
     // ---- Effect pool.
-    virtual Effect ShowEffect(sim::QEffectTypes type, engine::Transform* parent, EntityRef entity, std::uint8_t roomID,
-                              bool isSoundPlay);
+    virtual Effect ShowEffect(sim::QEffectTypes type, engine::Transform* parent, EntityRef entity,
+                              std::uint8_t roomID, bool isSoundPlay);
     virtual Effect ShowEffect(sim::QEffectTypes type, Vector3 pos, EntityRef entity, std::uint8_t roomID,
                               bool isSoundPlay);
     virtual Effect ShowEffect(sim::QEffectTypes type, Vector3 pos, Quaternion rot, EntityRef entity,
                               std::uint8_t roomID);
     // Under `parent` at a local position, scale and rotation.
-    virtual Effect ShowEffect(sim::QEffectTypes type, engine::Transform* parent, Vector3 localPos, Vector3 scale,
-                              Quaternion localRot, EntityRef entity, std::uint8_t roomID);
+    virtual Effect ShowEffect(sim::QEffectTypes type, engine::Transform* parent, Vector3 localPos,
+                              Vector3 scale, Quaternion localRot, EntityRef entity, std::uint8_t roomID);
     virtual void DisableEffect(EffectLifeTime* effect);
     // The first shown instance of the kind that belongs to `entity`.
     virtual void DisableEffect(sim::QEffectTypes type, EntityRef entity);
@@ -79,8 +79,9 @@ public:
     virtual void SetUpdateCurrRoom(std::uint8_t roomID, RunPlayer* player);
     virtual void SetInteraction(bool isActive);
     virtual void ActiveInteraction(sim::QInteractionType type, EntityRef entity);
-    virtual void OnItemChangeComplete(std::int16_t uniqueIndex, RunPlayer* player, const sim::ItemEffectGroup& prev,
-                                      const sim::ItemEffectGroup& next, EntityRef entity);
+    virtual void OnItemChangeComplete(std::int16_t uniqueIndex, RunPlayer* player,
+                                      const sim::ItemEffectGroup& prev, const sim::ItemEffectGroup& next,
+                                      EntityRef entity);
 
     // ---- Game flow: the session's player actions, the simulation's commands, the round state.
     virtual void SendPlayerActionInfoReq(EntityRef entity, std::int64_t pid, std::int32_t eventNum,
@@ -90,7 +91,8 @@ public:
     [[nodiscard]] virtual bool IsLocalClient() const;
     virtual void SetSpectate(bool isSpectate);
     // The match's item record of a unique index, or none.
-    [[nodiscard]] virtual const Osvek::NetworkCommon::CInGameItemInfo* GetIngameItem(std::int16_t uniqueIndex) const;
+    [[nodiscard]] virtual const Osvek::NetworkCommon::CInGameItemInfo* GetIngameItem(
+        std::int16_t uniqueIndex) const;
 
     // ---- Ball views: where the view of a ball entity stands; none without one.
     [[nodiscard]] virtual std::optional<Vector3> BallViewPosition(EntityRef ball) const;

@@ -20,7 +20,8 @@ IHudMatchSource* s_source = nullptr;
 }  // namespace
 
 IHudPlayerView* HudView(const RunPlayerBase* player) {
-    return player && player->IsAlive() ? dynamic_cast<IHudPlayerView*>(const_cast<RunPlayerBase*>(player)) : nullptr;
+    return player && player->IsAlive() ? dynamic_cast<IHudPlayerView*>(const_cast<RunPlayerBase*>(player))
+                                       : nullptr;
 }
 
 RunPlayerBase* IHudMatchSource::CameraTargetPlayer() const {
@@ -60,7 +61,9 @@ bool IHudMatchSource::IsLocalPlayer(const RunPlayerBase* player) const {
     return players && players->IsLocalPlayer(player);
 }
 
-std::int64_t IHudMatchSource::OwnPID() const { return AccountManager::Instance()->PID; }
+std::int64_t IHudMatchSource::OwnPID() const {
+    return AccountManager::Instance()->PID;
+}
 
 bool IHudMatchSource::IsTopView() const {
     const RoundManager* round = RoundManager::Instance();
@@ -107,8 +110,12 @@ void IHudMatchSource::PlaySound(CommonDefine::UISoundType type, bool isLoop) {
     if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound(type, isLoop);
 }
 
-IHudMatchSource& IHudMatchSource::Get() { return s_source ? *s_source : s_sceneSource; }
+IHudMatchSource& IHudMatchSource::Get() {
+    return s_source ? *s_source : s_sceneSource;
+}
 
-void IHudMatchSource::Set(IHudMatchSource* source) { s_source = source; }
+void IHudMatchSource::Set(IHudMatchSource* source) {
+    s_source = source;
+}
 
 }  // namespace client

@@ -84,13 +84,17 @@ public:
     [[nodiscard]] virtual bool IsLocalPlayer(const RunPlayerBase* player) const;
     [[nodiscard]] virtual std::int64_t OwnPID() const;
     [[nodiscard]] virtual IRestrictedAreaView* ObjRestrictedArea() const { return nullptr; }
-    [[nodiscard]] virtual std::vector<IItemBoxView*> GetItemBoxObject(std::uint8_t /*roomID*/) const { return {}; }
+    [[nodiscard]] virtual std::vector<IItemBoxView*> GetItemBoxObject(std::uint8_t /*roomID*/) const {
+        return {};
+    }
 
     // ---- Round and tables.
     [[nodiscard]] virtual bool IsTopView() const;
     [[nodiscard]] virtual const NotifyEndGame* EndGamePacket() const;
-    [[nodiscard]] virtual const Osvek::NetworkCommon::CInGameItemInfo* GetIngameItem(std::int16_t itemIndex) const;
-    [[nodiscard]] virtual const Osvek::NetworkCommon::CIngameItemData* GetInGameItemData(std::int32_t id) const;
+    [[nodiscard]] virtual const Osvek::NetworkCommon::CInGameItemInfo* GetIngameItem(
+        std::int16_t itemIndex) const;
+    [[nodiscard]] virtual const Osvek::NetworkCommon::CIngameItemData* GetInGameItemData(
+        std::int32_t id) const;
     [[nodiscard]] virtual int GetInGameConfigInt(std::string_view key) const;
     [[nodiscard]] virtual int GetCommonConfigInt(std::string_view key) const;
 

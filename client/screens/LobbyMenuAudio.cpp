@@ -6,8 +6,12 @@ ILobbyMenuAudio s_default;
 ILobbyMenuAudio* s_audio = &s_default;
 }  // namespace
 
-ILobbyMenuAudio& ILobbyMenuAudio::Get() { return *s_audio; }
+ILobbyMenuAudio& ILobbyMenuAudio::Get() {
+    return *s_audio;
+}
 
-void ILobbyMenuAudio::Set(ILobbyMenuAudio* audio) { s_audio = audio ? audio : &s_default; }
+void ILobbyMenuAudio::Set(ILobbyMenuAudio* audio) {
+    s_audio = audio ? audio : &s_default;
+}
 
 }  // namespace client

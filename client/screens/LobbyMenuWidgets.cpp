@@ -12,23 +12,24 @@ void MenuGrid::Reposition() {
         engine::Transform* child = self->GetChild(i);
         if (!child->GetGameObject()->ActiveSelf()) continue;
         const float step = static_cast<float>(index++);
-        child->SetLocalPosition(arrangement == Arrangement::Vertical ? engine::Vector3{0, -step * cellHeight, 0}
-                                                                      : engine::Vector3{step * cellWidth, 0, 0});
+        child->SetLocalPosition(arrangement == Arrangement::Vertical
+                                    ? engine::Vector3{0, -step * cellHeight, 0}
+                                    : engine::Vector3{step * cellWidth, 0, 0});
     }
     if (onReposition) onReposition();
 }
 
 namespace menu {
 
-ui::UISprite* Box(engine::GameObject& parent, std::string name, engine::Vector3 at, int width, int height, int depth,
-                  engine::Color color) {
+ui::UISprite* Box(engine::GameObject& parent, std::string name, engine::Vector3 at, int width, int height,
+                  int depth, engine::Color color) {
     ui::UISprite* sprite = ui::build::Sprite(parent, std::move(name), at, width, height, depth);
     sprite->color = color;
     return sprite;
 }
 
-engine::GameObject* Button(engine::GameObject& parent, std::string name, engine::Vector3 at, int width, int height,
-                           int depth, engine::Color color, std::string text) {
+engine::GameObject* Button(engine::GameObject& parent, std::string name, engine::Vector3 at, int width,
+                           int height, int depth, engine::Color color, std::string text) {
     engine::GameObject* button = ui::build::Button(parent, std::move(name), at, width, height, depth);
     button->GetComponent<ui::UISprite>()->color = color;
     if (auto* label = Find<ui::UILabel>(*button, "Label")) {
@@ -38,8 +39,8 @@ engine::GameObject* Button(engine::GameObject& parent, std::string name, engine:
     return button;
 }
 
-ui::UILabel* PlainLabel(engine::GameObject& parent, std::string name, engine::Vector3 at, int width, int height,
-                        int depth) {
+ui::UILabel* PlainLabel(engine::GameObject& parent, std::string name, engine::Vector3 at, int width,
+                        int height, int depth) {
     ui::UILabel* label = ui::build::Label(parent, std::move(name), at, width, height, depth);
     label->supportEncoding = false;
     return label;

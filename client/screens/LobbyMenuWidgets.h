@@ -32,14 +32,14 @@ public:
 namespace menu {
 
 // A plain coloured rectangle.
-ui::UISprite* Box(engine::GameObject& parent, std::string name, engine::Vector3 at, int width, int height, int depth,
-                  engine::Color color);
+ui::UISprite* Box(engine::GameObject& parent, std::string name, engine::Vector3 at, int width, int height,
+                  int depth, engine::Color color);
 // A button: a coloured box that takes touches, with a label child "Label".
-engine::GameObject* Button(engine::GameObject& parent, std::string name, engine::Vector3 at, int width, int height,
-                           int depth, engine::Color color, std::string text = "");
+engine::GameObject* Button(engine::GameObject& parent, std::string name, engine::Vector3 at, int width,
+                           int height, int depth, engine::Color color, std::string text = "");
 // A label for text that players or servers chose: their "[rrggbb]" stays text.
-ui::UILabel* PlainLabel(engine::GameObject& parent, std::string name, engine::Vector3 at, int width, int height,
-                        int depth);
+ui::UILabel* PlainLabel(engine::GameObject& parent, std::string name, engine::Vector3 at, int width,
+                        int height, int depth);
 // The named descendant's component, or null.
 template <class T>
 T* Find(engine::GameObject& root, std::string_view path) {

@@ -41,15 +41,16 @@ ui::UILabel* ButtonLabel(GameObject* button) {
 }
 
 // A coloured button with a localised caption (empty term: no caption).
-GameObject* Button(GameObject& parent, const char* name, engine::Vector3 at, int w, int h, int depth, Color color,
-                   const char* term = "") {
+GameObject* Button(GameObject& parent, const char* name, engine::Vector3 at, int w, int h, int depth,
+                   Color color, const char* term = "") {
     GameObject* button = build::Button(parent, name, at, w, h, depth, name);
     button->GetComponent<ui::UISprite>()->color = color;
     if (*term) ButtonLabel(button)->text(LocalizeUtility::Localize(term));
     return button;
 }
 
-GameObject* Mark(GameObject& parent, const char* name, engine::Vector3 at, int w, int h, int depth, Color color) {
+GameObject* Mark(GameObject& parent, const char* name, engine::Vector3 at, int w, int h, int depth,
+                 Color color) {
     ui::UISprite* sprite = build::Sprite(parent, name, at, w, h, depth, name);
     sprite->color = color;
     return sprite->GetGameObject();
@@ -84,12 +85,14 @@ void BuildReadyFriendly(GameObject& root) {
     popup->labelLoading = build::Label(root, "Loading", {0, 50, 0}, 600, 50, 3);
     popup->labelLoadingTip = build::Label(root, "LoadingTip", {0, -20, 0}, 800, 60, 3);
     popup->waitObj = Mark(root, "WaitSign", {0, -90, 0}, 400, 40, 3, colors::kFrame);
-    popup->btnCancel = Button(root, "BtnCancel", {-300, -190, 0}, 200, 70, 4, colors::kCancel, "Common_Cancel");
+    popup->btnCancel =
+        Button(root, "BtnCancel", {-300, -190, 0}, 200, 70, 4, colors::kCancel, "Common_Cancel");
     popup->btnPlayerList = Button(root, "BtnPlayerList", {-80, -190, 0}, 200, 70, 4, colors::kPlayerList,
                                   "FriendlyMatchRoom_PlayerList");
-    popup->btnInvite = Button(root, "BtnInvite", {140, -190, 0}, 200, 70, 4, colors::kInvite,
-                              "FriendlyMatchRoom_Invite");
-    popup->btnStart = Button(root, "BtnStart", {340, -190, 0}, 160, 70, 4, colors::kStart, "FriendlyMatchRoom_Start");
+    popup->btnInvite =
+        Button(root, "BtnInvite", {140, -190, 0}, 200, 70, 4, colors::kInvite, "FriendlyMatchRoom_Invite");
+    popup->btnStart =
+        Button(root, "BtnStart", {340, -190, 0}, 160, 70, 4, colors::kStart, "FriendlyMatchRoom_Start");
 }
 
 // ---- Friendly popups.
@@ -97,7 +100,8 @@ void BuildReadyFriendly(GameObject& root) {
 void BuildJoin(GameObject& root) {
     PopupFrame(root, 640, 360);
     auto* popup = root.AddComponent<PanelPopupFriendlyMatchJoin>();
-    build::Label(root, "Title", {0, 130, 0}, 560, 50, 3, LocalizeUtility::Localize("FriendlyMatchJoinPopUp_Title"));
+    build::Label(root, "Title", {0, 130, 0}, 560, 50, 3,
+                 LocalizeUtility::Localize("FriendlyMatchJoinPopUp_Title"));
     ui::UISprite* field = build::Sprite(root, "InputRoomCode", {0, 30, 0}, 420, 70, 2, "Input");
     field->color = colors::kInput;
     build::Collider(*field->GetGameObject(), 420, 70);
@@ -106,13 +110,14 @@ void BuildJoin(GameObject& root) {
     input->label->color = Color{0.1f, 0.1f, 0.1f, 1};
     input->characterLimit = static_cast<int>(friendly::kRoomCodeMaxLength);
     popup->inputRoomCode = input;
-    popup->noti_inputCode =
-        build::Label(root, "Hint", {0, -30, 0}, 560, 40, 3, LocalizeUtility::Localize("FriendlyMatchJoinPopUp_Hint"))
-            ->GetGameObject();
+    popup->noti_inputCode = build::Label(root, "Hint", {0, -30, 0}, 560, 40, 3,
+                                         LocalizeUtility::Localize("FriendlyMatchJoinPopUp_Hint"))
+                                ->GetGameObject();
     popup->noti_nonValidCode = build::Label(root, "InlineError", {0, -30, 0}, 560, 40, 3);
     popup->noti_nonValidCode->color = Color{1, 0.35f, 0.35f, 1};
     popup->noti_nonValidCode->GetGameObject()->SetActive(false);
-    popup->btnJoin = Button(root, "BtnJoin", {0, -120, 0}, 240, 70, 4, colors::kStart, "FriendlyMatchJoinPopUp_Join");
+    popup->btnJoin =
+        Button(root, "BtnJoin", {0, -120, 0}, 240, 70, 4, colors::kStart, "FriendlyMatchJoinPopUp_Join");
     popup->btnClose = Button(root, "BtnClose", {290, 150, 0}, 60, 60, 4, colors::kClose);
 }
 
@@ -180,8 +185,8 @@ void BuildSetting(GameObject& root) {
     slider->length = 360;
     popup->sldVolume = slider;
     popup->labelVolume = build::Label(root, "Volume", {200, 30, 0}, 100, 40, 3);
-    popup->btnKickOut = Button(root, "BtnKickOut", {0, -100, 0}, 240, 70, 4, colors::kClose,
-                               "FriendlyMatchSetting_Kick");
+    popup->btnKickOut =
+        Button(root, "BtnKickOut", {0, -100, 0}, 240, 70, 4, colors::kClose, "FriendlyMatchSetting_Kick");
     popup->btnClose = Button(root, "BtnClose", {270, 150, 0}, 60, 60, 4, colors::kClose);
 }
 
@@ -202,20 +207,22 @@ void BuildHome(GameObject& root) {
     build::Collider(*character, 360, 480);
     home->m_btnCharacter = character;
 
-    home->m_btnMatching = Button(root, "BtnMatching", {470, -270, 0}, 280, 110, 3, colors::kMatch, "Lobby_Match");
-    home->m_objTutorialIndicatorPlayerBtn = Mark(root, "TutorialIndicator", {590, -200, 0}, 36, 36, 5, colors::kInvite);
-    home->m_btnFriendlyMatch =
-        Button(root, "BtnFriendlyMatch", {180, -270, 0}, 220, 110, 3, colors::kFriendly, "Lobby_FriendlyMatch");
+    home->m_btnMatching =
+        Button(root, "BtnMatching", {470, -270, 0}, 280, 110, 3, colors::kMatch, "Lobby_Match");
+    home->m_objTutorialIndicatorPlayerBtn =
+        Mark(root, "TutorialIndicator", {590, -200, 0}, 36, 36, 5, colors::kInvite);
+    home->m_btnFriendlyMatch = Button(root, "BtnFriendlyMatch", {180, -270, 0}, 220, 110, 3,
+                                      colors::kFriendly, "Lobby_FriendlyMatch");
     GameObject* content = build::Child(root, "FriendlyMatchContent");
     build::Panel(*content, 3);
     ui::UISprite* backBg = build::Sprite(*content, "BackBg", {}, kScreenW, kScreenH, 0);
     backBg->color = Color{0, 0, 0, 0.4f};
     build::Collider(*backBg->GetGameObject(), kScreenW, kScreenH);
     home->m_btnFriendlyMatchContentBackBg = backBg->GetGameObject();
-    home->m_btnFriendlyMatchContent_Create = Button(*content, "BtnCreate", {180, -120, 0}, 220, 80, 2, colors::kStart,
-                                                    "Lobby_FriendlyMatchCreate");
-    home->m_btnFriendlyMatchContent_Join =
-        Button(*content, "BtnJoin", {180, -30, 0}, 220, 80, 2, colors::kPlayerList, "Lobby_FriendlyMatchJoin");
+    home->m_btnFriendlyMatchContent_Create = Button(*content, "BtnCreate", {180, -120, 0}, 220, 80, 2,
+                                                    colors::kStart, "Lobby_FriendlyMatchCreate");
+    home->m_btnFriendlyMatchContent_Join = Button(*content, "BtnJoin", {180, -30, 0}, 220, 80, 2,
+                                                  colors::kPlayerList, "Lobby_FriendlyMatchJoin");
     content->SetActive(false);
     home->m_objFriendlyMatchContent = content;
 
@@ -224,13 +231,18 @@ void BuildHome(GameObject& root) {
         engine::Ref<GameObject> PanelHome::*field;
         engine::Vector3 at;
     } menus[] = {
-        {"BtnSetting", &PanelHome::m_btnSetting, {590, 250, 0}},   {"BtnMail", &PanelHome::m_btnMail, {510, 250, 0}},
-        {"BtnNoti", &PanelHome::m_btnNoti, {430, 250, 0}},         {"BtnRanking", &PanelHome::m_btnRanking, {-590, 150, 0}},
-        {"BtnCustomize", &PanelHome::m_btnCustomize, {-590, 60, 0}}, {"BtnSkill", &PanelHome::m_btnSkill, {-590, -30, 0}},
-        {"BtnProfile", &PanelHome::m_btnProfile, {-590, 240, 0}},  {"BtnDiscord", &PanelHome::m_btnDiscord, {-590, -120, 0}},
+        {"BtnSetting", &PanelHome::m_btnSetting, {590, 250, 0}},
+        {"BtnMail", &PanelHome::m_btnMail, {510, 250, 0}},
+        {"BtnNoti", &PanelHome::m_btnNoti, {430, 250, 0}},
+        {"BtnRanking", &PanelHome::m_btnRanking, {-590, 150, 0}},
+        {"BtnCustomize", &PanelHome::m_btnCustomize, {-590, 60, 0}},
+        {"BtnSkill", &PanelHome::m_btnSkill, {-590, -30, 0}},
+        {"BtnProfile", &PanelHome::m_btnProfile, {-590, 240, 0}},
+        {"BtnDiscord", &PanelHome::m_btnDiscord, {-590, -120, 0}},
         {"BtnSurvey", &PanelHome::m_btnSurvey, {-590, -210, 0}},
     };
-    for (const auto& menu : menus) home->*menu.field = Button(root, menu.name, menu.at, 70, 70, 3, colors::kMenu);
+    for (const auto& menu : menus)
+        home->*menu.field = Button(root, menu.name, menu.at, 70, 70, 3, colors::kMenu);
     GameObject* skillIcon = Button(root, "BtnSkillIcon", {-500, -30, 0}, 70, 70, 3, colors::kMenu);
     home->m_btnSkillIcon = skillIcon;
     home->m_textureSkillIcon = build::Child(*skillIcon, "SkillIcon")->AddComponent<ui::UITexture>();
@@ -241,9 +253,12 @@ void BuildHome(GameObject& root) {
     const struct {
         const char* name;
         engine::Ref<GameObject> PanelHome::*field;
-    } developer[] = {{"BtnCheatKey", &PanelHome::m_btnCheatKey},       {"BtnChangeRegion", &PanelHome::m_btnChangeRegion},
-                     {"BtnTestMatching", &PanelHome::m_btnTestMatching}, {"BtnTestMatching1", &PanelHome::m_btnTestMatching1},
-                     {"BtnTestMatching2", &PanelHome::m_btnTestMatching2}, {"BtnTestVoiceChat", &PanelHome::m_btnTestVoiceChat}};
+    } developer[] = {{"BtnCheatKey", &PanelHome::m_btnCheatKey},
+                     {"BtnChangeRegion", &PanelHome::m_btnChangeRegion},
+                     {"BtnTestMatching", &PanelHome::m_btnTestMatching},
+                     {"BtnTestMatching1", &PanelHome::m_btnTestMatching1},
+                     {"BtnTestMatching2", &PanelHome::m_btnTestMatching2},
+                     {"BtnTestVoiceChat", &PanelHome::m_btnTestVoiceChat}};
     float y = 150;
     for (const auto& button : developer) {
         home->*button.field = Button(root, button.name, {590, y, 0}, 70, 50, 3, colors::kCancel);

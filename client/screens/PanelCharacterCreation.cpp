@@ -34,14 +34,16 @@ constexpr int kItemSize = 140;
 // in table order.
 std::vector<PanelCreate::Row> AllRows() {
     std::vector<PanelCreate::Row> rows;
-    for (const auto& [id, group] : VRAX::ReferenceTable::CReferenceManager::Instance().GetRefCustomizeCharacters())
+    for (const auto& [id, group] :
+         VRAX::ReferenceTable::CReferenceManager::Instance().GetRefCustomizeCharacters())
         if (group)
             for (const auto& row : *group)
                 if (row) rows.push_back(row);
     return rows;
 }
 
-void RegisterSlots(CustomUIWrapContent* list, std::map<engine::GameObject*, engine::Ref<UIObjectCreateSlot>>& slots) {
+void RegisterSlots(CustomUIWrapContent* list,
+                   std::map<engine::GameObject*, engine::Ref<UIObjectCreateSlot>>& slots) {
     if (!list) return;
     for (engine::Transform* child : list->GetTransform()->Children())
         if (auto* slot = child->GetGameObject()->GetComponent<UIObjectCreateSlot>())
@@ -52,13 +54,14 @@ void RegisterSlots(CustomUIWrapContent* list, std::map<engine::GameObject*, engi
 
 void PanelCreate::Awake() {
     for (const engine::Ref<engine::GameObject>* button : {&btnCreate, &btnChangeNickName})
-        GameObjectUtility::SafeSetClickEvent(button->Get(), [this](engine::GameObject* go) { OnClickBtn(go); });
+        GameObjectUtility::SafeSetClickEvent(button->Get(),
+                                             [this](engine::GameObject* go) { OnClickBtn(go); });
     if (UIObjectToggleController* tabs = scriptToggleShapeType.Get())
         tabs->SetCallback([this](UIObjectToggle* toggle) { OnTab(toggle); });
     if (UIObjectToggleController* colours = scriptToggleColorType.Get())
         colours->SetCallback([this](UIObjectToggle* toggle) { OnColor(toggle); });
-    GameObjectUtility::SafeSetDragEvent(objDragCharacter.Get(),
-                                        [this](engine::GameObject* go, engine::Vector2 delta) { OnDrag(go, delta); });
+    GameObjectUtility::SafeSetDragEvent(
+        objDragCharacter.Get(), [this](engine::GameObject* go, engine::Vector2 delta) { OnDrag(go, delta); });
     if (CustomUIWrapContent* list = wrapcontent.Get()) {
         list->onInitializeItem = [this](engine::GameObject* item, int, int realIndex) {
             OnItem(m_dicObjectSlots, item, realIndex);
@@ -84,18 +87,21 @@ void PanelCreate::OnIn(bool) {
     stage.OpenCustomizeUIPopup();
     RandomLook();
     if (ICreationModel* model = stage.GetLobbyTargetPlayerModel(0, std::nullopt))
-        model->SetLocalRotation(engine::Quaternion::Euler({0, kStartTurnDegrees, 0}) * model->LocalRotation());
+        model->SetLocalRotation(engine::Quaternion::Euler({0, kStartTurnDegrees, 0}) *
+                                model->LocalRotation());
     ReloadParts();
     OnChangeNickname();
     GameObjectUtility::SafeText(ButtonLabel(btnCreate.Get()), LocalizeUtility::Localize("Create_Button"));
-    GameObjectUtility::SafeText(ButtonLabel(btnChangeNickName.Get()), LocalizeUtility::Localize("Create_ChangeNickName"));
+    GameObjectUtility::SafeText(ButtonLabel(btnChangeNickName.Get()),
+                                LocalizeUtility::Localize("Create_ChangeNickName"));
     if (UIObjectToggleController* tabs = scriptToggleShapeType.Get()) {
-        static constexpr const char* kTabTerms[] = {"Create_Tab_BaseBody", "Create_Tab_Hair", "Create_Tab_Face",
-                                                    "Create_Tab_Beard"};
+        static constexpr const char* kTabTerms[] = {"Create_Tab_BaseBody", "Create_Tab_Hair",
+                                                    "Create_Tab_Face", "Create_Tab_Beard"};
         for (const auto& toggle : tabs->m_listToggles) {
             const int index = toggle ? toggle->ToggleIndex() : 0;
             if (index >= 1 && index <= 4)
-                GameObjectUtility::SafeText(ButtonLabel(toggle->GetGameObject()), LocalizeUtility::Localize(kTabTerms[index - 1]));
+                GameObjectUtility::SafeText(ButtonLabel(toggle->GetGameObject()),
+                                            LocalizeUtility::Localize(kTabTerms[index - 1]));
         }
     }
     if (UIObjectToggleController* tabs = scriptToggleShapeType.Get())
@@ -137,7 +143,8 @@ void PanelCreate::RandomLook() {
 
 void PanelCreate::ReloadParts() {
     m_arrShapeParts.clear();
-    for (const auto& [tab, row] : m_dicSelectedData) m_arrShapeParts.push_back(row->CustomizePartsID);
+    for (const auto& [tab, row] : m_dicSelectedData)
+        m_arrShapeParts.push_back(row->CustomizePartsID);
     ICreationModel* model = CreationStage::Get().GetLobbyTargetPlayerModel(0, m_arrShapeParts);
     if (!model) return;
     model->LoadShape(m_arrShapeParts);
@@ -173,7 +180,8 @@ void PanelCreate::OnColor(UIObjectToggle* toggle) {
     ReloadParts();
 }
 
-void PanelCreate::LoadItems(CustomizeTabType tab, CustomizeColorType color, bool reset, std::int32_t previousStyle) {
+void PanelCreate::LoadItems(CustomizeTabType tab, CustomizeColorType color, bool reset,
+                            std::int32_t previousStyle) {
     m_listData.clear();
     for (const Row& row : AllRows())
         if (row->Tab == static_cast<std::uint8_t>(tab) &&
@@ -182,22 +190,25 @@ void PanelCreate::LoadItems(CustomizeTabType tab, CustomizeColorType color, bool
     if (previousStyle > 0)
         for (auto& [t, chosen] : m_dicSelectedData)
             if (t == tab) {
-                const auto same = std::find_if(m_listData.begin(), m_listData.end(),
-                                               [previousStyle](const Row& row) { return row->ID == previousStyle; });
+                const auto same =
+                    std::find_if(m_listData.begin(), m_listData.end(),
+                                 [previousStyle](const Row& row) { return row->ID == previousStyle; });
                 if (same != m_listData.end()) chosen = *same;
             }
     CustomUIWrapContent* list = ListOf(tab);
     if (!list) return;
     const int count = static_cast<int>(m_listData.size());
     if (reset)
-        list->ResetContents(count, 0, CustomUIWrapContent::WrapContentMoveTypes::Center, nullptr, false, 8, 0.02f);
+        list->ResetContents(count, 0, CustomUIWrapContent::WrapContentMoveTypes::Center, nullptr, false, 8,
+                            0.02f);
     else
         list->RefreshContents(count);
 }
 
 void PanelCreate::OnItem(const SlotMap& slots, engine::GameObject* item, int realIndex) {
     const auto found = slots.find(item);
-    if (found == slots.end() || !found->second || realIndex < 0 || realIndex >= static_cast<int>(m_listData.size()))
+    if (found == slots.end() || !found->second || realIndex < 0 ||
+        realIndex >= static_cast<int>(m_listData.size()))
         return;
     const Row& row = m_listData[static_cast<std::size_t>(realIndex)];
     found->second->SetData(row, row == Choice(m_CurrTabType));
@@ -279,7 +290,8 @@ CustomUIWrapContent* SlotList(engine::GameObject& parent, const char* name, engi
         ui::build::Collider(*item, kItemSize - 16, kItemSize - 16);
         item->AddComponent<CustomDragScrollView>();
         auto* slot = item->AddComponent<UIObjectCreateSlot>();
-        slot->objSelected = Rect(*item, "Selected", {0, -56, 0}, kItemSize - 16, 10, 3, colours::kSelected)->GetGameObject();
+        slot->objSelected =
+            Rect(*item, "Selected", {0, -56, 0}, kItemSize - 16, 10, 3, colours::kSelected)->GetGameObject();
         engine::GameObject* icon = ui::build::Child(*item, "Icon");
         auto* texture = icon->AddComponent<ui::UITexture>();
         texture->width = texture->height = kItemSize - 40;
@@ -290,18 +302,19 @@ CustomUIWrapContent* SlotList(engine::GameObject& parent, const char* name, engi
 }
 
 UIObjectToggleController* Toggles(engine::GameObject& parent, const char* name, engine::Vector3 at,
-                                  const std::vector<std::pair<int, engine::Color>>& toggles, engine::Vector3 step,
-                                  int width, int height) {
+                                  const std::vector<std::pair<int, engine::Color>>& toggles,
+                                  engine::Vector3 step, int width, int height) {
     engine::GameObject* go = ui::build::Child(parent, name, at);
     auto* controller = go->AddComponent<UIObjectToggleController>();
     engine::Vector3 position{};
     for (const auto& [index, colour] : toggles) {
-        engine::GameObject* button =
-            ColouredButton(*go, "Toggle" + std::to_string(index), position, width, height, 3, colour, colours::kLightText);
+        engine::GameObject* button = ColouredButton(*go, "Toggle" + std::to_string(index), position, width,
+                                                    height, 3, colour, colours::kLightText);
         auto* toggle = button->AddComponent<UIObjectToggle>();
         toggle->m_ToggleIndex = index;
         toggle->m_listOnObjects.emplace_back(
-            Rect(*button, "On", {0, -height / 2.0f + 4, 0}, width, 8, 4, colours::kSelected)->GetGameObject());
+            Rect(*button, "On", {0, -height / 2.0f + 4, 0}, width, 8, 4, colours::kSelected)
+                ->GetGameObject());
         controller->m_listToggles.emplace_back(toggle);
         position = position + step;
     }
@@ -314,17 +327,19 @@ void PanelCreate::BuildTemplate(engine::GameObject& root) {
     ui::build::Panel(root, 4);
     Rect(root, "Background", {}, kScreenWidth, kScreenHeight, 0, colours::kBackdrop);
     auto* panel = root.AddComponent<PanelCreate>();
-    engine::GameObject* drag = Rect(root, "DragCharacter", {0, 60, 0}, 420, 440, 1, engine::Color(0.14f, 0.18f, 0.34f, 1))
-                                   ->GetGameObject();
+    engine::GameObject* drag =
+        Rect(root, "DragCharacter", {0, 60, 0}, 420, 440, 1, engine::Color(0.14f, 0.18f, 0.34f, 1))
+            ->GetGameObject();
     ui::build::Collider(*drag, 420, 440);
     panel->objDragCharacter = drag;
-    panel->labelNickName = Text(root, "LabelNickName", {0, 310, 0}, 400, 44, 3, colours::kLightText, 28, false);
-    panel->btnChangeNickName =
-        ColouredButton(root, "BtnChangeNickName", {330, 310, 0}, 220, 56, 3, colours::kConfirm, colours::kLightText);
-    panel->scriptToggleShapeType = Toggles(root, "ToggleShapeType", {-520, 180, 0},
-                                           {{1, colours::kConfirm}, {2, colours::kConfirm}, {3, colours::kConfirm},
-                                            {4, colours::kConfirm}},
-                                           {0, -90, 0}, 180, 70);
+    panel->labelNickName =
+        Text(root, "LabelNickName", {0, 310, 0}, 400, 44, 3, colours::kLightText, 28, false);
+    panel->btnChangeNickName = ColouredButton(root, "BtnChangeNickName", {330, 310, 0}, 220, 56, 3,
+                                              colours::kConfirm, colours::kLightText);
+    panel->scriptToggleShapeType = Toggles(
+        root, "ToggleShapeType", {-520, 180, 0},
+        {{1, colours::kConfirm}, {2, colours::kConfirm}, {3, colours::kConfirm}, {4, colours::kConfirm}},
+        {0, -90, 0}, 180, 70);
 
     engine::GameObject* body = ui::build::Child(root, "ScrollRoot");
     panel->objScrollRoot = body;
@@ -341,7 +356,8 @@ void PanelCreate::BuildTemplate(engine::GameObject& root) {
                                             {4, engine::Color(0.45f, 0.28f, 0.12f, 1)},
                                             {5, engine::Color(0.55f, 0.55f, 0.55f, 1)}},
                                            {0, -80, 0}, 90, 60);
-    panel->btnCreate = ColouredButton(root, "BtnCreate", {500, -300, 0}, 240, 80, 3, colours::kAction, colours::kLightText);
+    panel->btnCreate =
+        ColouredButton(root, "BtnCreate", {500, -300, 0}, 240, 80, 3, colours::kAction, colours::kLightText);
 }
 
 }  // namespace client

@@ -25,7 +25,14 @@ class PanelCreate : public IPanelCreate {
 public:
     using Row = UIObjectCreateSlot::Row;
     enum class CustomizeTabType : std::uint8_t { None = 0, BaseBody = 1, Hair = 2, Face = 3, Beard = 4 };
-    enum class CustomizeColorType : std::uint8_t { None = 0, Orange = 1, Black = 2, Blonde = 3, Brown = 4, Grey = 5 };
+    enum class CustomizeColorType : std::uint8_t {
+        None = 0,
+        Orange = 1,
+        Black = 2,
+        Blonde = 3,
+        Brown = 4,
+        Grey = 5
+    };
     static constexpr float kStartTurnDegrees = -25.0f;
     static constexpr int kNRUCharacterCreate = 1;
 

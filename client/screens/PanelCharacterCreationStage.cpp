@@ -7,12 +7,13 @@ ICreationStage* g_stage = nullptr;
 
 }  // namespace
 
-void BareCreationStage::SetTargetPlayerLobby(std::int64_t pid, const std::optional<std::vector<std::int32_t>>& parts) {
+void BareCreationStage::SetTargetPlayerLobby(std::int64_t pid,
+                                             const std::optional<std::vector<std::int32_t>>& parts) {
     GetLobbyTargetPlayerModel(pid, parts);
 }
 
-ICreationModel* BareCreationStage::GetLobbyTargetPlayerModel(std::int64_t,
-                                                              const std::optional<std::vector<std::int32_t>>& parts) {
+ICreationModel* BareCreationStage::GetLobbyTargetPlayerModel(
+    std::int64_t, const std::optional<std::vector<std::int32_t>>& parts) {
     if (!m_model) {
         m_model = engine::GameObject::Create("LobbyTargetPlayer");
         if (parts) loadedShapes.push_back(*parts);
@@ -23,7 +24,8 @@ ICreationModel* BareCreationStage::GetLobbyTargetPlayerModel(std::int64_t,
 void BareCreationStage::SetRotationLobbyTargetPlayer(float deltaX) {
     if (engine::GameObject* model = m_model.Get()) {
         engine::Transform* t = model->GetTransform();
-        t->SetLocalRotation(engine::Quaternion::Euler({0, -deltaX * kDegreesPerPixel, 0}) * t->LocalRotation());
+        t->SetLocalRotation(engine::Quaternion::Euler({0, -deltaX * kDegreesPerPixel, 0}) *
+                            t->LocalRotation());
     }
 }
 
@@ -34,7 +36,8 @@ void BareCreationStage::ClearLobbyTargetPlayer() {
 
 void BareCreationStage::SetLobbyPlayerInfo() {
     ++placements;
-    if (engine::GameObject* model = m_model.Get()) model->GetTransform()->SetLocalRotation(engine::Quaternion::Identity());
+    if (engine::GameObject* model = m_model.Get())
+        model->GetTransform()->SetLocalRotation(engine::Quaternion::Identity());
 }
 
 engine::Quaternion BareCreationStage::LocalRotation() const {
@@ -51,6 +54,8 @@ ICreationStage& CreationStage::Get() {
     return g_stage ? *g_stage : fallback;
 }
 
-void CreationStage::Set(ICreationStage* stage) { g_stage = stage; }
+void CreationStage::Set(ICreationStage* stage) {
+    g_stage = stage;
+}
 
 }  // namespace client

@@ -30,12 +30,13 @@ class ICreationStage {
 public:
     virtual ~ICreationStage() = default;
     /// The target model for `pid` with `parts` (none: without parts) at the stage's player position.
-    virtual void SetTargetPlayerLobby(std::int64_t pid, const std::optional<std::vector<std::int32_t>>& parts) = 0;
+    virtual void SetTargetPlayerLobby(std::int64_t pid,
+                                      const std::optional<std::vector<std::int32_t>>& parts) = 0;
     /// The stage in its customise look.
     virtual void OpenCustomizeUIPopup() = 0;
     /// The target model, made with `parts` when missing; null when there is none.
-    virtual ICreationModel* GetLobbyTargetPlayerModel(std::int64_t pid,
-                                                      const std::optional<std::vector<std::int32_t>>& parts) = 0;
+    virtual ICreationModel* GetLobbyTargetPlayerModel(
+        std::int64_t pid, const std::optional<std::vector<std::int32_t>>& parts) = 0;
     /// Turns the target model by a drag's x delta.
     virtual void SetRotationLobbyTargetPlayer(float deltaX) = 0;
     virtual void ClearLobbyTargetPlayer() = 0;
@@ -47,7 +48,8 @@ public:
     // Degrees turned per pixel of drag.
     static constexpr float kDegreesPerPixel = 0.5f;
 
-    void SetTargetPlayerLobby(std::int64_t pid, const std::optional<std::vector<std::int32_t>>& parts) override;
+    void SetTargetPlayerLobby(std::int64_t pid,
+                              const std::optional<std::vector<std::int32_t>>& parts) override;
     void OpenCustomizeUIPopup() override { ++customizeLooks; }
     ICreationModel* GetLobbyTargetPlayerModel(std::int64_t pid,
                                               const std::optional<std::vector<std::int32_t>>& parts) override;

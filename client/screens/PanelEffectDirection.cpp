@@ -24,10 +24,14 @@ constexpr float kPi = std::numbers::pi_v<float>;
 template <class In>
 float Family(int variant, float t, In in) {
     switch (variant) {
-        case 0: return in(t);
-        case 1: return 1 - in(1 - t);
-        case 2: return t < 0.5f ? in(t * 2) / 2 : 1 - in(2 - t * 2) / 2;
-        default: return t < 0.5f ? (1 - in(1 - t * 2)) / 2 : 0.5f + in(t * 2 - 1) / 2;
+        case 0:
+            return in(t);
+        case 1:
+            return 1 - in(1 - t);
+        case 2:
+            return t < 0.5f ? in(t * 2) / 2 : 1 - in(2 - t * 2) / 2;
+        default:
+            return t < 0.5f ? (1 - in(1 - t * 2)) / 2 : 0.5f + in(t * 2 - 1) / 2;
     }
 }
 
@@ -62,14 +66,23 @@ float EaseValue(Ease ease, float t, float begin, float change) {
     const int variant = (value - 1) % 4;
     float eased = t;
     switch (family) {
-        case 0: case 1: case 2: case 3: {
+        case 0:
+        case 1:
+        case 2:
+        case 3: {
             const int power = family + 2;
             eased = Family(variant, t, [power](float x) { return std::pow(x, static_cast<float>(power)); });
             break;
         }
-        case 4: eased = Family(variant, t, [](float x) { return 1 - std::cos(x * kPi / 2); }); break;
-        case 5: eased = Family(variant, t, [](float x) { return x <= 0 ? 0.0f : std::pow(2.0f, 10 * (x - 1)); }); break;
-        case 6: eased = Family(variant, t, [](float x) { return 1 - std::sqrt(std::max(0.0f, 1 - x * x)); }); break;
+        case 4:
+            eased = Family(variant, t, [](float x) { return 1 - std::cos(x * kPi / 2); });
+            break;
+        case 5:
+            eased = Family(variant, t, [](float x) { return x <= 0 ? 0.0f : std::pow(2.0f, 10 * (x - 1)); });
+            break;
+        case 6:
+            eased = Family(variant, t, [](float x) { return 1 - std::sqrt(std::max(0.0f, 1 - x * x)); });
+            break;
         case 7: {
             // The in-out curve of this family uses a longer period, as the equations do.
             const float period = variant == 2 ? 0.45f : 0.3f;
@@ -81,7 +94,9 @@ float EaseValue(Ease ease, float t, float begin, float change) {
             eased = Family(variant, t, [s](float x) { return x * x * ((s + 1) * x - s); });
             break;
         }
-        default: eased = Family(variant, t, [](float x) { return 1 - BounceOut(1 - x); }); break;
+        default:
+            eased = Family(variant, t, [](float x) { return 1 - BounceOut(1 - x); });
+            break;
     }
     return begin + change * eased;
 }
@@ -118,7 +133,8 @@ std::shared_ptr<EffectDirectionInfo> EffectDirectionInfo::Copy() const {
     copy->MoveType = MoveType;
     copy->EffectType = EffectType;
     copy->EffectEndTime = EffectEndTime;
-    const auto clone = [](const engine::Ref<engine::Transform>& original, engine::Transform* parent) -> engine::Transform* {
+    const auto clone = [](const engine::Ref<engine::Transform>& original,
+                          engine::Transform* parent) -> engine::Transform* {
         if (!original || !parent) return nullptr;
         auto* go = UIUtility::CreateObject<engine::Transform>(original->GetGameObject(), parent);
         return go;
@@ -135,7 +151,9 @@ std::shared_ptr<EffectDirectionInfo> EffectDirectionInfo::Copy() const {
 
 // ---- The effect.
 
-std::unique_ptr<engine::Component> PanelEffectDirection::Clone() const { return std::make_unique<PanelEffectDirection>(); }
+std::unique_ptr<engine::Component> PanelEffectDirection::Clone() const {
+    return std::make_unique<PanelEffectDirection>();
+}
 
 void PanelEffectDirection::Awake() {
     engine::GameObject& go = *GetGameObject();
@@ -168,23 +186,32 @@ void PanelEffectDirection::BindTemplate() {
 
 std::optional<PanelEffectDirection::Currency> PanelEffectDirection::CurrencyOf(Type type) {
     switch (type) {
-        case Type::Gold: return Currency{&m_baseGoldEffect, &m_GoldEffectCount, &m_listGoldEffects, &m_listGoldEffectMoveCoroutine};
+        case Type::Gold:
+            return Currency{&m_baseGoldEffect, &m_GoldEffectCount, &m_listGoldEffects,
+                            &m_listGoldEffectMoveCoroutine};
         case Type::Diamond:
-            return Currency{&m_baseDiamondEffect, &m_DiamondEffectCount, &m_listDiamondEffects, &m_listDiamondEffectMoveCoroutine};
+            return Currency{&m_baseDiamondEffect, &m_DiamondEffectCount, &m_listDiamondEffects,
+                            &m_listDiamondEffectMoveCoroutine};
         case Type::Trophy:
-            return Currency{&m_baseTrophyEffect, &m_TrophyEffectCount, &m_listTrophyffects, &m_listTrophyEffectMoveCoroutine};
-        case Type::Crown: return Currency{&m_baseCrownEffect, &m_CrownEffectCount, &m_listCrownEffects, &m_listCrownEffectMoveCoroutine};
-        default: return std::nullopt;
+            return Currency{&m_baseTrophyEffect, &m_TrophyEffectCount, &m_listTrophyffects,
+                            &m_listTrophyEffectMoveCoroutine};
+        case Type::Crown:
+            return Currency{&m_baseCrownEffect, &m_CrownEffectCount, &m_listCrownEffects,
+                            &m_listCrownEffectMoveCoroutine};
+        default:
+            return std::nullopt;
     }
 }
 
-void PanelEffectDirection::ShowEffectDirection(int typeValue, engine::Transform* target, engine::Vector3 startPos,
-                                               engine::Vector3 destPos, const Callback& onComplete, float time,
+void PanelEffectDirection::ShowEffectDirection(int typeValue, engine::Transform* target,
+                                               engine::Vector3 startPos, engine::Vector3 destPos,
+                                               const Callback& onComplete, float time,
                                                const Callback& onMoveEnd, int effectCount) {
     const auto type = static_cast<Type>(typeValue);
     auto currency = CurrencyOf(type);
     if (!target || !currency) return;
-    for (const engine::RoutineId id : *currency->routines) StopCoroutine(id);
+    for (const engine::RoutineId id : *currency->routines)
+        StopCoroutine(id);
     currency->routines->clear();
     // The template's icons are found on first use, before the object has ever been active.
     if (!*currency->base) BindTemplate();
@@ -194,7 +221,8 @@ void PanelEffectDirection::ShowEffectDirection(int typeValue, engine::Transform*
     const int full = *currency->count;
     const int n = effectCount > 0 && effectCount < full ? effectCount : full;
     for (int i = 0; i < n; ++i) {
-        if (i >= static_cast<int>(currency->pool->size())) currency->pool->push_back((*currency->base)->Copy());
+        if (i >= static_cast<int>(currency->pool->size()))
+            currency->pool->push_back((*currency->base)->Copy());
         const InfoPtr info = (*currency->pool)[static_cast<std::size_t>(i)];
         // The entry goes in before the routine starts: its first step may already empty it.
         currency->routines->push_back(engine::RoutineId{});
@@ -202,8 +230,8 @@ void PanelEffectDirection::ShowEffectDirection(int typeValue, engine::Transform*
     }
 }
 
-void PanelEffectDirection::SetTarget(Type type, engine::Transform* target, const Callback& onComplete, float moveTime,
-                                     const Callback& onMoveEnd) {
+void PanelEffectDirection::SetTarget(Type type, engine::Transform* target, const Callback& onComplete,
+                                     float moveTime, const Callback& onMoveEnd) {
     m_EffectMoveTime = moveTime;
     if (type == Type::None) {
         m_dicCompleteCallback.clear();
@@ -231,7 +259,8 @@ void PanelEffectDirection::HideEffect() {
             if (info) info->Init();
     for (auto* routines : {&m_listGoldEffectMoveCoroutine, &m_listDiamondEffectMoveCoroutine,
                            &m_listTrophyEffectMoveCoroutine, &m_listCrownEffectMoveCoroutine}) {
-        for (const engine::RoutineId id : *routines) StopCoroutine(id);
+        for (const engine::RoutineId id : *routines)
+            StopCoroutine(id);
         routines->clear();
     }
     m_dicCompleteCallback.clear();
@@ -310,8 +339,8 @@ engine::Routine PanelEffectDirection::IconRoutine(Type type, int index, InfoPtr 
         const float speed = 1 / m_EffectMoveTime;
         for (float t = 0; t <= 1;) {
             if (engine::Transform* move = info->EffectMove.Get())
-                move->SetPosition({EaseValue(info->MoveType, t, start.x, dest.x - start.x), start.y + t * (dest.y - start.y),
-                                   start.z + t * (dest.z - start.z)});
+                move->SetPosition({EaseValue(info->MoveType, t, start.x, dest.x - start.x),
+                                   start.y + t * (dest.y - start.y), start.z + t * (dest.z - start.z)});
             co_await engine::NextFrame();
             t += TimeHelper::CheckDeltaTime() * speed;
         }
@@ -325,7 +354,8 @@ engine::Routine PanelEffectDirection::IconRoutine(Type type, int index, InfoPtr 
     EndMoveCoroutine(type, index);
 }
 
-engine::Routine PanelEffectDirection::EffectMoveCoroutine(InfoPtr info, engine::Vector3 start, engine::Vector3 dest) {
+engine::Routine PanelEffectDirection::EffectMoveCoroutine(InfoPtr info, engine::Vector3 start,
+                                                          engine::Vector3 dest) {
     if (!info) {
         m_EffectMoveCoroutine = {};
         co_return;
@@ -336,8 +366,8 @@ engine::Routine PanelEffectDirection::EffectMoveCoroutine(InfoPtr info, engine::
         const float speed = 1 / m_EffectMoveTime;
         for (float t = 0; t <= 1;) {
             if (engine::Transform* move = info->EffectMove.Get())
-                move->SetPosition({EaseValue(info->MoveType, t, start.x, dest.x - start.x), start.y + t * (dest.y - start.y),
-                                   start.z + t * (dest.z - start.z)});
+                move->SetPosition({EaseValue(info->MoveType, t, start.x, dest.x - start.x),
+                                   start.y + t * (dest.y - start.y), start.z + t * (dest.z - start.z)});
             co_await engine::NextFrame();
             t += TimeHelper::CheckDeltaTime() * speed;
         }

@@ -20,16 +20,46 @@ namespace client {
 // The easing of the horizontal flight: Linear, then In, Out, InOut and OutIn of each family.
 enum class Ease : int {
     Linear = 0,
-    EaseInQuad, EaseOutQuad, EaseInOutQuad, EaseOutInQuad,
-    EaseInCubic, EaseOutCubic, EaseInOutCubic, EaseOutInCubic,
-    EaseInQuart, EaseOutQuart, EaseInOutQuart, EaseOutInQuart,
-    EaseInQuint, EaseOutQuint, EaseInOutQuint, EaseOutInQuint,
-    EaseInSine, EaseOutSine, EaseInOutSine, EaseOutInSine,
-    EaseInExpo, EaseOutExpo, EaseInOutExpo, EaseOutInExpo,
-    EaseInCirc, EaseOutCirc, EaseInOutCirc, EaseOutInCirc,
-    EaseInElastic, EaseOutElastic, EaseInOutElastic, EaseOutInElastic,
-    EaseInBack, EaseOutBack, EaseInOutBack, EaseOutInBack,
-    EaseInBounce, EaseOutBounce, EaseInOutBounce, EaseOutInBounce,
+    EaseInQuad,
+    EaseOutQuad,
+    EaseInOutQuad,
+    EaseOutInQuad,
+    EaseInCubic,
+    EaseOutCubic,
+    EaseInOutCubic,
+    EaseOutInCubic,
+    EaseInQuart,
+    EaseOutQuart,
+    EaseInOutQuart,
+    EaseOutInQuart,
+    EaseInQuint,
+    EaseOutQuint,
+    EaseInOutQuint,
+    EaseOutInQuint,
+    EaseInSine,
+    EaseOutSine,
+    EaseInOutSine,
+    EaseOutInSine,
+    EaseInExpo,
+    EaseOutExpo,
+    EaseInOutExpo,
+    EaseOutInExpo,
+    EaseInCirc,
+    EaseOutCirc,
+    EaseInOutCirc,
+    EaseOutInCirc,
+    EaseInElastic,
+    EaseOutElastic,
+    EaseInOutElastic,
+    EaseOutInElastic,
+    EaseInBack,
+    EaseOutBack,
+    EaseInOutBack,
+    EaseOutInBack,
+    EaseInBounce,
+    EaseOutBounce,
+    EaseInOutBounce,
+    EaseOutInBounce,
 };
 
 /// The easing curve at t (0..1) from `begin` by `change`, as Penner's equations with duration 1.
@@ -83,9 +113,9 @@ public:
     void LateUpdate() override;
     std::unique_ptr<engine::Component> Clone() const override;
 
-    void ShowEffectDirection(int type, engine::Transform* target, engine::Vector3 startPos, engine::Vector3 destPos,
-                             const Callback& onComplete, float time, const Callback& onMoveEnd,
-                             int effectCount) override;
+    void ShowEffectDirection(int type, engine::Transform* target, engine::Vector3 startPos,
+                             engine::Vector3 destPos, const Callback& onComplete, float time,
+                             const Callback& onMoveEnd, int effectCount) override;
     void SetTarget(Type type, engine::Transform* target, const Callback& onComplete, float moveTime,
                    const Callback& onMoveEnd);
     void HideEffect();
@@ -107,7 +137,8 @@ private:
     };
     [[nodiscard]] std::optional<Currency> CurrencyOf(Type type);
     void BindTemplate();
-    engine::Routine IconRoutine(Type type, int index, InfoPtr info, engine::Vector3 startPos, engine::Vector3 destPos);
+    engine::Routine IconRoutine(Type type, int index, InfoPtr info, engine::Vector3 startPos,
+                                engine::Vector3 destPos);
 };
 
 }  // namespace client

@@ -37,11 +37,17 @@ constexpr const char* kEchoStartText = "(Echo)Start\nVoice Chat";
 constexpr const char* kEchoEndText = "(Echo)End\nVoice Chat";
 constexpr std::int32_t kNRUPlayButtonClick = 2;
 
-DataManager& Data() { return DataManager::Instance(); }
+DataManager& Data() {
+    return DataManager::Instance();
+}
 
-std::string ConfigText(const char* key) { return Data().GetCommonConfig<std::string>(key).value_or(""); }
+std::string ConfigText(const char* key) {
+    return Data().GetCommonConfig<std::string>(key).value_or("");
+}
 
-bool IsUsableURL(const std::string& url) { return !url.empty() && url != "0"; }
+bool IsUsableURL(const std::string& url) {
+    return !url.empty() && url != "0";
+}
 
 engine::DateTime ServerTime() {
     if (PanelHome::hooks.ServerTime) return PanelHome::hooks.ServerTime();
@@ -67,9 +73,9 @@ void PanelHome::Awake() {
         GOU::SafeSetActive(*developer, false);
     const auto onClick = [this](engine::GameObject* go) { OnClickFunction(go); };
     for (auto* button : {&m_btnMatching, &m_btnFriendlyMatch, &m_btnFriendlyMatchContent_Create,
-                         &m_btnFriendlyMatchContent_Join, &m_btnFriendlyMatchContentBackBg, &m_btnSetting, &m_btnSkill,
-                         &m_btnSkillIcon, &m_btnMail, &m_btnCustomize, &m_btnProfile, &m_btnNoti, &m_btnRanking,
-                         &m_btnDiscord, &m_btnSurvey})
+                         &m_btnFriendlyMatchContent_Join, &m_btnFriendlyMatchContentBackBg, &m_btnSetting,
+                         &m_btnSkill, &m_btnSkillIcon, &m_btnMail, &m_btnCustomize, &m_btnProfile, &m_btnNoti,
+                         &m_btnRanking, &m_btnDiscord, &m_btnSurvey})
         GOU::SafeSetClickEvent(button->Get(), onClick);
     GOU::SafeSetDragEvent(m_btnCharacter.Get(),
                           [this](engine::GameObject* go, engine::Vector2 delta) { OnDragEvent(go, delta); });
@@ -110,7 +116,9 @@ void PanelHome::OnOut(bool /*isCloseAll*/) {
     StopCheckBestRegion();
 }
 
-void PanelHome::OnFocus() { UIPopupPanel::OnFocus(); }
+void PanelHome::OnFocus() {
+    UIPopupPanel::OnFocus();
+}
 
 void PanelHome::OnBackButton() {}
 
@@ -152,7 +160,8 @@ void PanelHome::OnSkillRefresh(int /*refreshType*/) {
     if (!skill) return;
     const auto row = Data().GetSkillRef(skill->SkillID);
     if (!row) return;
-    auto texture = VRAXAssets::AssetLoaderImage::TextureOf(VRAXAssets::ResourceManager::GetSkillIcon(row->IconAsset.value_or("")));
+    auto texture = VRAXAssets::AssetLoaderImage::TextureOf(
+        VRAXAssets::ResourceManager::GetSkillIcon(row->IconAsset.value_or("")));
     if (texture) GOU::SafeMainTexture(m_textureSkillIcon.Get(), std::move(texture));
 }
 
@@ -160,15 +169,17 @@ void PanelHome::SetStartNotice() {
     const bool enabled = Data().GetCommonConfig<int>("IsNotiPopUp") == 1;
     GOU::SafeSetActive(m_btnNoti, enabled);
     if (!enabled) return;
-    const std::string stored = engine::SettingsStore::Current()
-                                   ? engine::SettingsStore::Current()->GetString(kNotiOpenTimeKey).value_or("")
-                                   : std::string();
+    const std::string stored =
+        engine::SettingsStore::Current()
+            ? engine::SettingsStore::Current()->GetString(kNotiOpenTimeKey).value_or("")
+            : std::string();
     std::int64_t ticks = 0;
     const char* end = stored.data() + stored.size();
     const auto parsed = std::from_chars(stored.data(), end, ticks);
-    if (!stored.empty() && parsed.ec == std::errc() && parsed.ptr == end && ticks >= engine::DateTime::MinTicks &&
-        ticks <= engine::DateTime::MaxTicks) {
-        const engine::DateTime next = engine::DateTime(ticks).AddSeconds(Data().GetCommonConfig<int>("NotiCoolTime"));
+    if (!stored.empty() && parsed.ec == std::errc() && parsed.ptr == end &&
+        ticks >= engine::DateTime::MinTicks && ticks <= engine::DateTime::MaxTicks) {
+        const engine::DateTime next =
+            engine::DateTime(ticks).AddSeconds(Data().GetCommonConfig<int>("NotiCoolTime"));
         if (next.Ticks() > ServerTime().Ticks()) return;
     }
     OpenPopup("PanelPopupNoti");
@@ -214,7 +225,8 @@ void PanelHome::OnClickFunction(engine::GameObject* button) {
     } else if (button == m_btnFriendlyMatchContent_Create.Get()) {
         if (UIPopupPanelManager* manager = UIPopupPanelManager::Instance())
             manager->SetInputDefenceLoadingIcon(1.0f, 0, "");
-        if (RunNetworkManager* session = RunNetworkManager::Instance()) session->SendCreateRoomReq_FriendlyMatch();
+        if (RunNetworkManager* session = RunNetworkManager::Instance())
+            session->SendCreateRoomReq_FriendlyMatch();
         GOU::SafeSetActive(m_objFriendlyMatchContent, false);
     } else if (button == m_btnFriendlyMatchContent_Join.Get()) {
         OpenPopup(PanelPopupFriendlyMatchJoin::kName);
@@ -281,7 +293,8 @@ void PanelHome::StartMatch() {
         client->Clear(true, false);
         StopCheckBestRegion();
         if (RunNetworkManager* session = RunNetworkManager::Instance())
-            session->SendSearchRandomRoomReq(NC::ERoomType::Normal, LocalizeUtility::Localize("GamePlayLoading_Desc"));
+            session->SendSearchRandomRoomReq(NC::ERoomType::Normal,
+                                             LocalizeUtility::Localize("GamePlayLoading_Desc"));
         return;
     }
     if (UIPopupPanelManager* manager = UIPopupPanelManager::Instance())
@@ -309,7 +322,8 @@ void PanelHome::OpenConfiguredURL(const char* key) {
 }
 
 void PanelHome::OnDragEvent(engine::GameObject* go, engine::Vector2 delta) {
-    if (go && go == m_btnCharacter.Get() && hooks.SetRotationLobbyPlayer) hooks.SetRotationLobbyPlayer(delta.x);
+    if (go && go == m_btnCharacter.Get() && hooks.SetRotationLobbyPlayer)
+        hooks.SetRotationLobbyPlayer(delta.x);
 }
 
 void PanelHome::OnPopupList_ItemSelected(const std::string& region) {
@@ -325,7 +339,9 @@ void PanelNotice_Slot::Awake() {
     GOU::SafeSetClickEvent(buttonOpen.Get(), [this](engine::GameObject*) { SetInfoOpen(!m_isOpen); });
 }
 
-void PanelNotice_Slot::Init() { SetInfoOpen(false); }
+void PanelNotice_Slot::Init() {
+    SetInfoOpen(false);
+}
 
 void PanelNotice_Slot::SetInfoOpen(bool open) {
     m_isOpen = open;
@@ -339,7 +355,9 @@ void PanelNotice::Awake() {
     GOU::SafeSetClickEvent(buttonClose.Get(), [this](engine::GameObject*) { Out(false); });
 }
 
-void PanelNotice::Init() { InitSlotList(3); }
+void PanelNotice::Init() {
+    InitSlotList(3);
+}
 
 void PanelNotice::InitSlotList(int count) {
     if (!slotOriginal || !table) return;

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "client/foundation/MonoBehaviourObject.h"
+#include "client/foundation/ui/CustomUITable.h"
 #include "client/foundation/ui/ScreenSeams.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
 #include "platform/ui/UILabel.h"
-#include "client/foundation/ui/CustomUITable.h"
 #include "platform/ui/UITexture.h"
 
 namespace client {
@@ -47,8 +47,8 @@ public:
     engine::Ref<engine::GameObject> m_objFriendlyMatchContent;
     engine::Ref<engine::GameObject> m_btnFriendlyMatchContent_Create, m_btnFriendlyMatchContent_Join,
         m_btnFriendlyMatchContentBackBg;
-    engine::Ref<engine::GameObject> m_btnSetting, m_btnSkill, m_btnSkillIcon, m_btnProfile, m_btnRanking, m_btnMail,
-        m_btnCustomize, m_btnNoti;
+    engine::Ref<engine::GameObject> m_btnSetting, m_btnSkill, m_btnSkillIcon, m_btnProfile, m_btnRanking,
+        m_btnMail, m_btnCustomize, m_btnNoti;
     engine::Ref<engine::GameObject> m_btnDiscord, m_btnSurvey;
     engine::Ref<ui::UITexture> m_textureSkillIcon;
     engine::Ref<ui::UILabel> m_labelPID, m_labelNickName, m_labelGold, m_labelDiamond, m_labelVersion;

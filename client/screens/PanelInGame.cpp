@@ -8,8 +8,8 @@
 #include "client/content/DataManager.h"
 #include "client/content/ResourceManager.h"
 #include "client/flow/AccountManager.h"
-#include "client/flow/FlowScreens.h"
 #include "client/flow/EquipItemManager.h"
+#include "client/flow/FlowScreens.h"
 #include "client/flow/GamePlayManager.h"
 #include "client/flow/LocalInput.h"
 #include "client/flow/PhaseManager.h"
@@ -45,10 +45,16 @@ IHudAudio* s_audio = &s_defaultAudio;
 
 constexpr const char* kIvkUpdateMinimapCurrRoom = "IvkUpdateMinimapCurrRoom";
 
-IHudAudio& Audio() { return IHudAudio::Get(); }
-IHudMatch& Match() { return IHudMatch::Get(); }
+IHudAudio& Audio() {
+    return IHudAudio::Get();
+}
+IHudMatch& Match() {
+    return IHudMatch::Get();
+}
 
-bool Is(const engine::Ref<engine::GameObject>& ref, const engine::GameObject* go) { return ref && ref.Get() == go; }
+bool Is(const engine::Ref<engine::GameObject>& ref, const engine::GameObject* go) {
+    return ref && ref.Get() == go;
+}
 
 // Changes a widget's shown state only when it differs, so an unchanged HUD costs only reads.
 void Show(const engine::Ref<engine::GameObject>& go, bool shown) {
@@ -91,11 +97,19 @@ constexpr engine::Vector3 kMinimapAt{480, 80, 0};
 
 }  // namespace
 
-IHudMatch& IHudMatch::Get() { return *s_match; }
-void IHudMatch::Set(IHudMatch* match) { s_match = match ? match : &s_noMatch; }
+IHudMatch& IHudMatch::Get() {
+    return *s_match;
+}
+void IHudMatch::Set(IHudMatch* match) {
+    s_match = match ? match : &s_noMatch;
+}
 
-IHudAudio& IHudAudio::Get() { return *s_audio; }
-void IHudAudio::Set(IHudAudio* audio) { s_audio = audio ? audio : &s_defaultAudio; }
+IHudAudio& IHudAudio::Get() {
+    return *s_audio;
+}
+void IHudAudio::Set(IHudAudio* audio) {
+    s_audio = audio ? audio : &s_defaultAudio;
+}
 
 void IHudAudio::PlayEffectClip(const Clip& clip, bool isLoop) {
     if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioClip(clip, isLoop, AudioType::Effect);
@@ -129,7 +143,9 @@ PanelInGame::PadHint PanelInGame::PadHintOf(float horizontal, float vertical) {
 void PanelInGame::Awake() {
     UIPopupPanel::Awake();
     engine::GameObject& go = *GetGameObject();
-    const auto obj = [&go](std::string_view path) { return engine::Ref<engine::GameObject>(menu::FindObject(go, path)); };
+    const auto obj = [&go](std::string_view path) {
+        return engine::Ref<engine::GameObject>(menu::FindObject(go, path));
+    };
     m_labelPing = menu::Find<ui::UILabel>(go, "Ping");
     m_btnJump = obj("BtnJump"), m_btnAttack = obj("BtnAttack"), m_btnSkill = obj("BtnSkill");
     m_sprAttackCoolTime = menu::Find<ui::UISprite>(go, "BtnAttack/CoolTime");
@@ -166,7 +182,8 @@ void PanelInGame::Awake() {
     m_aniStartSec = menu::Find<engine::Animation>(go, "StartSec");
     m_objStart1 = obj("StartSec/1"), m_objStart2 = obj("StartSec/2"), m_objStart3 = obj("StartSec/3");
     m_objStartGo = obj("StartSec/Go");
-    m_btnInteraction = obj("Interaction/BtnInteraction"), m_btnInteractionItem = obj("Interaction/BtnInteractionItem");
+    m_btnInteraction = obj("Interaction/BtnInteraction"),
+    m_btnInteractionItem = obj("Interaction/BtnInteractionItem");
     m_objInteractionGroup = obj("InteractionProgress");
     m_progressInteraction = menu::Find<ui::UISprite>(go, "InteractionProgress/Fill");
     m_labelInteraction = menu::Find<ui::UILabel>(go, "InteractionProgress/Label");
@@ -189,13 +206,17 @@ void PanelInGame::Awake() {
         m_listResultView.emplace_back(slot);
     }
 
-    for (const auto& button : {m_btnJump, m_btnAttack, m_btnSkill, m_btnInteraction, m_btnInteractionItem, m_objCameraArea})
-        GOU::SafeSetPressEvent(button.Get(), [this](engine::GameObject* b, bool pressed) { OnPressFunction(b, pressed); });
-    GOU::SafeSetDragEvent(m_objCameraArea.Get(), [this](engine::GameObject* b, engine::Vector2 d) { OnDragFunction(b, d); });
+    for (const auto& button :
+         {m_btnJump, m_btnAttack, m_btnSkill, m_btnInteraction, m_btnInteractionItem, m_objCameraArea})
+        GOU::SafeSetPressEvent(button.Get(),
+                               [this](engine::GameObject* b, bool pressed) { OnPressFunction(b, pressed); });
+    GOU::SafeSetDragEvent(m_objCameraArea.Get(),
+                          [this](engine::GameObject* b, engine::Vector2 d) { OnDragFunction(b, d); });
     GOU::SafeSetDragEndEvent(m_objCameraArea.Get(), [this](engine::GameObject* b) { OnDragEndFunction(b); });
     ShowWidget(m_labelPing, true);
     ShowWidget(m_labelBallSpeed, false);
-    for (const auto& button : {m_objCameraArea, m_btnDisconnect, m_LeftArrow, m_RightArrow, m_btnExit, m_btnFriendlyPlayerList})
+    for (const auto& button :
+         {m_objCameraArea, m_btnDisconnect, m_LeftArrow, m_RightArrow, m_btnExit, m_btnFriendlyPlayerList})
         GOU::SafeSetClickEvent(button.Get(), [this](engine::GameObject* b) { OnClickFunction(b); });
     Show(m_trPlayerPin, false);
     for (const auto& slot : m_listResultView)
@@ -220,7 +241,9 @@ void PanelInGame::OnOut(bool /*isCloseAll*/) {
     LocalInput::hooks().GetVirtualPadAxis = nullptr;
 }
 
-void PanelInGame::OnBackButton() { OpenSettingPopup(); }
+void PanelInGame::OnBackButton() {
+    OpenSettingPopup();
+}
 
 void PanelInGame::OnApplicationPause(bool /*paused*/) {
     if (m_VirtualPad) m_VirtualPad->InitPad();
@@ -234,7 +257,8 @@ void PanelInGame::InitUI() {
     m_WatchIndex = -1;
     m_TargetPlayer.reset();
     Show(m_trPlayerPin, false);
-    for (const auto& ani : {m_aniBlackCircle, m_aniSuccess, m_aniFailed, m_aniRoundOver}) ShowWidget(ani, false);
+    for (const auto& ani : {m_aniBlackCircle, m_aniSuccess, m_aniFailed, m_aniRoundOver})
+        ShowWidget(ani, false);
     for (const auto& go : {m_objWarning, m_objRestricedAreaDamage, m_objPlayerDamage, m_objActiveSkillNoti,
                            m_objPassiveSkillNoti, m_objTutorialMsg, m_objTutorialAttackBtnIndicator})
         Show(go, false);
@@ -260,11 +284,13 @@ bool PanelInGame::TutorialGateAllows(bool isAttack) {
     const AccountManager* account = AccountManager::Instance();
     const std::optional<HudPlayer> local = Match().LocalPlayer();
     if (!local || !account || !account->IsTutorialMatch()) return true;
-    const std::optional<HudTutorial> tutorial = Match().HasPredictedFrame() ? Match().Tutorial() : std::nullopt;
+    const std::optional<HudTutorial> tutorial =
+        Match().HasPredictedFrame() ? Match().Tutorial() : std::nullopt;
     if (!tutorial) return false;
     if (isAttack) {
         if (GamePlayManager* gameplay = GamePlayManager::Instance())
-            gameplay->CommandTutorial_OnClick(static_cast<int32_t>(sim::TutorialCommandType::ClickAttackBtn), local->Entity);
+            gameplay->CommandTutorial_OnClick(static_cast<int32_t>(sim::TutorialCommandType::ClickAttackBtn),
+                                              local->Entity);
         return !tutorial->isBlockAttackInput;
     }
     return tutorial->CurrentTutorialState != sim::QTutorialState::Practice;
@@ -302,7 +328,8 @@ void PanelInGame::OnClickFunction(engine::GameObject* go) {
     } else if (Is(m_btnFriendlyPlayerList, go)) {
         const RoundManager* round = RoundManager::Instance();
         if (!round || round->MatchRoomType() != RoundManager::ERoomType::FriendlyMatch) return;
-        auto* list = PrefabManager::Get<IPanelPopupFriendlyMatchPlayerList>(IPanelPopupFriendlyMatchPlayerList::kName);
+        auto* list =
+            PrefabManager::Get<IPanelPopupFriendlyMatchPlayerList>(IPanelPopupFriendlyMatchPlayerList::kName);
         if (!list) return;
         if (list->GetGameObject()->ActiveSelf())
             list->Out(false);
@@ -313,7 +340,8 @@ void PanelInGame::OnClickFunction(engine::GameObject* go) {
 
 void PanelInGame::OpenSettingPopup() {
     auto* popup = PrefabManager::Get<PanelPopupIngameSetting>(PanelPopupIngameSetting::kName);
-    if (popup && !popup->GetGameObject()->ActiveSelf()) UIPopupPanelManager::PlayPopup(popup, true, UIPopupLevel::Bottom, true);
+    if (popup && !popup->GetGameObject()->ActiveSelf())
+        UIPopupPanelManager::PlayPopup(popup, true, UIPopupLevel::Bottom, true);
 }
 
 void PanelInGame::OnDragFunction(engine::GameObject* go, engine::Vector2 delta) {
@@ -331,7 +359,8 @@ void PanelInGame::OnDragEndFunction(engine::GameObject* go) {
 
 void PanelInGame::SetVisibleButton(bool isVisible) {
     const bool visible = isVisible && m_WatchIndex < 0;
-    for (const auto& button : {m_btnJump, m_btnAttack, m_btnSkill}) Show(button, visible);
+    for (const auto& button : {m_btnJump, m_btnAttack, m_btnSkill})
+        Show(button, visible);
     if (m_VirtualPad) m_VirtualPad->SetEnable(visible);
 }
 
@@ -393,7 +422,8 @@ void PanelInGame::LateUpdate() {
         }
     }
     UpdateFollowedPlayer(target, state.value_or(QGameplayState::None));
-    GOU::SafeTextFormat(m_labelUserCount.Get(), "{0}/{1}", Match().CurrAlivePlayerCount(), Match().RoomMaxUser());
+    GOU::SafeTextFormat(m_labelUserCount.Get(), "{0}/{1}", Match().CurrAlivePlayerCount(),
+                        Match().RoomMaxUser());
     UpdateCoolTimes(target);
     UpdateSkillStatus(target);
     UpdateInteraction();
@@ -407,7 +437,8 @@ void PanelInGame::UpdateFollowedPlayer(const std::optional<HudPlayer>& target, Q
     if (target->IsShow) {
         if (state >= QGameplayState::MatchStart) Show(m_trPlayerPin, true);
         if (m_trPlayerPin) {
-            engine::Vector3 at = Match().WorldToUIPoint(target->UIHeadPos + engine::Vector3(0, kPinHeight, 0));
+            engine::Vector3 at =
+                Match().WorldToUIPoint(target->UIHeadPos + engine::Vector3(0, kPinHeight, 0));
             at.z = 0;
             m_trPlayerPin->GetTransform()->SetPosition(at);
         }
@@ -440,7 +471,8 @@ void PanelInGame::UpdateCoolTimes(const std::optional<HudPlayer>& target) {
         ShowWidget(m_sprSkillCoolTime, false);
         return;
     }
-    const auto show = [](const engine::Ref<ui::UISprite>& fill, const engine::Ref<ui::UILabel>& label, float t, float base) {
+    const auto show = [](const engine::Ref<ui::UISprite>& fill, const engine::Ref<ui::UILabel>& label,
+                         float t, float base) {
         const bool running = t > 0;
         ShowWidget(fill, running);
         ShowWidget(label, running);
@@ -448,8 +480,10 @@ void PanelInGame::UpdateCoolTimes(const std::optional<HudPlayer>& target) {
         if (fill) fill->fillAmount(base > 0 ? t / base : 0);
         GOU::SafeText(label.Get(), std::to_string(static_cast<int>(std::ceil(t))));
     };
-    show(m_sprAttackCoolTime, m_labelAttackCoolTime, target->agent->AttackCoolTime, CommonDefine::AttackCoolTime);
-    show(m_sprSkillCoolTime, m_labelSkillCoolTime, target->agent->SkillCoolTime, target->agent->SkillBaseCoolTime);
+    show(m_sprAttackCoolTime, m_labelAttackCoolTime, target->agent->AttackCoolTime,
+         CommonDefine::AttackCoolTime);
+    show(m_sprSkillCoolTime, m_labelSkillCoolTime, target->agent->SkillCoolTime,
+         target->agent->SkillBaseCoolTime);
 }
 
 void PanelInGame::UpdateSkillStatus(const std::optional<HudPlayer>& target) {
@@ -491,7 +525,8 @@ void PanelInGame::StartAniPlay(int time) {
     const bool isSecond = time >= 1 && time <= 3;
     if (isSecond) Audio().PlayEffectClip(m_audioStartCount, false);
     if (time == 0) {
-        for (const auto& figure : {m_objStart1, m_objStart2, m_objStart3}) Show(figure, false);
+        for (const auto& figure : {m_objStart1, m_objStart2, m_objStart3})
+            Show(figure, false);
         Show(m_objStartGo, true);
         Audio().PlaySound(CommonDefine::UISoundType::Ingame_Start);
         ActivateNoti(NotiCheckType::Passive);
@@ -511,14 +546,16 @@ engine::Routine PanelInGame::InGameStartGoCoroutine() {
     if (!m_aniStartSec || m_aniClipStartGo.empty()) co_return;
     m_aniStartSec->Stop();
     m_aniStartSec->Play(m_aniClipStartGo);
-    while (m_aniStartSec && m_aniStartSec->IsPlaying()) co_await engine::NextFrame();
+    while (m_aniStartSec && m_aniStartSec->IsPlaying())
+        co_await engine::NextFrame();
     ShowWidget(m_aniStartSec, false);
 }
 
 void PanelInGame::HideStartTimeObj() {
     m_TimeCheck = -1;
     ShowWidget(m_aniStartSec, false);
-    for (const auto& go : {m_objStart1, m_objStart2, m_objStart3, m_objStartGo}) Show(go, false);
+    for (const auto& go : {m_objStart1, m_objStart2, m_objStart3, m_objStartGo})
+        Show(go, false);
     UtilCoroutine::ClearCoroutine(m_InGameStartGoCoroutine, this);
 }
 
@@ -567,7 +604,8 @@ engine::Routine PanelInGame::NotiRoutine(NotiType type) {
         Replay(m_objPassiveSkillNoti);
         Show(m_objActiveSkillNoti, false);
     } else {
-        GOU::SafeText(m_labelActiveSkillNoti.Get(), LocalizeUtility::Localize("SkillNotice_RequireCondition"));
+        GOU::SafeText(m_labelActiveSkillNoti.Get(),
+                      LocalizeUtility::Localize("SkillNotice_RequireCondition"));
         Replay(m_objActiveSkillNoti);
         Show(m_objPassiveSkillNoti, false);
     }
@@ -578,7 +616,9 @@ engine::Routine PanelInGame::NotiRoutine(NotiType type) {
 
 // ---- Notices.
 
-void PanelInGame::ActivatePlayerDamageUI() { UtilCoroutine::PlayCoroutine(_activatePlayerDamageUI, DamageRoutine(), this); }
+void PanelInGame::ActivatePlayerDamageUI() {
+    UtilCoroutine::PlayCoroutine(_activatePlayerDamageUI, DamageRoutine(), this);
+}
 
 engine::Routine PanelInGame::DamageRoutine() {
     Replay(m_objPlayerDamage);
@@ -591,7 +631,9 @@ void PanelInGame::ShowRestrictedArea() {
     Audio().PlayEffectClip(m_audioClipWarning, true);
 }
 
-void PanelInGame::OnWarningSoundOff() { Audio().StopEffectClip(m_audioClipWarning); }
+void PanelInGame::OnWarningSoundOff() {
+    Audio().StopEffectClip(m_audioClipWarning);
+}
 
 engine::Routine PanelInGame::PingRoutine() {
     if (!m_labelPing) co_return;
@@ -634,7 +676,8 @@ void PanelInGame::OnEventTutorialEvent(sim::QTutorialEventType type) {
             Show(m_btnSkill, false);
             GOU::SafeText(m_labelTutorialMsg.Get(), LocalizeUtility::Localize("Tutorial_Desc2"));
             Show(m_objTutorialMsg, true);
-            UtilityInvoker::Invoke(this, [this] { Show(m_objTutorialMsg, false); }, kTutorialMessageSeconds, "");
+            UtilityInvoker::Invoke(
+                this, [this] { Show(m_objTutorialMsg, false); }, kTutorialMessageSeconds, "");
             break;
         default:
             break;
@@ -678,7 +721,8 @@ void PanelInGame::OnCameraChange(bool isLeft) {
     m_TargetPlayer = chosen.PID;
     Match().SetCameraTarget(chosen.PID);
     if (scriptMinimap) scriptMinimap->ResetHistory(local && chosen.PID == local->PID);
-    GOU::SafeText(m_WatchTargetNickName.Get(), chosen.IsBot ? LocalizeUtility::Localize(chosen.NickName) : chosen.NickName);
+    GOU::SafeText(m_WatchTargetNickName.Get(),
+                  chosen.IsBot ? LocalizeUtility::Localize(chosen.NickName) : chosen.NickName);
     if (m_aniWatchChangeTarget && m_aniWatchChangeTarget->clip) {
         m_aniWatchChangeTarget->Stop();
         m_aniWatchChangeTarget->Play();
@@ -733,7 +777,8 @@ void PanelInGame::UpdateInteraction() {
         if (t < 0) return;
         m_progressInteraction->fillAmount((m_MaxValue - t) / m_MaxValue);
         GOU::SafeText(m_labelInteraction.Get(),
-                      LocalizeUtility::LocalizeFormat("PublicTimeS", Utility::SafeStringFormat("{0:0.0}", m_MaxValue - t)));
+                      LocalizeUtility::LocalizeFormat("PublicTimeS",
+                                                      Utility::SafeStringFormat("{0:0.0}", m_MaxValue - t)));
         return;
     }
     const auto local = Match().LocalPlayer();
@@ -757,7 +802,8 @@ void PanelInGame::UpdatePickUpItemList(const std::optional<HudPlayer::Agent>& ag
         UIInGameItemEquipSlot* slot = i < m_SlotList.size() ? m_SlotList[i].Get() : nullptr;
         if (!slot) {
             if (i < m_SlotList.size() || !m_ScrollContents || !m_ItemGrid) continue;
-            slot = UIUtility::CreateObject<UIInGameItemEquipSlot>(m_ScrollContents.Get(), m_ItemGrid->GetTransform());
+            slot = UIUtility::CreateObject<UIInGameItemEquipSlot>(m_ScrollContents.Get(),
+                                                                  m_ItemGrid->GetTransform());
             if (!slot) continue;
             m_SlotList.emplace_back(slot);
         }
@@ -784,7 +830,8 @@ void PanelInGame::HidePickUpItemList() {
 }
 
 void PanelInGame::OnItemChangeComplete(std::int16_t itemvalue, RunPlayer* /*_runPlayer*/,
-                                       const sim::ItemEffectGroup& previousData, const sim::ItemEffectGroup& newData,
+                                       const sim::ItemEffectGroup& previousData,
+                                       const sim::ItemEffectGroup& newData,
                                        lockstep::EntityRef /*playerEntitiy*/) {
     IHudMatchSource& source = IHudMatchSource::Get();
     const auto* item = source.GetIngameItem(itemvalue);
@@ -801,7 +848,7 @@ void PanelInGame::OnItemChangeComplete(std::int16_t itemvalue, RunPlayer* /*_run
         } else {
             if (!m_ItemValueNotiBase || !m_ItemValueNotiGrid) return;
             noti = UIUtility::CreateObject<UIInGameItemValueNoti>(m_ItemValueNotiBase->GetGameObject(),
-                                                                 m_ItemValueNotiGrid->GetTransform());
+                                                                  m_ItemValueNotiGrid->GetTransform());
             if (!noti) continue;
             noti->GetTransform()->SetLocalScale(engine::Vector3::One());
             noti->SetData(&changes[i]);
@@ -817,11 +864,13 @@ engine::Routine PanelInGame::RepositionNotiGrid() {
     if (m_ItemValueNotiGrid) m_ItemValueNotiGrid->Reposition();
 }
 
-std::vector<PanelInGame::ChangedItemData> PanelInGame::GetChangedList(const sim::ItemEffectGroup& previousData,
-                                                                      const sim::ItemEffectGroup& newData) {
+std::vector<PanelInGame::ChangedItemData> PanelInGame::GetChangedList(
+    const sim::ItemEffectGroup& previousData, const sim::ItemEffectGroup& newData) {
     using Type = sim::QItemTargetValueType;
     // Health changes are read off the current value, every other stat off the item's own value.
-    const auto compared = [](const sim::ItemEffect& e) { return e.type == Type::HP ? e.CurrItemValue1 : e.Value1; };
+    const auto compared = [](const sim::ItemEffect& e) {
+        return e.type == Type::HP ? e.CurrItemValue1 : e.Value1;
+    };
     const auto hasType = [](const sim::ItemEffectGroup& group, Type type) {
         return std::any_of(group.groupArray.begin(), group.groupArray.end(),
                            [type](const sim::ItemEffect& e) { return e.type == type; });
@@ -863,7 +912,9 @@ void PanelInGame::SetEndGame(bool isGameLeave) {
     UtilCoroutine::PlayCoroutine(m_RoundEndCoroutine, RoundEndCoroutine(isGameLeave), this);
 }
 
-void PanelInGame::SetRoundEnd(bool /*isEnd*/) { SetEndGame(false); }
+void PanelInGame::SetRoundEnd(bool /*isEnd*/) {
+    SetEndGame(false);
+}
 
 engine::Routine PanelInGame::RoundEndCoroutine(bool isGameLeave) {
     UIPopupPanelManager* manager = UIPopupPanelManager::Instance();
@@ -878,7 +929,8 @@ engine::Routine PanelInGame::RoundEndCoroutine(bool isGameLeave) {
     }
     for (engine::Animation* ani : {m_aniSuccess.Get(), m_aniFailed.Get()}) {
         if (!ani || !ani->GetGameObject()->ActiveSelf()) continue;
-        while (ani->IsPlaying()) co_await engine::NextFrame();
+        while (ani->IsPlaying())
+            co_await engine::NextFrame();
         ani->GetGameObject()->SetActive(false);
     }
     if (!isGameLeave && m_aniRoundOver && m_aniRoundOver->clip) {
@@ -895,7 +947,8 @@ engine::Routine PanelInGame::RoundEndCoroutine(bool isGameLeave) {
         m_RoundEndCoroutine = 0;
         co_return;
     }
-    while (!(RoundManager::Instance() && RoundManager::Instance()->IsEndGameResult())) co_await engine::NextFrame();
+    while (!(RoundManager::Instance() && RoundManager::Instance()->IsEndGameResult()))
+        co_await engine::NextFrame();
     m_RoundEndCoroutine = 0;
     if (PhaseManager* phases = PhaseManager::Instance()) phases->MovePhaseInGameResult(true, true, true);
 }
@@ -904,15 +957,19 @@ void PanelInGame::SetRonudResult(bool isSuccess, bool isWatch, std::uint8_t curr
     const bool success = currAliveCount < 2 || isSuccess;
     ShowWidget(m_aniSuccess, success);
     ShowWidget(m_aniFailed, !success);
-    Audio().PlaySound(success ? CommonDefine::UISoundType::Ingame_Winner : CommonDefine::UISoundType::Ingame_Failed);
+    Audio().PlaySound(success ? CommonDefine::UISoundType::Ingame_Winner
+                              : CommonDefine::UISoundType::Ingame_Failed);
     if (isWatch)
-        UtilCoroutine::PlayCoroutine(m_RoundResultCoroutine, RoundResultRoutine(success ? m_aniSuccess.Get() : m_aniFailed.Get()), this);
+        UtilCoroutine::PlayCoroutine(m_RoundResultCoroutine,
+                                     RoundResultRoutine(success ? m_aniSuccess.Get() : m_aniFailed.Get()),
+                                     this);
 }
 
 engine::Routine PanelInGame::RoundResultRoutine(engine::Animation* ani) {
     if (ani) {
         ani->GetGameObject()->SetActive(true);
-        while (ani->IsPlaying()) co_await engine::NextFrame();
+        while (ani->IsPlaying())
+            co_await engine::NextFrame();
         ani->GetGameObject()->SetActive(false);
     }
     co_await engine::WaitForSeconds(1);
@@ -988,7 +1045,8 @@ void PanelInGame::InitHpBar() {
     ShowWidget(m_PlayerHP, false);
     for (const auto& bar : m_ListPlayerHpBar)
         if (bar) bar->InitData(showName);
-    for (RunPlayerBase* player : IHudMatchSource::Get().ListPlayers()) OnAddPlayerHPBar(player);
+    for (RunPlayerBase* player : IHudMatchSource::Get().ListPlayers())
+        OnAddPlayerHPBar(player);
 }
 
 void PanelInGame::OnAddPlayerHPBar(RunPlayerBase* _runPlayer) {
@@ -1035,9 +1093,13 @@ void PanelInGame::OnHPChange(RunPlayerBase* _runPlayer, bool isHit) {
     }
 }
 
-void PanelInGame::OnAddPlayerHPBar(RunPlayer* runplayer) { OnAddPlayerHPBar(static_cast<RunPlayerBase*>(runplayer)); }
+void PanelInGame::OnAddPlayerHPBar(RunPlayer* runplayer) {
+    OnAddPlayerHPBar(static_cast<RunPlayerBase*>(runplayer));
+}
 
-void PanelInGame::OnHPChange(RunPlayer* runplayer, bool isHit) { OnHPChange(static_cast<RunPlayerBase*>(runplayer), isHit); }
+void PanelInGame::OnHPChange(RunPlayer* runplayer, bool isHit) {
+    OnHPChange(static_cast<RunPlayerBase*>(runplayer), isHit);
+}
 
 // ---- Minimap.
 
@@ -1045,14 +1107,16 @@ void PanelInGame::CreateMinimap() {
     if (!scriptMinimap) return;
     const std::optional<HudMapLayout> layout = Match().MapLayout();
     if (!layout || !scriptMinimap->Create(layout->Rooms, layout->RoomSide, layout->CalculateRate)) return;
-    UtilityInvoker::Invoke(this, [this] { IvkUpdateMinimapCurrRoom(); }, 0, kIvkUpdateMinimapCurrRoom);
+    UtilityInvoker::Invoke(
+        this, [this] { IvkUpdateMinimapCurrRoom(); }, 0, kIvkUpdateMinimapCurrRoom);
     if (IHudMatchSource::Get().GetCommonConfigInt("IsShowMonsterOnMap") >= 1)
         for (const HudPlayer& player : Match().ListPlayers())
             if (player.CurrentAgentType == sim::QAgentType::Monster && player.agent &&
                 IHudMatchSource::Get().GetRunPlayer(player.PID))
                 AddObjects_Monster(player.RoomID, player.MonsterID);
     if (IHudMatchSource::Get().GetCommonConfigInt("IsShowChestOnMap") >= 1)
-        for (const HudChest& chest : Match().Chests()) AddObjects_Chest(chest.RoomID, chest.ChestID);
+        for (const HudChest& chest : Match().Chests())
+            AddObjects_Chest(chest.RoomID, chest.ChestID);
 }
 
 void PanelInGame::IvkUpdateMinimapCurrRoom() {
@@ -1061,7 +1125,8 @@ void PanelInGame::IvkUpdateMinimapCurrRoom() {
         UpdateCurrRoom(local->RoomID, IHudMatchSource::Get().GetRunPlayer(local->PID));
         return;
     }
-    UtilityInvoker::Invoke(this, [this] { IvkUpdateMinimapCurrRoom(); }, 0, kIvkUpdateMinimapCurrRoom);
+    UtilityInvoker::Invoke(
+        this, [this] { IvkUpdateMinimapCurrRoom(); }, 0, kIvkUpdateMinimapCurrRoom);
 }
 
 void PanelInGame::SetUpdateCurrRoom(std::uint8_t roomID, RunPlayer* target_player) {
@@ -1085,8 +1150,8 @@ void PanelInGame::AddObjects_Chest(std::uint8_t roomID, std::int32_t chestID) {
 
 namespace {
 
-engine::Animation* AnimatedBox(engine::GameObject& root, const std::string& name, engine::Vector3 at, int w, int h,
-                               int depth, engine::Color color, float length) {
+engine::Animation* AnimatedBox(engine::GameObject& root, const std::string& name, engine::Vector3 at, int w,
+                               int h, int depth, engine::Color color, float length) {
     engine::GameObject* go = ui::build::Child(root, name, at);
     menu::Box(*go, "Box", {0, 0, 0}, w, h, depth, color);
     auto* ani = go->AddComponent<engine::Animation>();
@@ -1132,7 +1197,9 @@ void PanelInGame::BuildTemplate(engine::GameObject& root) {
     for (const char* mark : {"Disabled", "Active", "Passive"}) {
         engine::GameObject* m = ui::build::Child(*skill, mark, {0, 45, 0});
         menu::Box(*m, "Box", {0, 0, 0}, 20, 20, 14,
-                  std::string_view(mark) == "Active" ? kInteractItem : std::string_view(mark) == "Passive" ? kInteract : kShade);
+                  std::string_view(mark) == "Active"    ? kInteractItem
+                  : std::string_view(mark) == "Passive" ? kInteract
+                                                        : kShade);
         m->SetActive(false);
     }
     menu::Button(root, "BtnDisconnect", {580, 320, 0}, 70, 50, 10, kSettings, "");
@@ -1166,7 +1233,8 @@ void PanelInGame::BuildTemplate(engine::GameObject& root) {
     buttonGrid->arrangement = MenuGrid::Arrangement::Horizontal;
     buttonGrid->cellWidth = 140;
     menu::Button(*interaction, "BtnInteraction", {0, 0, 0}, 110, 70, 10, kInteract, "")->SetActive(false);
-    menu::Button(*interaction, "BtnInteractionItem", {140, 0, 0}, 110, 70, 10, kInteractItem, "")->SetActive(false);
+    menu::Button(*interaction, "BtnInteractionItem", {140, 0, 0}, 110, 70, 10, kInteractItem, "")
+        ->SetActive(false);
     // The pick-up list: one entry per item within reach, copied from the hidden slot.
     engine::GameObject* itemPopup = ui::build::Child(root, "ItemPopup", {-130, -20, 0});
     menu::Box(*itemPopup, "Back", {130, 0, 0}, 360, 110, 8, kShade);
@@ -1205,14 +1273,16 @@ void PanelInGame::BuildTemplate(engine::GameObject& root) {
     }
     engine::GameObject* feed = ui::build::Child(root, "Feed", {-480, 200, 0});
     for (int i = 0; i < 4; ++i) {
-        engine::GameObject* slot = ui::build::Child(*feed, std::to_string(i), {0, -48.0f * static_cast<float>(i), 0});
+        engine::GameObject* slot =
+            ui::build::Child(*feed, std::to_string(i), {0, -48.0f * static_cast<float>(i), 0});
         UIViewResultSlot::BuildTemplate(*slot);
         slot->SetActive(false);
     }
     engine::Animation* startSec = AnimatedBox(root, "StartSec", {0, 100, 0}, 1, 1, 20, kShade, 1);
     for (const char* figure : {"1", "2", "3", "Go"}) {
         engine::GameObject* f = ui::build::Child(*startSec->GetGameObject(), figure);
-        ui::build::Label(*f, "Label", {0, 0, 0}, 200, 120, 21)->text(std::string_view(figure) == "Go" ? "GO" : figure);
+        ui::build::Label(*f, "Label", {0, 0, 0}, 200, 120, 21)
+            ->text(std::string_view(figure) == "Go" ? "GO" : figure);
         f->SetActive(false);
     }
     auto goClip = std::make_shared<engine::AnimationClip>();

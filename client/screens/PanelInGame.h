@@ -182,7 +182,8 @@ public:
     engine::Ref<engine::GameObject> m_trPlayerPin;
     engine::Ref<engine::Animation> m_aniInit;
     engine::Ref<UIMoveVirtualPad> m_VirtualPad;
-    engine::Ref<engine::GameObject> objVirtualPadUp, objVirtualPadRight, objVirtualPadBottom, objVirtualPadLeft;
+    engine::Ref<engine::GameObject> objVirtualPadUp, objVirtualPadRight, objVirtualPadBottom,
+        objVirtualPadLeft;
     engine::Ref<engine::GameObject> m_objCameraArea;
     engine::Ref<engine::GameObject> m_objFriendlyMatch, m_btnFriendlyPlayerList;
     engine::Ref<engine::GameObject> m_WatchGroup;
@@ -297,8 +298,9 @@ public:
     void ClearUI();
     void UpdatePickUpItemList(const std::optional<HudPlayer::Agent>& agent);
     void HidePickUpItemList();
-    void OnItemChangeComplete(std::int16_t itemvalue, RunPlayer* _runPlayer, const sim::ItemEffectGroup& previousData,
-                              const sim::ItemEffectGroup& newData, lockstep::EntityRef playerEntitiy) override;
+    void OnItemChangeComplete(std::int16_t itemvalue, RunPlayer* _runPlayer,
+                              const sim::ItemEffectGroup& previousData, const sim::ItemEffectGroup& newData,
+                              lockstep::EntityRef playerEntitiy) override;
 
     // IPanelInGame.
     void SetRonudResult(bool isSuccess, bool isWatch, std::uint8_t currAliveCount) override;
@@ -307,7 +309,9 @@ public:
     void ShowRestrictedArea() override;
     void SetVisibleCameraAni(bool isVisible) override;
     void ShowResult(std::int64_t pid, EActionType type, const std::string& value) override;
-    [[nodiscard]] bool IsActiveInteraction() const override { return m_ViewInteractionObj || m_ViewInteractionDropItem; }
+    [[nodiscard]] bool IsActiveInteraction() const override {
+        return m_ViewInteractionObj || m_ViewInteractionDropItem;
+    }
     [[nodiscard]] bool IsActiveIteractionObj() const override { return m_ViewInteractionObj; }
     [[nodiscard]] bool IsActiveInteractionDropItem() const override { return m_ViewInteractionDropItem; }
     void HideResultView();

@@ -24,7 +24,8 @@ using VRAXAssets::ResourceManager;
 // Puts the delivered icon on the widget when both are still there; a default icon counts too.
 VRAXAssets::ResourceCallback OnCompleteTexture(const engine::Ref<ui::UITexture>& target) {
     return VRAXAssets::MakeCallback<bool, const std::string&, AssetEnum, engine::AssetHandle>(
-        [target](bool /*isDefault*/, const std::string& /*name*/, AssetEnum /*type*/, const engine::AssetHandle& obj) {
+        [target](bool /*isDefault*/, const std::string& /*name*/, AssetEnum /*type*/,
+                 const engine::AssetHandle& obj) {
             ui::UITexture* texture = target.Get();
             if (texture && obj) texture->mainTexture = AssetLoaderImage::TextureOf(obj);
         });
@@ -50,7 +51,9 @@ void PanelInGameResult::Awake() {
     GOU::SafeSetClickEvent(m_btnClose.Get(), [this](engine::GameObject* button) { OnClickFunction(button); });
 }
 
-void PanelInGameResult::OnIn(bool /*isFirstCall*/) { SetResult(); }
+void PanelInGameResult::OnIn(bool /*isFirstCall*/) {
+    SetResult();
+}
 
 void PanelInGameResult::OnClickFunction(engine::GameObject* button) {
     if (button && button == m_btnClose.Get()) IHudMatchSource::Get().MovePhaseMain();
@@ -71,23 +74,28 @@ void PanelInGameResult::SetResult() {
     GOU::SafeSetActive(m_objReward_rankingPointInfo.Get(), packet->RankPoint > 0);
     if (const auto& reward = packet->RewardInfo) {
         switch (reward->ItemType) {
-            case EItemType::Gold: ResourceManager::GetRewardIcon("IconGold", OnCompleteTexture(m_textureRewardIcon)); break;
+            case EItemType::Gold:
+                ResourceManager::GetRewardIcon("IconGold", OnCompleteTexture(m_textureRewardIcon));
+                break;
             case EItemType::Diamond:
                 ResourceManager::GetRewardIcon("IconDiamond", OnCompleteTexture(m_textureRewardIcon));
                 break;
             case EItemType::Skill:
                 if (ui::UITexture* icon = m_textureRewardIcon.Get())
-                    if (const auto skill = VRAX::ReferenceTable::CReferenceManager::Instance().FindRefSkill(reward->ItemID))
-                        icon->mainTexture =
-                            AssetLoaderImage::TextureOf(ResourceManager::GetSkillIcon(skill->IconAsset.value_or("")));
+                    if (const auto skill =
+                            VRAX::ReferenceTable::CReferenceManager::Instance().FindRefSkill(reward->ItemID))
+                        icon->mainTexture = AssetLoaderImage::TextureOf(
+                            ResourceManager::GetSkillIcon(skill->IconAsset.value_or("")));
                 break;
-            default: break;
+            default:
+                break;
         }
         GOU::SafeText(m_labelRewardAmount.Get(), Utility::SafeStringFormat("{0}", reward->ItemAmount));
     }
     if (MenuGrid* grid = m_gridReward.Get()) grid->Reposition();
-    match.PlaySound(rank == 1 ? UISound::Outgame_Result_1st : rank == 2 ? UISound::Outgame_Result_2nd
-                                                                         : UISound::Outgame_Result_Other,
+    match.PlaySound(rank == 1   ? UISound::Outgame_Result_1st
+                    : rank == 2 ? UISound::Outgame_Result_2nd
+                                : UISound::Outgame_Result_Other,
                     false);
 }
 

@@ -31,7 +31,9 @@ public:
     void OnIn(bool isFirstCall) override;
     void OnOut(bool /*isCloseAll*/) override {}
     void OnBackButton() override {}
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<PanelInGameResult>(); }
+    std::unique_ptr<engine::Component> Clone() const override {
+        return std::make_unique<PanelInGameResult>();
+    }
 
     void SetResult();
 

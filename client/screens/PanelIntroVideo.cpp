@@ -50,7 +50,8 @@ void VideoPlayer::Update() {
 }
 
 void PanelIntroVideo::Awake() {
-    GameObjectUtility::SafeSetClickEvent(skipBtn_BottomLeft.Get(), [this](engine::GameObject* go) { OnClickFunction(go); });
+    GameObjectUtility::SafeSetClickEvent(skipBtn_BottomLeft.Get(),
+                                         [this](engine::GameObject* go) { OnClickFunction(go); });
 }
 
 void PanelIntroVideo::OnIn(bool) {
@@ -58,7 +59,8 @@ void PanelIntroVideo::OnIn(bool) {
     updateCheck = true;
     m_finishedThisShowing = false;
     if (VideoPlayer* player = videoPlayer.Get()) player->Play();
-    GameObjectUtility::SafeText(ButtonLabel(skipBtn_BottomLeft.Get()), LocalizeUtility::Localize("IntroVideo_Skip"));
+    GameObjectUtility::SafeText(ButtonLabel(skipBtn_BottomLeft.Get()),
+                                LocalizeUtility::Localize("IntroVideo_Skip"));
     SetPhaseMusicVolume(0);
 }
 
@@ -109,7 +111,8 @@ void PanelIntroVideo::LateUpdate() {
     VideoPlayer* player = videoPlayer.Get();
     if (!player || !player->clip || !player->isPaused()) return;
     updateCheck = false;
-    UtilityInvoker::Invoke(this, [this] { FinishOnce(); }, kEndDelay, kEndKey);
+    UtilityInvoker::Invoke(
+        this, [this] { FinishOnce(); }, kEndDelay, kEndKey);
 }
 
 void PanelIntroVideo::OnClickFunction(engine::GameObject* go) {
@@ -134,15 +137,18 @@ void PanelIntroVideo::BuildTemplate(engine::GameObject& root) {
     auto* player = frame->GetGameObject()->AddComponent<VideoPlayer>();
     player->frame = frame;
     panel->videoPlayer = player;
-    panel->video_intro = std::make_shared<VideoClip>(VideoClip{"video_intro", 1.0f, engine::Color(0.55f, 0.25f, 0.75f, 1)});
-    panel->video_tutorial_hi =
-        std::make_shared<VideoClip>(VideoClip{"video_tutorial_hi", 1.0f, engine::Color(0.95f, 0.55f, 0.15f, 1)});
-    panel->video_tutorial_ptBr =
-        std::make_shared<VideoClip>(VideoClip{"video_tutorial_ptBr", 1.0f, engine::Color(0.15f, 0.65f, 0.35f, 1)});
-    panel->skipBtn_BottomLeft =
-        ColouredButton(root, "SkipBtn_BottomLeft", {-520, -300, 0}, 200, 70, 3, colours::kDisabled, colours::kLightText);
-    panel->labelNoti_Desc1 = Text(root, "LabelNoti_Desc1", {0, -300, 0}, 600, 40, 3, colours::kLightText, 22)->GetGameObject();
-    panel->labelNoti_Desc2 = Text(root, "LabelNoti_Desc2", {0, -300, 0}, 600, 40, 3, colours::kLightText, 22)->GetGameObject();
+    panel->video_intro =
+        std::make_shared<VideoClip>(VideoClip{"video_intro", 1.0f, engine::Color(0.55f, 0.25f, 0.75f, 1)});
+    panel->video_tutorial_hi = std::make_shared<VideoClip>(
+        VideoClip{"video_tutorial_hi", 1.0f, engine::Color(0.95f, 0.55f, 0.15f, 1)});
+    panel->video_tutorial_ptBr = std::make_shared<VideoClip>(
+        VideoClip{"video_tutorial_ptBr", 1.0f, engine::Color(0.15f, 0.65f, 0.35f, 1)});
+    panel->skipBtn_BottomLeft = ColouredButton(root, "SkipBtn_BottomLeft", {-520, -300, 0}, 200, 70, 3,
+                                               colours::kDisabled, colours::kLightText);
+    panel->labelNoti_Desc1 =
+        Text(root, "LabelNoti_Desc1", {0, -300, 0}, 600, 40, 3, colours::kLightText, 22)->GetGameObject();
+    panel->labelNoti_Desc2 =
+        Text(root, "LabelNoti_Desc2", {0, -300, 0}, 600, 40, 3, colours::kLightText, 22)->GetGameObject();
 }
 
 }  // namespace client

@@ -41,10 +41,11 @@ double SecondsUntil(Osvek::NetworkCommon::DateTime time) {
 
 // Puts a delivered icon on the texture widget, unless either is gone by then.
 ResourceCallback IconCallback(const engine::Ref<ui::UITexture>& target) {
-    return VRAXAssets::MakeCallback<bool, const std::string&, AssetEnum, engine::AssetHandle>([target](bool, const std::string&, AssetEnum, const engine::AssetHandle& asset) {
-        if (ui::UITexture* texture = target.Get())
-            if (auto t = AssetLoaderImage::TextureOf(asset)) texture->mainTexture = std::move(t);
-    });
+    return VRAXAssets::MakeCallback<bool, const std::string&, AssetEnum, engine::AssetHandle>(
+        [target](bool, const std::string&, AssetEnum, const engine::AssetHandle& asset) {
+            if (ui::UITexture* texture = target.Get())
+                if (auto t = AssetLoaderImage::TextureOf(asset)) texture->mainTexture = std::move(t);
+        });
 }
 
 }  // namespace
@@ -56,7 +57,9 @@ void UIMailRewardSlot::Awake() {
     m_labelCount = menu::Find<ui::UILabel>(*GetGameObject(), "Count");
 }
 
-std::unique_ptr<engine::Component> UIMailRewardSlot::Clone() const { return std::make_unique<UIMailRewardSlot>(); }
+std::unique_ptr<engine::Component> UIMailRewardSlot::Clone() const {
+    return std::make_unique<UIMailRewardSlot>();
+}
 
 void UIMailRewardSlot::InitSlot(const CGiftInfo* gift) {
     if (!gift) return;
@@ -64,17 +67,23 @@ void UIMailRewardSlot::InitSlot(const CGiftInfo* gift) {
         switch (gift->ItemType) {
             case EItemType::Skill:
                 if (auto skill = DataManager::Instance().GetSkillRef(gift->ItemID))
-                    GOU::SafeMainTexture(icon, AssetLoaderImage::TextureOf(ResourceManager::GetSkillIcon(skill->IconAsset.value_or(""))));
+                    GOU::SafeMainTexture(icon, AssetLoaderImage::TextureOf(ResourceManager::GetSkillIcon(
+                                                   skill->IconAsset.value_or(""))));
                 break;
-            case EItemType::Diamond: ResourceManager::GetRewardIcon("IconDiamond", IconCallback(icon)); break;
-            case EItemType::Gold: ResourceManager::GetRewardIcon("IconGold", IconCallback(icon)); break;
+            case EItemType::Diamond:
+                ResourceManager::GetRewardIcon("IconDiamond", IconCallback(icon));
+                break;
+            case EItemType::Gold:
+                ResourceManager::GetRewardIcon("IconGold", IconCallback(icon));
+                break;
             default:
                 // A reused row must not keep the icon of the gift it showed before.
                 icon->mainTexture = nullptr;
                 break;
         }
     }
-    GOU::SafeText(m_labelCount.Get(), gift->ItemAmount < 2 ? std::string() : Utility::SafeStringFormat("x{0}", gift->ItemAmount));
+    GOU::SafeText(m_labelCount.Get(),
+                  gift->ItemAmount < 2 ? std::string() : Utility::SafeStringFormat("x{0}", gift->ItemAmount));
 }
 
 // ---- One row.
@@ -87,13 +96,16 @@ void UIMailSlot::Awake() {
     GOU::SafeSetClickEvent(m_btnAccept.Get(), [this](engine::GameObject*) { OnClick(); });
 }
 
-std::unique_ptr<engine::Component> UIMailSlot::Clone() const { return std::make_unique<UIMailSlot>(); }
+std::unique_ptr<engine::Component> UIMailSlot::Clone() const {
+    return std::make_unique<UIMailSlot>();
+}
 
 void UIMailSlot::InitSlot(const CGiftInfo* gift) {
     m_GiftID = 0;
     if (!gift) return;
     m_GiftID = gift->GiftID;
-    if (auto box = VRAX::ReferenceTable::CReferenceManager::Instance().FindRefGiftBox(static_cast<std::int32_t>(gift->GiftType)))
+    if (auto box = VRAX::ReferenceTable::CReferenceManager::Instance().FindRefGiftBox(
+            static_cast<std::int32_t>(gift->GiftType)))
         GOU::SafeText(m_labelDesc.Get(), LocalizeUtility::Localize(box->Desc.value_or("")));
     if (m_SlotInfo) m_SlotInfo->InitSlot(gift);
     if (gift->ExpirationTime) {
@@ -138,15 +150,19 @@ void PanelMail::Awake() {
 }
 
 void PanelMail::OnIn(bool /*isFirstCall*/) {
-    if (RunNetworkManager* net = RunNetworkManager::Instance()) net->OnReceiveGiftAckEventDelegate.Add(m_onReceiveGift);
+    if (RunNetworkManager* net = RunNetworkManager::Instance())
+        net->OnReceiveGiftAckEventDelegate.Add(m_onReceiveGift);
     SetScrollContents();
 }
 
 void PanelMail::OnOut(bool /*isCloseAll*/) {
-    if (RunNetworkManager* net = RunNetworkManager::Instance()) net->OnReceiveGiftAckEventDelegate.Remove(m_onReceiveGift);
+    if (RunNetworkManager* net = RunNetworkManager::Instance())
+        net->OnReceiveGiftAckEventDelegate.Remove(m_onReceiveGift);
 }
 
-void PanelMail::OnReceiveGift(std::int64_t /*giftID*/) { SetScrollContents(); }
+void PanelMail::OnReceiveGift(std::int64_t /*giftID*/) {
+    SetScrollContents();
+}
 
 void PanelMail::SetScrollContents() {
     if (!m_Grid || !m_ScrollContents) return;

@@ -58,7 +58,9 @@ void UICheatKeyTypeSlot::Awake() {
     });
 }
 
-std::unique_ptr<engine::Component> UICheatKeyTypeSlot::Clone() const { return std::make_unique<UICheatKeyTypeSlot>(); }
+std::unique_ptr<engine::Component> UICheatKeyTypeSlot::Clone() const {
+    return std::make_unique<UICheatKeyTypeSlot>();
+}
 
 void UICheatKeyTypeSlot::UpdateData(EItemType type, bool isSelect) {
     GOU::SafeText(m_labelItemType.Get(), TypeName(type));
@@ -66,7 +68,9 @@ void UICheatKeyTypeSlot::UpdateData(EItemType type, bool isSelect) {
     SetSelect(isSelect);
 }
 
-void UICheatKeyTypeSlot::SetSelect(bool isSelect) { GOU::SafeSetActive(m_objSelect, isSelect); }
+void UICheatKeyTypeSlot::SetSelect(bool isSelect) {
+    GOU::SafeSetActive(m_objSelect, isSelect);
+}
 
 void UICheatKeyItemSlot::Awake() {
     m_texItem = menu::Find<ui::UITexture>(*GetGameObject(), "Icon");
@@ -77,12 +81,15 @@ void UICheatKeyItemSlot::Awake() {
     });
 }
 
-std::unique_ptr<engine::Component> UICheatKeyItemSlot::Clone() const { return std::make_unique<UICheatKeyItemSlot>(); }
+std::unique_ptr<engine::Component> UICheatKeyItemSlot::Clone() const {
+    return std::make_unique<UICheatKeyItemSlot>();
+}
 
 void UICheatKeyItemSlot::Fill(std::int32_t id, const std::optional<std::string>& name, bool isSelect) {
     GOU::SafeSetActive(m_texItem.Get(), false);
     m_ItemID = id;
-    GOU::SafeText(m_labelItemName.Get(), Utility::SafeStringFormat("{0}:{1}", id, LocalizeUtility::Localize(name.value_or(""))));
+    GOU::SafeText(m_labelItemName.Get(),
+                  Utility::SafeStringFormat("{0}:{1}", id, LocalizeUtility::Localize(name.value_or(""))));
     SetSelect(isSelect);
 }
 
@@ -94,7 +101,9 @@ void UICheatKeyItemSlot::UpdateData(const VRAX::ReferenceTable::CRefCustomizeSet
     if (row) Fill(row->ID, row->Name, isSelect);
 }
 
-void UICheatKeyItemSlot::SetSelect(bool isSelect) { GOU::SafeSetActive(m_objSelect, isSelect); }
+void UICheatKeyItemSlot::SetSelect(bool isSelect) {
+    GOU::SafeSetActive(m_objSelect, isSelect);
+}
 
 // ---- The panel.
 
@@ -110,20 +119,26 @@ void PanelPopupCheatKey::Awake() {
     m_Input = menu::Find<ui::UIInput>(go, "Amount");
     if (MenuGrid* types = m_WrapContentItemType.Get())
         for (int i = 0; i < types->GetTransform()->ChildCount(); ++i)
-            if (auto* slot = types->GetTransform()->GetChild(i)->GetGameObject()->GetComponent<UICheatKeyTypeSlot>())
+            if (auto* slot =
+                    types->GetTransform()->GetChild(i)->GetGameObject()->GetComponent<UICheatKeyTypeSlot>())
                 m_listItemTypeSlots.emplace_back(slot);
     if (MenuGrid* items = m_WrapContentItemSlot.Get())
         for (int i = 0; i < items->GetTransform()->ChildCount(); ++i)
-            if (auto* slot = items->GetTransform()->GetChild(i)->GetGameObject()->GetComponent<UICheatKeyItemSlot>())
+            if (auto* slot =
+                    items->GetTransform()->GetChild(i)->GetGameObject()->GetComponent<UICheatKeyItemSlot>())
                 m_listItemSlots.emplace_back(slot);
     for (const auto& button : {m_btnCancel, m_btnOK, m_btnPostCheck})
         GOU::SafeSetClickEvent(button.Get(), [this](engine::GameObject* b) { OnClickFunction(b); });
     if (ui::UIInput* input = m_Input.Get()) input->onChange.Add([this] { OnChangeInput(); });
 }
 
-void PanelPopupCheatKey::OnIn(bool /*isFirstCall*/) { OutNow(false); }
+void PanelPopupCheatKey::OnIn(bool /*isFirstCall*/) {
+    OutNow(false);
+}
 
-void PanelPopupCheatKey::OnOut(bool /*isCloseAll*/) { m_listItemType.reset(); }
+void PanelPopupCheatKey::OnOut(bool /*isCloseAll*/) {
+    m_listItemType.reset();
+}
 
 void PanelPopupCheatKey::InitUI() {
     m_ItemType = EItemType::None;
@@ -132,7 +147,8 @@ void PanelPopupCheatKey::InitUI() {
     m_isPost = false;
     if (!m_listItemType) {
         m_listItemType.emplace();
-        for (int value = 1; IsDefined(value); ++value) m_listItemType->push_back(static_cast<EItemType>(value));
+        for (int value = 1; IsDefined(value); ++value)
+            m_listItemType->push_back(static_cast<EItemType>(value));
     }
     ResetContents(m_listItemTypeSlots, m_WrapContentItemType.Get(), static_cast<int>(m_listItemType->size()),
                   [this](engine::GameObject* object, int i) { UpdateItemTypeSlot(object, i, i); });
@@ -172,7 +188,8 @@ void PanelPopupCheatKey::OnChangeInput() {
 }
 
 void PanelPopupCheatKey::UpdateItemTypeSlot(engine::GameObject* object, int /*index*/, int realIndex) {
-    if (!object || !m_listItemType || realIndex < 0 || realIndex >= static_cast<int>(m_listItemType->size())) return;
+    if (!object || !m_listItemType || realIndex < 0 || realIndex >= static_cast<int>(m_listItemType->size()))
+        return;
     if (auto* slot = object->GetComponent<UICheatKeyTypeSlot>()) {
         const EItemType type = (*m_listItemType)[static_cast<std::size_t>(realIndex)];
         slot->UpdateData(type, type == m_ItemType);
@@ -224,10 +241,12 @@ void PanelPopupCheatKey::MakeCustomizeItemItem() {
     m_listRefCustomizeItem.clear();
     for (const auto& [id, row] : CReferenceManager::Instance().GetRefCustomizeSets())
         if (row) m_listRefCustomizeItem.push_back(row);
-    std::stable_sort(m_listRefCustomizeItem.begin(), m_listRefCustomizeItem.end(), [](const auto& a, const auto& b) {
-        return a->SortID != b->SortID ? a->SortID < b->SortID : a->ID < b->ID;
-    });
-    ResetContents(m_listItemSlots, m_WrapContentItemSlot.Get(), static_cast<int>(m_listRefCustomizeItem.size()),
+    std::stable_sort(m_listRefCustomizeItem.begin(), m_listRefCustomizeItem.end(),
+                     [](const auto& a, const auto& b) {
+                         return a->SortID != b->SortID ? a->SortID < b->SortID : a->ID < b->ID;
+                     });
+    ResetContents(m_listItemSlots, m_WrapContentItemSlot.Get(),
+                  static_cast<int>(m_listRefCustomizeItem.size()),
                   [this](engine::GameObject* object, int i) { UpdateItemSlot(object, i, i); });
 }
 
@@ -249,7 +268,8 @@ void PanelPopupCheatKey::OnClickFunction(engine::GameObject* button) {
 }
 
 template <class Slot, class Fill>
-void PanelPopupCheatKey::ResetContents(std::vector<engine::Ref<Slot>>& slots, MenuGrid* grid, int count, Fill&& fill) {
+void PanelPopupCheatKey::ResetContents(std::vector<engine::Ref<Slot>>& slots, MenuGrid* grid, int count,
+                                       Fill&& fill) {
     if (!grid || slots.empty() || !slots.front()) return;
     for (int i = 0; i < std::max(count, static_cast<int>(slots.size())); ++i) {
         if (i >= static_cast<int>(slots.size())) {
@@ -287,7 +307,8 @@ void PanelPopupCheatKey::BuildTemplate(engine::GameObject& root) {
     engine::GameObject* post = menu::Button(root, "BtnPost", {40, -150, 0}, 60, 40, 2, kEntry);
     menu::Box(*ui::build::Child(*post, "Check"), "Mark", {0, 0, 0}, 30, 30, 3, kSelected);
     menu::Button(root, "BtnOK", {140, -210, 0}, 120, 44, 2, engine::Color(0.25f, 0.8f, 0.3f, 1), "OK");
-    menu::Button(root, "BtnCancel", {-140, -210, 0}, 120, 44, 2, engine::Color(0.85f, 0.2f, 0.2f, 1), "Cancel");
+    menu::Button(root, "BtnCancel", {-140, -210, 0}, 120, 44, 2, engine::Color(0.85f, 0.2f, 0.2f, 1),
+                 "Cancel");
     root.AddComponent<PanelPopupCheatKey>();
 }
 

@@ -19,7 +19,9 @@ using namespace startup;
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 // Control characters (C0, DEL, C1) or a byte sequence that is not UTF-8.
 bool HasInvalidCharacter(std::string_view text) {
@@ -61,7 +63,8 @@ PanelPopupCreateNickname::eErrorMsgType PanelPopupCreateNickname::Validate(std::
 
 void PanelPopupCreateNickname::Awake() {
     for (const engine::Ref<engine::GameObject>* button : {&m_BtnOK, &m_BtnClose})
-        GameObjectUtility::SafeSetClickEvent(button->Get(), [this](engine::GameObject* go) { OnClickFuntion(go); });
+        GameObjectUtility::SafeSetClickEvent(button->Get(),
+                                             [this](engine::GameObject* go) { OnClickFuntion(go); });
     if (ui::UIInput* input = m_inputNickName.Get()) input->characterLimit = CommonDefine::NicknameMaxCount;
 }
 
@@ -83,7 +86,9 @@ void PanelPopupCreateNickname::OnOut(bool) {
         session->OnNickNameChangeEventDelegate.Remove(m_onChangeResult);
 }
 
-void PanelPopupCreateNickname::OnBackButton() { OutNow(false); }
+void PanelPopupCreateNickname::OnBackButton() {
+    OutNow(false);
+}
 
 void PanelPopupCreateNickname::OnUpdate() {
     ui::UIInput* input = m_inputNickName.Get();
@@ -105,15 +110,16 @@ void PanelPopupCreateNickname::OnClickFuntion(engine::GameObject* go) {
         SetErrorText(eErrorMsgType::BadWord);
         return;
     }
-    if (RunNetworkManager* session = RunNetworkManager::Instance()) session->SendChangeNicknameReq(m_nickName);
+    if (RunNetworkManager* session = RunNetworkManager::Instance())
+        session->SendChangeNicknameReq(m_nickName);
 }
 
 void PanelPopupCreateNickname::OnChangeResult() {
     const PhaseManager* phases = PhaseManager::Instance();
     if (phases && phases->CurrentPhase() == PhaseManager::Phase::Main)
         if (UIPopupPanelManager* popups = UIPopupPanelManager::Instance())
-            popups->OpenFadeOutTextCommon(LocalizeUtility::Localize("Profile_NicknamePopUp_Success"), eMsgType::Success,
-                                          2.0f);
+            popups->OpenFadeOutTextCommon(LocalizeUtility::Localize("Profile_NicknamePopUp_Success"),
+                                          eMsgType::Success, 2.0f);
     OutNow(false);
 }
 
@@ -124,13 +130,21 @@ void PanelPopupCreateNickname::SetErrorText(eErrorMsgType type) {
     const int max = CommonDefine::NicknameMaxCount;
     std::string text;
     switch (type) {
-        case eErrorMsgType::None: text = LocalizeUtility::LocalizeFormat("Profile_NicknamePopUp_Desc", min, max); break;
+        case eErrorMsgType::None:
+            text = LocalizeUtility::LocalizeFormat("Profile_NicknamePopUp_Desc", min, max);
+            break;
         case eErrorMsgType::MinCount:
             text = LocalizeUtility::LocalizeFormat("Profile_NicknamePopUp_Err_Long", min, max);
             break;
-        case eErrorMsgType::Space: text = LocalizeUtility::Localize("Profile_NicknamePopUp_Err_NoCharacter"); break;
-        case eErrorMsgType::Invalid: text = LocalizeUtility::Localize("Profile_NicknamePopUp_Err_Invalid"); break;
-        case eErrorMsgType::NoChange: text = LocalizeUtility::Localize("Profile_NicknamePopUp_Err_Same"); break;
+        case eErrorMsgType::Space:
+            text = LocalizeUtility::Localize("Profile_NicknamePopUp_Err_NoCharacter");
+            break;
+        case eErrorMsgType::Invalid:
+            text = LocalizeUtility::Localize("Profile_NicknamePopUp_Err_Invalid");
+            break;
+        case eErrorMsgType::NoChange:
+            text = LocalizeUtility::Localize("Profile_NicknamePopUp_Err_Same");
+            break;
         case eErrorMsgType::BadWord:
             text = LocalizeUtility::LocalizeFormat("Profile_NicknamePopUp_Err_BadWord",
                                                    BadWordFilter::TranslateFiltered(m_nickName));
@@ -161,14 +175,18 @@ void PanelPopupCreateNickname::BuildTemplate(engine::GameObject& root) {
     input->activeTextColor = colours::kText;
     popup->m_inputNickName = input;
     popup->m_labelError = Text(root, "LabelError", {0, -30, 0}, 640, 60, 2, kDisabledColor, 22, false);
-    popup->m_BtnOK = ColouredButton(root, "BtnOK", {-130, -140, 0}, 220, 80, 3, colours::kConfirm, colours::kLightText);
-    if (ui::UILabel* label = ButtonLabel(popup->m_BtnOK.Get())) label->text(LocalizeUtility::Localize("Profile_NicknamePopUp_OK"));
+    popup->m_BtnOK =
+        ColouredButton(root, "BtnOK", {-130, -140, 0}, 220, 80, 3, colours::kConfirm, colours::kLightText);
+    if (ui::UILabel* label = ButtonLabel(popup->m_BtnOK.Get()))
+        label->text(LocalizeUtility::Localize("Profile_NicknamePopUp_OK"));
     ui::UISprite* disabled = Rect(root, "BtnDisible", {-130, -140, 0}, 220, 80, 3, colours::kDisabled);
     Text(*disabled->GetGameObject(), "Label", {}, 200, 60, 4, colours::kLightText, 24)
         ->text(LocalizeUtility::Localize("Profile_NicknamePopUp_OK"));
     popup->m_BtnDisible = disabled->GetGameObject();
-    popup->m_BtnClose = ColouredButton(root, "BtnClose", {130, -140, 0}, 220, 80, 3, colours::kDisabled, colours::kLightText);
-    if (ui::UILabel* label = ButtonLabel(popup->m_BtnClose.Get())) label->text(LocalizeUtility::Localize("Button_Cancel"));
+    popup->m_BtnClose =
+        ColouredButton(root, "BtnClose", {130, -140, 0}, 220, 80, 3, colours::kDisabled, colours::kLightText);
+    if (ui::UILabel* label = ButtonLabel(popup->m_BtnClose.Get()))
+        label->text(LocalizeUtility::Localize("Button_Cancel"));
 }
 
 }  // namespace client

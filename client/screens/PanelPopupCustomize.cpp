@@ -54,18 +54,21 @@ engine::Vector3 SpringDampen(engine::Vector3 velocity, float strength, float del
 void SetLayerAll(engine::Transform* t, int layer) {
     if (!t) return;
     t->GetGameObject()->SetLayer(layer);
-    for (engine::Transform* child : t->Children()) SetLayerAll(child, layer);
+    for (engine::Transform* child : t->Children())
+        SetLayerAll(child, layer);
 }
 
-engine::Vector3 WithXY(engine::Vector3 v, float x, float y) { return {x, y, v.z}; }
+engine::Vector3 WithXY(engine::Vector3 v, float x, float y) {
+    return {x, y, v.z};
+}
 
 }  // namespace
 
 // ---- One carousel item.
 
 void UIObjectCustomizeSlot::SetMagicValues(float modelScale, float centerScaleRate, engine::Vector2 modelPos,
-                                           engine::Quaternion modelRot, float lateralSpace, float verticalSpace,
-                                           float modelDiffY, float selectedModelDiffY) {
+                                           engine::Quaternion modelRot, float lateralSpace,
+                                           float verticalSpace, float modelDiffY, float selectedModelDiffY) {
     s_DEFAULT_MODEL_SCALE_VALUE = modelScale;
     s_SELECTED_MODEL_SCALE_RATE = centerScaleRate;
     s_DEFAULT_MODEL_POS = modelPos;
@@ -126,8 +129,10 @@ void UIObjectCustomizeSlot::SetData(SetRow info, const std::vector<std::int32_t>
     MakeModel();
     m_info = std::move(info);
     // Named after its entry, so that the item of a set can be found by name.
-    if (root) root->GetGameObject()->SetName(m_info ? "Set" + std::to_string(m_info->ID) : std::string("OwnLook"));
-    GOU::SafeText(labelName.Get(), m_info ? LocalizeUtility::Localize(m_info->Name.value_or("")) : std::string());
+    if (root)
+        root->GetGameObject()->SetName(m_info ? "Set" + std::to_string(m_info->ID) : std::string("OwnLook"));
+    GOU::SafeText(labelName.Get(),
+                  m_info ? LocalizeUtility::Localize(m_info->Name.value_or("")) : std::string());
     if (RunPlayerModel* model = m_loadedModel.Get()) {
         model->GetGameObject()->SetActive(true);
         model->ClearShape(false);
@@ -138,7 +143,8 @@ void UIObjectCustomizeSlot::SetData(SetRow info, const std::vector<std::int32_t>
     GOU::SafeSetActive(objLock, state == State::NotHave);
     GOU::SafeSetActive(objEquipped, state == State::Equipped);
     if (RunPlayerModel* model = m_loadedModel.Get())
-        for (auto* particles : model->GetGameObject()->GetComponentsInChildren<engine::ParticleSystemRenderer>(true))
+        for (auto* particles :
+             model->GetGameObject()->GetComponentsInChildren<engine::ParticleSystemRenderer>(true))
             particles->sortingOrder = 1;
 }
 
@@ -192,7 +198,9 @@ void UIObjectCustomizeSlot::Clear(bool clearAll) {
     m_stateSlot = State::None;
 }
 
-bool UIObjectCustomizeSlot::IsCenter() const { return GetGameObject()->ActiveSelf() && m_isCenterSlot; }
+bool UIObjectCustomizeSlot::IsCenter() const {
+    return GetGameObject()->ActiveSelf() && m_isCenterSlot;
+}
 
 void UIObjectCustomizeSlot::OnClick(engine::GameObject* go) {
     if (!root || go != root->GetGameObject()) return;
@@ -206,7 +214,9 @@ void PanelPopupCustomize::Awake() {
     for (const auto& button : {btnExit, btnEquip, btnBuy})
         GOU::SafeSetClickEvent(button.Get(), [this](engine::GameObject* go) { OnClickFunction(go); });
     if (CustomUIWrapContent* list = wrapcontent.Get()) {
-        list->onInitializeItem = [this](engine::GameObject* item, int, int realIndex) { OnItem(item, realIndex); };
+        list->onInitializeItem = [this](engine::GameObject* item, int, int realIndex) {
+            OnItem(item, realIndex);
+        };
         for (engine::Transform* child : list->GetTransform()->Children()) {
             auto* slot = child->GetGameObject()->GetComponent<UIObjectCustomizeSlot>();
             if (!slot) continue;
@@ -214,11 +224,12 @@ void PanelPopupCustomize::Awake() {
             m_dicObjectSlots[child->GetGameObject()] = slot;
             m_slotOrder.emplace_back(slot);
         }
-        if (ui::UICenterOnChild* centring = centerOnChild.Get()) centring->onFinished = [this] { OnFinishedCenter(); };
+        if (ui::UICenterOnChild* centring = centerOnChild.Get())
+            centring->onFinished = [this] { OnFinishedCenter(); };
     }
     UIObjectCustomizeSlot::SetMagicValues(DefaultModelScale, CenterModelScaleRate, ModelPos,
-                                          engine::Quaternion::Euler(ModelRot),
-                                          LateralSpace, VerticalSpace, ModelDiffY, SelectedModelDiffY);
+                                          engine::Quaternion::Euler(ModelRot), LateralSpace, VerticalSpace,
+                                          ModelDiffY, SelectedModelDiffY);
 }
 
 void PanelPopupCustomize::OnIn(bool /*isFirstCall*/) {
@@ -264,8 +275,9 @@ void PanelPopupCustomize::OnIn(bool /*isFirstCall*/) {
             if (m_listData[i]->ID == m_nPrevSetID) start = static_cast<int>(i);
     if (CustomUIWrapContent* list = wrapcontent.Get()) {
         m_isResetting = list->GetGameObject()->ActiveInHierarchy();
-        list->ResetContents(static_cast<int>(m_listData.size()), start, CustomUIWrapContent::WrapContentMoveTypes::Center,
-                            [this] { OnReset(); }, false, CustomUIWrapContent::kSpringStrength, 0.02f);
+        list->ResetContents(
+            static_cast<int>(m_listData.size()), start, CustomUIWrapContent::WrapContentMoveTypes::Center,
+            [this] { OnReset(); }, false, CustomUIWrapContent::kSpringStrength, 0.02f);
     }
     if (ui::UIScrollView* view = scroll.Get()) view->onDragStarted.Add(m_onDragStart);
     SetCountLabel();
@@ -314,7 +326,9 @@ void PanelPopupCustomize::UpdateCenterFlags() {
     }
 }
 
-void PanelPopupCustomize::OnUpdate() { UpdateCenterFlags(); }
+void PanelPopupCustomize::OnUpdate() {
+    UpdateCenterFlags();
+}
 
 std::vector<UIObjectCustomizeSlot*> PanelPopupCustomize::Slots() const {
     std::vector<UIObjectCustomizeSlot*> slots;
@@ -399,13 +413,15 @@ void PanelPopupCustomize::OnClickFunction(engine::GameObject* button) {
             if (net) net->SendEquipCustomizeSetReq(m_nSelecctedSetID, true);
         } else if (m_nSelecctedSetID == 0) {
             const EquipItemManager* equip = EquipItemManager::Instance();
-            if (equip && equip->HaveEquippedSet() && net) net->SendEquipCustomizeSetReq(equip->GetEquippedSet(), false);
+            if (equip && equip->HaveEquippedSet() && net)
+                net->SendEquipCustomizeSetReq(equip->GetEquippedSet(), false);
         }
     } else if (button == btnBuy.Get()) {
         const AccountManager* account = AccountManager::Instance();
         if (!account || !account->CostCheck(m_CostType, m_CostValue)) {
             if (UIPopupPanelManager* manager = UIPopupPanelManager::Instance())
-                manager->OpenFadeOutTextCommon(LocalizeUtility::Localize("NeedMoreGold"), eMsgType::None, 2.0f);
+                manager->OpenFadeOutTextCommon(LocalizeUtility::Localize("NeedMoreGold"), eMsgType::None,
+                                               2.0f);
         } else if (m_nSelecctedSetID > 0 && net) {
             net->SendBuyCusomizeSetReq(m_nSelecctedSetID);
         }
@@ -422,8 +438,8 @@ void PanelPopupCustomize::OnChanged() {
 void PanelPopupCustomize::SetCountLabel() {
     const EquipItemManager* equip = EquipItemManager::Instance();
     const int owned = (equip ? equip->GetCustomizeSetCount() : 0) + 1;
-    GOU::SafeText(labelCount.Get(),
-                  Utility::SafeStringFormat("{0}[7CD4FA]/{1}[-]", owned, static_cast<int>(m_listData.size())));
+    GOU::SafeText(labelCount.Get(), Utility::SafeStringFormat("{0}[7CD4FA]/{1}[-]", owned,
+                                                              static_cast<int>(m_listData.size())));
 }
 
 void PanelPopupCustomize::OnSetMoney() {
@@ -437,7 +453,8 @@ void PanelPopupCustomize::BuildTemplate(engine::GameObject& root) {
     ui::build::Panel(root, 10);
     menu::Box(root, "Background", {0, 0, 0}, 1100, 620, 0, engine::Color(0.08f, 0.08f, 0.12f, 1));
     auto* popup = root.AddComponent<PanelPopupCustomize>();
-    popup->btnExit = menu::Button(root, "BtnExit", {510, 270, 0}, 60, 50, 2, engine::Color(0.85f, 0.2f, 0.2f, 1), "X");
+    popup->btnExit =
+        menu::Button(root, "BtnExit", {510, 270, 0}, 60, 50, 2, engine::Color(0.85f, 0.2f, 0.2f, 1), "X");
     popup->labelGold = ui::build::Label(root, "Gold", {330, 270, 0}, 200, 36, 2);
     popup->labelCount = ui::build::Label(root, "Count", {-420, 270, 0}, 200, 36, 2);
 
@@ -483,7 +500,8 @@ void PanelPopupCustomize::BuildTemplate(engine::GameObject& root) {
     menu::Box(*used, "Mark", {0, -240, 0}, 260, 70, 2, kUsed);
     ui::build::Label(*used, "InUse", {0, -240, 0}, 240, 40, 3, LocalizeUtility::Localize("Customize_InUse"));
     popup->objUsed = used;
-    for (const auto& hidden : {popup->btnBuy, popup->btnEquip, popup->objUsed}) hidden->SetActive(false);
+    for (const auto& hidden : {popup->btnBuy, popup->btnEquip, popup->objUsed})
+        hidden->SetActive(false);
 }
 
 }  // namespace client

@@ -51,8 +51,8 @@ public:
     static inline float s_MODEL_DIFF_Y = 0;
     static inline float s_SELECTED_MODEL_DIFF_Y = -3;
     static void SetMagicValues(float modelScale, float centerScaleRate, engine::Vector2 modelPos,
-                               engine::Quaternion modelRot, float lateralSpace, float verticalSpace, float modelDiffY,
-                               float selectedModelDiffY);
+                               engine::Quaternion modelRot, float lateralSpace, float verticalSpace,
+                               float modelDiffY, float selectedModelDiffY);
 
     void Awake() override;
     std::unique_ptr<engine::Component> Clone() const override;

@@ -33,9 +33,13 @@ std::string UpperInvariant(std::string_view text) {
 }
 
 std::optional<std::string> NormaliseRoomCode(std::string_view typed) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!typed.empty() && blank(typed.front())) typed.remove_prefix(1);
-    while (!typed.empty() && blank(typed.back())) typed.remove_suffix(1);
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
+    while (!typed.empty() && blank(typed.front()))
+        typed.remove_prefix(1);
+    while (!typed.empty() && blank(typed.back()))
+        typed.remove_suffix(1);
     if (typed.empty() || typed.size() > kRoomCodeMaxLength) return std::nullopt;
     std::string code = UpperInvariant(typed);
     for (char c : code)
@@ -124,7 +128,9 @@ void PanelPopupFriendlyMatchJoin::OnOut(bool isCloseAll) {
     if (ui::UIInput* input = inputRoomCode.Get()) input->onChange.Remove(m_inputHandler);
 }
 
-void PanelPopupFriendlyMatchJoin::OnBackButton() { Out(false); }
+void PanelPopupFriendlyMatchJoin::OnBackButton() {
+    Out(false);
+}
 
 void PanelPopupFriendlyMatchJoin::OnInputValueChanged() {
     ui::UIInput* input = inputRoomCode.Get();
@@ -142,7 +148,8 @@ void PanelPopupFriendlyMatchJoin::OnClickFunction(engine::GameObject* button) {
             ShowInlineError("FriendlyMatchJoinPopUp_Empty");
             return;
         }
-        if (RunNetworkManager* session = RunNetworkManager::Instance()) session->SendSearchRoomReq_FriendlyMatch(*code);
+        if (RunNetworkManager* session = RunNetworkManager::Instance())
+            session->SendSearchRoomReq_FriendlyMatch(*code);
     } else if (button == btnClose.Get()) {
         Out(false);
     }
@@ -152,22 +159,30 @@ void PanelPopupFriendlyMatchJoin::OnSearchRoomAckAction(const GS::SearchRoomAck&
     if (packet.ErrorCode == NC::EErrorCode::SUCCESS) return;
     CloseTouchDefence();
     switch (packet.ErrorCode) {
-        case NC::EErrorCode::NOT_FOUND_ROOM: ShowInlineError("FriendlyMatchJoinPopUp_CantFind"); break;
-        case NC::EErrorCode::ROOM_FULL: ShowInlineError("FriendlyMatchJoinPopUp_Full"); break;
-        case NC::EErrorCode::ROOM_CLOSED: ShowInlineError("FriendlyMatchJoinPopUp_Closed"); break;
+        case NC::EErrorCode::NOT_FOUND_ROOM:
+            ShowInlineError("FriendlyMatchJoinPopUp_CantFind");
+            break;
+        case NC::EErrorCode::ROOM_FULL:
+            ShowInlineError("FriendlyMatchJoinPopUp_Full");
+            break;
+        case NC::EErrorCode::ROOM_CLOSED:
+            ShowInlineError("FriendlyMatchJoinPopUp_Closed");
+            break;
         case NC::EErrorCode::NOT_MATCH_REGION_CODE:
         case NC::EErrorCode::NOT_MATCH_PHOTON_VERSION: {
             const std::string term = packet.ErrorCode == NC::EErrorCode::NOT_MATCH_REGION_CODE
                                          ? "FriendlyMatchJoinPopUp_RegionDiff"
                                          : "FriendlyMatchJoinPopUp_VersionDiff";
-            auto* popup = PrefabManager::Get<PanelPopupFriendlyMatchError>(PanelPopupFriendlyMatchError::kName);
+            auto* popup =
+                PrefabManager::Get<PanelPopupFriendlyMatchError>(PanelPopupFriendlyMatchError::kName);
             if (!popup) return;
             GOU::SafeText(popup->labelTitle.Get(), LocalizeUtility::Localize(term));
             GOU::SafeText(popup->labelDesc.Get(), LocalizeUtility::Localize(term + "_Desc"));
             UIPopupPanelManager::PlayPopup(popup, true, UIPopupLevel::Bottom, true);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -180,7 +195,8 @@ void PanelPopupFriendlyMatchJoin::ShowInlineError(std::string_view term) {
     GOU::SafeSetActive(noti_inputCode, false);
     GOU::SafeSetActive(noti_nonValidCode, true);
     GOU::SafeText(noti_nonValidCode.Get(), LocalizeUtility::Localize(term));
-    UtilityInvoker::Invoke(this, [this] { ShowHint(); }, kInlineErrorTime, kHintInvokeKey);
+    UtilityInvoker::Invoke(
+        this, [this] { ShowHint(); }, kInlineErrorTime, kHintInvokeKey);
 }
 
 void PanelPopupFriendlyMatchJoin::ShowHint() {
@@ -196,7 +212,9 @@ void PanelPopupFriendlyMatchError::Awake() {
     GOU::SafeSetClickEvent(exitBtn.Get(), onClick);
 }
 
-void PanelPopupFriendlyMatchError::OnBackButton() { Out(false); }
+void PanelPopupFriendlyMatchError::OnBackButton() {
+    Out(false);
+}
 
 void PanelPopupFriendlyMatchError::Setup(const std::string& title, const std::string& desc) {
     GOU::SafeText(labelTitle.Get(), title);
@@ -217,7 +235,9 @@ void UIFriendlyMatchPlayerInfoSlot::Awake() {
     m_muteHandler = [this](bool mute) { OnMuteStateChange(mute); };
 }
 
-void UIFriendlyMatchPlayerInfoSlot::OnDisable() { ReleaseRoster(); }
+void UIFriendlyMatchPlayerInfoSlot::OnDisable() {
+    ReleaseRoster();
+}
 
 void UIFriendlyMatchPlayerInfoSlot::ReleaseRoster() {
     if (!currentRosterItem) return;
@@ -301,16 +321,22 @@ void UIFriendlyMatchPlayerInfoSlot::OnClickFunction(engine::GameObject* button) 
         if (currentRosterItem) currentRosterItem->SetIsMute(!currentRosterItem->IsMute());
         return;
     }
-    if (button != GetGameObject() || !playerInfo || playerInfo->PID == OwnPID() || GOU::IsSafeActive(objOut)) return;
-    auto* settings = PrefabManager::Get<PanelPopupFriendlyMatchSetting>(PanelPopupFriendlyMatchSetting::kName);
+    if (button != GetGameObject() || !playerInfo || playerInfo->PID == OwnPID() || GOU::IsSafeActive(objOut))
+        return;
+    auto* settings =
+        PrefabManager::Get<PanelPopupFriendlyMatchSetting>(PanelPopupFriendlyMatchSetting::kName);
     if (!settings) return;
     settings->Setup(*playerInfo);
     UIPopupPanelManager::PlayPopup(settings, true, UIPopupLevel::Bottom, true);
 }
 
-bool UIFriendlyMatchPlayerInfoSlot::IsMe() const { return GOU::IsSafeActive(objMy); }
+bool UIFriendlyMatchPlayerInfoSlot::IsMe() const {
+    return GOU::IsSafeActive(objMy);
+}
 
-bool UIFriendlyMatchPlayerInfoSlot::MicOn() const { return GOU::IsSafeActive(objIconMicOn); }
+bool UIFriendlyMatchPlayerInfoSlot::MicOn() const {
+    return GOU::IsSafeActive(objIconMicOn);
+}
 
 void UIFriendlyMatchPlayerInfoSlot::MicOn(bool on) {
     GOU::SafeSetActive(objIconMicOn, on);
@@ -325,10 +351,12 @@ bool UIFriendlyMatchPlayerInfoSlot::IsJoinVoiceChat() const {
 
 void PanelPopupFriendlyMatchPlayerList::Awake() {
     const auto onClick = [this](engine::GameObject* go) { OnClickFunction(go); };
-    for (engine::GameObject* button : {btnClosePlayerList.Get(), btnVoiceChatEnable.Get(), btnSound.Get(), btnMic.Get()})
+    for (engine::GameObject* button :
+         {btnClosePlayerList.Get(), btnVoiceChatEnable.Get(), btnSound.Get(), btnMic.Get()})
         GOU::SafeSetClickEvent(button, onClick);
     GOU::SafeSetActive(slotTemplate, false);
-    m_room.Bind([this](int count) { OnFriendlyPlayerListUpdated(count); }, [this] { OnFriendlyRoomPropertyChanged(); });
+    m_room.Bind([this](int count) { OnFriendlyPlayerListUpdated(count); },
+                [this] { OnFriendlyRoomPropertyChanged(); });
     m_connectingHandler = [this](ConnectingState state) { OnChangeConnectingState(state); };
     m_micHandler = [this](bool muted) { OnMicMuted(muted); };
     m_spkHandler = [this](bool muted) { OnSpkMuted(muted); };
@@ -364,20 +392,24 @@ void PanelPopupFriendlyMatchPlayerList::FollowVoice(bool follow) {
     voice->onMicMuted.Add(m_micHandler);
     voice->onSpkMuted.Add(m_spkHandler);
     if ((m_events = CurrentEvents()))
-        m_events->Subscribe<sim::EventPlayerState>(this, [this](const sim::EventPlayerState&) { OnEventPlayerState(); });
+        m_events->Subscribe<sim::EventPlayerState>(
+            this, [this](const sim::EventPlayerState&) { OnEventPlayerState(); });
 }
 
 void PanelPopupFriendlyMatchPlayerList::OnIn(bool /*isFirstCall*/) {
     Clear();
     RoundManager* round = RoundManager::Instance();
     const int wanted = round ? round->CurrMatchMaxUserCount() : 0;
-    const auto slotPrefab = engine::Resources::Load(std::string(PrefabManager::kPrefabFolder) + UIFriendlyMatchPlayerInfoSlot::kName);
+    const auto slotPrefab = engine::Resources::Load(std::string(PrefabManager::kPrefabFolder) +
+                                                    UIFriendlyMatchPlayerInfoSlot::kName);
     while (static_cast<int>(slotList.size()) < wanted && slotPrefab && playerListGrid) {
-        engine::GameObject* go = engine::World::Current().Instantiate(slotPrefab, playerListGrid->GetTransform());
+        engine::GameObject* go =
+            engine::World::Current().Instantiate(slotPrefab, playerListGrid->GetTransform());
         // Two columns of rows, filled left to right.
         const int index = static_cast<int>(slotList.size());
         const int row = index / 2;  // two slots a row
-        go->GetTransform()->SetLocalPosition({index % 2 == 0 ? -210.0f : 210.0f, 150.0f - 95.0f * static_cast<float>(row), 0});
+        go->GetTransform()->SetLocalPosition(
+            {index % 2 == 0 ? -210.0f : 210.0f, 150.0f - 95.0f * static_cast<float>(row), 0});
         go->GetTransform()->SetLocalScale(engine::Vector3::One());
         go->SetActive(true);
         auto* slot = go->GetComponent<UIFriendlyMatchPlayerInfoSlot>();
@@ -397,18 +429,23 @@ void PanelPopupFriendlyMatchPlayerList::OnOut(bool isCloseAll) {
     Clear();
 }
 
-void PanelPopupFriendlyMatchPlayerList::OnBackButton() { Out(false); }
+void PanelPopupFriendlyMatchPlayerList::OnBackButton() {
+    Out(false);
+}
 
 void PanelPopupFriendlyMatchPlayerList::MarkSlotOut(std::int64_t pid) {
-    auto* list = PrefabManager::Get<PanelPopupFriendlyMatchPlayerList>(IPanelPopupFriendlyMatchPlayerList::kName);
+    auto* list =
+        PrefabManager::Get<PanelPopupFriendlyMatchPlayerList>(IPanelPopupFriendlyMatchPlayerList::kName);
     if (!list) return;
     for (auto& slot : list->SlotList())
         if (slot && slot->CurrentSlotPID() == pid) slot->SetOut();
 }
 
 void PanelPopupFriendlyMatchPlayerList::Clear() {
-    for (auto& slot : slotList) GOU::SafeSetActive(slot, false);
-    auto* settings = PrefabManager::Get<PanelPopupFriendlyMatchSetting>(PanelPopupFriendlyMatchSetting::kName);
+    for (auto& slot : slotList)
+        GOU::SafeSetActive(slot, false);
+    auto* settings =
+        PrefabManager::Get<PanelPopupFriendlyMatchSetting>(PanelPopupFriendlyMatchSetting::kName);
     if (settings && settings->GetGameObject()->ActiveSelf()) settings->OutNow(false);
 }
 
@@ -447,7 +484,9 @@ void PanelPopupFriendlyMatchPlayerList::OnFriendlyPlayerListUpdated(int userCoun
     SetPlayerCount(userCount);
 }
 
-void PanelPopupFriendlyMatchPlayerList::OnFriendlyRoomPropertyChanged() { SetupSlots(); }
+void PanelPopupFriendlyMatchPlayerList::OnFriendlyRoomPropertyChanged() {
+    SetupSlots();
+}
 
 void PanelPopupFriendlyMatchPlayerList::OnChangeConnectingState(ConnectingState state) {
     GOU::SafeSetActive(objConnecting, state == ConnectingState::InConnecting);
@@ -498,8 +537,9 @@ void PanelPopupFriendlyMatchPlayerList::OnClickFunction(engine::GameObject* butt
         if (voice->IsPermissoinGranted) {
             voice->SetIsMicMkuted(!voice->IsMicMkuted());
         } else if (UIPopupPanelManager* manager = UIPopupPanelManager::Instance()) {
-            manager->SetNoticePopup(LocalizeUtility::Localize("MicrophonePermission_Desc_AOS"), NoticeType::None,
-                                    NoticeButtonType::Ok, nullptr, nullptr, UIPopupLevel::Top);
+            manager->SetNoticePopup(LocalizeUtility::Localize("MicrophonePermission_Desc_AOS"),
+                                    NoticeType::None, NoticeButtonType::Ok, nullptr, nullptr,
+                                    UIPopupLevel::Top);
         }
     }
 }
@@ -534,7 +574,8 @@ void PanelPopupFriendlyMatchSetting::OnIn(bool isFirstCall) {
     m_room.Follow(RoundManager::Instance());
     Unsubscribe(m_events, this);
     if ((m_events = CurrentEvents()))
-        m_events->Subscribe<sim::EventPlayerState>(this, [this](const sim::EventPlayerState&) { OnEventPlayerState(); });
+        m_events->Subscribe<sim::EventPlayerState>(
+            this, [this](const sim::EventPlayerState&) { OnEventPlayerState(); });
 }
 
 void PanelPopupFriendlyMatchSetting::OnOut(bool isCloseAll) {
@@ -543,11 +584,14 @@ void PanelPopupFriendlyMatchSetting::OnOut(bool isCloseAll) {
     Unsubscribe(m_events, this);
 }
 
-void PanelPopupFriendlyMatchSetting::OnBackButton() { Out(false); }
+void PanelPopupFriendlyMatchSetting::OnBackButton() {
+    Out(false);
+}
 
 bool PanelPopupFriendlyMatchSetting::CanKick() const {
     const RoundManager* round = RoundManager::Instance();
-    return playerInfo && round && round->IsRoomMaster() && playerInfo->PID != OwnPID() && InPhase(Phase::InGameReady);
+    return playerInfo && round && round->IsRoomMaster() && playerInfo->PID != OwnPID() &&
+           InPhase(Phase::InGameReady);
 }
 
 void PanelPopupFriendlyMatchSetting::ShowVolume() {

@@ -147,7 +147,9 @@ public:
     engine::Ref<engine::GameObject> objConnecting;
     std::vector<engine::Ref<UIFriendlyMatchPlayerInfoSlot>> slotList;
 
-    [[nodiscard]] const std::vector<engine::Ref<UIFriendlyMatchPlayerInfoSlot>>& SlotList() const { return slotList; }
+    [[nodiscard]] const std::vector<engine::Ref<UIFriendlyMatchPlayerInfoSlot>>& SlotList() const {
+        return slotList;
+    }
     /// Marks the slot of a player who left during the match, when the list exists (the game flow's
     /// hook for a friendly player's leaving).
     static void MarkSlotOut(std::int64_t pid);

@@ -49,7 +49,8 @@ void ShowRandomTip(ui::UILabel* label) {
         if (row && row->IsUsing == 1) usable.push_back(row.get());
     if (usable.empty()) return;
     const int pick = engine::Random::Range(0, static_cast<int>(usable.size()));
-    GOU::SafeText(label, LocalizeUtility::Localize(usable[static_cast<std::size_t>(pick)]->GameTipDesc.value_or("")));
+    GOU::SafeText(
+        label, LocalizeUtility::Localize(usable[static_cast<std::size_t>(pick)]->GameTipDesc.value_or("")));
 }
 
 }  // namespace ready
@@ -67,7 +68,8 @@ int RoomMaxUsers() {
 }
 
 void LeaveRoom() {
-    if (RunNetworkManager* session = RunNetworkManager::Instance()) session->SendNotifyLeaveRoom(false, 1, "");
+    if (RunNetworkManager* session = RunNetworkManager::Instance())
+        session->SendNotifyLeaveRoom(false, 1, "");
 }
 
 // The tip routine of both ready popups: one tip, shown at once.
@@ -123,7 +125,8 @@ void PanelPopupInGameReady_FriendlyMatch::Awake() {
     const auto onClick = [this](engine::GameObject* go) { OnClickFunction(go); };
     for (engine::GameObject* button : {btnStart.Get(), btnCancel.Get(), btnPlayerList.Get(), btnInvite.Get()})
         GOU::SafeSetClickEvent(button, onClick);
-    m_room.Bind([this](int count) { OnFriendlyPlayerListUpdated(count); }, [this] { OnFriendlyRoomPropertyChanged(); });
+    m_room.Bind([this](int count) { OnFriendlyPlayerListUpdated(count); },
+                [this] { OnFriendlyRoomPropertyChanged(); });
 }
 
 void PanelPopupInGameReady_FriendlyMatch::OnIn(bool /*isFirstCall*/) {
@@ -187,9 +190,11 @@ void PanelPopupInGameReady_FriendlyMatch::OnClickFunction(engine::GameObject* bu
         if (isStartGame) return;
         isStartGame = true;
         SetVisibleStartButton(false);
-        if (RunNetworkManager* session = RunNetworkManager::Instance()) session->SendStartGame_FriendlyMatch();
+        if (RunNetworkManager* session = RunNetworkManager::Instance())
+            session->SendStartGame_FriendlyMatch();
     } else if (button == btnPlayerList.Get()) {
-        auto* list = PrefabManager::Get<IPanelPopupFriendlyMatchPlayerList>(IPanelPopupFriendlyMatchPlayerList::kName);
+        auto* list =
+            PrefabManager::Get<IPanelPopupFriendlyMatchPlayerList>(IPanelPopupFriendlyMatchPlayerList::kName);
         if (!list) return;
         if (list->GetGameObject()->ActiveSelf())
             list->Out(false);
@@ -200,7 +205,8 @@ void PanelPopupInGameReady_FriendlyMatch::OnClickFunction(engine::GameObject* bu
         if (code.empty()) return;
         ui::Clipboard::SetText(code);
         if (UIPopupPanelManager* manager = UIPopupPanelManager::Instance())
-            manager->OpenFadeOutTextCommon(LocalizeUtility::Localize(kCodeCopiedTerm), eMsgType::Success, 2.0f);
+            manager->OpenFadeOutTextCommon(LocalizeUtility::Localize(kCodeCopiedTerm), eMsgType::Success,
+                                           2.0f);
     }
 }
 

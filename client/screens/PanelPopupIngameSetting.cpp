@@ -28,7 +28,9 @@ constexpr engine::Color kClose{0.85f, 0.2f, 0.2f, 1};
 constexpr engine::Color kExit{0.9f, 0.45f, 0.1f, 1};
 constexpr engine::Color kStay{0.2f, 0.6f, 0.3f, 1};
 
-ILobbyMenuAudio& Audio() { return ILobbyMenuAudio::Get(); }
+ILobbyMenuAudio& Audio() {
+    return ILobbyMenuAudio::Get();
+}
 
 engine::Ref<engine::GameObject> Obj(engine::GameObject& root, std::string_view path) {
     return engine::Ref<engine::GameObject>(menu::FindObject(root, path));
@@ -38,7 +40,8 @@ bool Is(const engine::Ref<engine::GameObject>& ref, const engine::GameObject* bu
     return ref && ref.Get() == button;
 }
 
-void ShowSwitch(const engine::Ref<engine::GameObject>& on, const engine::Ref<engine::GameObject>& off, bool isOn) {
+void ShowSwitch(const engine::Ref<engine::GameObject>& on, const engine::Ref<engine::GameObject>& off,
+                bool isOn) {
     GOU::SafeSetActive(on, isOn);
     GOU::SafeSetActive(off, !isOn);
 }
@@ -66,14 +69,17 @@ void ToggleMusic(const engine::Ref<engine::GameObject>& on, const engine::Ref<en
 // Saves the volumes and lets the HUD's bars show or hide the names by the stored choice.
 void SaveAndRefreshHud() {
     Audio().SaveVolume();
-    if (PanelInGame* hud = PrefabManager::Get<PanelInGame>(PanelInGame::kName)) hud->SetPlayerNickNameActive();
+    if (PanelInGame* hud = PrefabManager::Get<PanelInGame>(PanelInGame::kName))
+        hud->SetPlayerNickNameActive();
 }
 
-void BuildSwitch(engine::GameObject& root, const std::string& name, engine::Vector3 at, const std::string& term) {
+void BuildSwitch(engine::GameObject& root, const std::string& name, engine::Vector3 at,
+                 const std::string& term) {
     engine::GameObject* button = menu::Button(root, name, at, 120, 44, 2, kButton);
     menu::Box(*ui::build::Child(*button, "On"), "Mark", {-30, 0, 0}, 44, 32, 3, kOn);
     menu::Box(*ui::build::Child(*button, "Off"), "Mark", {30, 0, 0}, 44, 32, 3, kOff);
-    ui::build::Label(root, name + "Label", {at.x - 170, at.y, 0}, 200, 36, 2)->text(LocalizeUtility::Localize(term));
+    ui::build::Label(root, name + "Label", {at.x - 170, at.y, 0}, 200, 36, 2)
+        ->text(LocalizeUtility::Localize(term));
 }
 
 void BuildSettingTemplate(engine::GameObject& root, bool withNickname) {
@@ -83,7 +89,8 @@ void BuildSettingTemplate(engine::GameObject& root, bool withNickname) {
     BuildSwitch(root, "BtnSFX", {80, 110, 0}, "InGameSetting_Sound");
     BuildSwitch(root, "BtnBGM", {80, 40, 0}, "InGameSetting_Music");
     if (withNickname) BuildSwitch(root, "BtnNick", {80, -30, 0}, "InGameSetting_Nickname");
-    menu::Button(root, "BtnExit", {0, -140, 0}, 240, 56, 2, kExit, LocalizeUtility::Localize("InGameSetting_Exit"));
+    menu::Button(root, "BtnExit", {0, -140, 0}, 240, 56, 2, kExit,
+                 LocalizeUtility::Localize("InGameSetting_Exit"));
 }
 
 }  // namespace
@@ -94,7 +101,8 @@ void PanelPopupIngameSetting::Awake() {
     engine::GameObject& go = *GetGameObject();
     btnSFX = Obj(go, "BtnSFX"), objSFXOn = Obj(go, "BtnSFX/On"), objSFXOff = Obj(go, "BtnSFX/Off");
     btnBGM = Obj(go, "BtnBGM"), objBGMOn = Obj(go, "BtnBGM/On"), objBGMOff = Obj(go, "BtnBGM/Off");
-    btnPlayerNick = Obj(go, "BtnNick"), objNickOn = Obj(go, "BtnNick/On"), objNickOff = Obj(go, "BtnNick/Off");
+    btnPlayerNick = Obj(go, "BtnNick"), objNickOn = Obj(go, "BtnNick/On"),
+    objNickOff = Obj(go, "BtnNick/Off");
     m_btnClose = Obj(go, "BtnClose"), m_btnExit = Obj(go, "BtnExit");
     btnCheat_AutoAttack = Obj(go, "BtnCheatAutoAttack");
     btnCheat_SelfKill = Obj(go, "BtnCheatSelfKill");
@@ -130,9 +138,13 @@ void PanelPopupIngameSetting::OnClickFunction(engine::GameObject* button) {
     }
 }
 
-void PanelPopupIngameSetting::OnOut(bool /*isCloseAll*/) { SaveAndRefreshHud(); }
+void PanelPopupIngameSetting::OnOut(bool /*isCloseAll*/) {
+    SaveAndRefreshHud();
+}
 
-void PanelPopupIngameSetting::OnBackButton() { OutNow(false); }
+void PanelPopupIngameSetting::OnBackButton() {
+    OutNow(false);
+}
 
 void PanelPopupIngameSetting::BuildTemplate(engine::GameObject& root) {
     BuildSettingTemplate(root, true);
@@ -168,9 +180,13 @@ void PanelPopupIngameCustomSetting::OnClickFunction(engine::GameObject* button) 
     }
 }
 
-void PanelPopupIngameCustomSetting::OnOut(bool /*isCloseAll*/) { SaveAndRefreshHud(); }
+void PanelPopupIngameCustomSetting::OnOut(bool /*isCloseAll*/) {
+    SaveAndRefreshHud();
+}
 
-void PanelPopupIngameCustomSetting::OnBackButton() { OutNow(false); }
+void PanelPopupIngameCustomSetting::OnBackButton() {
+    OutNow(false);
+}
 
 void PanelPopupIngameCustomSetting::BuildTemplate(engine::GameObject& root) {
     BuildSettingTemplate(root, false);
@@ -213,7 +229,9 @@ void PanelPopupExit::OnClickFuntion(engine::GameObject* button) {
     }
 }
 
-void PanelPopupExit::OnBackButton() { Out(false); }
+void PanelPopupExit::OnBackButton() {
+    Out(false);
+}
 
 void PanelPopupExit::BuildTemplate(engine::GameObject& root) {
     ui::build::Panel(root, 40);
@@ -222,7 +240,8 @@ void PanelPopupExit::BuildTemplate(engine::GameObject& root) {
         ->text(LocalizeUtility::Localize("InGameExit_PlayerDesc"));
     ui::build::Label(*ui::build::Child(root, "SpectateExit"), "Label", {0, 60, 0}, 500, 80, 2)
         ->text(LocalizeUtility::Localize("InGameExit_SpectatorDesc"));
-    menu::Button(root, "BtnExit", {-120, -80, 0}, 200, 60, 2, kExit, LocalizeUtility::Localize("Common_Exit"));
+    menu::Button(root, "BtnExit", {-120, -80, 0}, 200, 60, 2, kExit,
+                 LocalizeUtility::Localize("Common_Exit"));
     menu::Button(root, "BtnStay", {120, -80, 0}, 200, 60, 2, kStay, LocalizeUtility::Localize("Common_Stay"));
     root.AddComponent<PanelPopupExit>();
 }

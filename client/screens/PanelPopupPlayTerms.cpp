@@ -17,9 +17,10 @@ using namespace startup;
 
 void PanelPopupPlayTerms::Awake() {
     for (const engine::Ref<engine::GameObject>* button :
-         {&buttonTitle, &buttonPersonal, &buttonPersonalDetail, &buttonTerms, &buttonTermsDetail, &buttonNightPush,
-          &buttonUnder16, &buttonStart, &buttonAllStart, &buttonDetailOK})
-        GameObjectUtility::SafeSetClickEvent(button->Get(), [this](engine::GameObject* go) { OnClickFunction(go); });
+         {&buttonTitle, &buttonPersonal, &buttonPersonalDetail, &buttonTerms, &buttonTermsDetail,
+          &buttonNightPush, &buttonUnder16, &buttonStart, &buttonAllStart, &buttonDetailOK})
+        GameObjectUtility::SafeSetClickEvent(button->Get(),
+                                             [this](engine::GameObject* go) { OnClickFunction(go); });
     if (labelDetail) m_listLabel.insert(m_listLabel.begin(), labelDetail);
 }
 
@@ -58,7 +59,8 @@ void PanelPopupPlayTerms::RefreshButtons() {
 
 void PanelPopupPlayTerms::ShowDetail(bool privacyPolicy) {
     SetState(State::Detail);
-    for (const engine::Ref<ui::UILabel>& label : m_listLabel) GameObjectUtility::SafeSetActive(label.Get(), false);
+    for (const engine::Ref<ui::UILabel>& label : m_listLabel)
+        GameObjectUtility::SafeSetActive(label.Get(), false);
     engine::Ref<PanelPopupPlayTerms> self(this);
     auto onEnd = [self](const std::vector<std::string>& lines) {
         if (PanelPopupPlayTerms* popup = self.Get()) popup->SettingText(lines);
@@ -110,8 +112,8 @@ void PanelPopupPlayTerms::SettingText(const std::vector<std::string>& lines) {
         for (std::size_t i = 0; i < count; ++i) {
             if (i < lines.size()) {
                 if (i >= m_listLabel.size())
-                    m_listLabel.emplace_back(
-                        UIUtility::CreateObject<ui::UILabel>(labelDetail->GetGameObject(), tableDetail->GetTransform()));
+                    m_listLabel.emplace_back(UIUtility::CreateObject<ui::UILabel>(
+                        labelDetail->GetGameObject(), tableDetail->GetTransform()));
                 ui::UILabel* label = m_listLabel[i].Get();
                 GameObjectUtility::SafeSetActive(label, true);
                 // Legal texts come from a server: shown as written, never read as markup.
@@ -138,10 +140,11 @@ void PanelPopupPlayTerms::OnOut(bool) {
 namespace {
 
 // A row of the consent page: a check box with its mark, a label and, for the documents, a detail button.
-void ConsentRow(engine::GameObject& page, const char* name, float y, const char* term, engine::Ref<engine::GameObject>& button,
-                engine::Ref<engine::GameObject>& mark, engine::Ref<engine::GameObject>* detail) {
-    engine::GameObject* row = ColouredButton(page, std::string("Button") + name, {-80, y, 0}, 620, 56, 3, colours::kWindow,
-                                             colours::kText);
+void ConsentRow(engine::GameObject& page, const char* name, float y, const char* term,
+                engine::Ref<engine::GameObject>& button, engine::Ref<engine::GameObject>& mark,
+                engine::Ref<engine::GameObject>* detail) {
+    engine::GameObject* row = ColouredButton(page, std::string("Button") + name, {-80, y, 0}, 620, 56, 3,
+                                             colours::kWindow, colours::kText);
     button = row;
     if (ui::UILabel* label = ButtonLabel(row)) {
         label->text(LocalizeUtility::Localize(term));
@@ -151,9 +154,11 @@ void ConsentRow(engine::GameObject& page, const char* name, float y, const char*
     Rect(*row, "Box", {-280, 0, 0}, 40, 40, 4, colours::kBox);
     mark = Rect(*row, std::string("Check") + name, {-280, 0, 0}, 28, 28, 5, colours::kCheck)->GetGameObject();
     if (detail) {
-        engine::GameObject* button2 = ColouredButton(page, std::string("Button") + name + "Detail", {330, y, 0}, 120, 56, 3,
-                                                     colours::kConfirm, colours::kLightText);
-        if (ui::UILabel* label = ButtonLabel(button2)) label->text(LocalizeUtility::Localize("PlayTerms_Detail"));
+        engine::GameObject* button2 =
+            ColouredButton(page, std::string("Button") + name + "Detail", {330, y, 0}, 120, 56, 3,
+                           colours::kConfirm, colours::kLightText);
+        if (ui::UILabel* label = ButtonLabel(button2))
+            label->text(LocalizeUtility::Localize("PlayTerms_Detail"));
         *detail = button2;
     }
 }
@@ -165,30 +170,33 @@ void PanelPopupPlayTerms::BuildTemplate(engine::GameObject& root) {
     Rect(root, "Dim", {}, kScreenWidth, kScreenHeight, 0, colours::kDim);
     Rect(root, "Window", {}, 960, 620, 1, colours::kWindow);
     auto* popup = root.AddComponent<PanelPopupPlayTerms>();
-    popup->buttonTitle = ColouredButton(root, "ButtonTitle", {0, 260, 0}, 960, 80, 2, colours::kBackdrop, colours::kLightText);
+    popup->buttonTitle =
+        ColouredButton(root, "ButtonTitle", {0, 260, 0}, 960, 80, 2, colours::kBackdrop, colours::kLightText);
     popup->labelTitle = ButtonLabel(popup->buttonTitle.Get());
 
     engine::GameObject* terms = ui::build::Child(root, "Terms");
     popup->objectTerms = terms;
-    ConsentRow(*terms, "Personal", 160, "PlayTerms_Personal", popup->buttonPersonal, popup->objectCheckPersonal,
-               &popup->buttonPersonalDetail);
+    ConsentRow(*terms, "Personal", 160, "PlayTerms_Personal", popup->buttonPersonal,
+               popup->objectCheckPersonal, &popup->buttonPersonalDetail);
     ConsentRow(*terms, "Terms", 90, "PlayTerms_Terms", popup->buttonTerms, popup->objectCheckTerms,
                &popup->buttonTermsDetail);
-    ConsentRow(*terms, "NightPush", 20, "PlayTerms_NightPush", popup->buttonNightPush, popup->objectCheckNightPush,
+    ConsentRow(*terms, "NightPush", 20, "PlayTerms_NightPush", popup->buttonNightPush,
+               popup->objectCheckNightPush, nullptr);
+    ConsentRow(*terms, "Under16", -50, "PlayTerms_Under16", popup->buttonUnder16, popup->objectCheckUnder16,
                nullptr);
-    ConsentRow(*terms, "Under16", -50, "PlayTerms_Under16", popup->buttonUnder16, popup->objectCheckUnder16, nullptr);
     ui::UILabel* support = Text(*terms, "Under16Support", {0, -105, 0}, 800, 36, 3, colours::kText, 20);
     support->text(LocalizeUtility::Localize("PlayTerms_Under16Support"));
     popup->objectUnder16Support = support->GetGameObject();
-    popup->buttonStart =
-        ColouredButton(*terms, "ButtonStart", {-200, -220, 0}, 320, 80, 3, colours::kConfirm, colours::kLightText);
-    if (ui::UILabel* label = ButtonLabel(popup->buttonStart.Get())) label->text(LocalizeUtility::Localize("PlayTerms_Start"));
+    popup->buttonStart = ColouredButton(*terms, "ButtonStart", {-200, -220, 0}, 320, 80, 3, colours::kConfirm,
+                                        colours::kLightText);
+    if (ui::UILabel* label = ButtonLabel(popup->buttonStart.Get()))
+        label->text(LocalizeUtility::Localize("PlayTerms_Start"));
     ui::UISprite* notStart = Rect(*terms, "NotStart", {-200, -220, 0}, 320, 80, 3, colours::kDisabled);
     Text(*notStart->GetGameObject(), "Label", {}, 300, 60, 4, colours::kLightText, 24)
         ->text(LocalizeUtility::Localize("PlayTerms_Start"));
     popup->objectNotStart = notStart->GetGameObject();
-    popup->buttonAllStart =
-        ColouredButton(*terms, "ButtonAllStart", {200, -220, 0}, 360, 80, 3, colours::kAction, colours::kLightText);
+    popup->buttonAllStart = ColouredButton(*terms, "ButtonAllStart", {200, -220, 0}, 360, 80, 3,
+                                           colours::kAction, colours::kLightText);
     if (ui::UILabel* label = ButtonLabel(popup->buttonAllStart.Get()))
         label->text(LocalizeUtility::Localize("PlayTerms_AllStart"));
 
@@ -208,10 +216,11 @@ void PanelPopupPlayTerms::BuildTemplate(engine::GameObject& root) {
     ui::UILabel* line = Text(*table, "LabelDetail", {}, 880, 28, 3, colours::kText, 20, false);
     line->pivot = ui::UIWidget::Pivot::Left;
     line->alignment = ui::UILabel::Alignment::Left;
-    ui::build::Collider(*line->GetGameObject(), 880, 28);  // the table lays out the children that take touches
+    ui::build::Collider(*line->GetGameObject(), 880,
+                        28);  // the table lays out the children that take touches
     popup->labelDetail = line;
-    popup->buttonDetailOK =
-        ColouredButton(*detail, "ButtonDetailOK", {0, -250, 0}, 280, 70, 3, colours::kConfirm, colours::kLightText);
+    popup->buttonDetailOK = ColouredButton(*detail, "ButtonDetailOK", {0, -250, 0}, 280, 70, 3,
+                                           colours::kConfirm, colours::kLightText);
     if (ui::UILabel* label = ButtonLabel(popup->buttonDetailOK.Get()))
         label->text(LocalizeUtility::Localize("PlayTerms_DetailOK"));
 }

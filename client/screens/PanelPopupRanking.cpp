@@ -21,9 +21,9 @@ namespace {
 
 namespace NC = Osvek::NetworkCommon;
 using GOU = GameObjectUtility;
+using NC::EItemType;
 using NC::ERankingSeasonState;
 using NC::ERankingType;
-using NC::EItemType;
 
 constexpr engine::Color kSlotColor{0.2f, 0.3f, 0.55f, 1};
 constexpr engine::Color kMyColor{0.9f, 0.55f, 0.1f, 1};
@@ -34,18 +34,23 @@ constexpr engine::Color kEmptyColor{0.95f, 0.85f, 0.2f, 1};
 constexpr engine::Color kMedal{1.0f, 0.84f, 0.0f, 1};
 constexpr float kSlotHeight = 60;
 
-std::string NumberOrDash(int value) { return value <= 0 ? std::string("-") : std::to_string(value); }
+std::string NumberOrDash(int value) {
+    return value <= 0 ? std::string("-") : std::to_string(value);
+}
 
-std::int64_t OwnPID() { return AccountManager::Instance()->PID; }
+std::int64_t OwnPID() {
+    return AccountManager::Instance()->PID;
+}
 
 void BuildSlot(engine::GameObject& slot, int width) {
-    auto* back = menu::Box(slot, "Widget", {0, 0, 0}, width, static_cast<int>(kSlotHeight) - 6, 1, kSlotColor);
+    auto* back =
+        menu::Box(slot, "Widget", {0, 0, 0}, width, static_cast<int>(kSlotHeight) - 6, 1, kSlotColor);
     (void)back;
     engine::GameObject* mine = ui::build::Child(slot, "My");
     menu::Box(*mine, "Mark", {-width / 2.0f + 8, 0, 0}, 12, static_cast<int>(kSlotHeight) - 10, 2, kMyColor);
     for (int i = 1; i <= 3; ++i)
-        menu::Box(*ui::build::Child(slot, "Rank_" + std::to_string(i)), "Medal", {-width / 2.0f + 40, 0, 0}, 30, 30, 3,
-                  kMedal);
+        menu::Box(*ui::build::Child(slot, "Rank_" + std::to_string(i)), "Medal", {-width / 2.0f + 40, 0, 0},
+                  30, 30, 3, kMedal);
     ui::build::Label(slot, "Rank", {-width / 2.0f + 40, 0, 0}, 50, 30, 4);
     auto* flag = ui::build::Child(slot, "Flag", {-width / 2.0f + 90, 0, 0})->AddComponent<ui::UITexture>();
     flag->width = 36;
@@ -61,8 +66,10 @@ void BuildSlot(engine::GameObject& slot, int width) {
 }  // namespace
 
 std::string FlagCode(std::string_view countryCode) {
-    while (!countryCode.empty() && (countryCode.front() == ' ' || countryCode.front() == '\t')) countryCode.remove_prefix(1);
-    while (!countryCode.empty() && (countryCode.back() == ' ' || countryCode.back() == '\t')) countryCode.remove_suffix(1);
+    while (!countryCode.empty() && (countryCode.front() == ' ' || countryCode.front() == '\t'))
+        countryCode.remove_prefix(1);
+    while (!countryCode.empty() && (countryCode.back() == ' ' || countryCode.back() == '\t'))
+        countryCode.remove_suffix(1);
     if (countryCode.size() < 2 || countryCode.size() > 3) return {};
     std::string code;
     for (const char c : countryCode) {
@@ -90,7 +97,9 @@ void UIRankingSlot::Awake() {
     rankObj_3 = menu::FindObject(go, "Rank_3");
 }
 
-std::unique_ptr<engine::Component> UIRankingSlot::Clone() const { return std::make_unique<UIRankingSlot>(); }
+std::unique_ptr<engine::Component> UIRankingSlot::Clone() const {
+    return std::make_unique<UIRankingSlot>();
+}
 
 bool UIRankingSlot::IsVisible() const {
     const ui::UIWidget* w = widget.Get();
@@ -103,14 +112,16 @@ void UIRankingSlot::Setup(const CRankingSeasonRecordInfo& record, ERankingType t
     GOU::SafeText(labelScore.Get(), NumberOrDash(record.Score));
     GOU::SafeText(labelRank.Get(), NumberOrDash(record.Rank));
     GOU::SafeMainTexture(textureFlag.Get(),
-                         VRAXAssets::AssetLoaderImage::TextureOf(VRAXAssets::ResourceManager::GetFlag(FlagCode(record.CountryCode))));
+                         VRAXAssets::AssetLoaderImage::TextureOf(
+                             VRAXAssets::ResourceManager::GetFlag(FlagCode(record.CountryCode))));
     GOU::SafeSetActive(myObj, record.PID == OwnPID());
     GOU::SafeSetActive(rankObj_1, record.Rank == 1);
     GOU::SafeSetActive(rankObj_2, record.Rank == 2);
     GOU::SafeSetActive(rankObj_3, record.Rank == 3);
     bool reward = false;
     if (type == ERankingType::Daily) {
-        for (const auto& [key, row] : VRAX::ReferenceTable::CReferenceManager::Instance().GetRefDailyRankingRewards()) {
+        for (const auto& [key, row] :
+             VRAX::ReferenceTable::CReferenceManager::Instance().GetRefDailyRankingRewards()) {
             if (!row || record.Rank < row->StartRank || record.Rank > row->EndRank) continue;
             GOU::SafeText(labelRewardAmount.Get(), "+" + std::to_string(row->ItemAmount));
             reward = true;
@@ -146,7 +157,8 @@ void PanelPopupRanking::Awake() {
         engine::Ref<InfiniteScroller> owner = scroller;
         s->Instantiator = [templ, owner]() -> ScrollerItem* {
             if (!templ || !owner) return nullptr;
-            auto* slot = UIUtility::CreateObject<UIRankingSlot>(templ->GetGameObject(), owner->GetTransform());
+            auto* slot =
+                UIUtility::CreateObject<UIRankingSlot>(templ->GetGameObject(), owner->GetTransform());
             if (!slot) return nullptr;
             slot->GetGameObject()->SetActive(true);
             return slot->GetGameObject()->AddComponent<ScrollerItem>();
@@ -182,7 +194,9 @@ void PanelPopupRanking::OnIn(bool isFirstCall) {
     RefreshRank(currentRankTab);
 }
 
-void PanelPopupRanking::OnOut(bool /*isCloseAll*/) { Clear(); }
+void PanelPopupRanking::OnOut(bool /*isCloseAll*/) {
+    Clear();
+}
 
 void PanelPopupRanking::OnClickFunction(engine::GameObject* button) {
     if (button == m_btnExit.Get()) {
@@ -212,9 +226,12 @@ void PanelPopupRanking::SetTabButton() {
     GOU::SafeSetActive(objTab_AllOn, !daily);
 }
 
-void PanelPopupRanking::RefreshRank(ERankingType type) { ShowRecords(RankingManager::Instance()->GetRankList(type)); }
+void PanelPopupRanking::RefreshRank(ERankingType type) {
+    ShowRecords(RankingManager::Instance()->GetRankList(type));
+}
 
-void PanelPopupRanking::OnSearchRanking(ERankingType type, const std::vector<CRankingSeasonRecordInfo>* records) {
+void PanelPopupRanking::OnSearchRanking(ERankingType type,
+                                        const std::vector<CRankingSeasonRecordInfo>* records) {
     if (type != currentRankTab) return;
     ShowRecords(records);
 }
@@ -248,7 +265,8 @@ void PanelPopupRanking::OnScrollItemUpdate(ScrollerItem* item) {
     if (!item) return;
     auto* slot = item->GetGameObject()->GetComponent<UIRankingSlot>();
     if (!slot) return;
-    if (std::find(rankingSlotList.begin(), rankingSlotList.end(), engine::Ref<UIRankingSlot>(slot)) == rankingSlotList.end())
+    if (std::find(rankingSlotList.begin(), rankingSlotList.end(), engine::Ref<UIRankingSlot>(slot)) ==
+        rankingSlotList.end())
         rankingSlotList.emplace_back(slot);
     if (item->Index >= 0 && item->Index < static_cast<int>(currentRankList.size()))
         slot->Setup(currentRankList[static_cast<std::size_t>(item->Index)], currentRankTab);
@@ -267,11 +285,14 @@ void PanelPopupRanking::SetBaseObj() {
         case ERankingSeasonState::Running:
             if (currentRankList.empty()) return show(false, "Ranking_Empty");
             return show(true, std::nullopt);
-        case ERankingSeasonState::Pause: return show(false, "Ranking_Pause");
+        case ERankingSeasonState::Pause:
+            return show(false, "Ranking_Pause");
         case ERankingSeasonState::Ended:
-            return show(false, currentRankTab == ERankingType::RankPoint ? std::optional<std::string_view>("Ranking_Ended")
-                                                                         : std::nullopt);
-        default: return;
+            return show(false, currentRankTab == ERankingType::RankPoint
+                                   ? std::optional<std::string_view>("Ranking_Ended")
+                                   : std::nullopt);
+        default:
+            return;
     }
 }
 
@@ -283,7 +304,8 @@ void PanelPopupRanking::SetMyRankSlot() {
         return;
     }
     const std::int64_t pid = OwnPID();
-    auto own = std::find_if(currentRankList.begin(), currentRankList.end(), [pid](const auto& r) { return r.PID == pid; });
+    auto own = std::find_if(currentRankList.begin(), currentRankList.end(),
+                            [pid](const auto& r) { return r.PID == pid; });
     CRankingSeasonRecordInfo record;
     if (own != currentRankList.end()) {
         record = *own;
@@ -301,14 +323,16 @@ void PanelPopupRanking::OnUpdate() {
     const std::int64_t pid = OwnPID();
     bool ownListed = false;
     for (const auto& slot : rankingSlotList)
-        if (slot && slot->GetGameObject()->ActiveInHierarchy() && slot->Slot_OwnerPID() == pid) ownListed = true;
+        if (slot && slot->GetGameObject()->ActiveInHierarchy() && slot->Slot_OwnerPID() == pid)
+            ownListed = true;
     mine->GetGameObject()->SetActive(!ownListed);
 }
 
 void PanelPopupRanking::SetTimer() {
     GOU::SafeSetActive(timerBase, false);
     if (currentRankTab != ERankingType::Daily) return;
-    const NC::CRankingSeasonInfo* info = RankingManager::Instance()->GetRankingSeasonInfo(ERankingType::Daily);
+    const NC::CRankingSeasonInfo* info =
+        RankingManager::Instance()->GetRankingSeasonInfo(ERankingType::Daily);
     if (!info || info->State != ERankingSeasonState::Running) return;
     GOU::SafeSetActive(timerBase, true);
     // The fresh records of the end's search arrive while the season still reads as running: a new
@@ -330,7 +354,8 @@ engine::Routine PanelPopupRanking::TimerRoutine(NC::DateTime endTime) {
             GOU::SafeText(labelTimer.Get(), UIUtility::GetTimeString(0.0, false));
             co_return;
         }
-        GOU::SafeText(labelTimer.Get(), UIUtility::GetTimeString(static_cast<double>(endTime.Ticks - now) / 1e7, false));
+        GOU::SafeText(labelTimer.Get(),
+                      UIUtility::GetTimeString(static_cast<double>(endTime.Ticks - now) / 1e7, false));
         co_await engine::WaitForSeconds(0.5f);
     }
 }
@@ -403,7 +428,10 @@ void PanelPopupDailyRankingReward::SetupRankSlot() {
         GOU::SafeText(rankLabel_top.Get(), std::to_string(rank));
     } else if (rank >= 1) {
         GOU::SafeSetActive(rankIconSprite_None, false);
-        GOU::SafeSetActive(rank == 1 ? rankIconSprite_1st : rank == 2 ? rankIconSprite_2nd : rankIconSprite_3rd, true);
+        GOU::SafeSetActive(rank == 1   ? rankIconSprite_1st
+                           : rank == 2 ? rankIconSprite_2nd
+                                       : rankIconSprite_3rd,
+                           true);
     }
 }
 
@@ -411,15 +439,18 @@ void PanelPopupDailyRankingReward::SetupRewardSlot() {
     if (!recordInfo || !recordInfo->RewardInfo) return;
     const NC::CItemInfo& reward = *recordInfo->RewardInfo;
     GOU::SafeText(rewardLabel.Get(), UIUtility::GetNumberChange(reward.ItemAmount));
-    const char* icon = reward.ItemType == EItemType::Diamond ? "IconDiamond" : reward.ItemType == EItemType::Gold ? "IconGold" : nullptr;
+    const char* icon = reward.ItemType == EItemType::Diamond ? "IconDiamond"
+                       : reward.ItemType == EItemType::Gold  ? "IconGold"
+                                                             : nullptr;
     if (!icon) return;
     engine::Ref<ui::UITexture> target = rewardIconSprite;
     VRAXAssets::ResourceManager::GetRewardIcon(
-        icon, VRAXAssets::MakeCallback<bool, const std::string&, VRAXAssets::AssetEnum, engine::AssetHandle>(
-                  [target](bool, const std::string&, VRAXAssets::AssetEnum, const engine::AssetHandle& asset) {
-                      if (auto texture = VRAXAssets::AssetLoaderImage::TextureOf(asset))
-                          GOU::SafeMainTexture(target.Get(), std::move(texture));
-                  }));
+        icon,
+        VRAXAssets::MakeCallback<bool, const std::string&, VRAXAssets::AssetEnum, engine::AssetHandle>(
+            [target](bool, const std::string&, VRAXAssets::AssetEnum, const engine::AssetHandle& asset) {
+                if (auto texture = VRAXAssets::AssetLoaderImage::TextureOf(asset))
+                    GOU::SafeMainTexture(target.Get(), std::move(texture));
+            }));
 }
 
 void PanelPopupDailyRankingReward::BuildTemplate(engine::GameObject& root) {

@@ -39,7 +39,9 @@ constexpr std::string_view kBestRegion = "BestRegion";
 ISettingsGyro s_defaultGyro;
 ISettingsGyro* s_gyro = &s_defaultGyro;
 
-ILobbyMenuAudio& Audio() { return ILobbyMenuAudio::Get(); }
+ILobbyMenuAudio& Audio() {
+    return ILobbyMenuAudio::Get();
+}
 
 // The region's own term ("Region_eu"), translated.
 std::string RegionText(const std::string& code) {
@@ -56,7 +58,8 @@ void FillEntries(std::vector<engine::Ref<Entry>>& list, MenuGrid* grid, const st
     for (std::size_t i = 0; i < count; ++i) {
         if (i < names.size()) {
             if (i >= list.size()) {
-                Entry* copy = UIUtility::CreateObject<Entry>(list.front()->GetGameObject(), grid->GetTransform());
+                Entry* copy =
+                    UIUtility::CreateObject<Entry>(list.front()->GetGameObject(), grid->GetTransform());
                 if (!copy) continue;
                 list.emplace_back(copy);
             }
@@ -88,9 +91,13 @@ void BuildSwitch(engine::GameObject& root, const std::string& name, engine::Vect
 
 }  // namespace
 
-std::string EscapeURL(std::string_view text) { return PercentEncode(text); }
+std::string EscapeURL(std::string_view text) {
+    return PercentEncode(text);
+}
 
-void PanelPopupSetting::SetGyro(ISettingsGyro* gyro) { s_gyro = gyro ? gyro : &s_defaultGyro; }
+void PanelPopupSetting::SetGyro(ISettingsGyro* gyro) {
+    s_gyro = gyro ? gyro : &s_defaultGyro;
+}
 
 // ---- Entries.
 
@@ -110,7 +117,8 @@ void PanelPopupSetting_Language::Init(const std::string& language, bool isSelect
     m_language = language;
     m_isSelected = isSelected;
     m_onSelect = std::move(onSelect);
-    for (const auto& label : labelLanguages) GOU::SafeText(label.Get(), LocalizeUtility::Localize(language));
+    for (const auto& label : labelLanguages)
+        GOU::SafeText(label.Get(), LocalizeUtility::Localize(language));
     GOU::SafeSetActive(objectSelected, isSelected);
 }
 
@@ -133,7 +141,8 @@ void PanelPopupSetting_Region::Init(const std::string& region, bool isSelected,
                                     std::function<void(PanelPopupSetting_Region*)> onSelect) {
     m_region = region;
     m_onSelect = std::move(onSelect);
-    for (const auto& label : labelRegion) GOU::SafeText(label.Get(), RegionText(region));
+    for (const auto& label : labelRegion)
+        GOU::SafeText(label.Get(), RegionText(region));
     SetSelect(isSelected);
 }
 
@@ -150,15 +159,23 @@ void PanelPopupSetting_Region::OnClickFunction() {
 
 void PanelPopupSetting::Awake() {
     engine::GameObject& go = *GetGameObject();
-    const auto obj = [&go](std::string_view path) { return engine::Ref<engine::GameObject>(menu::FindObject(go, path)); };
+    const auto obj = [&go](std::string_view path) {
+        return engine::Ref<engine::GameObject>(menu::FindObject(go, path));
+    };
     sliderBGM = menu::Find<ui::UISlider>(go, "Setting/SliderBGM");
     sliderEffectSound = menu::Find<ui::UISlider>(go, "Setting/SliderSFX");
-    btnSFX = obj("Setting/BtnSFX"), objSFXOn = obj("Setting/BtnSFX/On"), objSFXOff = obj("Setting/BtnSFX/Off");
-    btnBGM = obj("Setting/BtnBGM"), objBGMOn = obj("Setting/BtnBGM/On"), objBGMOff = obj("Setting/BtnBGM/Off");
-    btnPlayerNick = obj("Setting/BtnNick"), objNickOn = obj("Setting/BtnNick/On"), objNickOff = obj("Setting/BtnNick/Off");
-    buttonVibrationOn = obj("Setting/BtnVibrationOn"), objectCheckVibrationOn = obj("Setting/BtnVibrationOn/On");
-    buttonVibrationOff = obj("Setting/BtnVibrationOff"), objectCheckVibrationOff = obj("Setting/BtnVibrationOff/On");
-    buttonGyroOn = obj("Setting/BtnGyro"), objGyroOn = obj("Setting/BtnGyro/On"), objGyroOff = obj("Setting/BtnGyro/Off");
+    btnSFX = obj("Setting/BtnSFX"), objSFXOn = obj("Setting/BtnSFX/On"),
+    objSFXOff = obj("Setting/BtnSFX/Off");
+    btnBGM = obj("Setting/BtnBGM"), objBGMOn = obj("Setting/BtnBGM/On"),
+    objBGMOff = obj("Setting/BtnBGM/Off");
+    btnPlayerNick = obj("Setting/BtnNick"), objNickOn = obj("Setting/BtnNick/On"),
+    objNickOff = obj("Setting/BtnNick/Off");
+    buttonVibrationOn = obj("Setting/BtnVibrationOn"),
+    objectCheckVibrationOn = obj("Setting/BtnVibrationOn/On");
+    buttonVibrationOff = obj("Setting/BtnVibrationOff"),
+    objectCheckVibrationOff = obj("Setting/BtnVibrationOff/On");
+    buttonGyroOn = obj("Setting/BtnGyro"), objGyroOn = obj("Setting/BtnGyro/On"),
+    objGyroOff = obj("Setting/BtnGyro/Off");
     sliderGyroSensitivty = menu::Find<ui::UISlider>(go, "Setting/SliderGyro");
     buttonLanguage = obj("Setting/BtnLanguage");
     labelLanguage = menu::Find<ui::UILabel>(go, "Setting/BtnLanguage/Label");
@@ -180,13 +197,16 @@ void PanelPopupSetting::Awake() {
     gridRegion = menu::Find<MenuGrid>(go, "Region/Grid");
     regionOriginal = menu::Find<PanelPopupSetting_Region>(go, "Region/Grid/Entry");
 
-    for (const auto& button : {btnSFX, btnBGM, btnPlayerNick, buttonLanguage, buttonLanguageClose, buttonRegion,
-                               buttonRegionClose, buttonVibrationOn, buttonVibrationOff, buttonGyroOn, buttonServiceCenter,
-                               buttonPolicy, buttonTerms, buttonCommunity, buttonClose, m_btnInquire})
+    for (const auto& button :
+         {btnSFX, btnBGM, btnPlayerNick, buttonLanguage, buttonLanguageClose, buttonRegion, buttonRegionClose,
+          buttonVibrationOn, buttonVibrationOff, buttonGyroOn, buttonServiceCenter, buttonPolicy, buttonTerms,
+          buttonCommunity, buttonClose, m_btnInquire})
         GOU::SafeSetClickEvent(button.Get(), [this](engine::GameObject* b) { OnClickFunction(b); });
-    if (ui::UISlider* s = sliderGyroSensitivty.Get()) s->onChange.Add([this, s] { OnChangeGyroSensitivity(s->value()); });
+    if (ui::UISlider* s = sliderGyroSensitivty.Get())
+        s->onChange.Add([this, s] { OnChangeGyroSensitivity(s->value()); });
     if (ui::UISlider* s = sliderBGM.Get()) s->onChange.Add([this, s] { OnChangeBGMVolume(s->value()); });
-    if (ui::UISlider* s = sliderEffectSound.Get()) s->onChange.Add([this, s] { OnChangeEffectSoundVolume(s->value()); });
+    if (ui::UISlider* s = sliderEffectSound.Get())
+        s->onChange.Add([this, s] { OnChangeEffectSoundVolume(s->value()); });
     if (languageOriginal) m_listLanguage.push_back(languageOriginal);
     if (regionOriginal) m_listRegion.push_back(regionOriginal);
 }
@@ -217,7 +237,9 @@ void PanelPopupSetting::OnIn(bool /*isFirstCall*/) {
     GOU::SafeValue(sliderGyroSensitivty.Get(), s_gyro->OptSensitivityValue());
 }
 
-void PanelPopupSetting::OnOut(bool /*isCloseAll*/) { Audio().SaveVolume(); }
+void PanelPopupSetting::OnOut(bool /*isCloseAll*/) {
+    Audio().SaveVolume();
+}
 
 void PanelPopupSetting::OnBackButton() {
     if (m_viewType == ViewType::Language)
@@ -312,11 +334,12 @@ void PanelPopupSetting::SetVersion() {
         revision = versions->QuantumSvnVersion();
     }
     const std::string text =
-        Utility::SafeStringFormat("R : {0}  A : {1}  L : {2}", ClientVersion::RefVersion(), ClientVersion::ABVersion(),
-                                  ClientVersion::LocalizationVersion()) +
+        Utility::SafeStringFormat("R : {0}  A : {1}  L : {2}", ClientVersion::RefVersion(),
+                                  ClientVersion::ABVersion(), ClientVersion::LocalizationVersion()) +
         "\n" +
         Utility::SafeStringFormat("S : {0} P : {1} M : {2}",
-                                  Utility::ServerGroupName(static_cast<int>(ClientVersion::CurrServer)), quantum, revision) +
+                                  Utility::ServerGroupName(static_cast<int>(ClientVersion::CurrServer)),
+                                  quantum, revision) +
         "\n" + Utility::SafeStringFormat("C : {0} ", ClientVersion::BuildVersionDetailString());
     GOU::SafeText(labelVersion.Get(), text);
 }
@@ -336,14 +359,16 @@ void PanelPopupSetting::InitLanguage(const std::vector<std::string>& languages) 
     const std::string& current = LocalizationManager::CurrentLanguage();
     FillEntries(m_listLanguage, gridLanguage.Get(), languages,
                 [this, &current](PanelPopupSetting_Language& entry, const std::string& name) {
-                    entry.Init(name, name == current, [this](const std::string& chosen) { OnLanguageSelected(chosen); });
+                    entry.Init(name, name == current,
+                               [this](const std::string& chosen) { OnLanguageSelected(chosen); });
                 });
 }
 
 void PanelPopupSetting::OnLanguageSelected(const std::string& language) {
     engine::Ref<PanelPopupSetting> self(this);
     UIPopupPanelManager::Instance()->SetNoticePopup(
-        LocalizeUtility::LocalizeFormat("Setting_ChangeLanguage_Confirm", LocalizeUtility::Localize(language)),
+        LocalizeUtility::LocalizeFormat("Setting_ChangeLanguage_Confirm",
+                                        LocalizeUtility::Localize(language)),
         NoticeType::None, NoticeButtonType::CancelOk,
         [self, language] {
             LocalizationManager::SetCurrentLanguage(language);
@@ -354,11 +379,14 @@ void PanelPopupSetting::OnLanguageSelected(const std::string& language) {
 
 void PanelPopupSetting::InitRegion() {
     GOU::SafeSetActive(objectRegion, true);
-    const std::string fixed = ClientManager::Instance() ? ClientManager::Instance()->FixedRegion() : std::string();
-    const std::vector<std::string> codes = DataManager::Instance().GetQuantumRegion().value_or(std::vector<std::string>{});
+    const std::string fixed =
+        ClientManager::Instance() ? ClientManager::Instance()->FixedRegion() : std::string();
+    const std::vector<std::string> codes =
+        DataManager::Instance().GetQuantumRegion().value_or(std::vector<std::string>{});
     FillEntries(m_listRegion, gridRegion.Get(), codes,
                 [this, &fixed](PanelPopupSetting_Region& entry, const std::string& code) {
-                    entry.Init(code, code == fixed, [this](PanelPopupSetting_Region* chosen) { OnRegionSelected(chosen); });
+                    entry.Init(code, code == fixed,
+                               [this](PanelPopupSetting_Region* chosen) { OnRegionSelected(chosen); });
                 });
 }
 
@@ -385,13 +413,16 @@ std::string PanelPopupSetting::InquireMailUrl() {
     const std::string rule(52, '-');
     const AccountManager* account = AccountManager::Instance();
     const engine::DeviceFacts& device = engine::Application::Device();
-    const std::string body = "내용을 작성해주세요. \n\n\n\n" + rule + "\nPID : " + std::to_string(account->PID) +
-                             "\n\nNickName : " + account->NickName() + "\n\nDevice Model : " + device.deviceModel +
-                             "\n\nDevice OS : " + device.operatingSystem + "\n\n" + rule;
+    const std::string body =
+        "내용을 작성해주세요. \n\n\n\n" + rule + "\nPID : " + std::to_string(account->PID) +
+        "\n\nNickName : " + account->NickName() + "\n\nDevice Model : " + device.deviceModel +
+        "\n\nDevice OS : " + device.operatingSystem + "\n\n" + rule;
     return "mailto:" + SupportMailAddress + "?subject=" + EscapeURL("문의사항") + "&body=" + EscapeURL(body);
 }
 
-void PanelPopupSetting::SetInquire() { engine::Application::OpenURL(InquireMailUrl()); }
+void PanelPopupSetting::SetInquire() {
+    engine::Application::OpenURL(InquireMailUrl());
+}
 
 bool PanelPopupSetting::OpenPageUrl(const std::string& url) {
     // The address comes from downloaded tables: only a web page over TLS is opened.
@@ -404,9 +435,15 @@ bool PanelPopupSetting::OpenPageUrl(const std::string& url) {
     return true;
 }
 
-void PanelPopupSetting::OnChangeBGMVolume(float value) { Audio().SetBGMVolume(value); }
-void PanelPopupSetting::OnChangeEffectSoundVolume(float value) { Audio().SetEffectVolume(value); }
-void PanelPopupSetting::OnChangeGyroSensitivity(float value) { s_gyro->OptSensitivityValue(value); }
+void PanelPopupSetting::OnChangeBGMVolume(float value) {
+    Audio().SetBGMVolume(value);
+}
+void PanelPopupSetting::OnChangeEffectSoundVolume(float value) {
+    Audio().SetEffectVolume(value);
+}
+void PanelPopupSetting::OnChangeGyroSensitivity(float value) {
+    s_gyro->OptSensitivityValue(value);
+}
 
 void PanelPopupSetting::BuildTemplate(engine::GameObject& root) {
     ui::build::Panel(root, 10);
@@ -418,7 +455,9 @@ void PanelPopupSetting::BuildTemplate(engine::GameObject& root) {
     BuildSwitch(*setting, "BtnNick", {-280, 80, 0});
     BuildSwitch(*setting, "BtnGyro", {-280, 20, 0});
     for (const char* name : {"SliderSFX", "SliderBGM", "SliderGyro"}) {
-        const float y = std::string_view(name) == "SliderSFX" ? 200.0f : std::string_view(name) == "SliderBGM" ? 140.0f : 20.0f;
+        const float y = std::string_view(name) == "SliderSFX"   ? 200.0f
+                        : std::string_view(name) == "SliderBGM" ? 140.0f
+                                                                : 20.0f;
         engine::GameObject* slider = ui::build::Child(*setting, name, {-80, y, 0});
         menu::Box(*slider, "Track", {0, 0, 0}, 200, 16, 2, kOff);
         ui::build::Collider(*slider, 200, 30);
@@ -435,7 +474,8 @@ void PanelPopupSetting::BuildTemplate(engine::GameObject& root) {
     }
     const char* links[] = {"BtnPolicy", "BtnTerms", "BtnInquire", "BtnServiceCenter", "BtnCommunity"};
     for (int i = 0; i < 5; ++i)
-        menu::Button(*setting, links[i], {220, 60.0f - 55.0f * static_cast<float>(i), 0}, 220, 44, 2, kButton);
+        menu::Button(*setting, links[i], {220, 60.0f - 55.0f * static_cast<float>(i), 0}, 220, 44, 2,
+                     kButton);
     ui::build::Label(*setting, "Version", {-150, -200, 0}, 420, 90, 2);
     for (const char* view : {"Language", "Region"}) {
         engine::GameObject* window = ui::build::Child(root, view);

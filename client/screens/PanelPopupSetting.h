@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "client/content/CommonDefine.h"
-#include "client/screens/LobbyMenuAudio.h"
 #include "client/foundation/MonoBehaviourObject.h"
 #include "client/foundation/ui/UIPopupPanel.h"
+#include "client/screens/LobbyMenuAudio.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UISprite.h"
@@ -56,7 +56,8 @@ public:
     void Awake() override;
     std::unique_ptr<engine::Component> Clone() const override;
     [[nodiscard]] const std::string& Region() const noexcept { return m_region; }
-    void Init(const std::string& region, bool isSelected, std::function<void(PanelPopupSetting_Region*)> onSelect);
+    void Init(const std::string& region, bool isSelected,
+              std::function<void(PanelPopupSetting_Region*)> onSelect);
     void SetSelect(bool isSelected);
     void OnClickFunction();
 
@@ -89,12 +90,13 @@ public:
     engine::Ref<ui::UILabel> labelRegion;
     engine::Ref<ui::UISprite> sprRegionBack;
     engine::Ref<PanelPopupSetting_Region> regionOriginal;
-    engine::Ref<engine::GameObject> buttonVibrationOn, objectCheckVibrationOn, buttonVibrationOff, objectCheckVibrationOff;
+    engine::Ref<engine::GameObject> buttonVibrationOn, objectCheckVibrationOn, buttonVibrationOff,
+        objectCheckVibrationOff;
     engine::Ref<engine::GameObject> buttonGyroOn, objGyroOn, objGyroOff;
     engine::Ref<ui::UISlider> sliderGyroSensitivty;
     engine::Ref<engine::GameObject> objectSetting;
-    engine::Ref<engine::GameObject> buttonServiceCenter, buttonPolicy, buttonTerms, buttonCommunity, buttonClose,
-        m_btnInquire;
+    engine::Ref<engine::GameObject> buttonServiceCenter, buttonPolicy, buttonTerms, buttonCommunity,
+        buttonClose, m_btnInquire;
     engine::Ref<ui::UILabel> labelVersion;
 
     std::vector<engine::Ref<PanelPopupSetting_Language>> m_listLanguage;

@@ -41,10 +41,13 @@ const CSkillInfo* Owned(std::int32_t id) {
 }
 
 std::shared_ptr<const engine::Texture> SkillIcon(const CRefSkill& row) {
-    return VRAXAssets::AssetLoaderImage::TextureOf(VRAXAssets::ResourceManager::GetSkillIcon(row.IconAsset.value_or("")));
+    return VRAXAssets::AssetLoaderImage::TextureOf(
+        VRAXAssets::ResourceManager::GetSkillIcon(row.IconAsset.value_or("")));
 }
 
-bool HasText(const std::optional<std::string>& term) { return term && !term->empty() && *term != "0"; }
+bool HasText(const std::optional<std::string>& term) {
+    return term && !term->empty() && *term != "0";
+}
 
 }  // namespace
 
@@ -68,10 +71,12 @@ void UISkillPopupSlot::Awake() {
     });
 }
 
-std::unique_ptr<engine::Component> UISkillPopupSlot::Clone() const { return std::make_unique<UISkillPopupSlot>(); }
+std::unique_ptr<engine::Component> UISkillPopupSlot::Clone() const {
+    return std::make_unique<UISkillPopupSlot>();
+}
 
-void UISkillPopupSlot::InitSlot(const CRefSkill* row, std::function<void(std::int32_t, bool)> callback, int index,
-                                int count) {
+void UISkillPopupSlot::InitSlot(const CRefSkill* row, std::function<void(std::int32_t, bool)> callback,
+                                int index, int count) {
     m_ClickFunction = std::move(callback);
     if (row) {
         SkillID = row->ID;
@@ -91,7 +96,9 @@ void UISkillPopupSlot::InitSlot(const CRefSkill* row, std::function<void(std::in
     GOU::SafeSetActive(m_objRight, index + 1 < count);
 }
 
-void UISkillPopupSlot::SetSelect(bool isSelect) { GOU::SafeSetActive(m_objSelect, isSelect); }
+void UISkillPopupSlot::SetSelect(bool isSelect) {
+    GOU::SafeSetActive(m_objSelect, isSelect);
+}
 
 void UISkillPopupSlot::OnEquipAni() {
     if (engine::Animation* ani = m_aniUsed.Get()) ani->Play();
@@ -101,13 +108,16 @@ void UISkillPopupSlot::OnEquipAni() {
 
 void PanelPopupSkill::Awake() {
     engine::GameObject& go = *GetGameObject();
-    const auto obj = [&go](std::string_view path) { return engine::Ref<engine::GameObject>(menu::FindObject(go, path)); };
+    const auto obj = [&go](std::string_view path) {
+        return engine::Ref<engine::GameObject>(menu::FindObject(go, path));
+    };
     m_btnClose = obj("BtnClose");
     m_labelGold = menu::Find<ui::UILabel>(go, "Gold");
     m_ScrollView = menu::Find<ui::UIScrollView>(go, "List");
     m_Grid = menu::Find<MenuGrid>(go, "List/Grid");
     m_ScrollContents = obj("List/Grid/Item");
-    m_objTypeParent = obj("Detail/Type"), m_objPassive = obj("Detail/Type/Passive"), m_objActive = obj("Detail/Type/Active");
+    m_objTypeParent = obj("Detail/Type"), m_objPassive = obj("Detail/Type/Passive"),
+    m_objActive = obj("Detail/Type/Active");
     m_textureSkillIcon = menu::Find<ui::UITexture>(go, "Detail/Icon");
     m_labelSkillName = menu::Find<ui::UILabel>(go, "Detail/Name");
     m_labelSkillInfo = menu::Find<ui::UILabel>(go, "Detail/Info");
@@ -117,7 +127,8 @@ void PanelPopupSkill::Awake() {
     m_sprSkillUpgradePrizeIcon = menu::Find<ui::UISprite>(go, "Detail/BtnUpgrade/Currency");
     m_labelSkillUpgradePrize = menu::Find<ui::UILabel>(go, "Detail/BtnUpgrade/Label");
     m_btnBuy = obj("Detail/BtnBuy"), m_btnEquip = obj("Detail/BtnEquip"), m_btnUsed = obj("Detail/Used");
-    m_objLock = obj("Detail/Lock"), m_objMaxLevel = obj("Detail/MaxLevel"), m_btnUpgrade = obj("Detail/BtnUpgrade");
+    m_objLock = obj("Detail/Lock"), m_objMaxLevel = obj("Detail/MaxLevel"),
+    m_btnUpgrade = obj("Detail/BtnUpgrade");
     for (int i = 0; i < kMaxLevels; ++i) {
         m_objLevelSlot.push_back(obj("Detail/Levels/Frame" + std::to_string(i)));
         m_objLevel.push_back(obj("Detail/Levels/Frame" + std::to_string(i) + "/Dot"));
@@ -153,11 +164,14 @@ void PanelPopupSkill::OnOut(bool /*isCloseAll*/) {
     }
 }
 
-void PanelPopupSkill::SetMoney() { GOU::SafeText(m_labelGold.Get(), UIUtility::GetNumberChange(AccountManager::Instance()->Gold())); }
+void PanelPopupSkill::SetMoney() {
+    GOU::SafeText(m_labelGold.Get(), UIUtility::GetNumberChange(AccountManager::Instance()->Gold()));
+}
 
 void PanelPopupSkill::ResetAnimation() {
     UtilCoroutine::ClearCoroutine(m_LevelUpCoroutine, this);
-    if (engine::Animation* ani = m_aniLevelUP.Get(); ani && m_aniclipLevelUP) ani->SampleAt(m_aniclipLevelUP->name, 0);
+    if (engine::Animation* ani = m_aniLevelUP.Get(); ani && m_aniclipLevelUP)
+        ani->SampleAt(m_aniclipLevelUP->name, 0);
     for (const auto& step : m_aniLevelSlot)
         if (engine::Animation* ani = step.Get()) {
             ani->Stop();
@@ -182,11 +196,13 @@ void PanelPopupSkill::SetScrollContents(bool isRefresh, eRefreshType refreshType
         if ((ia != nullptr) != (ib != nullptr)) return ia != nullptr;
         return a->Order < b->Order;
     });
-    const CSkillInfo* equipped = EquipItemManager::Instance() ? EquipItemManager::Instance()->GetEquipSkillInfo() : nullptr;
+    const CSkillInfo* equipped =
+        EquipItemManager::Instance() ? EquipItemManager::Instance()->GetEquipSkillInfo() : nullptr;
     const int count = static_cast<int>(rows.size());
     for (int i = 0; i < count; ++i) {
         if (i >= static_cast<int>(m_SlotList.size())) {
-            auto* slot = UIUtility::CreateObject<UISkillPopupSlot>(m_ScrollContents.Get(), m_Grid->GetTransform());
+            auto* slot =
+                UIUtility::CreateObject<UISkillPopupSlot>(m_ScrollContents.Get(), m_Grid->GetTransform());
             if (!slot) break;
             m_SlotList.emplace_back(slot);
         }
@@ -194,9 +210,11 @@ void PanelPopupSkill::SetScrollContents(bool isRefresh, eRefreshType refreshType
         if (!slot) continue;
         slot->GetGameObject()->SetName(Utility::SafeStringFormat("{0:00}_Slot", i));
         slot->GetGameObject()->SetActive(true);
-        slot->InitSlot(rows[static_cast<std::size_t>(i)].get(),
-                       [this](std::int32_t id, bool isUpgrade) { SetSkillInfo(id, isUpgrade); }, i, count);
-        if (refreshType == eRefreshType::Equip && equipped && slot->SkillID == equipped->SkillID) slot->OnEquipAni();
+        slot->InitSlot(
+            rows[static_cast<std::size_t>(i)].get(),
+            [this](std::int32_t id, bool isUpgrade) { SetSkillInfo(id, isUpgrade); }, i, count);
+        if (refreshType == eRefreshType::Equip && equipped && slot->SkillID == equipped->SkillID)
+            slot->OnEquipAni();
     }
     for (std::size_t i = static_cast<std::size_t>(std::max(count, 0)); i < m_SlotList.size(); ++i)
         if (m_SlotList[i]) m_SlotList[i]->GetGameObject()->SetActive(false);
@@ -229,31 +247,41 @@ void PanelPopupSkill::SetSkillInfo(std::int32_t skillID, bool isUpgrade) {
         GOU::SafeSetActive(m_btnEquip, !owned->Equipped);
         GOU::SafeSetActive(m_btnUsed, owned->Equipped);
         GOU::SafeText(m_labelSkillLevel.Get(),
-                      Utility::SafeStringFormat("{0}[76FBFD]/{1}[-]", static_cast<int>(owned->Level), static_cast<int>(row->MaxLevel)));
+                      Utility::SafeStringFormat("{0}[76FBFD]/{1}[-]", static_cast<int>(owned->Level),
+                                                static_cast<int>(row->MaxLevel)));
         const bool canLevel = owned->Level < row->MaxLevel;
         GOU::SafeSetActive(m_btnUpgrade, canLevel);
         GOU::SafeSetActive(m_objMaxLevel, !canLevel);
         dots = owned->Level - (isUpgrade ? 1 : 0);
         if (canLevel)
-            if (auto next = DataManager::Instance().GetSkillLevelGroupRef(row->SkillLevelGroup, owned->Level + 1)) {
+            if (auto next =
+                    DataManager::Instance().GetSkillLevelGroupRef(row->SkillLevelGroup, owned->Level + 1)) {
                 m_UpgradeCostType = static_cast<ECostType>(next->CostType);
                 m_UpgradeCostValue = next->CostValue;
                 GOU::SafeText(m_labelSkillUpgradePrize.Get(), UIUtility::GetNumberChange(next->CostValue));
-                if (m_UpgradeCostType == ECostType::Diamond) GOU::SafeSpriteName(m_sprSkillUpgradePrizeIcon.Get(), "IconDiamond");
-                if (m_UpgradeCostType == ECostType::Gold) GOU::SafeSpriteName(m_sprSkillUpgradePrizeIcon.Get(), "IconCoin");
+                if (m_UpgradeCostType == ECostType::Diamond)
+                    GOU::SafeSpriteName(m_sprSkillUpgradePrizeIcon.Get(), "IconDiamond");
+                if (m_UpgradeCostType == ECostType::Gold)
+                    GOU::SafeSpriteName(m_sprSkillUpgradePrizeIcon.Get(), "IconCoin");
             }
     } else {
-        GOU::SafeText(m_labelSkillLevel.Get(), Utility::SafeStringFormat("{0}[76FBFD]/{1}[-]", 1, static_cast<int>(row->MaxLevel)));
+        GOU::SafeText(m_labelSkillLevel.Get(),
+                      Utility::SafeStringFormat("{0}[76FBFD]/{1}[-]", 1, static_cast<int>(row->MaxLevel)));
         GOU::SafeColor(m_labelSkillName.Get(), UIUtility::HexColor("#647E91"));
         GOU::SafeText(m_labelSkillPrize.Get(), std::to_string(row->CostValue));
-        if (row->CostType == static_cast<std::uint8_t>(ECostType::Gold)) GOU::SafeSpriteName(m_sprSkillPrizeIcon.Get(), "IconCoin");
-        if (row->CostType == static_cast<std::uint8_t>(ECostType::Diamond)) GOU::SafeSpriteName(m_sprSkillPrizeIcon.Get(), "IconDiamond");
+        if (row->CostType == static_cast<std::uint8_t>(ECostType::Gold))
+            GOU::SafeSpriteName(m_sprSkillPrizeIcon.Get(), "IconCoin");
+        if (row->CostType == static_cast<std::uint8_t>(ECostType::Diamond))
+            GOU::SafeSpriteName(m_sprSkillPrizeIcon.Get(), "IconDiamond");
         GOU::SafeSetActive(m_btnBuy, true);
         GOU::SafeSetActive(m_objLock, true);
-        for (const auto& o : {m_btnEquip, m_btnUsed, m_btnUpgrade, m_objMaxLevel}) GOU::SafeSetActive(o, false);
+        for (const auto& o : {m_btnEquip, m_btnUsed, m_btnUpgrade, m_objMaxLevel})
+            GOU::SafeSetActive(o, false);
     }
-    for (std::size_t i = 0; i < m_objLevelSlot.size(); ++i) GOU::SafeSetActive(m_objLevelSlot[i], static_cast<int>(i) < row->MaxLevel);
-    for (std::size_t i = 0; i < m_objLevel.size(); ++i) GOU::SafeSetActive(m_objLevel[i], static_cast<int>(i) < dots);
+    for (std::size_t i = 0; i < m_objLevelSlot.size(); ++i)
+        GOU::SafeSetActive(m_objLevelSlot[i], static_cast<int>(i) < row->MaxLevel);
+    for (std::size_t i = 0; i < m_objLevel.size(); ++i)
+        GOU::SafeSetActive(m_objLevel[i], static_cast<int>(i) < dots);
     const bool active = row->UseType == 1, passive = row->UseType == 2;
     GOU::SafeSetActive(m_objTypeParent, active || passive);
     GOU::SafeSetActive(m_objActive, active);
@@ -261,7 +289,9 @@ void PanelPopupSkill::SetSkillInfo(std::int32_t skillID, bool isUpgrade) {
     const bool text = (active || passive) && HasText(row->AddDesc);
     GOU::SafeSetActive(m_objTypeTextActive, active && text);
     GOU::SafeSetActive(m_objTypeTextPassive, passive && text);
-    if (text) GOU::SafeText((active ? m_labelTypeTextActive : m_labelTypeTextPassive).Get(), LocalizeUtility::Localize(*row->AddDesc));
+    if (text)
+        GOU::SafeText((active ? m_labelTypeTextActive : m_labelTypeTextPassive).Get(),
+                      LocalizeUtility::Localize(*row->AddDesc));
 }
 
 void PanelPopupSkill::NeedMoreGold() {
@@ -311,9 +341,12 @@ engine::Routine PanelPopupSkill::LevelUpRoutine() {
     const CSkillInfo* owned = Owned(m_SelectSkillID);
     if (!owned) co_return;
     const int level = owned->Level;
-    if (level >= 1 && static_cast<int>(m_objLevel.size()) >= level) GOU::SafeSetActive(m_objLevel[static_cast<std::size_t>(level - 1)], true);
-    if (!m_aniLevelSlot.empty() && m_aniclipLevelSlot && level >= 2 && level - 2 < static_cast<int>(m_aniLevelSlot.size()))
-        if (engine::Animation* step = m_aniLevelSlot[static_cast<std::size_t>(level - 2)].Get()) step->Play(m_aniclipLevelSlot->name);
+    if (level >= 1 && static_cast<int>(m_objLevel.size()) >= level)
+        GOU::SafeSetActive(m_objLevel[static_cast<std::size_t>(level - 1)], true);
+    if (!m_aniLevelSlot.empty() && m_aniclipLevelSlot && level >= 2 &&
+        level - 2 < static_cast<int>(m_aniLevelSlot.size()))
+        if (engine::Animation* step = m_aniLevelSlot[static_cast<std::size_t>(level - 2)].Get())
+            step->Play(m_aniclipLevelSlot->name);
 }
 
 void PanelPopupSkill::BuildTemplate(engine::GameObject& root) {
@@ -334,7 +367,8 @@ void PanelPopupSkill::BuildTemplate(engine::GameObject& root) {
     icon->depth = 2;
     ui::build::Label(*item, "Name", {20, 0, 0}, 160, 30, 3);
     menu::Box(*ui::build::Child(*item, "Select"), "Mark", {-127, 0, 0}, 6, 60, 3, kMark);
-    menu::Box(*ui::build::Child(*item, "Lock"), "Mark", {110, 0, 0}, 20, 20, 3, engine::Color(0.4f, 0.4f, 0.4f, 1));
+    menu::Box(*ui::build::Child(*item, "Lock"), "Mark", {110, 0, 0}, 20, 20, 3,
+              engine::Color(0.4f, 0.4f, 0.4f, 1));
     menu::Box(*ui::build::Child(*item, "Used"), "Mark", {110, 0, 0}, 20, 20, 3, kEquip);
     ui::build::Child(*item, "Left");
     ui::build::Child(*item, "Right");
@@ -350,13 +384,16 @@ void PanelPopupSkill::BuildTemplate(engine::GameObject& root) {
     ui::build::Label(*detail, "Level", {-150, 70, 0}, 120, 30, 2);
     engine::GameObject* levels = ui::build::Child(*detail, "Levels", {-60, 70, 0});
     for (int i = 0; i < kMaxLevels; ++i) {
-        engine::GameObject* frame = ui::build::Child(*levels, "Frame" + std::to_string(i), {static_cast<float>(i) * 30, 0, 0});
+        engine::GameObject* frame =
+            ui::build::Child(*levels, "Frame" + std::to_string(i), {static_cast<float>(i) * 30, 0, 0});
         menu::Box(*frame, "Back", {0, 0, 0}, 24, 24, 2, engine::Color(0.3f, 0.3f, 0.35f, 1));
         menu::Box(*ui::build::Child(*frame, "Dot"), "Fill", {0, 0, 0}, 16, 16, 3, kDot);
     }
     engine::GameObject* type = ui::build::Child(*detail, "Type", {150, 70, 0});
-    menu::Box(*ui::build::Child(*type, "Passive"), "Mark", {0, 0, 0}, 60, 24, 2, engine::Color(0.6f, 0.4f, 0.9f, 1));
-    menu::Box(*ui::build::Child(*type, "Active"), "Mark", {0, 0, 0}, 60, 24, 2, engine::Color(0.9f, 0.4f, 0.4f, 1));
+    menu::Box(*ui::build::Child(*type, "Passive"), "Mark", {0, 0, 0}, 60, 24, 2,
+              engine::Color(0.6f, 0.4f, 0.9f, 1));
+    menu::Box(*ui::build::Child(*type, "Active"), "Mark", {0, 0, 0}, 60, 24, 2,
+              engine::Color(0.9f, 0.4f, 0.4f, 1));
     ui::build::Label(*detail, "PassiveText", {50, 20, 0}, 360, 30, 2);
     ui::build::Label(*detail, "ActiveText", {50, 20, 0}, 360, 30, 2);
     for (const auto& [name, color] : {std::pair{"BtnBuy", kBuy}, std::pair{"BtnUpgrade", kUpgrade}}) {
@@ -364,8 +401,10 @@ void PanelPopupSkill::BuildTemplate(engine::GameObject& root) {
         ui::build::Sprite(*button, "Currency", {-70, 0, 0}, 30, 30, 3);
     }
     menu::Button(*detail, "BtnEquip", {150, -180, 0}, 180, 56, 2, kEquip, "Equip");
-    menu::Box(*ui::build::Child(*detail, "Used"), "Mark", {150, -180, 0}, 180, 56, 2, engine::Color(0.4f, 0.4f, 0.4f, 1));
-    menu::Box(*ui::build::Child(*detail, "Lock"), "Mark", {-150, 150, 0}, 30, 30, 3, engine::Color(0.4f, 0.4f, 0.4f, 1));
+    menu::Box(*ui::build::Child(*detail, "Used"), "Mark", {150, -180, 0}, 180, 56, 2,
+              engine::Color(0.4f, 0.4f, 0.4f, 1));
+    menu::Box(*ui::build::Child(*detail, "Lock"), "Mark", {-150, 150, 0}, 30, 30, 3,
+              engine::Color(0.4f, 0.4f, 0.4f, 1));
     menu::Box(*ui::build::Child(*detail, "MaxLevel"), "Mark", {-60, -180, 0}, 200, 56, 2, kMark);
     root.AddComponent<PanelPopupSkill>();
 }

@@ -38,8 +38,8 @@ public:
 
     void Awake() override;
     std::unique_ptr<engine::Component> Clone() const override;
-    void InitSlot(const VRAX::ReferenceTable::CRefSkill* row, std::function<void(std::int32_t, bool)> callback,
-                  int index, int count);
+    void InitSlot(const VRAX::ReferenceTable::CRefSkill* row,
+                  std::function<void(std::int32_t, bool)> callback, int index, int count);
     void SetSelect(bool isSelect);
     void OnEquipAni();
 };

@@ -4,7 +4,9 @@
 
 namespace client {
 
-void PanelSplash::Start() { StartCoroutine(LoadMain()); }
+void PanelSplash::Start() {
+    StartCoroutine(LoadMain());
+}
 
 engine::Routine PanelSplash::LoadMain() {
     co_await engine::WaitForSeconds(kWaitSeconds);

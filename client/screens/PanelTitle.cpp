@@ -14,7 +14,8 @@ namespace client {
 using namespace startup;
 
 void PanelTitle::Awake() {
-    GameObjectUtility::SafeSetClickEvent(m_btnStart.Get(), [this](engine::GameObject* go) { OnClickFunction(go); });
+    GameObjectUtility::SafeSetClickEvent(m_btnStart.Get(),
+                                         [this](engine::GameObject* go) { OnClickFunction(go); });
     GameObjectUtility::SafeSetActive(m_btnCacheDelete, false);
 }
 
@@ -40,12 +41,14 @@ void PanelTitle::UpdateData(int currentStataData) {
 }
 
 void PanelTitle::RefreshProgress() {
-    const FormatArg args[] = {FormatArg(LocalizeUtility::Localize(kLoadingTerm)), FormatArg(m_currentStateData),
-                              FormatArg(m_maxStateData)};
-    GameObjectUtility::SafeText(m_labelLoading.Get(),
-                                CompositeFormat::Format(UIUtility::CultureInfo(), "{0}( {1}/{2} )", args).value_or(""));
-    const float value = m_maxStateData != 0 ? static_cast<float>(m_currentStateData) / static_cast<float>(m_maxStateData)
-                                            : 0.0f;
+    const FormatArg args[] = {FormatArg(LocalizeUtility::Localize(kLoadingTerm)),
+                              FormatArg(m_currentStateData), FormatArg(m_maxStateData)};
+    GameObjectUtility::SafeText(
+        m_labelLoading.Get(),
+        CompositeFormat::Format(UIUtility::CultureInfo(), "{0}( {1}/{2} )", args).value_or(""));
+    const float value = m_maxStateData != 0
+                            ? static_cast<float>(m_currentStateData) / static_cast<float>(m_maxStateData)
+                            : 0.0f;
     GameObjectUtility::SafeValue(m_pbLoading.Get(), value);
 }
 
@@ -61,7 +64,8 @@ void PanelTitle::BuildTemplate(engine::GameObject& root) {
     auto* panel = root.AddComponent<PanelTitle>();
     panel->m_labelLoading = Text(root, "LabelLoading", {0, -210, 0}, 800, 40, 3, colours::kLightText, 26);
     panel->m_pbLoading = FilledBar(root, "ProgressLoading", {0, -260, 0}, 800, 24, 1);
-    panel->m_btnStart = ColouredButton(root, "BtnStart", {0, -250, 0}, 360, 90, 4, colours::kAction, colours::kLightText);
+    panel->m_btnStart =
+        ColouredButton(root, "BtnStart", {0, -250, 0}, 360, 90, 4, colours::kAction, colours::kLightText);
     panel->m_btnCacheDelete =
         ColouredButton(root, "BtnCacheDelete", {560, 300, 0}, 120, 60, 4, colours::kDisabled, colours::kText);
 }

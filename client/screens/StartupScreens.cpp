@@ -41,7 +41,9 @@ class StartupSequence : public engine::Behaviour {
 public:
     void Start() override {
         StartupScreens::Log("splash");
-        auto* terms = g_settings.askConsent ? PrefabManager::Get<PanelPopupPlayTerms>(PanelPopupPlayTerms::kName) : nullptr;
+        auto* terms = g_settings.askConsent
+                          ? PrefabManager::Get<PanelPopupPlayTerms>(PanelPopupPlayTerms::kName)
+                          : nullptr;
         if (!terms) {
             BeginSplash();
             return;
@@ -95,7 +97,9 @@ void StartupScreens::Register(const StartupSettings& settings) {
     sdk::LegalTexts::Set(g_downloads.get());
 }
 
-void StartupScreens::SetLog(std::function<void(const std::string&)> log) { g_log = std::move(log); }
+void StartupScreens::SetLog(std::function<void(const std::string&)> log) {
+    g_log = std::move(log);
+}
 
 void StartupScreens::Log(const std::string& line) {
     if (g_log) g_log(line);

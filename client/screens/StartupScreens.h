@@ -29,6 +29,8 @@ public:
 };
 
 /// The registration the client calls before the flow's bare templates are registered.
-inline void RegisterStartupScreens(const StartupSettings& settings = {}) { StartupScreens::Register(settings); }
+inline void RegisterStartupScreens(const StartupSettings& settings = {}) {
+    StartupScreens::Register(settings);
+}
 
 }  // namespace client

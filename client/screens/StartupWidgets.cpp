@@ -5,15 +5,16 @@
 
 namespace client::startup {
 
-ui::UISprite* Rect(engine::GameObject& parent, std::string name, engine::Vector3 at, int width, int height, int depth,
-                   engine::Color color) {
+ui::UISprite* Rect(engine::GameObject& parent, std::string name, engine::Vector3 at, int width, int height,
+                   int depth, engine::Color color) {
     ui::UISprite* sprite = ui::build::Sprite(parent, std::move(name), at, width, height, depth);
     sprite->color = color;
     return sprite;
 }
 
-engine::GameObject* ColouredButton(engine::GameObject& parent, std::string name, engine::Vector3 at, int width,
-                                   int height, int depth, engine::Color color, engine::Color textColor) {
+engine::GameObject* ColouredButton(engine::GameObject& parent, std::string name, engine::Vector3 at,
+                                   int width, int height, int depth, engine::Color color,
+                                   engine::Color textColor) {
     engine::GameObject* button = ui::build::Button(parent, std::move(name), at, width, height, depth);
     if (auto* sprite = button->GetComponent<ui::UISprite>()) sprite->color = color;
     if (ui::UILabel* label = ButtonLabel(button)) {
@@ -23,8 +24,8 @@ engine::GameObject* ColouredButton(engine::GameObject& parent, std::string name,
     return button;
 }
 
-ui::UILabel* Text(engine::GameObject& parent, std::string name, engine::Vector3 at, int width, int height, int depth,
-                  engine::Color color, int fontSize, bool markup) {
+ui::UILabel* Text(engine::GameObject& parent, std::string name, engine::Vector3 at, int width, int height,
+                  int depth, engine::Color color, int fontSize, bool markup) {
     ui::UILabel* label = ui::build::Label(parent, std::move(name), at, width, height, depth);
     label->color = color;
     label->fontSize = fontSize;
@@ -32,8 +33,8 @@ ui::UILabel* Text(engine::GameObject& parent, std::string name, engine::Vector3 
     return label;
 }
 
-ui::UIProgressBar* FilledBar(engine::GameObject& parent, std::string name, engine::Vector3 at, int width, int height,
-                             int depth) {
+ui::UIProgressBar* FilledBar(engine::GameObject& parent, std::string name, engine::Vector3 at, int width,
+                             int height, int depth) {
     engine::GameObject* go = ui::build::Child(parent, std::move(name), at);
     auto* bar = go->AddComponent<ui::UIProgressBar>();
     Rect(*go, "Background", {}, width, height, depth, colours::kBarBack);
@@ -49,7 +50,8 @@ ui::UIProgressBar* FilledBar(engine::GameObject& parent, std::string name, engin
 ui::UILabel* ButtonLabel(engine::GameObject* button) {
     if (!button) return nullptr;
     for (engine::Transform* child : button->GetTransform()->Children())
-        if (child->GetGameObject()->Name() == "Label") return child->GetGameObject()->GetComponent<ui::UILabel>();
+        if (child->GetGameObject()->Name() == "Label")
+            return child->GetGameObject()->GetComponent<ui::UILabel>();
     return nullptr;
 }
 

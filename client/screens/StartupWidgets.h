@@ -33,17 +33,18 @@ inline constexpr engine::Color kSelected{1.00f, 0.85f, 0.20f, 1};
 }  // namespace colours
 
 // A plain rectangle of a colour.
-ui::UISprite* Rect(engine::GameObject& parent, std::string name, engine::Vector3 at, int width, int height, int depth,
-                   engine::Color color);
+ui::UISprite* Rect(engine::GameObject& parent, std::string name, engine::Vector3 at, int width, int height,
+                   int depth, engine::Color color);
 // A button of a colour with a label child "Label" (its text set by the screen).
-engine::GameObject* ColouredButton(engine::GameObject& parent, std::string name, engine::Vector3 at, int width,
-                                   int height, int depth, engine::Color color, engine::Color textColor);
+engine::GameObject* ColouredButton(engine::GameObject& parent, std::string name, engine::Vector3 at,
+                                   int width, int height, int depth, engine::Color color,
+                                   engine::Color textColor);
 // A text of a colour; `markup` off for text that players or servers chose.
-ui::UILabel* Text(engine::GameObject& parent, std::string name, engine::Vector3 at, int width, int height, int depth,
-                  engine::Color color, int fontSize, bool markup = true);
+ui::UILabel* Text(engine::GameObject& parent, std::string name, engine::Vector3 at, int width, int height,
+                  int depth, engine::Color color, int fontSize, bool markup = true);
 // A progress bar: a back rectangle and a horizontally filled "Foreground" that follows the value.
-ui::UIProgressBar* FilledBar(engine::GameObject& parent, std::string name, engine::Vector3 at, int width, int height,
-                             int depth);
+ui::UIProgressBar* FilledBar(engine::GameObject& parent, std::string name, engine::Vector3 at, int width,
+                             int height, int depth);
 // The label child "Label" of a button, or null.
 ui::UILabel* ButtonLabel(engine::GameObject* button);
 

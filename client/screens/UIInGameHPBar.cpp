@@ -44,7 +44,9 @@ void UIInGameHPBar::Awake() {
     m_HpSize = m_HPBar ? m_HPBar->width : 0;
 }
 
-IHudPlayerView* UIInGameHPBar::View() const { return HudView(m_TargetPlayer.Get()); }
+IHudPlayerView* UIInGameHPBar::View() const {
+    return HudView(m_TargetPlayer.Get());
+}
 
 void UIInGameHPBar::SetTargetPlayer(RunPlayerBase* targetPlayer) {
     m_TargetPlayer = targetPlayer;
@@ -55,7 +57,8 @@ void UIInGameHPBar::SetTargetPlayer(RunPlayerBase* targetPlayer) {
         m_prevHP = -1;
         const EPlayerType type = view->PlayerInfo()->PlayerType();
         const bool isNamedByTerm = type == EPlayerType::AI || type == EPlayerType::Monster;
-        GOU::SafeText(labelName.Get(), isNamedByTerm ? LocalizeUtility::Localize(view->NickName()) : view->NickName());
+        GOU::SafeText(labelName.Get(),
+                      isNamedByTerm ? LocalizeUtility::Localize(view->NickName()) : view->NickName());
     }
     m_BlcokHP = IHudMatchSource::Get().GetInGameConfigInt("HpUISliceValue");
 }
@@ -177,12 +180,15 @@ void UIInGameHPBar::LateUpdate() {
 void UIInGameHPBar::BuildTemplate(engine::GameObject& root) {
     const engine::Vector3 left{-kBarWidth / 2.0f, 0, 0};
     // The fills and their back hang under the health fill, so that showing it shows the whole bar.
-    ui::UISprite* health = menu::Box(root, "HPBar", {0, 0, 0}, kBarWidth, kBarHeight, 4, engine::Color(0.2f, 0.85f, 0.25f, 1));
+    ui::UISprite* health =
+        menu::Box(root, "HPBar", {0, 0, 0}, kBarWidth, kBarHeight, 4, engine::Color(0.2f, 0.85f, 0.25f, 1));
     health->type = ui::UISprite::Type::Filled;
     engine::GameObject& bar = *health->GetGameObject();
-    menu::Box(bar, "Back", {0, 0, 0}, kBarWidth + 4, kBarHeight + 4, 1, engine::Color(0.05f, 0.05f, 0.05f, 1));
-    for (const auto& [name, depth, color] : {std::tuple{"ItemHPBar", 2, engine::Color(0.95f, 0.85f, 0.2f, 1)},
-                                             std::tuple{"EventHPBar", 3, engine::Color(0.95f, 0.95f, 0.95f, 1)}}) {
+    menu::Box(bar, "Back", {0, 0, 0}, kBarWidth + 4, kBarHeight + 4, 1,
+              engine::Color(0.05f, 0.05f, 0.05f, 1));
+    for (const auto& [name, depth, color] :
+         {std::tuple{"ItemHPBar", 2, engine::Color(0.95f, 0.85f, 0.2f, 1)},
+          std::tuple{"EventHPBar", 3, engine::Color(0.95f, 0.95f, 0.95f, 1)}}) {
         ui::UISprite* fill = menu::Box(bar, name, {0, 0, 0}, kBarWidth, kBarHeight, depth, color);
         fill->type = ui::UISprite::Type::Filled;
     }
@@ -194,7 +200,8 @@ void UIInGameHPBar::BuildTemplate(engine::GameObject& root) {
     // stays at the edge so that separator i lands on the boundary after segment i.
     ui::build::Child(*grid, "Start");
     for (int i = 0; i < kSeparatorCount; ++i)
-        menu::Box(*grid, "Block" + std::to_string(i), {0, 0, 0}, 2, kBarHeight, 5, engine::Color(0.05f, 0.05f, 0.05f, 1));
+        menu::Box(*grid, "Block" + std::to_string(i), {0, 0, 0}, 2, kBarHeight, 5,
+                  engine::Color(0.05f, 0.05f, 0.05f, 1));
     ui::UILabel* name = menu::PlainLabel(root, "Name", {0, 20, 0}, 200, 22, 6);
     name->color = engine::Color(1, 1, 1, 1);
     root.AddComponent<UIInGameHPBar>();

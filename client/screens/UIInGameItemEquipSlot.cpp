@@ -32,7 +32,8 @@ void UIInGameItemEquipSlot::Awake() {
     m_objRare = menu::FindObject(root, "Rare");
     m_objEpic = menu::FindObject(root, "Epic");
     m_objLegendary = menu::FindObject(root, "Legendary");
-    GOU::SafeSetPressEvent(m_btnPickUp.Get(), [this](engine::GameObject*, bool isPressed) { OnPressPickUp(isPressed); });
+    GOU::SafeSetPressEvent(m_btnPickUp.Get(),
+                           [this](engine::GameObject*, bool isPressed) { OnPressPickUp(isPressed); });
 }
 
 void UIInGameItemEquipSlot::OnPressPickUp(bool isPressed) {
@@ -51,8 +52,9 @@ void UIInGameItemEquipSlot::InitItem(std::int16_t itemindex) {
     const auto* item = match.GetIngameItem(itemindex);
     const auto* row = item ? match.GetInGameItemData(item->ID) : nullptr;
     if (!row) return;
-    GOU::SafeMainTexture(m_textureIcon.Get(), VRAXAssets::AssetLoaderImage::TextureOf(
-                                                  VRAXAssets::ResourceManager::GetCustomizeIcon(row->IconName)));
+    GOU::SafeMainTexture(m_textureIcon.Get(),
+                         VRAXAssets::AssetLoaderImage::TextureOf(
+                             VRAXAssets::ResourceManager::GetCustomizeIcon(row->IconName)));
     GOU::SafeSetActive(m_objRare.Get(), row->Rarity == kRare);
     GOU::SafeSetActive(m_objEpic.Get(), row->Rarity == kEpic);
     GOU::SafeSetActive(m_objLegendary.Get(), row->Rarity == kLegendary);
@@ -91,7 +93,9 @@ void UIInGameItemEquipSlot::BuildTemplate(engine::GameObject& root) {
     for (const auto& [name, color] : {std::pair{"Rare", engine::Color(0.2f, 0.45f, 0.95f, 1)},
                                       std::pair{"Epic", engine::Color(0.65f, 0.25f, 0.9f, 1)},
                                       std::pair{"Legendary", engine::Color(1.0f, 0.6f, 0.1f, 1)}})
-        menu::Box(root, name, {0, 0, 0}, kSlotSize - 4, kSlotSize - 4, 2, color)->GetGameObject()->SetActive(false);
+        menu::Box(root, name, {0, 0, 0}, kSlotSize - 4, kSlotSize - 4, 2, color)
+            ->GetGameObject()
+            ->SetActive(false);
     auto* icon = ui::build::Child(root, "Icon")->AddComponent<ui::UITexture>();
     icon->width = kSlotSize - 20;
     icon->height = kSlotSize - 20;

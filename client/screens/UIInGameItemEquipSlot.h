@@ -29,7 +29,9 @@ public:
     std::int16_t m_ItemIndex = 0;
 
     void Awake() override;
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<UIInGameItemEquipSlot>(); }
+    std::unique_ptr<engine::Component> Clone() const override {
+        return std::make_unique<UIInGameItemEquipSlot>();
+    }
 
     void InitItem(std::int16_t itemindex);
 

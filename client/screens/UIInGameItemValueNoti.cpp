@@ -23,11 +23,16 @@ struct NoticeTerms {
 // Terms of the stats that have a description; other stats show the gain or loss without text.
 std::optional<NoticeTerms> TermsOf(Type type) {
     switch (type) {
-        case Type::AttackDamage: return NoticeTerms{"AKTUp_Desc", "AKTDown_Desc"};
-        case Type::HP: return NoticeTerms{"HPUp_Desc", "HPDown_Desc"};
-        case Type::AttackWaitingDuration: return NoticeTerms{"AttackWaitDurationOn_Desc", "AttackWaitDurationOff_Desc"};
-        case Type::ShockWaveDamage: return NoticeTerms{"ShockWaveOn_Desc", "ShockWaveOff_Desc"};
-        default: return std::nullopt;
+        case Type::AttackDamage:
+            return NoticeTerms{"AKTUp_Desc", "AKTDown_Desc"};
+        case Type::HP:
+            return NoticeTerms{"HPUp_Desc", "HPDown_Desc"};
+        case Type::AttackWaitingDuration:
+            return NoticeTerms{"AttackWaitDurationOn_Desc", "AttackWaitDurationOff_Desc"};
+        case Type::ShockWaveDamage:
+            return NoticeTerms{"ShockWaveOn_Desc", "ShockWaveOff_Desc"};
+        default:
+            return std::nullopt;
     }
 }
 

@@ -36,11 +36,15 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<UIInGameItemValueNoti>(); }
+    std::unique_ptr<engine::Component> Clone() const override {
+        return std::make_unique<UIInGameItemValueNoti>();
+    }
 
     void SetData(const ChangedItemData* data);
     // The object the prepared display shows; none when nothing is prepared.
-    [[nodiscard]] engine::GameObject* PreparedObject() const { return m_prepared ? m_prepared->Get() : nullptr; }
+    [[nodiscard]] engine::GameObject* PreparedObject() const {
+        return m_prepared ? m_prepared->Get() : nullptr;
+    }
 
     /// Builds the notice's widgets in code under `root`.
     static void BuildTemplate(engine::GameObject& root);

@@ -64,7 +64,8 @@ void UIMinimapRoom::SetState(RoomState state) {
     // Icons are made under the hidden live layer, before their creation callback has run.
     if (!sprTargetIcon) sprTargetIcon = GetGameObject()->GetComponent<ui::UISprite>();
     // The current room is told by the arrow, so it shares the visited sprite.
-    GOU::SafeSpriteName(sprTargetIcon.Get(), state == RoomState::NotVisit ? NOTVISIT_BG_SPR_NAME : NORMAL_BG_SPR_NAME);
+    GOU::SafeSpriteName(sprTargetIcon.Get(),
+                        state == RoomState::NotVisit ? NOTVISIT_BG_SPR_NAME : NORMAL_BG_SPR_NAME);
 }
 
 void UIMinimapRoom::SetRoomID(int room_id) {
@@ -123,7 +124,8 @@ void UIMinimap::OnEnable() {
     if (!m_events) return;
     m_events->Subscribe<sim::EventInteractionObject>(
         this, [this](const sim::EventInteractionObject& e) { OnEventInteractionObject(e); });
-    m_events->Subscribe<sim::EventPlayerState>(this, [this](const sim::EventPlayerState& e) { OnEventPlayerState(e); });
+    m_events->Subscribe<sim::EventPlayerState>(
+        this, [this](const sim::EventPlayerState& e) { OnEventPlayerState(e); });
 }
 
 void UIMinimap::OnDisable() {
@@ -186,12 +188,14 @@ bool UIMinimap::Create(const std::vector<MinimapRoomPoint>& rooms, float roomSid
         minZ = std::min(minZ, room.Z), maxZ = std::max(maxZ, room.Z);
     }
     if (!rooms.empty()) m_mapCenter = {minX + (maxX - minX) / 2, minZ + (maxZ - minZ) / 2};
-    m_rate = roomSide != 0 ? engine::Vector2{RoomImgSize.x / roomSide, RoomImgSize.y / roomSide} : engine::Vector2{};
+    m_rate = roomSide != 0 ? engine::Vector2{RoomImgSize.x / roomSide, RoomImgSize.y / roomSide}
+                           : engine::Vector2{};
     m_calculateRate = calculateRate;
 
     for (const MinimapRoomPoint& room : rooms) {
         if (!scriptRoom || !transRoot) break;
-        UIMinimapRoom* icon = UIUtility::CreateObject<UIMinimapRoom>(scriptRoom->GetGameObject(), transRoot.Get());
+        UIMinimapRoom* icon =
+            UIUtility::CreateObject<UIMinimapRoom>(scriptRoom->GetGameObject(), transRoot.Get());
         if (!icon) continue;
         icon->GetGameObject()->SetActive(true);
         icon->SetState(UIMinimapRoom::RoomState::NotVisit);
@@ -226,15 +230,17 @@ UIMinimapRoom* UIMinimap::FindRoom(int roomID) const {
 }
 
 engine::GameObject* UIMinimap::AddObjectIcon(std::uint8_t roomID, engine::GameObject* iconTemplate,
-                                            ui::UITexture* texture, const std::string* iconAsset,
-                                            std::map<std::uint8_t, engine::Ref<engine::GameObject>>& own,
-                                            std::map<std::uint8_t, engine::Ref<engine::GameObject>>& other,
-                                            float offset) {
+                                             ui::UITexture* texture, const std::string* iconAsset,
+                                             std::map<std::uint8_t, engine::Ref<engine::GameObject>>& own,
+                                             std::map<std::uint8_t, engine::Ref<engine::GameObject>>& other,
+                                             float offset) {
     UIMinimapRoom* room = FindRoom(roomID);
     if (!room || own.contains(roomID) || !iconTemplate || !transRoot) return nullptr;
     if (iconAsset && texture)
-        texture->mainTexture = VRAXAssets::AssetLoaderImage::TextureOf(VRAXAssets::ResourceManager::GetMinimapIcon(*iconAsset));
-    auto* icon = dynamic_cast<engine::GameObject*>(Utility::InstantiateGameObject(iconTemplate, transRoot.Get(), {}));
+        texture->mainTexture =
+            VRAXAssets::AssetLoaderImage::TextureOf(VRAXAssets::ResourceManager::GetMinimapIcon(*iconAsset));
+    auto* icon =
+        dynamic_cast<engine::GameObject*>(Utility::InstantiateGameObject(iconTemplate, transRoot.Get(), {}));
     if (!icon) return nullptr;
     icon->SetActive(true);
     const engine::Vector3 at = room->TransSelf()->LocalPosition();
@@ -254,8 +260,8 @@ engine::GameObject* UIMinimap::AddObjectIcon(std::uint8_t roomID, engine::GameOb
 void UIMinimap::AddObjectIcon_Monster(std::uint8_t roomID, std::int32_t monsterID) {
     const auto row = CReferenceManager::Instance().FindRefMonster(monsterID);
     const std::string asset = row ? row->IconAsset.value_or("") : std::string();
-    AddObjectIcon(roomID, objMonsterIcon.Get(), textureMonsterIcon.Get(), row ? &asset : nullptr, m_dicMonsterIcons,
-                  m_dicBoxIcons, kMonsterOffset);
+    AddObjectIcon(roomID, objMonsterIcon.Get(), textureMonsterIcon.Get(), row ? &asset : nullptr,
+                  m_dicMonsterIcons, m_dicBoxIcons, kMonsterOffset);
 }
 
 void UIMinimap::AddObjectIcon_Chest(std::uint8_t roomID, std::int32_t chestID) {
@@ -270,7 +276,8 @@ void UIMinimap::UpdateCurrRoom(std::uint8_t roomID, RunPlayerBase* target_player
     if (!match.IsTarget(target_player)) return;
     if (UIMinimapRoom* active = m_ActivatedRoom.Get()) {
         if (match.IsLocalPlayer(target_player) &&
-            std::find(m_listVisitedRoom.begin(), m_listVisitedRoom.end(), active->m_roomID) == m_listVisitedRoom.end())
+            std::find(m_listVisitedRoom.begin(), m_listVisitedRoom.end(), active->m_roomID) ==
+                m_listVisitedRoom.end())
             m_listVisitedRoom.push_back(active->m_roomID);
         active->SetState(UIMinimapRoom::RoomState::Visit);
         m_ActivatedRoom = nullptr;
@@ -289,7 +296,8 @@ void UIMinimap::ResetHistory(bool load_local) {
                                                       room->m_roomID) != m_listVisitedRoom.end();
         room->SetState(visited ? UIMinimapRoom::RoomState::Visit : UIMinimapRoom::RoomState::NotVisit);
     }
-    if (RunPlayerBase* target = IHudMatchSource::Get().CameraTargetPlayer()) UpdateCurrRoom(target->RoomID(), target);
+    if (RunPlayerBase* target = IHudMatchSource::Get().CameraTargetPlayer())
+        UpdateCurrRoom(target->RoomID(), target);
 }
 
 engine::Vector2 UIMinimap::GetRelativePos() const {
@@ -318,7 +326,8 @@ void UIMinimap::UpdateFrame(AreaState& remembered) {
         facing.y = 0;
         facing = facing.Normalized();
         // The signed angle from the facing to the world forward about the up axis.
-        const float cosine = std::clamp(engine::Vector3::Dot(facing, engine::Vector3::Forward()), -1.0f, 1.0f);
+        const float cosine =
+            std::clamp(engine::Vector3::Dot(facing, engine::Vector3::Forward()), -1.0f, 1.0f);
         float angle = facing == engine::Vector3::Zero() ? 0.0f : std::acos(cosine) * kRadToDeg;
         if (facing.x > 0) angle = -angle;
         if (transRotPointer) transRotPointer->SetLocalRotation(engine::Quaternion::Euler({0, 0, angle}));
@@ -373,7 +382,8 @@ void UIMinimap::UpdateFrame(AreaState& remembered) {
                 GOU::SafeSetActive(m_objNextMoveTime.Get(), false);
             }
             break;
-        default: break;
+        default:
+            break;
     }
     if (m_sprNextCircle && m_sprNextCircle->GetGameObject()->ActiveSelf())
         m_sprNextCircle->GetTransform()->SetLocalPosition(m_CircleCenterPos);
@@ -398,12 +408,14 @@ void UIMinimap::OnEventPlayerState(const sim::EventPlayerState& playerState) {
     if (playerState.AgentState != sim::QAgentState::Failed) return;
     IHudMatchSource& match = IHudMatchSource::Get();
     const std::vector<RunPlayerBase*> players = match.ListPlayers();
-    const auto dead = std::find_if(players.begin(), players.end(),
-                                   [&](const RunPlayerBase* p) { return p && p->Entity() == playerState.Entity; });
+    const auto dead = std::find_if(players.begin(), players.end(), [&](const RunPlayerBase* p) {
+        return p && p->Entity() == playerState.Entity;
+    });
     if (dead == players.end() || !IsMonster(*dead)) return;
     const std::uint8_t roomID = (*dead)->RoomID();
     for (const RunPlayerBase* other : players)
-        if (IsMonster(other) && other->RoomID() == roomID && other->AgentState() == sim::QAgentState::Alive) return;
+        if (IsMonster(other) && other->RoomID() == roomID && other->AgentState() == sim::QAgentState::Alive)
+            return;
     if (match.GetCommonConfigInt("IsShowDeadMonsterOnMap") != 0) return;
     if (auto it = m_dicMonsterIcons.find(roomID); it != m_dicMonsterIcons.end())
         GOU::SafeSetActive(it->second.Get(), false);
@@ -415,7 +427,8 @@ void UIMinimap::Clear() {
     m_listVisitedRoom.clear();
     m_isCreated = false;
     for (auto* icons : {&m_dicMonsterIcons, &m_dicBoxIcons}) {
-        for (auto& [room, icon] : *icons) engine::Object::Destroy(icon.Get());
+        for (auto& [room, icon] : *icons)
+            engine::Object::Destroy(icon.Get());
         icons->clear();
     }
     for (const auto& room : m_listRooms)
@@ -436,7 +449,8 @@ void UIMinimap::BuildTemplate(engine::GameObject& root) {
     ui::build::Child(*edges, "Right", {half, 0, 0});
     ui::build::Child(*edges, "Bottom", {0, -half, 0});
     ui::build::Child(*edges, "Left", {-half, 0, 0});
-    menu::Box(root, "NotInitialized", {0, 0, 0}, kMapSize - 20, kMapSize - 20, 1, engine::Color(0.3f, 0.3f, 0.3f, 1));
+    menu::Box(root, "NotInitialized", {0, 0, 0}, kMapSize - 20, kMapSize - 20, 1,
+              engine::Color(0.3f, 0.3f, 0.3f, 1));
 
     engine::GameObject* live = ui::build::Child(root, "Root");
     engine::GameObject* move = ui::build::Child(*live, "MovePointer");
@@ -445,7 +459,8 @@ void UIMinimap::BuildTemplate(engine::GameObject& root) {
     area->clipping = ui::UIPanel::Clipping::SoftClip;
     menu::Box(*restrict, "Area", {0, 0, 0}, 4000, 4000, 0, engine::Color(0.35f, 0.6f, 0.9f, 1));
     engine::GameObject* icons = ui::build::Child(*move, "Icons");
-    ui::UISprite* room = menu::Box(*icons, "Room", {0, 0, 0}, 47, 47, 2, engine::Color(0.85f, 0.85f, 0.9f, 1));
+    ui::UISprite* room =
+        menu::Box(*icons, "Room", {0, 0, 0}, 47, 47, 2, engine::Color(0.85f, 0.85f, 0.9f, 1));
     room->spriteName(UIMinimapRoom::NOTVISIT_BG_SPR_NAME);
     room->GetGameObject()->AddComponent<UIMinimapRoom>();
     for (const char* name : {"MonsterIcon", "BoxIcon"}) {
@@ -454,12 +469,15 @@ void UIMinimap::BuildTemplate(engine::GameObject& root) {
         icon->height = 20;
         icon->depth = 3;
     }
-    menu::Box(*icons, "NextCircle", {0, 0, 0}, 10, 10, 4, engine::Color(1, 1, 1, 1))->GetGameObject()->SetActive(false);
+    menu::Box(*icons, "NextCircle", {0, 0, 0}, 10, 10, 4, engine::Color(1, 1, 1, 1))
+        ->GetGameObject()
+        ->SetActive(false);
     engine::GameObject* arrow = ui::build::Child(*live, "Arrow");
     menu::Box(*arrow, "Head", {0, 8, 0}, 10, 16, 6, engine::Color(1.0f, 0.85f, 0.1f, 1));
     live->SetActive(false);
 
-    for (const auto& [name, y] : {std::pair{"SpawnTime", -half - 20}, std::pair{"NextMoveTime", -half - 45}}) {
+    for (const auto& [name, y] :
+         {std::pair{"SpawnTime", -half - 20}, std::pair{"NextMoveTime", -half - 45}}) {
         engine::GameObject* timer = ui::build::Child(root, name, {0, y, 0});
         ui::build::Label(*timer, "Label", {0, 0, 0}, 200, 22, 7);
         timer->SetActive(false);

@@ -135,10 +135,11 @@ private:
     engine::Routine UpdateCharPosition();
     void UpdateFrame(sim::QRestrictedAreaState& remembered);
     UIMinimapRoom* FindRoom(int roomID) const;
-    engine::GameObject* AddObjectIcon(std::uint8_t roomID, engine::GameObject* iconTemplate, ui::UITexture* texture,
-                                      const std::string* iconAsset,
+    engine::GameObject* AddObjectIcon(std::uint8_t roomID, engine::GameObject* iconTemplate,
+                                      ui::UITexture* texture, const std::string* iconAsset,
                                       std::map<std::uint8_t, engine::Ref<engine::GameObject>>& own,
-                                      std::map<std::uint8_t, engine::Ref<engine::GameObject>>& other, float offset);
+                                      std::map<std::uint8_t, engine::Ref<engine::GameObject>>& other,
+                                      float offset);
 
     engine::RoutineId m_updateRoutine{};
     float m_calculateRate = 1;

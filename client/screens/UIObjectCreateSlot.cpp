@@ -14,7 +14,8 @@ std::shared_ptr<const engine::Texture> IconTexture(const std::string& name) {
     const std::size_t h = std::hash<std::string>{}(name);
     const auto c = [h](int shift) { return static_cast<std::uint8_t>(96 + ((h >> shift) & 0x7F)); };
     std::vector<std::uint8_t> pixels;
-    for (int i = 0; i < 4; ++i) pixels.insert(pixels.end(), {c(0), c(8), c(16), 255});
+    for (int i = 0; i < 4; ++i)
+        pixels.insert(pixels.end(), {c(0), c(8), c(16), 255});
     (void)texture->SetPixels(pixels);
     return texture;
 }
@@ -27,11 +28,13 @@ engine::GameObject* UIObjectCreateSlot::ObjSelf() {
 }
 
 void UIObjectCreateSlot::Awake() {
-    m_iconCallback = VRAXAssets::MakeCallback<bool, const std::string&, VRAXAssets::AssetEnum, engine::AssetHandle>(
-        [self = engine::Ref<UIObjectCreateSlot>(this)](bool isDefault, const std::string& name,
-                                                       VRAXAssets::AssetEnum kind, const engine::AssetHandle& asset) {
-            if (UIObjectCreateSlot* slot = self.Get()) slot->OnIcon(isDefault, name, kind, asset);
-        });
+    m_iconCallback =
+        VRAXAssets::MakeCallback<bool, const std::string&, VRAXAssets::AssetEnum, engine::AssetHandle>(
+            [self = engine::Ref<UIObjectCreateSlot>(this)](bool isDefault, const std::string& name,
+                                                           VRAXAssets::AssetEnum kind,
+                                                           const engine::AssetHandle& asset) {
+                if (UIObjectCreateSlot* slot = self.Get()) slot->OnIcon(isDefault, name, kind, asset);
+            });
     GameObjectUtility::SafeSetClickEvent(ObjSelf(), [this](engine::GameObject* go) { OnClick(go); });
 }
 
@@ -50,7 +53,8 @@ void UIObjectCreateSlot::SetData(Row row, bool isSelected) {
     GameObjectUtility::SafeSetActive(objSelected, isSelected);
 }
 
-void UIObjectCreateSlot::OnIcon(bool, const std::string& name, VRAXAssets::AssetEnum, const engine::AssetHandle& asset) {
+void UIObjectCreateSlot::OnIcon(bool, const std::string& name, VRAXAssets::AssetEnum,
+                                const engine::AssetHandle& asset) {
     if (!texIcon || !asset || name != m_assetName) return;
     GameObjectUtility::SafeMainTexture(texIcon.Get(), IconTexture(asset->Name()));
     m_assetName.clear();
@@ -70,6 +74,8 @@ void UIObjectCreateSlot::SetSelect(bool isSelected, bool update) {
     if (update) UpdateSlotState();
 }
 
-void UIObjectCreateSlot::UpdateSlotState() { GameObjectUtility::SafeSetActive(objSelected, m_isSelected); }
+void UIObjectCreateSlot::UpdateSlotState() {
+    GameObjectUtility::SafeSetActive(objSelected, m_isSelected);
+}
 
 }  // namespace client

@@ -40,7 +40,8 @@ public:
 
 private:
     void OnClick(engine::GameObject* go);
-    void OnIcon(bool isDefault, const std::string& name, VRAXAssets::AssetEnum kind, const engine::AssetHandle& asset);
+    void OnIcon(bool isDefault, const std::string& name, VRAXAssets::AssetEnum kind,
+                const engine::AssetHandle& asset);
 
     engine::Ref<engine::GameObject> m_objSelf;
     bool m_isSelected = false;

@@ -45,8 +45,8 @@ void UIViewResultSlot::ShowResult(std::int64_t pid, const std::string& nickName,
     SetCommonSlot(pid, nickName, type, value, teamIndex);
 }
 
-void UIViewResultSlot::SetCommonSlot(std::int64_t pid, const std::string& nickName, EActionType type, int /*value*/,
-                                     int teamIndex) {
+void UIViewResultSlot::SetCommonSlot(std::int64_t pid, const std::string& nickName, EActionType type,
+                                     int /*value*/, int teamIndex) {
     GOU::SafeSetActive(m_objCommon.Get(), true);
     if (ui::UILabel* label = m_labelCommonName.Get()) {
         const bool isMine = pid == IHudMatchSource::Get().OwnPID();

@@ -46,7 +46,8 @@ public:
 
     void ShowResult(std::int64_t pid, const std::string& nickName, EActionType type, int value, int teamIndex,
                     float viewTime, engine::Vector3 pos);
-    void SetCommonSlot(std::int64_t pid, const std::string& nickName, EActionType type, int value, int teamIndex);
+    void SetCommonSlot(std::int64_t pid, const std::string& nickName, EActionType type, int value,
+                       int teamIndex);
     void SetDestPos(engine::Vector3 pos);
     void InitData();
 

@@ -19,7 +19,9 @@ void Track(std::string_view token, std::int64_t pid) {
     sdk::Attribution::TrackEvent(event);
 }
 
-std::int64_t AccountPID() { return AccountManager::Instance()->PID; }
+std::int64_t AccountPID() {
+    return AccountManager::Instance()->PID;
+}
 
 }  // namespace
 
@@ -27,12 +29,24 @@ void AdjustManager::InitializeAdjust() {
     sdk::Attribution::Start({std::string(kAppToken), sdk::AttributionEnvironment::Production});
 }
 
-void AdjustManager::SendAdjustEvent_Registered() { SendAdjustEvent_Registered(AccountPID()); }
-void AdjustManager::SendAdjustEvent_Login() { SendAdjustEvent_Login(AccountPID()); }
-void AdjustManager::SendAdjustEvent_TutorialCompleted() { SendAdjustEvent_TutorialCompleted(AccountPID()); }
-void AdjustManager::SendAdjustEvent_Registered(std::int64_t pid) { Track(kEventRegistered, pid); }
-void AdjustManager::SendAdjustEvent_Login(std::int64_t pid) { Track(kEventLogin, pid); }
-void AdjustManager::SendAdjustEvent_TutorialCompleted(std::int64_t pid) { Track(kEventTutorialCompleted, pid); }
+void AdjustManager::SendAdjustEvent_Registered() {
+    SendAdjustEvent_Registered(AccountPID());
+}
+void AdjustManager::SendAdjustEvent_Login() {
+    SendAdjustEvent_Login(AccountPID());
+}
+void AdjustManager::SendAdjustEvent_TutorialCompleted() {
+    SendAdjustEvent_TutorialCompleted(AccountPID());
+}
+void AdjustManager::SendAdjustEvent_Registered(std::int64_t pid) {
+    Track(kEventRegistered, pid);
+}
+void AdjustManager::SendAdjustEvent_Login(std::int64_t pid) {
+    Track(kEventLogin, pid);
+}
+void AdjustManager::SendAdjustEvent_TutorialCompleted(std::int64_t pid) {
+    Track(kEventTutorialCompleted, pid);
+}
 
 void FirebaseManager::InitializeFirebaseAndStartGame() {
     engine::Ref<FirebaseManager> self(this);

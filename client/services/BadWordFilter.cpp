@@ -49,7 +49,8 @@ std::vector<Point> Points(std::string_view text) {
 
 std::u32string FoldedWord(std::string_view word) {
     std::u32string folded;
-    for (const Point& p : Points(word)) folded.push_back(p.folded);
+    for (const Point& p : Points(word))
+        folded.push_back(p.folded);
     return folded;
 }
 
@@ -58,17 +59,22 @@ std::size_t MatchAt(const std::vector<Point>& points, std::size_t at) {
     for (const std::u32string& word : s_words) {
         if (word.size() > points.size() - at) continue;
         std::size_t i = 0;
-        while (i < word.size() && points[at + i].folded == word[i]) ++i;
+        while (i < word.size() && points[at + i].folded == word[i])
+            ++i;
         if (i == word.size()) return word.size();
     }
     return 0;
 }
 
 std::string Trim(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    };
     std::size_t b = 0, e = text.size();
-    while (b < e && blank(text[b])) ++b;
-    while (e > b && blank(text[e - 1])) --e;
+    while (b < e && blank(text[b]))
+        ++b;
+    while (e > b && blank(text[e - 1]))
+        --e;
     return std::string(text.substr(b, e - b));
 }
 
@@ -160,13 +166,16 @@ std::string BadWordFilter::TranslateFiltered(std::string_view text) {
             ++at;
             continue;
         }
-        for (std::size_t i = at; i < at + length; ++i) out.append(static_cast<std::size_t>(points[i].units), '*');
+        for (std::size_t i = at; i < at + length; ++i)
+            out.append(static_cast<std::size_t>(points[i].units), '*');
         at += length;
     }
     return out;
 }
 
-const std::string& BadWordFilter::checkPattern() { return s_checkPattern; }
+const std::string& BadWordFilter::checkPattern() {
+    return s_checkPattern;
+}
 
 void BadWordFilter::Reset() {
     if (s_subscription) localization::LocalizationManager::OnLocalizeEvent().Remove(*s_subscription);

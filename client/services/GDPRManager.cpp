@@ -20,18 +20,23 @@ std::string Format(const char* path, const std::string& code) {
     return out;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 std::string Trim(const std::string& text) {
     std::size_t b = 0, e = text.size();
-    while (b < e && IsBlank(text[b])) ++b;
-    while (e > b && IsBlank(text[e - 1])) --e;
+    while (b < e && IsBlank(text[b]))
+        ++b;
+    while (e > b && IsBlank(text[e - 1]))
+        --e;
     return text.substr(b, e - b);
 }
 
 int CodePoints(std::string_view text) {
     int n = 0;
-    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    for (unsigned char c : text)
+        n += (c & 0xC0) != 0x80;
     return n;
 }
 
@@ -57,7 +62,8 @@ void WrapParagraph(std::string_view paragraph, int perLine, std::string& out) {
             std::size_t cut = 0;
             for (int n = 0; n < perLine && cut < word.size();) {
                 ++cut;
-                while (cut < word.size() && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) ++cut;
+                while (cut < word.size() && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80)
+                    ++cut;
                 ++n;
             }
             line.assign(word.substr(0, cut));
@@ -131,9 +137,15 @@ std::vector<std::string> GDPRManager::ToLines(const std::string& text) {
     return lines;
 }
 
-std::string GDPRManager::GetPPHtml() const { return Settings.ContentHost + Format(PP_HTML_FORMAT, GetLanguageCode()); }
-std::string GDPRManager::GetTOSHtml() const { return Settings.ContentHost + Format(TOS_HTML_FORMAT, GetLanguageCode()); }
-std::string GDPRManager::GetPNHtml() const { return Settings.ContentHost + PN_HTML; }
+std::string GDPRManager::GetPPHtml() const {
+    return Settings.ContentHost + Format(PP_HTML_FORMAT, GetLanguageCode());
+}
+std::string GDPRManager::GetTOSHtml() const {
+    return Settings.ContentHost + Format(TOS_HTML_FORMAT, GetLanguageCode());
+}
+std::string GDPRManager::GetPNHtml() const {
+    return Settings.ContentHost + PN_HTML;
+}
 
 std::string GDPRManager::GetLanguageCode() {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kCodes{{
@@ -164,7 +176,8 @@ bool GDPRManager::IsPrevGDPRContry() const {
 }
 
 void GDPRManager::SetPrevGDPRContry() {
-    if (engine::SettingsStore* store = engine::SettingsStore::Current()) store->SetInt(kPrevGDPRCountryKey, 0);
+    if (engine::SettingsStore* store = engine::SettingsStore::Current())
+        store->SetInt(kPrevGDPRCountryKey, 0);
 }
 
 }  // namespace client

@@ -2,7 +2,9 @@
 
 namespace client {
 
-void GPSManager::Awake() { second = 1.0f; }
+void GPSManager::Awake() {
+    second = 1.0f;
+}
 
 void GPSManager::GetGPSLocation(CompleteCallback _completeCallback) {
     completeCallback = std::move(_completeCallback);

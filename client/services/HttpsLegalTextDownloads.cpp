@@ -34,7 +34,8 @@ private:
 
 }  // namespace
 
-HttpsLegalTextDownloads::HttpsLegalTextDownloads(LegalTextHttpSettings settings) : m_settings(std::move(settings)) {
+HttpsLegalTextDownloads::HttpsLegalTextDownloads(LegalTextHttpSettings settings)
+    : m_settings(std::move(settings)) {
     engine::HttpSettings http;
     http.caFile = m_settings.caFile;
     http.maxBodyBytes = m_settings.maxBytes;

@@ -48,7 +48,8 @@ bool IsTrue(const engine::AndroidValue& value) {
 
 }  // namespace
 
-void PlatformPermission_Android::CheckVoiceChatPermission(const std::function<void(bool)>& onCompleteCallback) {
+void PlatformPermission_Android::CheckVoiceChatPermission(
+    const std::function<void(bool)>& onCompleteCallback) {
     auto report = [onCompleteCallback](bool ok) {
         if (onCompleteCallback) onCompleteCallback(ok);
     };
@@ -56,18 +57,20 @@ void PlatformPermission_Android::CheckVoiceChatPermission(const std::function<vo
         if (!BluetoothPermissionRequre() || stateBluetoothPermission == PermissionRequestResult::Granted ||
             stateBluetoothPermission == PermissionRequestResult::NeverUsed)
             return report(true);
-        return PermissionRequest(ReqPermissionType::BluetoothConnect, [report](PermissionRequestResult result) {
-            stateBluetoothPermission = result;
-            report(true);
-        });
+        return PermissionRequest(ReqPermissionType::BluetoothConnect,
+                                 [report](PermissionRequestResult result) {
+                                     stateBluetoothPermission = result;
+                                     report(true);
+                                 });
     }
     PermissionRequest(ReqPermissionType::Microphone, [report](PermissionRequestResult result) {
         stateMicrophonePermission = result;
         if (result == PermissionRequestResult::Granted && BluetoothPermissionRequre()) {
-            return PermissionRequest(ReqPermissionType::BluetoothConnect, [report](PermissionRequestResult bluetooth) {
-                stateBluetoothPermission = bluetooth;
-                report(true);
-            });
+            return PermissionRequest(ReqPermissionType::BluetoothConnect,
+                                     [report](PermissionRequestResult bluetooth) {
+                                         stateBluetoothPermission = bluetooth;
+                                         report(true);
+                                     });
         }
         report(result == PermissionRequestResult::Granted);
     });
@@ -81,14 +84,14 @@ int PlatformPermission_Android::getApiVersion() {
     // The level is read only once the maker's support class loads; without it nothing is asked of
     // Bluetooth.
     if (!IsTrue(engine::AndroidBridge::CallStatic(std::string(kSupportClass), "<class>"))) return 0;
-    const engine::AndroidValue level =
-        engine::AndroidBridge::CallStatic(std::string(kBuildVersionClass), "GetStatic<int>", {std::string("SDK_INT")});
+    const engine::AndroidValue level = engine::AndroidBridge::CallStatic(
+        std::string(kBuildVersionClass), "GetStatic<int>", {std::string("SDK_INT")});
     const std::int64_t* value = std::get_if<std::int64_t>(&level);
     return value && *value > 0 && *value < 10000 ? static_cast<int>(*value) : 0;
 }
 
-void PlatformPermission_Android::PermissionRequest(ReqPermissionType permission,
-                                                   const std::function<void(PermissionRequestResult)>& onResultHandler) {
+void PlatformPermission_Android::PermissionRequest(
+    ReqPermissionType permission, const std::function<void(PermissionRequestResult)>& onResultHandler) {
     auto report = [onResultHandler](PermissionRequestResult result) {
         if (onResultHandler) onResultHandler(result);
     };
@@ -108,7 +111,8 @@ void PlatformPermission_Android::PermissionRequest(ReqPermissionType permission,
 void PlatformPermission_Android::RefreshVoiceChatPermission() {
     const voice::IDevicePermissions& system = voice::IDevicePermissions::Current();
     auto read = [&](ReqPermissionType type) {
-        return system.HasUserAuthorizedPermission(Name(type)) ? PermissionRequestResult::Granted : PermissionRequestResult::Denied;
+        return system.HasUserAuthorizedPermission(Name(type)) ? PermissionRequestResult::Granted
+                                                              : PermissionRequestResult::Denied;
     };
     stateMicrophonePermission = read(ReqPermissionType::Microphone);
     if (BluetoothPermissionRequre()) stateBluetoothPermission = read(ReqPermissionType::BluetoothConnect);

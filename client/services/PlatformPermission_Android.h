@@ -13,10 +13,15 @@ namespace client {
 class PlatformPermission_Android {
 public:
     enum class ReqPermissionType : std::int32_t { Microphone = 0, BluetoothConnect = 1 };
-    enum class PermissionRequestResult : std::int32_t { NotChecked = 0, Granted = 1, Denied = 2, NeverUsed = 3 };
+    enum class PermissionRequestResult : std::int32_t {
+        NotChecked = 0,
+        Granted = 1,
+        Denied = 2,
+        NeverUsed = 3
+    };
 
-    static constexpr std::array<std::string_view, 2> permissionTypeString = {"android.permission.RECORD_AUDIO",
-                                                                             "android.permission.BLUETOOTH_CONNECT"};
+    static constexpr std::array<std::string_view, 2> permissionTypeString = {
+        "android.permission.RECORD_AUDIO", "android.permission.BLUETOOTH_CONNECT"};
     static constexpr int android_leve_bluetooth_permission_require = 31;
     static constexpr std::string_view kSupportClass = "com.corvalen.fcm.AndroidSupport";
     static constexpr std::string_view kBuildVersionClass = "android.os.Build$VERSION";

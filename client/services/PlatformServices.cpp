@@ -9,6 +9,8 @@ void PlatformServices::GDPRClear() {
     if (GDPRManager* gdpr = GDPRManager::Instance_noneCreate()) gdpr->Clear();
 }
 
-void PlatformServices::RegistBadWordEventListener() { BadWordFilter::RegistBadWordEventListener(); }
+void PlatformServices::RegistBadWordEventListener() {
+    BadWordFilter::RegistBadWordEventListener();
+}
 
 }  // namespace client

@@ -12,7 +12,9 @@ void EtcManager::Awake() {
     if (totalPlayTime < kMaxPlaySeconds) UtilCoroutine::PlayCoroutine(playTimerCoroutine, PlayTimer(), this);
 }
 
-bool EtcManager::IsCounting() const { return IsRoutineRunning(playTimerCoroutine); }
+bool EtcManager::IsCounting() const {
+    return IsRoutineRunning(playTimerCoroutine);
+}
 
 engine::Routine EtcManager::PlayTimer() {
     while (totalPlayTime < kMaxPlaySeconds) {

@@ -24,7 +24,9 @@ void PushManager::OnApplicationPause(bool paused) {
         ClearPush();
 }
 
-void PushManager::ClearPush() { sdk::Notifications::Get().CancelAllNotifications(); }
+void PushManager::ClearPush() {
+    sdk::Notifications::Get().CancelAllNotifications();
+}
 
 void PushManager::MakeCallBackPush() {
     ClearPush();
@@ -33,7 +35,8 @@ void PushManager::MakeCallBackPush() {
     std::stable_sort(m_pending.begin(), m_pending.end(),
                      [](const PushInfo& a, const PushInfo& b) { return ComparePushTime(a, b) < 0; });
     const std::size_t count = std::min(m_pending.size(), static_cast<std::size_t>(std::max(0, m_maxCount)));
-    for (std::size_t i = 0; i < count; ++i) PlayPush(m_pending[i].remainTime, m_pending[i].title, m_pending[i].message);
+    for (std::size_t i = 0; i < count; ++i)
+        PlayPush(m_pending[i].remainTime, m_pending[i].title, m_pending[i].message);
 }
 
 void PushManager::PlayPush(double remainTime, const std::string& title, const std::string& message) {

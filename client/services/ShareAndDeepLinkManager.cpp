@@ -33,7 +33,9 @@ std::string WriteTempFile(const std::string& name, const std::vector<std::uint8_
 
 void ShareFile(const std::string& path) {
     sdk::ShareSheet::Share({std::string(ShareAndDeepLinkManager::kScreenTitle),
-                            std::string(ShareAndDeepLinkManager::kScreenText), {}, path},
+                            std::string(ShareAndDeepLinkManager::kScreenText),
+                            {},
+                            path},
                            nullptr);
 }
 
@@ -45,8 +47,8 @@ std::string PercentEncode(std::string_view text) {
     out.reserve(text.size());
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
             out += ch;
         } else {
             out += '%';
@@ -73,8 +75,8 @@ std::string ShareAndDeepLinkManager::InviteLink(std::string_view langCode, std::
                                                 std::string_view token) const {
     // The values are encoded so that a token or code holding "&", "#" or "=" cannot add or change
     // parameters of the link.
-    const std::string path = Utility::SafeStringFormat(kInvitePath, PercentEncode(langCode),
-                                                       PercentEncode(std::to_string(pid)), PercentEncode(token));
+    const std::string path = Utility::SafeStringFormat(
+        kInvitePath, PercentEncode(langCode), PercentEncode(std::to_string(pid)), PercentEncode(token));
     return path.empty() ? std::string() : m_InviteBaseUrl + path;
 }
 
@@ -84,7 +86,9 @@ void ShareAndDeepLinkManager::OnFriendInvitShare(const std::string& token) {
     sdk::ShareSheet::Share({std::string(kInviteTitle), std::string(kInviteText), link, {}}, nullptr);
 }
 
-void ShareAndDeepLinkManager::ShareScreen() { StartCoroutine(ShareScreenRoutine()); }
+void ShareAndDeepLinkManager::ShareScreen() {
+    StartCoroutine(ShareScreenRoutine());
+}
 
 engine::Routine ShareAndDeepLinkManager::ShareScreenRoutine() {
     co_await engine::WaitForEndOfFrame();

@@ -38,7 +38,8 @@ public:
     void Instance_LinkActivated(const std::string& s);
 
     /// The invite link for a language code, a PID and a token, every query value percent-encoded.
-    [[nodiscard]] std::string InviteLink(std::string_view langCode, std::int64_t pid, std::string_view token) const;
+    [[nodiscard]] std::string InviteLink(std::string_view langCode, std::int64_t pid,
+                                         std::string_view token) const;
 
 private:
     engine::Routine ShareScreenRoutine();

@@ -14,9 +14,12 @@ namespace client {
 
 namespace {
 
-double Now() { return engine::Time::PreciseRealtime(); }
+double Now() {
+    return engine::Time::PreciseRealtime();
+}
 
-void Post(const std::weak_ptr<VoiceChatManager::Mailbox>& weak, std::function<void(VoiceChatManager&)> action) {
+void Post(const std::weak_ptr<VoiceChatManager::Mailbox>& weak,
+          std::function<void(VoiceChatManager&)> action) {
     const auto mailbox = weak.lock();
     if (!mailbox) return;
     {
@@ -64,8 +67,12 @@ void VoiceChatManager::RunHandOvers(bool evenIfRanThisFrame) {
         action(*this);
 }
 
-void VoiceChatManager::DispatchMainThreadSync() { MakeHandOver().Sync(); }
-void VoiceChatManager::TryToReloginAsync() { MakeHandOver().Relogin(); }
+void VoiceChatManager::DispatchMainThreadSync() {
+    MakeHandOver().Sync();
+}
+void VoiceChatManager::TryToReloginAsync() {
+    MakeHandOver().Relogin();
+}
 
 void VoiceChatManager::ScheduleRelogin() {
     if (!stateSharedData) return;
@@ -90,7 +97,9 @@ std::optional<double> VoiceChatManager::ReloginDueIn() const {
     return *m_reloginDue - Now();
 }
 
-void VoiceChatManager::ScheduleSync(double seconds) { m_syncDue = Now() + seconds; }
+void VoiceChatManager::ScheduleSync(double seconds) {
+    m_syncDue = Now() + seconds;
+}
 
 void VoiceChatManager::Update() {
     if (!m_hasFocus) return;
@@ -175,7 +184,8 @@ void VoiceChatManager::StartVoiceChating(bool echoChannel) {
 
 void VoiceChatManager::StartChatStateSync() {
     const SessionState state = CurrentSessionState();
-    if (currentState && (state == SessionState::None || state == SessionState::WatingDisconnect)) SyncTranslateState();
+    if (currentState && (state == SessionState::None || state == SessionState::WatingDisconnect))
+        SyncTranslateState();
 }
 
 void VoiceChatManager::VoicChatStandbyMode() {
@@ -192,17 +202,23 @@ void VoiceChatManager::EndVoiceChatting() {
     // A relogin waiting out its delay has nothing left to wait for: it now ends in None.
     if (m_reloginDue) return FireRelogin();
     const SessionState state = CurrentSessionState();
-    if (currentState && (state == SessionState::Runtime || state == SessionState::WatingDisconnect)) SyncTranslateState();
+    if (currentState && (state == SessionState::Runtime || state == SessionState::WatingDisconnect))
+        SyncTranslateState();
 }
 
-bool VoiceChatManager::OptionAutoEanbleVoiceChat() { return Utility::TryGetInt(kAutoLoginKey, 1) == 1; }
-void VoiceChatManager::SetOptionAutoEanbleVoiceChat(bool value) { Utility::TrySetInt(kAutoLoginKey, value ? 1 : 0); }
+bool VoiceChatManager::OptionAutoEanbleVoiceChat() {
+    return Utility::TryGetInt(kAutoLoginKey, 1) == 1;
+}
+void VoiceChatManager::SetOptionAutoEanbleVoiceChat(bool value) {
+    Utility::TrySetInt(kAutoLoginKey, value ? 1 : 0);
+}
 
 // --- transitions ---------------------------------------------------------------------------------
 
 void VoiceChatManager::SyncTranslateState() {
     if (!currentState || !stateSharedData) return;
-    const SessionState next = currentState->NextState(stateSharedData->ToConnect, stateSharedData->KeepConnecting);
+    const SessionState next =
+        currentState->NextState(stateSharedData->ToConnect, stateSharedData->KeepConnecting);
     ForceTranslateSync(next);
 }
 
@@ -319,8 +335,10 @@ void VoiceChatManager::OnFocusRegained() {
     if (m_service->IsLoggedIn()) {
         if (CurrentSessionState() != SessionState::Runtime) return;
         const voice::ActiveChannels channels = m_service->GetActiveChannels();
-        if (!channels.contains(stateSharedData->ChannelName)) ForceTranslateSync(SessionState::JoinChannel);
-        else (void)m_service->SetTransmission(stateSharedData->ChannelName);
+        if (!channels.contains(stateSharedData->ChannelName))
+            ForceTranslateSync(SessionState::JoinChannel);
+        else
+            (void)m_service->SetTransmission(stateSharedData->ChannelName);
         return;
     }
     if (CurrentSessionState() != SessionState::Login) ForceTranslateSync(SessionState::Login);

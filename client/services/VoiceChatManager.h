@@ -125,7 +125,9 @@ public:
         std::weak_ptr<Mailbox> m_mailbox;
     };
     [[nodiscard]] HandOver MakeHandOver() const { return HandOver(m_mailbox); }
-    [[nodiscard]] const std::shared_ptr<voice::IVoiceService>& ServicePtr() const noexcept { return m_service; }
+    [[nodiscard]] const std::shared_ptr<voice::IVoiceService>& ServicePtr() const noexcept {
+        return m_service;
+    }
     /// Runs the hand-overs waiting, once a frame unless asked again, and never without focus.
     void RunHandOvers(bool evenIfRanThisFrame = false);
 

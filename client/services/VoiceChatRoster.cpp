@@ -17,7 +17,9 @@ std::int64_t VoiceChatExtention::GetRosterUserID(const voice::VoiceParticipant* 
 VoiceChatRoster::VoiceChatRoster(std::int64_t userID, float volumeRate, MainThreadPoster post)
     : UserID(userID), volumeRate(volumeRate), m_post(std::move(post)) {}
 
-VoiceChatRoster::~VoiceChatRoster() { DetachSpeech(); }
+VoiceChatRoster::~VoiceChatRoster() {
+    DetachSpeech();
+}
 
 void VoiceChatRoster::DetachSpeech() {
     if (participant && m_speechHandle) participant->SpeechDetectedChanged.Disconnect(m_speechHandle);
@@ -41,8 +43,10 @@ void VoiceChatRoster::UpdtaeParticipant(voice::ParticipantPtr value) {
         auto run = [weak] {
             if (auto self = weak.lock()) self->OnUpdatedSpeechState();
         };
-        if (post) post(run);
-        else run();
+        if (post)
+            post(run);
+        else
+            run();
     });
 }
 
@@ -60,8 +64,10 @@ void VoiceChatRoster::SetIsMute(bool value) {
 void VoiceChatRoster::SetVolumeRate(float value) {
     volumeRate = value;
     if (participant) participant->SetLocalVolume(VoiceChatManager::DeviceVolumeValue(volumeRate));
-    if (value == 0 && !isMute) SetIsMute(true);
-    else if (value > 0 && isMute) SetIsMute(false);
+    if (value == 0 && !isMute)
+        SetIsMute(true);
+    else if (value > 0 && isMute)
+        SetIsMute(false);
 }
 
 void VoiceChatRoster::OnUpdatedSpeechState() {

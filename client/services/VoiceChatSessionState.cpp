@@ -13,8 +13,10 @@ using HandOver = VoiceChatManager::HandOver;
 // Ends an awaited step: the machine moves on, or takes the relogin path after a failure.
 voice::VoiceCompletion Ends(const HandOver& handOver) {
     return [handOver](const voice::VoiceResult& result) {
-        if (result) handOver.Sync();
-        else handOver.Relogin();
+        if (result)
+            handOver.Sync();
+        else
+            handOver.Relogin();
     };
 }
 
@@ -84,7 +86,9 @@ void VoiceChatSessionLogin::OnEnter(VoiceChatSessionStateSharedData& data) {
 }
 
 SessionState VoiceChatSessionLogin::NextState(bool toConnect, bool keepConnecting) const {
-    return toConnect ? SessionState::JoinChannel : keepConnecting ? SessionState::WatingDisconnect : SessionState::Logout;
+    return toConnect        ? SessionState::JoinChannel
+           : keepConnecting ? SessionState::WatingDisconnect
+                            : SessionState::Logout;
 }
 
 // --- JoinChannel ---------------------------------------------------------------------------------
@@ -95,8 +99,10 @@ void VoiceChatSessionJoinChannel::OnEnter(VoiceChatSessionStateSharedData& data)
     const HandOver handOver = data.OwnerManager().MakeHandOver();
     if (!service) return handOver.Relogin();
     auto join = [service, handOver, name = data.ChannelName, echo = data.JoinEchoChannel] {
-        if (echo) service->JoinEchoChannel(name, voice::ChatCapability::AudioOnly, Ends(handOver));
-        else service->JoinGroupChannel(name, voice::ChatCapability::AudioOnly, Ends(handOver));
+        if (echo)
+            service->JoinEchoChannel(name, voice::ChatCapability::AudioOnly, Ends(handOver));
+        else
+            service->JoinGroupChannel(name, voice::ChatCapability::AudioOnly, Ends(handOver));
     };
     if (service->GetActiveChannels().empty()) return join();
     service->LeaveAllChannels([handOver, join](const voice::VoiceResult& result) {
@@ -154,12 +160,15 @@ void VoiceChatSessionRuntime::Attach() {
     const int generation = ++*m_generation;
     const std::weak_ptr<int> current = m_generation;
     // The service raises these on its thread; the roster is changed on the main thread only.
-    auto handOverEvent = [this, handOver, generation, current](const voice::ParticipantPtr& participant, bool added) {
+    auto handOverEvent = [this, handOver, generation, current](const voice::ParticipantPtr& participant,
+                                                               bool added) {
         handOver.Run([this, generation, current, participant, added](VoiceChatManager&) {
             const auto now = current.lock();
             if (!now || *now != generation) return;
-            if (added) onParticipantAddedToChannel(participant);
-            else onParticipantRemovedFromChannel(participant);
+            if (added)
+                onParticipantAddedToChannel(participant);
+            else
+                onParticipantRemovedFromChannel(participant);
         });
     };
     m_added = service->ParticipantAddedToChannel.Connect(
@@ -209,7 +218,9 @@ void VoiceChatSessionLeaveChannel::OnEnter(VoiceChatSessionStateSharedData& data
 }
 
 SessionState VoiceChatSessionLeaveChannel::NextState(bool toConnect, bool keepConnecting) const {
-    return toConnect ? SessionState::JoinChannel : keepConnecting ? SessionState::WatingDisconnect : SessionState::Logout;
+    return toConnect        ? SessionState::JoinChannel
+           : keepConnecting ? SessionState::WatingDisconnect
+                            : SessionState::Logout;
 }
 
 // --- WatingDisconnect ----------------------------------------------------------------------------
@@ -220,7 +231,9 @@ void VoiceChatSessionWaitingDisconnect::OnEnter(VoiceChatSessionStateSharedData&
 }
 
 SessionState VoiceChatSessionWaitingDisconnect::NextState(bool toConnect, bool keepConnecting) const {
-    return toConnect ? SessionState::JoinChannel : keepConnecting ? SessionState::WatingDisconnect : SessionState::Logout;
+    return toConnect        ? SessionState::JoinChannel
+           : keepConnecting ? SessionState::WatingDisconnect
+                            : SessionState::Logout;
 }
 
 // --- Logout --------------------------------------------------------------------------------------

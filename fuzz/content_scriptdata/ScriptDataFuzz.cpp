@@ -47,7 +47,9 @@ public:
 
 void Register() {
     auto& registry = VRAXAssets::ScriptTypeRegistry::Instance();
-    registry.Plain<FuzzInner>("FuzzInner").Field("number", &FuzzInner::number).Field("name", &FuzzInner::name);
+    registry.Plain<FuzzInner>("FuzzInner")
+        .Field("number", &FuzzInner::number)
+        .Field("name", &FuzzInner::name);
     registry.Component<FuzzFields>("FuzzFields")
         .Field("flag", &FuzzFields::flag)
         .Field("count32", &FuzzFields::count32)
@@ -91,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     script->objAttached = {VRAXAssets::ObjectRef{attached}};
     std::vector<VRAXAssets::PostLoadingAssetInfo> records;
     (void)VRAXAssets::AssetIOUtil::ApplyScriptData(&records, script);
-    auto asset = std::make_shared<engine::ContentAsset>("any", engine::AssetType::Texture2D, std::vector<std::uint8_t>{});
+    auto asset = std::make_shared<engine::ContentAsset>("any", engine::AssetType::Texture2D,
+                                                        std::vector<std::uint8_t>{});
     for (const auto& record : records)
         VRAXAssets::AssetIOUtil::ApplyLoadedAsset(&record, asset);
     driver.Step();

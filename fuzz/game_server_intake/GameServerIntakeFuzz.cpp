@@ -25,16 +25,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     settings.Registry = VRAX::Engine::NetworkCommon::CProtocolMethodManager::Create(module);
     g_Server = std::make_unique<servers::game::CGameServer>(settings);
     servers::game::CGameServer::CHandlers handlers;
-    handlers.Message = [](VRAX::Engine::NetworkCommon::EPeerID, const VRAX::Engine::NetworkCommon::CMessage& message) {
-        (void)message.ToArray();
-    };
+    handlers.Message = [](VRAX::Engine::NetworkCommon::EPeerID,
+                          const VRAX::Engine::NetworkCommon::CMessage& message) { (void)message.ToArray(); };
     g_Server->SetHandlers(std::move(handlers));
     // Not started: every input is handled on the fuzzer's own thread.
     // One real handshake first, so that what the server's thread sets up once (its random
     // generator) is not taken for a leak of the first input.
     namespace NC = VRAX::Engine::NetworkCommon;
     NC::C2SSystemProtocolData::CAuthReq request;
-    const std::vector<std::uint8_t> publicKey = NC::CCryptographicKey(NC::ECryptographicKeySize::KS256).PublicKey();
+    const std::vector<std::uint8_t> publicKey =
+        NC::CCryptographicKey(NC::ECryptographicKeySize::KS256).PublicKey();
     request.MyPublicKey.assign(publicKey.begin(), publicKey.end());
     NC::CMessage frame;
     frame.FromProtocolData(&request, {});

@@ -31,32 +31,84 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FrameReader::Frame frame;
     while (reader.Next(frame)) {
         switch (frame.Type) {
-            case MessageType::Hello: Check<HelloMsg>(frame); break;
-            case MessageType::RegionList: Check<RegionListMsg>(frame); break;
-            case MessageType::Auth: Check<AuthMsg>(frame); break;
-            case MessageType::AuthOk: Check<AuthOkMsg>(frame); break;
-            case MessageType::JoinOrCreate: Check<JoinOrCreateMsg>(frame); break;
-            case MessageType::Joined: Check<JoinedMsg>(frame); break;
-            case MessageType::JoinFailed: Check<JoinFailedMsg>(frame); break;
-            case MessageType::Rejoin: Check<RejoinMsg>(frame); break;
-            case MessageType::Leave: Check<LeaveMsg>(frame); break;
-            case MessageType::ActorJoined: Check<ActorJoinedMsg>(frame); break;
-            case MessageType::ActorLeft: Check<ActorLeftMsg>(frame); break;
-            case MessageType::MasterChanged: Check<MasterChangedMsg>(frame); break;
-            case MessageType::Ping: Check<PingMsg>(frame); break;
-            case MessageType::Pong: Check<PongMsg>(frame); break;
-            case MessageType::Disconnect: Check<DisconnectMsg>(frame); break;
-            case MessageType::SessionJoin: Check<SessionJoinMsg>(frame); break;
-            case MessageType::SessionStart: Check<SessionStartMsg>(frame); break;
-            case MessageType::Input: Check<InputMsg>(frame); break;
-            case MessageType::Command: Check<CommandMsg>(frame); break;
-            case MessageType::PlayerData: Check<PlayerDataMsg>(frame); break;
-            case MessageType::TickConfirmed: Check<TickConfirmedMsg>(frame); break;
-            case MessageType::TimeHint: Check<TimeHintMsg>(frame); break;
-            case MessageType::Checksum: Check<ChecksumMsg>(frame); break;
-            case MessageType::ChecksumError: Check<ChecksumErrorMsg>(frame); break;
-            case MessageType::Resync: Check<ResyncMsg>(frame); break;
-            case MessageType::PluginDisconnect: Check<PluginDisconnectMsg>(frame); break;
+            case MessageType::Hello:
+                Check<HelloMsg>(frame);
+                break;
+            case MessageType::RegionList:
+                Check<RegionListMsg>(frame);
+                break;
+            case MessageType::Auth:
+                Check<AuthMsg>(frame);
+                break;
+            case MessageType::AuthOk:
+                Check<AuthOkMsg>(frame);
+                break;
+            case MessageType::JoinOrCreate:
+                Check<JoinOrCreateMsg>(frame);
+                break;
+            case MessageType::Joined:
+                Check<JoinedMsg>(frame);
+                break;
+            case MessageType::JoinFailed:
+                Check<JoinFailedMsg>(frame);
+                break;
+            case MessageType::Rejoin:
+                Check<RejoinMsg>(frame);
+                break;
+            case MessageType::Leave:
+                Check<LeaveMsg>(frame);
+                break;
+            case MessageType::ActorJoined:
+                Check<ActorJoinedMsg>(frame);
+                break;
+            case MessageType::ActorLeft:
+                Check<ActorLeftMsg>(frame);
+                break;
+            case MessageType::MasterChanged:
+                Check<MasterChangedMsg>(frame);
+                break;
+            case MessageType::Ping:
+                Check<PingMsg>(frame);
+                break;
+            case MessageType::Pong:
+                Check<PongMsg>(frame);
+                break;
+            case MessageType::Disconnect:
+                Check<DisconnectMsg>(frame);
+                break;
+            case MessageType::SessionJoin:
+                Check<SessionJoinMsg>(frame);
+                break;
+            case MessageType::SessionStart:
+                Check<SessionStartMsg>(frame);
+                break;
+            case MessageType::Input:
+                Check<InputMsg>(frame);
+                break;
+            case MessageType::Command:
+                Check<CommandMsg>(frame);
+                break;
+            case MessageType::PlayerData:
+                Check<PlayerDataMsg>(frame);
+                break;
+            case MessageType::TickConfirmed:
+                Check<TickConfirmedMsg>(frame);
+                break;
+            case MessageType::TimeHint:
+                Check<TimeHintMsg>(frame);
+                break;
+            case MessageType::Checksum:
+                Check<ChecksumMsg>(frame);
+                break;
+            case MessageType::ChecksumError:
+                Check<ChecksumErrorMsg>(frame);
+                break;
+            case MessageType::Resync:
+                Check<ResyncMsg>(frame);
+                break;
+            case MessageType::PluginDisconnect:
+                Check<PluginDisconnectMsg>(frame);
+                break;
         }
     }
     return 0;

@@ -42,7 +42,8 @@ void ServerAnswers(const std::string& body) {
     } catch (const std::exception&) {
         std::abort();
     }
-    if (Server().RequestTexts().size() > servers::resource::CResourceServerSettings{}.RequestTextsKept) std::abort();
+    if (Server().RequestTexts().size() > servers::resource::CResourceServerSettings{}.RequestTextsKept)
+        std::abort();
 }
 
 }  // namespace

@@ -119,8 +119,9 @@ std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
     return result;
 }
 
-std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes, const CProtocolMethodManager& registry,
-                                           EProtocolID protocolID, bool isProtoBuf) {
+std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
+                                           const CProtocolMethodManager& registry, EProtocolID protocolID,
+                                           bool isProtoBuf) {
     // No data is not a message: a frame that is empty once decrypted or decompressed must not reach a
     // handler as a zeroed message (a successful login with PID 0, say).
     if (bytes.empty()) ThrowNoBytes();

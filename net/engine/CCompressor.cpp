@@ -39,7 +39,8 @@ std::span<const std::uint8_t> CCompressor::Compress(std::span<const std::uint8_t
     if (data.size() > std::numeric_limits<std::uint32_t>::max())
         throw std::runtime_error("inputBuffer is too large to compress");
     if (out.size() < HeaderSize + data.size()) out.resize(HeaderSize + data.size());
-    if (data.empty() || data.size() > static_cast<std::size_t>(LZ4_MAX_INPUT_SIZE)) return StoreRaw(data, out);
+    if (data.empty() || data.size() > static_cast<std::size_t>(LZ4_MAX_INPUT_SIZE))
+        return StoreRaw(data, out);
 
     const int sourceSize = static_cast<int>(data.size());
     // Room for at most the uncompressed length: LZ4 reports 0 when the block does not fit.
@@ -60,7 +61,8 @@ std::vector<std::uint8_t> CCompressor::Compress(std::span<const std::uint8_t> da
 }
 
 std::span<const std::uint8_t> CCompressor::Decompress(std::span<const std::uint8_t> data,
-                                                      std::vector<std::uint8_t>& out, std::uint32_t maxLength) {
+                                                      std::vector<std::uint8_t>& out,
+                                                      std::uint32_t maxLength) {
     if (data.size() < HeaderSize) throw std::runtime_error("inputBuffer size is invalid");
     const std::uint32_t uncompressed = GetUInt32(data.data());
     const std::uint32_t stored = GetUInt32(data.data() + 4);
@@ -80,7 +82,8 @@ std::span<const std::uint8_t> CCompressor::Decompress(std::span<const std::uint8
     return {out.data(), uncompressed};
 }
 
-std::vector<std::uint8_t> CCompressor::Decompress(std::span<const std::uint8_t> data, std::uint32_t maxLength) {
+std::vector<std::uint8_t> CCompressor::Decompress(std::span<const std::uint8_t> data,
+                                                  std::uint32_t maxLength) {
     std::vector<std::uint8_t> out;
     const std::span<const std::uint8_t> plain = Decompress(data, out, maxLength);
     if (plain.data() != out.data()) return {plain.begin(), plain.end()};

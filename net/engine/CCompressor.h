@@ -23,7 +23,8 @@ public:
     static std::vector<std::uint8_t> Compress(std::span<const std::uint8_t> data);
     // The same into `out`, which is only ever grown, so that a buffer kept from message to message is
     // neither reallocated nor cleared; the answer is the block's part of `out`.
-    static std::span<const std::uint8_t> Compress(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out);
+    static std::span<const std::uint8_t> Compress(std::span<const std::uint8_t> data,
+                                                  std::vector<std::uint8_t>& out);
 
     // Undoes Compress. A block must decode to exactly its declared length, which may not exceed
     // maxLength.

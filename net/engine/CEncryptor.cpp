@@ -67,7 +67,8 @@ EVP_CIPHER_CTX* CipherContextFor(std::span<const std::uint8_t> key, bool encrypt
     const int direction = encrypt ? 1 : 0;
     const bool same = cipher.KeyLength == key.size() && cipher.Encrypt == direction &&
                       std::equal(key.begin(), key.end(), cipher.Key.begin());
-    if (same && EVP_CipherInit_ex(context, nullptr, nullptr, nullptr, kZeroIv, direction) == 1) return context;
+    if (same && EVP_CipherInit_ex(context, nullptr, nullptr, nullptr, kZeroIv, direction) == 1)
+        return context;
     const EVP_CIPHER* type = CipherFor(key.size());
     cipher.KeyLength = 0;
     if (EVP_CipherInit_ex(context, type, nullptr, key.data(), kZeroIv, direction) != 1)
@@ -88,14 +89,15 @@ void CheckPass(std::span<const std::uint8_t> key, std::span<const std::uint8_t> 
 // One whole-buffer pass of the cipher, on a key and data that CheckPass accepted, into `out`, which
 // has room for data.size() + 16 bytes when decrypting and for EncryptedSize(data.size()) when
 // encrypting; `encrypt` picks the direction. The answer is the result's length.
-std::size_t TransformChecked(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data, bool encrypt,
-                             std::uint8_t* out) {
+std::size_t TransformChecked(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data,
+                             bool encrypt, std::uint8_t* out) {
     EVP_CIPHER_CTX* context = CipherContextFor(key, encrypt);
 
     int written = 0;
     int finalWritten = 0;
-    const bool ok = EVP_CipherUpdate(context, out, &written, data.data(), static_cast<int>(data.size())) == 1 &&
-                    EVP_CipherFinal_ex(context, out + written, &finalWritten) == 1;
+    const bool ok =
+        EVP_CipherUpdate(context, out, &written, data.data(), static_cast<int>(data.size())) == 1 &&
+        EVP_CipherFinal_ex(context, out + written, &finalWritten) == 1;
     if (!ok) {
         const std::string reason = LastCipherError();
         ForgetThreadCipher();
@@ -159,13 +161,15 @@ std::vector<std::uint8_t> CEncryptor::Decrypt(std::span<const std::uint8_t> shar
 }
 
 std::span<const std::uint8_t> CEncryptor::Encrypt(std::span<const std::uint8_t> sharedKey,
-                                                  std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out) {
+                                                  std::span<const std::uint8_t> data,
+                                                  std::vector<std::uint8_t>& out) {
     const std::size_t length = Transform(sharedKey, data, true, out);  // may move out's bytes
     return {out.data(), length};
 }
 
 std::span<const std::uint8_t> CEncryptor::Decrypt(std::span<const std::uint8_t> sharedKey,
-                                                  std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out) {
+                                                  std::span<const std::uint8_t> data,
+                                                  std::vector<std::uint8_t>& out) {
     const std::size_t length = Transform(sharedKey, data, false, out);  // may move out's bytes
     return {out.data(), length};
 }

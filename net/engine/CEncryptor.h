@@ -30,9 +30,11 @@ public:
     // The same passes into `out`, which is only ever grown, so that a buffer kept from message to
     // message is neither reallocated nor cleared; the answer is the result's part of `out`.
     static std::span<const std::uint8_t> Encrypt(std::span<const std::uint8_t> sharedKey,
-                                                 std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out);
+                                                 std::span<const std::uint8_t> data,
+                                                 std::vector<std::uint8_t>& out);
     static std::span<const std::uint8_t> Decrypt(std::span<const std::uint8_t> sharedKey,
-                                                 std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out);
+                                                 std::span<const std::uint8_t> data,
+                                                 std::vector<std::uint8_t>& out);
 
     // The length of the cipher text of `length` plain bytes: the padding always adds up to a whole
     // block, at least one byte.

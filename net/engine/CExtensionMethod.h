@@ -24,8 +24,7 @@ bool Read(CBinaryReader& reader, char16_t& value);
 /// The plain numbers, read at their own width; inline, since a message is mostly made of them.
 template <class T>
 requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char16_t> &&
-         !std::is_same_v<T, char>)
-inline bool Read(CBinaryReader& reader, T& value) noexcept {
+         !std::is_same_v<T, char>) inline bool Read(CBinaryReader& reader, T& value) noexcept {
     value = T{};
     return reader.TryRead(value);
 }

@@ -17,7 +17,8 @@ namespace VRAX::Engine::NetworkCommon {
 
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "the frame header is copied as little-endian values");
+static_assert(std::endian::native == std::endian::little,
+              "the frame header is copied as little-endian values");
 
 template <class T>
 void Put(std::uint8_t* out, T value) {
@@ -88,7 +89,8 @@ public:
             best = m_Count - 1;
         } else {
             for (std::size_t i = 0; i < m_Count; ++i)
-                if (Fits(m_Kept[i], length) && (best == m_Count || m_Kept[i].capacity() < m_Kept[best].capacity()))
+                if (Fits(m_Kept[i], length) &&
+                    (best == m_Count || m_Kept[i].capacity() < m_Kept[best].capacity()))
                     best = i;
         }
         std::vector<std::uint8_t> buffer;
@@ -102,7 +104,8 @@ public:
 
     void Give(std::vector<std::uint8_t>& buffer) noexcept {
         const std::size_t capacity = buffer.capacity();
-        if (m_Count == kKeptFrames || capacity < CMessage::FrameOverhead || capacity > kKeptFrameBytes) return;
+        if (m_Count == kKeptFrames || capacity < CMessage::FrameOverhead || capacity > kKeptFrameBytes)
+            return;
         m_Kept[m_Count++].swap(buffer);
     }
 
@@ -278,8 +281,10 @@ std::unique_ptr<IProtocolData> CMessage::ToProtocolData(const CProtocolMethodMan
     ThreadBuffers& buffers = Buffers();
     std::span<const std::uint8_t> plain = data;
     if (encrypted) plain = CEncryptor::Decrypt(sharedKey, plain, buffers.Decrypted);
-    if (m_Header.IsExistOption(EOption::Compress)) plain = CCompressor::Decompress(plain, buffers.Decompressed);
-    std::unique_ptr<IProtocolData> result = CBinaryConverter::Deserialize(plain, registry, m_Header.ProtocolID, isProtoBuf);
+    if (m_Header.IsExistOption(EOption::Compress))
+        plain = CCompressor::Decompress(plain, buffers.Decompressed);
+    std::unique_ptr<IProtocolData> result =
+        CBinaryConverter::Deserialize(plain, registry, m_Header.ProtocolID, isProtoBuf);
     LetGoIfLarge(buffers.Decrypted);
     LetGoIfLarge(buffers.Decompressed);
     return result;

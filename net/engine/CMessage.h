@@ -115,7 +115,9 @@ public:
 
 private:
     // The data part of the wire form.
-    [[nodiscard]] std::span<const std::uint8_t> DataBytes() const noexcept { return Wire().subspan(FrameOverhead); }
+    [[nodiscard]] std::span<const std::uint8_t> DataBytes() const noexcept {
+        return Wire().subspan(FrameOverhead);
+    }
     // Writes m_Header and the data length into the first 17 bytes of m_Data, making room for them in
     // a frame that had no wire form yet.
     void WriteHeader();

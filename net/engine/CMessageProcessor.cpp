@@ -8,12 +8,14 @@
 
 namespace VRAX::Engine::NetworkCommon {
 
-CMessageProcessor::CMessageProcessor(std::shared_ptr<const CProtocolMethodManager> registry, const INetClock& clock)
+CMessageProcessor::CMessageProcessor(std::shared_ptr<const CProtocolMethodManager> registry,
+                                     const INetClock& clock)
     : m_Registry(std::move(registry)), m_Clock(clock) {
     if (!m_Registry) throw std::invalid_argument("registry is null");
 }
 
-CSendingMessage::CSendingMessage(MessagePtr message, DateTime now) : Message(std::move(message)), SendTime(now) {
+CSendingMessage::CSendingMessage(MessagePtr message, DateTime now)
+    : Message(std::move(message)), SendTime(now) {
     Reset(now);
 }
 

@@ -106,8 +106,12 @@ public:
     /// drains it first.
     void FromCopy(const CMessageProcessor& other);
 
-    [[nodiscard]] std::int64_t LatestSendingSequenceNum() const noexcept { return m_LatestSendingSequenceNum; }
-    [[nodiscard]] std::int64_t LastHandledRecvSequenceNum() const noexcept { return m_LastHandledRecvSequenceNum; }
+    [[nodiscard]] std::int64_t LatestSendingSequenceNum() const noexcept {
+        return m_LatestSendingSequenceNum;
+    }
+    [[nodiscard]] std::int64_t LastHandledRecvSequenceNum() const noexcept {
+        return m_LastHandledRecvSequenceNum;
+    }
     [[nodiscard]] std::int32_t MaxReSendCnt() const noexcept { return m_MaxReSendCnt; }
     void SetMaxReSendCnt(std::int32_t count) noexcept { m_MaxReSendCnt = count; }
     [[nodiscard]] const INetClock& Clock() const noexcept { return m_Clock; }

@@ -25,29 +25,36 @@ namespace {
 // close never by a loss or a reconnection.
 int Rank(ENetClientState state) {
     switch (state) {
-        case ENetClientState::Rejected: return 3;
+        case ENetClientState::Rejected:
+            return 3;
         case ENetClientState::Closing:
-        case ENetClientState::Closed: return 2;
-        default: return 1;
+        case ENetClientState::Closed:
+            return 2;
+        default:
+            return 1;
     }
 }
 
-bool IsDue(std::int64_t deadline, NC::DateTime now) { return deadline != 0 && deadline <= now.Ticks; }
+bool IsDue(std::int64_t deadline, NC::DateTime now) {
+    return deadline != 0 && deadline <= now.Ticks;
+}
 
 const std::span<const std::uint8_t> NoKey{};
 
 }  // namespace
 
 CNetClient::CNetClient(std::shared_ptr<const NC::CProtocolMethodManager> registry, bool enablePingTimer,
-                       bool enableRecvedProtocolNoticeTimer, ECryptographicKeySize keySize, const INetClock& clock,
-                       NC::CWebSocketSettings socketSettings)
+                       bool enableRecvedProtocolNoticeTimer, ECryptographicKeySize keySize,
+                       const INetClock& clock, NC::CWebSocketSettings socketSettings)
     : CMessageProcessor(std::move(registry), clock),
       m_SocketSettings(std::move(socketSettings)),
       m_EnablePingTimer(enablePingTimer),
       m_EnableRecvedProtocolNoticeTimer(enableRecvedProtocolNoticeTimer),
       m_KeySize(keySize) {}
 
-CNetClient::~CNetClient() { DisposeSocket(); }
+CNetClient::~CNetClient() {
+    DisposeSocket();
+}
 
 std::vector<NC::CMethodInfo> CNetClient::ProtocolMethods() {
     return {
@@ -59,9 +66,13 @@ std::vector<NC::CMethodInfo> CNetClient::ProtocolMethods() {
     };
 }
 
-std::string CNetClient::RemoteIP() const { return m_Address ? m_Address->Host : std::string(); }
+std::string CNetClient::RemoteIP() const {
+    return m_Address ? m_Address->Host : std::string();
+}
 
-int CNetClient::RemotePort() const { return m_Address ? m_Address->Port : 0; }
+int CNetClient::RemotePort() const {
+    return m_Address ? m_Address->Port : 0;
+}
 
 std::int32_t CNetClient::AvgLatencyMs() {
     std::int32_t stddev = 0;
@@ -106,7 +117,9 @@ void CNetClient::InitNetClient(const std::string& uri) {
     NC::CWebSocket::CCallbacks callbacks;
     callbacks.Opened = [this, generation] { OnOpened(generation); };
     callbacks.Closed = [this, generation] { OnClosed(generation); };
-    callbacks.Data = [this, generation](std::vector<std::uint8_t>&& data) { OnDataReceived(generation, std::move(data)); };
+    callbacks.Data = [this, generation](std::vector<std::uint8_t>&& data) {
+        OnDataReceived(generation, std::move(data));
+    };
     callbacks.Error = [this, generation](const std::exception& failure) { OnError(generation, failure); };
     auto socket = std::make_shared<NC::CWebSocket>(*m_Address, m_SocketSettings, std::move(callbacks));
     {
@@ -154,7 +167,8 @@ void CNetClient::Update() {
                 if (IsDue(m_TimeoutAuthTime, now)) SetState(ENetClientState::Closing);
                 break;
             case ENetClientState::Connected: {
-                const std::int64_t silence = static_cast<std::int64_t>(PingIntervalSec()) * 2 * NC::TicksPerSecond;
+                const std::int64_t silence =
+                    static_cast<std::int64_t>(PingIntervalSec()) * 2 * NC::TicksPerSecond;
                 if (m_LastSendPingTime.load() >= m_UpdateServerTime.load() + silence) {
                     SetState(ENetClientState::Offline);
                     Information("Forced Offline By Ping - LastSendPingTime(" +
@@ -167,7 +181,8 @@ void CNetClient::Update() {
                 EProtocolID exceedProtocolID = EProtocolID::None;
                 CheckSendingMessages(reSend, isForcedOffline, exceedProtocolID);
                 if (isForcedOffline) {
-                    Information("Forced Offline By Exceed ReSendCnt - " + NC::CExtensionMethod::ToName(Registry(), exceedProtocolID));
+                    Information("Forced Offline By Exceed ReSendCnt - " +
+                                NC::CExtensionMethod::ToName(Registry(), exceedProtocolID));
                     SetState(ENetClientState::Offline);
                 } else if (!reSend.empty()) {
                     AddWaitingSendMessage(std::move(reSend));
@@ -180,7 +195,8 @@ void CNetClient::Update() {
                 else if (IsDue(m_NextReConnectTime.load(), now))
                     ReConnect();
                 break;
-            default: break;
+            default:
+                break;
         }
     } catch (const std::exception& e) {
         Exception(e);
@@ -233,7 +249,9 @@ void CNetClient::EnterState(ENetClientState state, ENetClientState previous) {
             SendProtocol(request);
             break;
         }
-        case ENetClientState::Connected: m_NextReConnectTime = 0; break;
+        case ENetClientState::Connected:
+            m_NextReConnectTime = 0;
+            break;
         case ENetClientState::Offline:
             if (OfflineServerHandler) OfflineServerHandler();
             ResetSendingMessageResendCnt();
@@ -242,20 +260,24 @@ void CNetClient::EnterState(ENetClientState state, ENetClientState previous) {
         case ENetClientState::ReConnecting:
             m_NextReConnectTime = AddMilliseconds(now, ReConnectIntervalMs).Ticks;
             if (m_TimeOutReConnectTime == 0)
-                m_TimeOutReConnectTime = AddMilliseconds(now, std::int64_t{m_TimeOutReConnectSec} * 1000).Ticks;
+                m_TimeOutReConnectTime =
+                    AddMilliseconds(now, std::int64_t{m_TimeOutReConnectSec} * 1000).Ticks;
             break;
         case ENetClientState::Rejected:
             if (RejectServerHandler) RejectServerHandler();
             CloseImpl();
             break;
-        case ENetClientState::Closing: CloseImpl(); break;
+        case ENetClientState::Closing:
+            CloseImpl();
+            break;
         case ENetClientState::Closed:
             m_PeerID = EPeerID::None;
             m_SessionID.clear();
             Reset();
             if (LeaveServerHandler) LeaveServerHandler();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -334,13 +356,18 @@ void CNetClient::OnClosed(std::uint64_t generation) {
         case ENetClientState::ReConnecting:
             m_NextReConnectTime = AddMilliseconds(Now(), ReConnectIntervalMs).Ticks;
             break;
-        case ENetClientState::Connected: SetState(ENetClientState::Offline); break;
+        case ENetClientState::Connected:
+            SetState(ENetClientState::Offline);
+            break;
         case ENetClientState::FirstConnect:
             SetState(PeerID() != EPeerID::None ? ENetClientState::ReConnecting : ENetClientState::Closing);
             break;
         case ENetClientState::Closing:
-        case ENetClientState::Closed: break;
-        default: SetState(ENetClientState::Closing); break;
+        case ENetClientState::Closed:
+            break;
+        default:
+            SetState(ENetClientState::Closing);
+            break;
     }
 }
 
@@ -351,7 +378,8 @@ void CNetClient::OnDataReceived(std::uint64_t generation, std::vector<std::uint8
         const EProtocolID id = message->ProtocolID();
         if (id == NC::S2CSystemProtocol::NotifyPongInfo) {
             const NC::CProtocolMethod* method = Registry().FindProtocolMethod(id);
-            if (method == nullptr) throw std::runtime_error("Invalid Protocol : " + std::to_string(NC::ToInt(id)));
+            if (method == nullptr)
+                throw std::runtime_error("Invalid Protocol : " + std::to_string(NC::ToInt(id)));
             method->Invoke(this, message.get(), Registry(), NoKey);
             return;
         }
@@ -644,7 +672,8 @@ void CNetClient::OnNotifyRecvedProtocolInfos(
 void CNetClient::OnNotifyPong(std::unique_ptr<NC::S2CSystemProtocolData::CNotifyPongInfo> message) {
     if (!message) return;
     const NC::DateTime now = Now();
-    const auto roundTrip = static_cast<std::int32_t>(std::llround(NC::MillisecondsBetween(message->PingSentTime, now)));
+    const auto roundTrip =
+        static_cast<std::int32_t>(std::llround(NC::MillisecondsBetween(message->PingSentTime, now)));
     m_LatencySample.Regist(roundTrip);
     const std::int64_t half = std::lround(static_cast<float>(roundTrip) / 2.0F);
     m_LastServerTime = AddMilliseconds(message->ServerTime, half).Ticks;

@@ -76,7 +76,8 @@ public:
     /// `registry` is the client's protocol registry (the game module's handlers and this class's).
     CNetClient(std::shared_ptr<const NetworkCommon::CProtocolMethodManager> registry, bool enablePingTimer,
                bool enableRecvedProtocolNoticeTimer, ECryptographicKeySize keySize,
-               const INetClock& clock = INetClock::System(), NetworkCommon::CWebSocketSettings socketSettings = {});
+               const INetClock& clock = INetClock::System(),
+               NetworkCommon::CWebSocketSettings socketSettings = {});
     ~CNetClient() override;
 
     /// The handler methods of the system ids, for the protocol registry.
@@ -95,11 +96,15 @@ public:
     [[nodiscard]] std::int32_t LatencyStddevMs() const noexcept override { return m_LatencyStddevMs.load(); }
     [[nodiscard]] std::int32_t PingIntervalSec() const noexcept override { return m_PingIntervalSec.load(); }
     [[nodiscard]] bool EnablePingTimer() const noexcept override { return m_EnablePingTimer; }
-    [[nodiscard]] DateTime LastSendPingTime() const noexcept override { return DateTime{m_LastSendPingTime.load()}; }
+    [[nodiscard]] DateTime LastSendPingTime() const noexcept override {
+        return DateTime{m_LastSendPingTime.load()};
+    }
     /// The estimated server time: the last synchronised server time plus the time elapsed since.
     [[nodiscard]] DateTime ServerTime() const override;
     [[nodiscard]] bool EnableBulkSend() const noexcept override { return m_EnableBulkSend.load(); }
-    [[nodiscard]] std::int32_t MaxProtocolLength() const noexcept override { return m_MaxProtocolLength.load(); }
+    [[nodiscard]] std::int32_t MaxProtocolLength() const noexcept override {
+        return m_MaxProtocolLength.load();
+    }
     /// The agreed shared key; empty before a key pair exists or before the first handshake.
     [[nodiscard]] std::vector<std::uint8_t> CryptoSharedKey() const override;
     [[nodiscard]] const std::string& CountryCode() const noexcept override { return m_CountryCode; }
@@ -131,7 +136,9 @@ public:
     [[nodiscard]] std::size_t WaitingSendMessageCount() const;
     /// Takes these bytes as if the current socket had received them (fuzzers and tests); the next
     /// Update handles them.
-    void InjectReceivedData(std::vector<std::uint8_t> data) { OnDataReceived(m_SocketGeneration, std::move(data)); }
+    void InjectReceivedData(std::vector<std::uint8_t> data) {
+        OnDataReceived(m_SocketGeneration, std::move(data));
+    }
 
 private:
     enum class ESocketEvent { Opened, Closed };

@@ -24,9 +24,9 @@ public:
         return m_ParameterPreparedType;
     }
 
-    /// Decodes `message` (a received frame: `message->ToProtocolData(registry, sharedKey)` gives its data object)
-    /// and calls the handler on `instance`; a method without parameter gets no decoding. An error raised
-    /// by the handler reaches the caller.
+    /// Decodes `message` (a received frame: `message->ToProtocolData(registry, sharedKey)` gives its data
+    /// object) and calls the handler on `instance`; a method without parameter gets no decoding. An error
+    /// raised by the handler reaches the caller.
     template <class Message, class Key>
     void Invoke(IProtocolHandler* instance, const Message* message, const CProtocolMethodManager& registry,
                 const Key& sharedKey) const {

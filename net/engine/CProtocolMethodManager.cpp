@@ -99,7 +99,8 @@ public:
             if (value >= 0 && value < kDenseLimit) {
                 if (registry->m_DenseSlots.size() <= static_cast<std::size_t>(value))
                     registry->m_DenseSlots.resize(static_cast<std::size_t>(value) + 1, 0);
-                registry->m_DenseSlots[static_cast<std::size_t>(value)] = static_cast<std::uint16_t>(index + 1);
+                registry->m_DenseSlots[static_cast<std::size_t>(value)] =
+                    static_cast<std::uint16_t>(index + 1);
             } else {
                 registry->m_SparseSlots.emplace_back(value, index);  // the map's order keeps this sorted
             }
@@ -116,13 +117,20 @@ private:
                 const std::string idText = ToString(id);
                 auto entry = m_Entries.find(id);
                 if (entry == m_Entries.end())
-                    Fail((system ? "Not Defined System ProtocolID - ID : " : "Not Defined ProtocolID - ID : ") +
+                    Fail((system ? "Not Defined System ProtocolID - ID : "
+                                 : "Not Defined ProtocolID - ID : ") +
                          idText);
                 const std::string& name = entry->second.Name;
                 if (system && !IsSystemProtocolID(id))
-                    Fail(std::string("Not System ProtocolID - ID : ").append(idText).append(" Name : ").append(name));
+                    Fail(std::string("Not System ProtocolID - ID : ")
+                             .append(idText)
+                             .append(" Name : ")
+                             .append(name));
                 if (!system && IsSystemProtocolID(id))
-                    Fail(std::string("Not Contents ProtocolID - ID : ").append(idText).append(" Name : ").append(name));
+                    Fail(std::string("Not Contents ProtocolID - ID : ")
+                             .append(idText)
+                             .append(" Name : ")
+                             .append(name));
                 if (entry->second.Method)
                     Fail(std::string(system ? "Duplicate System ProtocolID - ID : "
                                             : "Duplicate Contents ProtocolID - ID : ")
@@ -175,7 +183,8 @@ CProtocolMethodManager::Ptr CProtocolMethodManager::Create(const CProtocolAssemb
     return registry;
 }
 
-const CProtocolMethodManager::Entry* CProtocolMethodManager::FindEntry(EProtocolID protocolID) const noexcept {
+const CProtocolMethodManager::Entry* CProtocolMethodManager::FindEntry(
+    EProtocolID protocolID) const noexcept {
     const std::int32_t value = ToInt(protocolID);
     if (value >= 0 && value < kDenseLimit) {
         if (static_cast<std::size_t>(value) >= m_DenseSlots.size()) return nullptr;

@@ -32,7 +32,8 @@ public:
     /// Builds a registry from the game's module and the network engine's own declarations. On a
     /// declaration fault, returns false with the fault's text, and `registry` holds what was
     /// registered before the fault.
-    static bool Initialize(const CProtocolAssembly* externalAssembly, std::string& errorString, Ptr& registry);
+    static bool Initialize(const CProtocolAssembly* externalAssembly, std::string& errorString,
+                           Ptr& registry);
     /// As above, with the network engine's declarations given (tests, tools).
     static bool Initialize(const CProtocolAssembly* externalAssembly, const CProtocolAssembly& engineAssembly,
                            std::string& errorString, Ptr& registry);

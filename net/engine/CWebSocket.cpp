@@ -136,8 +136,8 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
     std::array<CTimer, TimerSlots> Timers;
     bool TimersStopped = false;
 
-    void StartTimer(std::size_t slot, const INetClock& clock, DateTime first, std::chrono::milliseconds period,
-                    std::function<void()> callback) {
+    void StartTimer(std::size_t slot, const INetClock& clock, DateTime first,
+                    std::chrono::milliseconds period, std::function<void()> callback) {
         if (TimersStopped) return;
         CTimer& timer = Timers[slot];
         const std::uint64_t generation = ++timer.Generation;
@@ -164,10 +164,12 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
         if (TimersStopped || timer.Generation != generation) return;
         const std::chrono::nanoseconds wait = timer.Clock->RealDelayUntil(timer.Next);
         if (wait > std::chrono::nanoseconds(0)) {
-            timer.Timer->expires_after(std::min<std::chrono::nanoseconds>(wait, std::chrono::milliseconds(50)));
-            timer.Timer->async_wait([self = shared_from_this(), slot, generation](const beast::error_code& error) {
-                if (!error) self->WaitForTimer(slot, generation);
-            });
+            timer.Timer->expires_after(
+                std::min<std::chrono::nanoseconds>(wait, std::chrono::milliseconds(50)));
+            timer.Timer->async_wait(
+                [self = shared_from_this(), slot, generation](const beast::error_code& error) {
+                    if (!error) self->WaitForTimer(slot, generation);
+                });
             return;
         }
         const std::function<void()> callback = timer.Callback;
@@ -183,7 +185,8 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
         timer.Next = AddMilliseconds(timer.Next, timer.Period.count());
         const DateTime now = timer.Clock->UtcNow();
         if (timer.Next <= now) timer.Next = AddMilliseconds(now, timer.Period.count());
-        asio::post(Io, [self = shared_from_this(), slot, generation] { self->WaitForTimer(slot, generation); });
+        asio::post(Io,
+                   [self = shared_from_this(), slot, generation] { self->WaitForTimer(slot, generation); });
     }
 
     void StopTimers() {
@@ -274,8 +277,8 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
             [&](auto& stream) {
                 if constexpr (!std::is_same_v<std::decay_t<decltype(stream)>, std::monostate>) {
                     beast::get_lowest_layer(*stream).async_connect(
-                        results, [self = shared_from_this()](const beast::error_code& error,
-                                                             const tcp::endpoint&) {
+                        results,
+                        [self = shared_from_this()](const beast::error_code& error, const tcp::endpoint&) {
                             if (self->Ended) return;
                             if (error) return self->Fail("connect", error);
                             self->Handshake();
@@ -289,9 +292,9 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
         const std::string host = Address.Host + ":" + std::to_string(Address.Port);
         if (auto* plain = std::get_if<std::unique_ptr<PlainStream>>(&Stream)) {
             ConfigureWebSocket(**plain);
-            (*plain)->async_handshake(host, Address.Target, [self = shared_from_this()](const beast::error_code& error) {
-                self->Opened(error);
-            });
+            (*plain)->async_handshake(
+                host, Address.Target,
+                [self = shared_from_this()](const beast::error_code& error) { self->Opened(error); });
             return;
         }
         auto& secure = *std::get<std::unique_ptr<SecureStream>>(Stream);
@@ -301,7 +304,8 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
                                                       asio::error::get_ssl_category()));
         secure.next_layer().set_verify_callback(asio::ssl::host_name_verification(Address.Host));
         secure.next_layer().async_handshake(
-            asio::ssl::stream_base::client, [self = shared_from_this(), host](const beast::error_code& error) {
+            asio::ssl::stream_base::client,
+            [self = shared_from_this(), host](const beast::error_code& error) {
                 if (self->Ended) return;
                 if (error) return self->Fail("TLS handshake", error);
                 auto& ws = *std::get<std::unique_ptr<SecureStream>>(self->Stream);
@@ -338,16 +342,17 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
         WithStream([&](auto& ws) {
             ReadBytes.clear();
             ReadTarget.emplace(ReadBytes, Settings.ReadMessageMax);
-            ws.async_read(*ReadTarget, [self = shared_from_this()](const beast::error_code& error, std::size_t) {
-                if (self->Ended) return;
-                if (error) return self->Fail("read", error);
-                self->ReadTarget.reset();
-                std::vector<std::uint8_t> message = std::move(self->ReadBytes);
-                self->Notify([&] {
-                    if (self->Callbacks.Data) self->Callbacks.Data(std::move(message));
-                });
-                self->Read();
-            });
+            ws.async_read(*ReadTarget,
+                          [self = shared_from_this()](const beast::error_code& error, std::size_t) {
+                              if (self->Ended) return;
+                              if (error) return self->Fail("read", error);
+                              self->ReadTarget.reset();
+                              std::vector<std::uint8_t> message = std::move(self->ReadBytes);
+                              self->Notify([&] {
+                                  if (self->Callbacks.Data) self->Callbacks.Data(std::move(message));
+                              });
+                              self->Read();
+                          });
         });
     }
 
@@ -371,7 +376,9 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
 CWebSocket::CWebSocket(CWebSocketAddress address, CWebSocketSettings settings, CCallbacks callbacks)
     : m_Impl(std::make_shared<CImpl>(std::move(address), std::move(settings), std::move(callbacks))) {}
 
-CWebSocket::~CWebSocket() { Dispose(); }
+CWebSocket::~CWebSocket() {
+    Dispose();
+}
 
 void CWebSocket::Open() {
     if (m_Impl->Thread.joinable()) return;
@@ -388,11 +395,12 @@ void CWebSocket::Send(std::vector<std::uint8_t> message) {
 
 void CWebSocket::Send(std::shared_ptr<const void> owner, std::span<const std::uint8_t> message) {
     if (!m_Impl->IsOpen) return;
-    asio::post(m_Impl->Io, [impl = m_Impl, write = CImpl::CPendingWrite{std::move(owner), message}]() mutable {
-        if (impl->Ended) return;
-        impl->WriteQueue.push_back(std::move(write));
-        impl->WriteNext();
-    });
+    asio::post(m_Impl->Io,
+               [impl = m_Impl, write = CImpl::CPendingWrite{std::move(owner), message}]() mutable {
+                   if (impl->Ended) return;
+                   impl->WriteQueue.push_back(std::move(write));
+                   impl->WriteNext();
+               });
 }
 
 void CWebSocket::Dispose() {
@@ -421,15 +429,18 @@ void CWebSocket::Dispose() {
     }
 }
 
-bool CWebSocket::IsOpen() const noexcept { return m_Impl->IsOpen; }
+bool CWebSocket::IsOpen() const noexcept {
+    return m_Impl->IsOpen;
+}
 
 void CWebSocket::StartTimer(std::size_t slot, const INetClock& clock, std::chrono::milliseconds due,
                             std::chrono::milliseconds period, std::function<void()> callback) {
     if (slot >= TimerSlots) throw std::out_of_range("no such timer slot");
     const DateTime first = AddMilliseconds(clock.UtcNow(), due.count());
-    asio::post(m_Impl->Io, [impl = m_Impl, slot, &clock, first, period, callback = std::move(callback)]() mutable {
-        impl->StartTimer(slot, clock, first, period, std::move(callback));
-    });
+    asio::post(m_Impl->Io,
+               [impl = m_Impl, slot, &clock, first, period, callback = std::move(callback)]() mutable {
+                   impl->StartTimer(slot, clock, first, period, std::move(callback));
+               });
 }
 
 void CWebSocket::StopTimer(std::size_t slot) {

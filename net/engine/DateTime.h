@@ -19,7 +19,8 @@ struct DateTime {
         return ticks >= MinTicks && ticks <= MaxTicks;
     }
 
-    auto operator<=>(const DateTime&) const = default;  // NOLINT(modernize-use-nullptr): a defaulted comparison
+    auto operator<=>(const DateTime&) const =
+        default;  // NOLINT(modernize-use-nullptr): a defaulted comparison
 };
 
 }  // namespace VRAX::Engine::NetworkCommon

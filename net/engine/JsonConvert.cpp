@@ -314,7 +314,8 @@ bool JsonConvert::IsWithinDepth(std::string_view json, size_t limit) noexcept {
 }
 
 nlohmann::ordered_json JsonConvert::Parse(std::string_view json) {
-    if (json.empty() || !IsWithinDepth(json)) return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
+    if (json.empty() || !IsWithinDepth(json))
+        return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
     return nlohmann::ordered_json::parse(json, nullptr, false);
 }
 

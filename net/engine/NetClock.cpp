@@ -39,8 +39,8 @@ std::string FormatDateTime(DateTime time) {
     const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
     const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
     char text[96];
-    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", static_cast<long long>(year),
-                  static_cast<long long>(month), static_cast<long long>(day),
+    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld",
+                  static_cast<long long>(year), static_cast<long long>(month), static_cast<long long>(day),
                   static_cast<long long>(secondOfDay / 3600), static_cast<long long>(secondOfDay / 60 % 60),
                   static_cast<long long>(secondOfDay % 60));
     return text;
@@ -52,12 +52,15 @@ const INetClock& INetClock::System() {
 }
 
 CScaledNetClock::CScaledNetClock(double speed)
-    : m_Speed(speed > 0 ? speed : 1.0), m_Start(SystemUtcNow()), m_RealStart(std::chrono::steady_clock::now()) {}
+    : m_Speed(speed > 0 ? speed : 1.0),
+      m_Start(SystemUtcNow()),
+      m_RealStart(std::chrono::steady_clock::now()) {}
 
 DateTime CScaledNetClock::UtcNow() const {
-    const auto real = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                                           m_RealStart);
-    return DateTime{m_Start.Ticks + static_cast<std::int64_t>(static_cast<double>(real.count()) / 100.0 * m_Speed)};
+    const auto real =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - m_RealStart);
+    return DateTime{m_Start.Ticks +
+                    static_cast<std::int64_t>(static_cast<double>(real.count()) / 100.0 * m_Speed)};
 }
 
 std::chrono::nanoseconds CScaledNetClock::RealDelayUntil(DateTime due) const {
@@ -76,7 +79,9 @@ CNetTimer::CNetTimer(const INetClock& clock, std::chrono::milliseconds due, std:
     m_Thread = std::thread([this, first, period] { Run(first, period); });
 }
 
-CNetTimer::~CNetTimer() { Dispose(); }
+CNetTimer::~CNetTimer() {
+    Dispose();
+}
 
 void CNetTimer::Dispose() {
     {

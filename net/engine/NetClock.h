@@ -65,7 +65,8 @@ private:
 /// A clock that only moves when told to. Timer threads poll it every millisecond.
 class CManualNetClock final : public INetClock {
 public:
-    explicit CManualNetClock(DateTime start = DateTime{DateTime::UnixEpochTicks + 1'700'000'000LL * TicksPerSecond})
+    explicit CManualNetClock(DateTime start = DateTime{DateTime::UnixEpochTicks +
+                                                       1'700'000'000LL * TicksPerSecond})
         : m_Ticks(start.Ticks) {}
     [[nodiscard]] DateTime UtcNow() const override { return DateTime{m_Ticks.load()}; }
     [[nodiscard]] std::chrono::nanoseconds RealDelayUntil(DateTime due) const override;

@@ -35,7 +35,6 @@ bool IsLoopbackHost(const std::string& host) {
     return ::inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
-
 }  // namespace
 
 namespace {
@@ -50,11 +49,14 @@ CNetworkManager& CNetworkManager::Instance() {
     return instance;
 }
 
-void CNetworkManager::MakeCurrent(CNetworkManager* current) noexcept { g_current = current; }
+void CNetworkManager::MakeCurrent(CNetworkManager* current) noexcept {
+    g_current = current;
+}
 
 CNetworkManager::CNetworkManager(CNetworkManagerSettings settings)
     : m_NetClient(std::make_unique<CNetClient>(
-          settings.Registry ? std::move(settings.Registry) : CProtocolMethodManager::Create(ClientProtocolAssembly()),
+          settings.Registry ? std::move(settings.Registry)
+                            : CProtocolMethodManager::Create(ClientProtocolAssembly()),
           true, true, NC::ECryptographicKeySize::KS256,
           settings.Clock != nullptr ? *settings.Clock : NC::INetClock::System(), std::move(settings.Socket))),
       m_ResourceCheck(std::move(settings.ResourceCheck)) {
@@ -111,7 +113,8 @@ std::vector<CMethodInfo> CNetworkManager::ProtocolMethods() {
         Bind<D::PlayerActionAck, &F::PlayerActionAckEvent>("OnPlayerActionAck"),
         Bind<D::NotifyCustomizeSetInfo, &F::NotifyCustomizeSetInfoEvent>("OnNotifyCustomizeSetInfo"),
         Bind<D::NotifyCustomizePartsInfo, &F::NotifyCustomizePartsInfoEvent>("OnNotifyCustomizePartsInfo"),
-        Bind<D::CreateCustomizeCharacterAck, &F::CreateCustomizeCharacterAckEvent>("OnCreateCustomizeCharacterAck"),
+        Bind<D::CreateCustomizeCharacterAck, &F::CreateCustomizeCharacterAckEvent>(
+            "OnCreateCustomizeCharacterAck"),
         Bind<D::BuyCustomizeSetAck, &F::BuyCustomizeSetAckEvent>("OnBuyCustomizeSetAck"),
         Bind<D::EquipCustomizeSetAck, &F::EquipCustomizeSetAckEvent>("OnEquipCustomizeSetAck"),
         Bind<D::ChangeNicknameAck, &F::ChangeNicknameAckEvent>("OnChangeNicknameAck"),
@@ -159,7 +162,9 @@ void CNetworkManager::Connect(const std::string& serverUrl) {
     m_NetClient->Connect(serverUrl);
 }
 
-void CNetworkManager::Update() { m_NetClient->Update(); }
+void CNetworkManager::Update() {
+    m_NetClient->Update();
+}
 
 void CNetworkManager::SendProtocol(const IProtocolData& protocolData) {
     const std::int64_t id = NC::ToInt(protocolData.ProtocolID());
@@ -167,7 +172,9 @@ void CNetworkManager::SendProtocol(const IProtocolData& protocolData) {
     m_NetClient->SendProtocol(protocolData);
 }
 
-void CNetworkManager::Close(bool isImmediately) { m_NetClient->Close(isImmediately); }
+void CNetworkManager::Close(bool isImmediately) {
+    m_NetClient->Close(isImmediately);
+}
 
 void CNetworkManager::Clear() {
     m_PID = 0;
@@ -193,8 +200,8 @@ void CNetworkManager::CheckResourceServer(std::int32_t currentResourceVersion,
         });
 }
 
-void CNetworkManager::CheatCommandReceiveItem(EItemType itemType, std::int32_t itemId, std::int32_t itemAmount,
-                                              bool isGiftBox) {
+void CNetworkManager::CheatCommandReceiveItem(EItemType itemType, std::int32_t itemId,
+                                              std::int32_t itemAmount, bool isGiftBox) {
     C2GSProtocolData::CheatCommandReq request;
     request.Command = ECheatCommand::ReceiveItem;
     request.Parameters.Add(ECheatKey::ItemType, NC::EnumToString(itemType));
@@ -228,7 +235,8 @@ void CNetworkManager::OnLeaveServer() {
 }
 
 void CNetworkManager::OnRejectServer() {
-    if (RejectServerHandler) RejectServerHandler(m_NetClient->RejectReason(), m_NetClient->DetailRejectReason());
+    if (RejectServerHandler)
+        RejectServerHandler(m_NetClient->RejectReason(), m_NetClient->DetailRejectReason());
 }
 
 void CNetworkManager::OnOfflineServer() {
@@ -311,7 +319,8 @@ void CNetworkManager::OnSearchRoomAck(std::unique_ptr<GS2CProtocolData::SearchRo
 
 void CNetworkManager::OnSearchRandomRoomAck(std::unique_ptr<GS2CProtocolData::SearchRandomRoomAck> message) {
     if (message) OnRoomAck(*message);
-    Raise<GS2CProtocolData::SearchRandomRoomAck, &CNetworkManager::SearchRandomRoomAckEvent>(std::move(message));
+    Raise<GS2CProtocolData::SearchRandomRoomAck, &CNetworkManager::SearchRandomRoomAckEvent>(
+        std::move(message));
 }
 
 void CNetworkManager::OnNotifyEndGame(std::unique_ptr<GS2CProtocolData::NotifyEndGame> message) {

@@ -171,13 +171,16 @@ public:
     void CheckResourceServer(std::int32_t currentResourceVersion, EServerGroupType forcedServerGroupType);
 
     /// A developer request that grants an item; nothing in the client calls it.
-    void CheatCommandReceiveItem(EItemType itemType, std::int32_t itemId, std::int32_t itemAmount, bool isGiftBox);
+    void CheatCommandReceiveItem(EItemType itemType, std::int32_t itemId, std::int32_t itemAmount,
+                                 bool isGiftBox);
 
     // ---- state -------------------------------------------------------------------------------
 
     [[nodiscard]] CNetClient& NetClient() noexcept { return *m_NetClient; }
     [[nodiscard]] const CNetClient& NetClient() const noexcept { return *m_NetClient; }
-    [[nodiscard]] const CResourceCheckSettings& ResourceCheckSettings() const noexcept { return m_ResourceCheck; }
+    [[nodiscard]] const CResourceCheckSettings& ResourceCheckSettings() const noexcept {
+        return m_ResourceCheck;
+    }
     /// Where the resource-server check goes and whom it trusts, for the application's instance.
     void SetResourceCheckSettings(CResourceCheckSettings settings) { m_ResourceCheck = std::move(settings); }
     /// The account identity of the last successful login.

@@ -1,6 +1,5 @@
 #include "platform/content/AssetBundle.h"
 
-
 #include "platform/content/ContentPath.h"
 #include "platform/content/ZipReader.h"
 #include "platform/engine/Time.h"
@@ -24,7 +23,8 @@ std::string BundleManifest::ToJson() const {
     json["scenes"] = scenes;
     json["assets"] = nlohmann::ordered_json::array();
     for (const Entry& entry : assets)
-        json["assets"].push_back({{"name", entry.name}, {"type", AssetTypeName(entry.type)}, {"file", entry.file}});
+        json["assets"].push_back(
+            {{"name", entry.name}, {"type", AssetTypeName(entry.type)}, {"file", entry.file}});
     return json.dump(1);
 }
 
@@ -81,8 +81,9 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(std::vector<std::uint8_t> bytes, 
     auto manifestBytes = reader->Read("manifest.json", error, BundleManifest::kMaxManifestBytes);
     if (!manifestBytes) return nullptr;
     std::shared_ptr<AssetBundle> bundle(new AssetBundle());
-    if (!BundleManifest::Parse(std::string_view(reinterpret_cast<const char*>(manifestBytes->data()), manifestBytes->size()),
-                               bundle->m_manifest, error))
+    if (!BundleManifest::Parse(
+            std::string_view(reinterpret_cast<const char*>(manifestBytes->data()), manifestBytes->size()),
+            bundle->m_manifest, error))
         return nullptr;
     for (const auto& entry : bundle->m_manifest.assets)
         if (!reader->Contains(entry.file)) {

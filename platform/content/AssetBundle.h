@@ -48,7 +48,8 @@ struct BundleManifest {
 // A load that completes in a later frame (at once when no world runs).
 class AssetBundleRequest {
 public:
-    AssetBundleRequest(AssetHandle asset, std::int64_t readyFrame) : m_asset(std::move(asset)), m_readyFrame(readyFrame) {}
+    AssetBundleRequest(AssetHandle asset, std::int64_t readyFrame)
+        : m_asset(std::move(asset)), m_readyFrame(readyFrame) {}
     [[nodiscard]] bool IsDone() const;
     [[nodiscard]] float Progress() const { return IsDone() ? 1.0f : 0.0f; }
     // The asset once done; none before, or when the bundle lacks it.
@@ -62,13 +63,16 @@ private:
 class AssetBundle {
 public:
     // Opens a bundle; none with `error` set when the bytes are no valid bundle.
-    [[nodiscard]] static std::shared_ptr<AssetBundle> Open(std::vector<std::uint8_t> bytes, std::string& error);
+    [[nodiscard]] static std::shared_ptr<AssetBundle> Open(std::vector<std::uint8_t> bytes,
+                                                           std::string& error);
     ~AssetBundle();
 
     [[nodiscard]] const std::string& Name() const noexcept { return m_manifest.name; }
     [[nodiscard]] bool IsAlive() const noexcept { return m_alive; }
     [[nodiscard]] bool isStreamedSceneBundle() const noexcept { return m_manifest.sceneBundle; }
-    [[nodiscard]] const std::vector<std::string>& GetAllScenePaths() const noexcept { return m_manifest.scenes; }
+    [[nodiscard]] const std::vector<std::string>& GetAllScenePaths() const noexcept {
+        return m_manifest.scenes;
+    }
     [[nodiscard]] std::vector<std::string> GetAllAssetNames() const;
     [[nodiscard]] const BundleManifest& Manifest() const noexcept { return m_manifest; }
 

@@ -14,9 +14,10 @@ namespace engine {
 
 namespace {
 
-constexpr std::array<AssetType, 9> kSearchOrder{AssetType::TextAsset,     AssetType::Texture2D, AssetType::Material,
-                                                AssetType::GameObject,    AssetType::AudioClip, AssetType::AnimationClip,
-                                                AssetType::Settings,      AssetType::Font,      AssetType::Shader};
+constexpr std::array<AssetType, 9> kSearchOrder{
+    AssetType::TextAsset,  AssetType::Texture2D, AssetType::Material,
+    AssetType::GameObject, AssetType::AudioClip, AssetType::AnimationClip,
+    AssetType::Settings,   AssetType::Font,      AssetType::Shader};
 
 }  // namespace
 
@@ -31,7 +32,8 @@ AssetHandle BuiltinResources::Load(std::string_view path, AssetType type) const 
     const std::filesystem::path base = m_appFolder / "resources" / std::string(path);
     if (type == AssetType::TextAsset) {
         for (std::string_view extension : {".bytes", ".txt"})
-            if (AssetHandle asset = LoadFile(path, std::filesystem::path(base.string() + std::string(extension)), type))
+            if (AssetHandle asset =
+                    LoadFile(path, std::filesystem::path(base.string() + std::string(extension)), type))
                 return asset;
         return nullptr;
     }
@@ -40,12 +42,14 @@ AssetHandle BuiltinResources::Load(std::string_view path, AssetType type) const 
     return LoadFile(path, std::filesystem::path(base.string() + std::string(extension)), type);
 }
 
-AssetHandle BuiltinResources::LoadFile(std::string_view path, const std::filesystem::path& file, AssetType type) const {
+AssetHandle BuiltinResources::LoadFile(std::string_view path, const std::filesystem::path& file,
+                                       AssetType type) const {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return nullptr;
     auto bytes = ReadWholeFile(file, kMaxResourceBytes);
     if (!bytes) return nullptr;
-    return std::make_shared<ContentAsset>(std::string(ContentPath::LastSegment(path)), type, std::move(*bytes));
+    return std::make_shared<ContentAsset>(std::string(ContentPath::LastSegment(path)), type,
+                                          std::move(*bytes));
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& file, std::uint64_t cap) {
@@ -89,7 +93,8 @@ bool WriteFileAtomically(const std::filesystem::path& file, const std::vector<st
         std::filesystem::remove(temporary, error);
         return false;
     }
-    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path folder =
+        file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
     if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -26,7 +26,8 @@ public:
     [[nodiscard]] AssetHandle Load(std::string_view path, AssetType type) const;
 
 private:
-    [[nodiscard]] AssetHandle LoadFile(std::string_view path, const std::filesystem::path& file, AssetType type) const;
+    [[nodiscard]] AssetHandle LoadFile(std::string_view path, const std::filesystem::path& file,
+                                       AssetType type) const;
     std::filesystem::path m_appFolder;
 };
 
@@ -38,6 +39,7 @@ private:
 [[nodiscard]] bool HasCachedFile(const std::filesystem::path& file);
 // Writes through a temporary file beside `file` and a rename, so that a reader never sees half a
 // file; the data is synced before the rename.
-[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
+[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& file,
+                                       const std::vector<std::uint8_t>& bytes);
 
 }  // namespace engine

@@ -44,8 +44,9 @@ void BundleCache::Scan() {
             const auto json = info ? nlohmann::json::parse(info->begin(), info->end(), nullptr, false)
                                    : nlohmann::json(nlohmann::json::value_t::discarded);
             const bool sound = hash && !sizeError && json.is_object() && json.contains("size") &&
-                               json["size"].is_number_unsigned() && json["size"].get<std::uint64_t>() == size &&
-                               json.contains("last_used") && json["last_used"].is_number();
+                               json["size"].is_number_unsigned() &&
+                               json["size"].get<std::uint64_t>() == size && json.contains("last_used") &&
+                               json["last_used"].is_number();
             if (!sound) {
                 // Half-written or foreign: nothing of it can be trusted.
                 std::filesystem::remove_all(hashDir.path(), sizeError);
@@ -65,8 +66,8 @@ std::string BundleCache::KeyOf(std::string_view url) {
     std::string key;
     for (std::size_t i = 0; i < segment.size(); ++i) {
         const char c = segment[i];
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                           c == '-' || (c == '.' && i > 0);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '_' || c == '-' || (c == '.' && i > 0);
         if (plain) {
             key.push_back(c);
         } else {
@@ -129,8 +130,9 @@ bool BundleCache::Store(std::string_view url, const Hash128& hash, const std::ve
     if (Find(key, hash)) Remove(key, hash);
     // Least recently used first; the order of the scan breaks ties.
     while (UsedBytes() + bytes.size() > m_maxBytes && !m_entries.empty()) {
-        const auto oldest = std::min_element(m_entries.begin(), m_entries.end(),
-                                             [](const Entry& a, const Entry& b) { return a.lastUsed < b.lastUsed; });
+        const auto oldest =
+            std::min_element(m_entries.begin(), m_entries.end(),
+                             [](const Entry& a, const Entry& b) { return a.lastUsed < b.lastUsed; });
         const Entry victim = *oldest;
         Remove(victim.key, victim.hash);
     }

@@ -27,7 +27,8 @@ void BundleRequest::Advance(ContentContext& context) {
     if (!m_started) {
         m_started = true;
         // The URL reader decodes percent forms, so "%2e%2e" would climb out of the bundle folder.
-        if (ContentPath::IsEscapingFileUrl(m_url)) return Fail(m_url + ": refused a path that leaves its folder");
+        if (ContentPath::IsEscapingFileUrl(m_url))
+            return Fail(m_url + ": refused a path that leaves its folder");
         if (m_hash.IsValid()) {
             if (auto cached = context.Cache().Load(m_url, m_hash)) {
                 std::string error;

@@ -19,7 +19,18 @@ namespace engine {
 class GameObject;
 
 // The engine types an asset can have. Text assets are binary-safe.
-enum class AssetType { Unknown, TextAsset, Texture2D, Material, AudioClip, AnimationClip, Font, Shader, GameObject, Settings };
+enum class AssetType {
+    Unknown,
+    TextAsset,
+    Texture2D,
+    Material,
+    AudioClip,
+    AnimationClip,
+    Font,
+    Shader,
+    GameObject,
+    Settings
+};
 
 // "TextAsset", "Texture2D", ...; "Unknown" for Unknown.
 [[nodiscard]] std::string_view AssetTypeName(AssetType type) noexcept;

@@ -14,7 +14,6 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-
 }  // namespace
 
 // libcurl's callbacks reach the request's private state through these.
@@ -41,7 +40,8 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url) {
     return std::shared_ptr<HttpRequest>(new HttpRequest(std::move(url), Method::Get));
 }
 
-std::shared_ptr<HttpRequest> HttpRequest::Post(std::string url, const std::vector<std::pair<std::string, std::string>>& form) {
+std::shared_ptr<HttpRequest> HttpRequest::Post(std::string url,
+                                               const std::vector<std::pair<std::string, std::string>>& form) {
     GlobalInit();
     std::shared_ptr<HttpRequest> request(new HttpRequest(std::move(url), Method::Post));
     for (const auto& [name, value] : form) {

@@ -33,8 +33,8 @@ public:
 
     [[nodiscard]] static std::shared_ptr<HttpRequest> Get(std::string url);
     // A form POST; the pairs are URL-encoded as "a=1&b=x".
-    [[nodiscard]] static std::shared_ptr<HttpRequest> Post(std::string url,
-                                                           const std::vector<std::pair<std::string, std::string>>& form);
+    [[nodiscard]] static std::shared_ptr<HttpRequest> Post(
+        std::string url, const std::vector<std::pair<std::string, std::string>>& form);
     ~HttpRequest();
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;

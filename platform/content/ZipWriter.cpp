@@ -40,7 +40,8 @@ std::vector<std::uint8_t> ZipWriter::Finish() const {
     for (const auto& [name, bytes] : m_entries) {
         zip_source_t* data = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
         if (!data) fail("cannot add " + name);
-        const zip_int64_t index = zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        const zip_int64_t index =
+            zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(data);
             fail("cannot add " + name);

@@ -11,8 +11,8 @@ Vector3 TransformCurve::Evaluate(float time) const {
     if (keys.empty()) return {};
     if (time <= keys.front().time) return keys.front().value;
     if (time >= keys.back().time) return keys.back().value;
-    const auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                                       [](float t, const Key& k) { return t < k.time; });
+    const auto next =
+        std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Key& k) { return t < k.time; });
     const Key& b = *next;
     const Key& a = *(next - 1);
     const float span = b.time - a.time;
@@ -24,7 +24,8 @@ void AnimationClip::SampleAnimation(GameObject* target, float time) const {
     if (!target || !target->IsAlive()) return;
     const float t = std::clamp(time, 0.0f, length);
     for (const TransformCurve& curve : curves) {
-        Transform* tr = curve.path.empty() ? target->GetTransform() : target->GetTransform()->Find(curve.path);
+        Transform* tr =
+            curve.path.empty() ? target->GetTransform() : target->GetTransform()->Find(curve.path);
         if (!tr) continue;
         const Vector3 v = curve.Evaluate(t);
         switch (curve.property) {

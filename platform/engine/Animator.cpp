@@ -210,7 +210,8 @@ void Animator::Update(float deltaTime) {
         std::vector<AnimationEvent> due;
         clip->EventsBetween(from, to, [&](const AnimationEvent& e) { due.push_back(e); });
         for (const AnimationEvent& e : due) {
-            GetGameObject()->SendMessage(e.functionName, e.intParameter, SendMessageOptions::DontRequireReceiver);
+            GetGameObject()->SendMessage(e.functionName, e.intParameter,
+                                         SendMessageOptions::DontRequireReceiver);
             if (!self || m_controller != keep || m_state != state) return;
         }
     }

@@ -50,7 +50,9 @@ class Animator final : public EvaluatedBehaviour {
 public:
     static int StringToHash(std::string_view name) { return AnimatorStringToHash(name); }
 
-    const std::shared_ptr<const RuntimeAnimatorController>& runtimeAnimatorController() const { return m_controller; }
+    const std::shared_ptr<const RuntimeAnimatorController>& runtimeAnimatorController() const {
+        return m_controller;
+    }
     void runtimeAnimatorController(std::shared_ptr<const RuntimeAnimatorController> controller);
 
     float speed = 1;

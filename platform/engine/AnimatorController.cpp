@@ -27,7 +27,8 @@ std::vector<std::shared_ptr<const AnimationClip>> RuntimeAnimatorController::ani
     return out;
 }
 
-AnimatorControllerParameter& AnimatorController::AddParameter(std::string name, AnimatorControllerParameterType type) {
+AnimatorControllerParameter& AnimatorController::AddParameter(std::string name,
+                                                              AnimatorControllerParameterType type) {
     const int hash = AnimatorStringToHash(name);
     std::erase_if(m_parameters, [&](const AnimatorControllerParameter& p) { return p.nameHash == hash; });
     AnimatorControllerParameter p;
@@ -66,7 +67,8 @@ AnimatorStateTransition& AnimatorController::AddAnyStateTransition(int destinati
     return AddTransition(AnimatorStateTransition::kAnyState, destination);
 }
 
-void AnimatorOverrideController::Set(std::string_view baseClipName, std::shared_ptr<const AnimationClip> clip) {
+void AnimatorOverrideController::Set(std::string_view baseClipName,
+                                     std::shared_ptr<const AnimationClip> clip) {
     if (clip)
         m_overrides[std::string(baseClipName)] = std::move(clip);
     else if (auto it = m_overrides.find(baseClipName); it != m_overrides.end())
@@ -92,7 +94,8 @@ void AnimatorOverrideController::ApplyOverrides(const std::vector<Override>& ove
     for (const auto& [base, replacement] : overrides) {
         if (!base) continue;
         const std::string& name = base->name;
-        const bool known = std::any_of(clips.begin(), clips.end(), [&name](const auto& c) { return c->name == name; });
+        const bool known =
+            std::any_of(clips.begin(), clips.end(), [&name](const auto& c) { return c->name == name; });
         if (known) Set(name, replacement);
     }
 }

@@ -54,7 +54,7 @@ struct AnimatorStateTransition {
     int destination = 0;
     std::vector<AnimatorCondition> conditions;
     bool hasExitTime = false;
-    float exitTime = 1;  // in normalised time of the source state
+    float exitTime = 1;               // in normalised time of the source state
     bool canTransitionToSelf = true;  // for transitions from any state
 
     AnimatorStateTransition& When(AnimatorConditionMode mode, std::string parameter, float threshold = 0) {
@@ -90,7 +90,8 @@ public:
     // The controller whose states and parameters run; null for an override without a base.
     virtual const AnimatorController* Definition() const = 0;
     // The clip that plays where the definition has `clip`.
-    virtual std::shared_ptr<const AnimationClip> Resolve(const std::shared_ptr<const AnimationClip>& clip) const = 0;
+    virtual std::shared_ptr<const AnimationClip> Resolve(
+        const std::shared_ptr<const AnimationClip>& clip) const = 0;
     // The clips of the states as they play, in state order, without repeats.
     std::vector<std::shared_ptr<const AnimationClip>> animationClips() const;
 
@@ -129,7 +130,8 @@ public:
     }
 
     const AnimatorController* Definition() const override { return this; }
-    std::shared_ptr<const AnimationClip> Resolve(const std::shared_ptr<const AnimationClip>& clip) const override {
+    std::shared_ptr<const AnimationClip> Resolve(
+        const std::shared_ptr<const AnimationClip>& clip) const override {
         return clip;
     }
 
@@ -148,8 +150,12 @@ public:
                                         std::string name = "Override")
         : RuntimeAnimatorController(std::move(name)), m_base(std::move(base)) {}
 
-    const std::shared_ptr<const RuntimeAnimatorController>& runtimeAnimatorController() const { return m_base; }
-    void runtimeAnimatorController(std::shared_ptr<const RuntimeAnimatorController> base) { m_base = std::move(base); }
+    const std::shared_ptr<const RuntimeAnimatorController>& runtimeAnimatorController() const {
+        return m_base;
+    }
+    void runtimeAnimatorController(std::shared_ptr<const RuntimeAnimatorController> base) {
+        m_base = std::move(base);
+    }
 
     // Replaces the base clip of that name (null restores it).
     void Set(std::string_view baseClipName, std::shared_ptr<const AnimationClip> clip);
@@ -160,7 +166,8 @@ public:
     void ApplyOverrides(const std::vector<Override>& overrides);
 
     const AnimatorController* Definition() const override { return m_base ? m_base->Definition() : nullptr; }
-    std::shared_ptr<const AnimationClip> Resolve(const std::shared_ptr<const AnimationClip>& clip) const override;
+    std::shared_ptr<const AnimationClip> Resolve(
+        const std::shared_ptr<const AnimationClip>& clip) const override;
 
 private:
     std::shared_ptr<const RuntimeAnimatorController> m_base;

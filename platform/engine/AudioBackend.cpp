@@ -51,8 +51,7 @@ std::vector<AudioVoice> NullAudioBackend::Playing() const {
     std::vector<AudioVoice> out;
     for (const Record& r : m_records) {
         if (r.kind == Kind::Start) out.push_back(r.voice);
-        if (r.kind == Kind::Stop)
-            std::erase_if(out, [&](const AudioVoice& v) { return v.id == r.voice.id; });
+        if (r.kind == Kind::Stop) std::erase_if(out, [&](const AudioVoice& v) { return v.id == r.voice.id; });
     }
     return out;
 }

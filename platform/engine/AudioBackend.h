@@ -73,7 +73,7 @@ public:
     NullAudioBackend& Null() { return m_null; }
     std::uint64_t NextVoiceId() { return ++m_lastVoiceId; }
 
-    float listenerVolume = 1;  // AudioListener.volume
+    float listenerVolume = 1;    // AudioListener.volume
     bool listenerPause = false;  // AudioListener.pause: sources hold while set
 
 private:

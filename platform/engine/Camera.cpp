@@ -61,8 +61,10 @@ Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
 
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
     const Vector3 v = WorldToViewportPoint(world);
-    const float w = static_cast<float>(targetTexture ? targetTexture->Width() : Application::Device().screenWidth);
-    const float h = static_cast<float>(targetTexture ? targetTexture->Height() : Application::Device().screenHeight);
+    const float w =
+        static_cast<float>(targetTexture ? targetTexture->Width() : Application::Device().screenWidth);
+    const float h =
+        static_cast<float>(targetTexture ? targetTexture->Height() : Application::Device().screenHeight);
     return {(rect.x + v.x * rect.width) * w, (rect.y + v.y * rect.height) * h, v.z};
 }
 

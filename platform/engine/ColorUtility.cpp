@@ -19,11 +19,11 @@ struct NamedColor {
 };
 
 constexpr std::array<NamedColor, 22> kNames{{
-    {"red", 0xFF0000FF},       {"cyan", 0x00FFFFFF},   {"blue", 0x0000FFFF},   {"darkblue", 0x0000A0FF},
-    {"lightblue", 0xADD8E6FF}, {"purple", 0x800080FF}, {"yellow", 0xFFFF00FF}, {"lime", 0x00FF00FF},
-    {"fuchsia", 0xFF00FFFF},   {"white", 0xFFFFFFFF},  {"silver", 0xC0C0C0FF}, {"grey", 0x808080FF},
-    {"black", 0x000000FF},     {"orange", 0xFFA500FF}, {"brown", 0xA52A2AFF},  {"maroon", 0x800000FF},
-    {"green", 0x008000FF},     {"olive", 0x808000FF},  {"navy", 0x000080FF},   {"teal", 0x008080FF},
+    {"red", 0xFF0000FF},       {"cyan", 0x00FFFFFF},    {"blue", 0x0000FFFF},   {"darkblue", 0x0000A0FF},
+    {"lightblue", 0xADD8E6FF}, {"purple", 0x800080FF},  {"yellow", 0xFFFF00FF}, {"lime", 0x00FF00FF},
+    {"fuchsia", 0xFF00FFFF},   {"white", 0xFFFFFFFF},   {"silver", 0xC0C0C0FF}, {"grey", 0x808080FF},
+    {"black", 0x000000FF},     {"orange", 0xFFA500FF},  {"brown", 0xA52A2AFF},  {"maroon", 0x800000FF},
+    {"green", 0x008000FF},     {"olive", 0x808000FF},   {"navy", 0x000080FF},   {"teal", 0x008080FF},
     {"aqua", 0x00FFFFFF},      {"magenta", 0xFF00FFFF},
 }};
 
@@ -67,9 +67,12 @@ std::optional<Color> ColorUtility::TryParseHtmlString(std::string_view html) {
             if (digits.size() == 3) rgba = (rgba << 8) | 0xFF;
             return FromRgba(rgba);
         }
-        case 6: return FromRgba((value << 8) | 0xFF);
-        case 8: return FromRgba(value);
-        default: return std::nullopt;
+        case 6:
+            return FromRgba((value << 8) | 0xFF);
+        case 8:
+            return FromRgba(value);
+        default:
+            return std::nullopt;
     }
 }
 

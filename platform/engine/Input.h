@@ -86,7 +86,8 @@ struct PointerEvent {
 
 // A point of a window (origin at the top left, in the window's units) as a screen pixel (origin at
 // the bottom left, in the pixels drawn, which on a high-density display are more than the units).
-[[nodiscard]] Vector2 WindowToScreenPoint(Vector2 windowPoint, Vector2 windowSize, Vector2 screenSize) noexcept;
+[[nodiscard]] Vector2 WindowToScreenPoint(Vector2 windowPoint, Vector2 windowSize,
+                                          Vector2 screenSize) noexcept;
 
 struct Gyroscope {
     bool supported = false;

@@ -5,8 +5,8 @@
 // kept, but HasProperty tells the truth about the shader and drawing ignores it.
 
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -59,7 +59,9 @@ public:
     void DisableKeyword(std::string_view keyword) {
         if (auto it = m_keywords.find(keyword); it != m_keywords.end()) m_keywords.erase(it);
     }
-    bool IsKeywordEnabled(std::string_view keyword) const { return m_keywords.find(keyword) != m_keywords.end(); }
+    bool IsKeywordEnabled(std::string_view keyword) const {
+        return m_keywords.find(keyword) != m_keywords.end();
+    }
 
     // The main colour: "_Color".
     Color color() const { return GetColor("_Color"); }

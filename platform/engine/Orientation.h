@@ -20,7 +20,9 @@ namespace engine {
 // An angle in degrees brought into (-180, 180].
 [[nodiscard]] float WrapAngle180(float degrees);
 [[nodiscard]] float Clamp01(float v);
-[[nodiscard]] inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+[[nodiscard]] inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 [[nodiscard]] inline Vector3 Lerp(Vector3 a, Vector3 b, float t) {
     const float c = Clamp01(t);
     return a + (b - a) * c;

@@ -86,7 +86,7 @@ private:
     void Step(float dt);
     void Emit(int count);
     int BurstsIn(float from, float to) const;  // the particles of the bursts at times in [from, to)
-    float Draw();  // in [0, 1)
+    float Draw();                              // in [0, 1)
 
     State m_state = State::Stopped;
     float m_time = 0;

@@ -34,7 +34,8 @@ Vector3 Abs(Vector3 v) {
 }
 
 Vector3 Clamp(Vector3 v, Vector3 half) {
-    return {std::clamp(v.x, -half.x, half.x), std::clamp(v.y, -half.y, half.y), std::clamp(v.z, -half.z, half.z)};
+    return {std::clamp(v.x, -half.x, half.x), std::clamp(v.y, -half.y, half.y),
+            std::clamp(v.z, -half.z, half.z)};
 }
 
 // A sweep that overlaps a collider at its start: distance 0, no point, the normal against the sweep.
@@ -167,7 +168,9 @@ std::optional<Contact> SweepCollider(const Sweep& s, const Collider& collider) {
         const float axisScale = dir == 0 ? scale.x : dir == 1 ? scale.y : scale.z;
         const float radius = capsule->radius * MaxAbs(scale);
         const float halfSegment = std::max(0.0f, capsule->height * axisScale * 0.5f - radius);
-        const Vector3 axis = t.Rotation() * (dir == 0 ? Vector3::Right() : dir == 1 ? Vector3::Up() : Vector3::Forward());
+        const Vector3 axis = t.Rotation() * (dir == 0   ? Vector3::Right()
+                                             : dir == 1 ? Vector3::Up()
+                                                        : Vector3::Forward());
         const Vector3 c = t.TransformPoint(capsule->center);
         return SweepCapsule(s, c - axis * halfSegment, c + axis * halfSegment, radius);
     }
@@ -234,13 +237,14 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float 
     return true;
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask) {
+std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
+                                            int layerMask) {
     const auto sweep = MakeSweep(origin, direction, 0, maxDistance);
     return sweep ? Cast(*sweep, layerMask, false) : std::vector<RaycastHit>{};
 }
 
-std::vector<RaycastHit> Physics::SphereCastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance,
-                                               int layerMask) {
+std::vector<RaycastHit> Physics::SphereCastAll(Vector3 origin, float radius, Vector3 direction,
+                                               float maxDistance, int layerMask) {
     const auto sweep = MakeSweep(origin, direction, std::max(0.0f, radius), maxDistance);
     return sweep ? Cast(*sweep, layerMask, false) : std::vector<RaycastHit>{};
 }

@@ -1,6 +1,5 @@
 #include "platform/engine/Renderer.h"
 
-
 #include "platform/engine/GameObject.h"
 
 namespace engine {

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "platform/engine/AndroidBridge.h"
-#include "platform/engine/AudioBackend.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/AudioBackend.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/LightmapSettings.h"

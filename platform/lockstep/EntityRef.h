@@ -18,7 +18,8 @@ struct EntityRef {
 
     [[nodiscard]] constexpr bool IsValid() const noexcept { return Version != 0; }
     friend constexpr bool operator==(EntityRef a, EntityRef b) noexcept = default;
-    friend constexpr auto operator<=>(EntityRef a, EntityRef b) noexcept = default;  // NOLINT(modernize-use-nullptr): clang-tidy 14 misreads a defaulted <=>
+    friend constexpr auto operator<=>(EntityRef a, EntityRef b) noexcept =
+        default;  // NOLINT(modernize-use-nullptr): clang-tidy 14 misreads a defaulted <=>
     /// The hash of the generated value types: index * 59209 + version, wrapping.
     [[nodiscard]] constexpr int32_t GetHashCode() const noexcept {
         return static_cast<int32_t>(static_cast<uint32_t>(Index) * 59209u + static_cast<uint32_t>(Version));

@@ -459,7 +459,8 @@ void Frame::SerializeEntities(FrameSerializer& s) {
             int32_t written = 0, owner = 0;
             if (single) st.Serialize(written);
             st.Serialize(owner);
-            const bool ownerAlive = owner > previous && owner < used && (Headers()[owner].Flags & kAlive) != 0;
+            const bool ownerAlive =
+                owner > previous && owner < used && (Headers()[owner].Flags & kAlive) != 0;
             if (st.Error() || written != 0 || !ownerAlive) {
                 st.SetError();
                 return;
@@ -555,7 +556,8 @@ void Frame::CopyBlockFrom(const Frame& source) {
     const size_t map = reg.EntityMapOffset();
     std::memcpy(m_base, source.m_base, headers);
     std::memcpy(m_base + headers, source.m_base + headers, sizeof(EntityHeader) * rows);
-    std::memcpy(m_base + map, source.m_base + map, sizeof(uint16_t) * static_cast<size_t>(m_mapColumns) * rows);
+    std::memcpy(m_base + map, source.m_base + map,
+                sizeof(uint16_t) * static_cast<size_t>(m_mapColumns) * rows);
 }
 
 size_t Frame::CopiedBytes() const noexcept {

@@ -214,7 +214,8 @@ public:
     }
 
     // ---- Iteration ----
-    /// Entities having all of Ts (and all of `with`, none of `without`), in entity order. Use: `auto f = frame.Filter<A, B>(); EntityRef e; A* a; B* b; while (f.Next(&e, &a, &b)) ...`
+    /// Entities having all of Ts (and all of `with`, none of `without`), in entity order. Use: `auto f =
+    /// frame.Filter<A, B>(); EntityRef e; A* a; B* b; while (f.Next(&e, &a, &b)) ...`
     template <class... Ts>
     [[nodiscard]] lockstep::Filter<Ts...> Filter(ComponentSet without = {}, ComponentSet with = {});
     /// Calls fn(EntityRef, T&) for every component of type T, in entity order.
@@ -426,7 +427,8 @@ private:
     void ReleaseSlot(const ComponentTypeInfo& t, int32_t entityIndex, int32_t slot) noexcept;
     bool SystemBitSet(const SystemBase* system) const noexcept;
     // `layout`: the component was added or removed, not only handed out.
-    void NoteTouched(const ComponentTypeInfo& t, int typeId, int32_t entityIndex, bool layout = false) noexcept {
+    void NoteTouched(const ComponentTypeInfo& t, int typeId, int32_t entityIndex,
+                     bool layout = false) noexcept {
         if (!t.Options.TrackWrites) return;
         uint64_t& types = m_touchedTypes[static_cast<size_t>(entityIndex)];
         if (types == 0) m_touched.push_back(entityIndex);

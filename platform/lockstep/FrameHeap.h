@@ -63,7 +63,9 @@ public:
 
     /// The mark of a live block, and the usable bytes of a size class.
     static constexpr uint32_t kLiveMark = 0x4C495645;  // "LIVE"
-    [[nodiscard]] static constexpr uint32_t ClassBytes(uint32_t sizeClass) noexcept { return 16u << sizeClass; }
+    [[nodiscard]] static constexpr uint32_t ClassBytes(uint32_t sizeClass) noexcept {
+        return 16u << sizeClass;
+    }
 
 private:
     // The arena's own bookkeeping at its start, and the header before every block. They are here,
@@ -85,7 +87,8 @@ private:
         const Header& h = Head();
         if (offset < sizeof(Header) + sizeof(BlockHeader) || offset >= h.Top || offset % kAlignment != 0)
             return nullptr;
-        const auto* block = reinterpret_cast<const BlockHeader*>(m_bytes.get() + offset - sizeof(BlockHeader));
+        const auto* block =
+            reinterpret_cast<const BlockHeader*>(m_bytes.get() + offset - sizeof(BlockHeader));
         if (block->State != kLiveMark || block->SizeClass >= kClasses) return nullptr;
         if (ClassBytes(block->SizeClass) > h.Top - offset) return nullptr;
         return block;

@@ -98,7 +98,8 @@ void FindContactPairs(const PhysicsScene3D& scene, const PhysicsLayers& layers,
     auto foundLess = [](const ContactCandidate3D& a, const ContactCandidate3D& b) {
         return a.First != b.First ? a.First < b.First : a.Second < b.Second;
     };
-    if (!std::is_sorted(found.begin(), found.end(), foundLess)) std::sort(found.begin(), found.end(), foundLess);
+    if (!std::is_sorted(found.begin(), found.end(), foundLess))
+        std::sort(found.begin(), found.end(), foundLess);
     for (const ContactCandidate3D& f : found)
         pairs.push_back(f.Pair);
     // Pairs in strictly increasing order (the scene lists its entities in index order) are their own

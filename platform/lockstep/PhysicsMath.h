@@ -47,7 +47,9 @@ __extension__ using UInt128 = unsigned __int128;
 }
 
 // Floor square root of a fixed-point value: isqrt(raw << 16), exact; 0 or less gives 0.
-[[nodiscard]] constexpr FP Sqrt(FP v) noexcept { return FPMath::Sqrt(v); }
+[[nodiscard]] constexpr FP Sqrt(FP v) noexcept {
+    return FPMath::Sqrt(v);
+}
 
 [[nodiscard]] constexpr FPVector3 Vec(FP x, FP y, FP z) noexcept {
     return FPVector3{x, y, z};

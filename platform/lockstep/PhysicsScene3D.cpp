@@ -486,8 +486,8 @@ namespace {
 // Visits the colliders near the shape at the pose that wanted lets through and that the shape
 // overlaps, in the order of ForEachNear, until visit returns false.
 template <class Wanted, class Visit>
-void ForEachOverlap(const PhysicsScene3D& scene, const Shape3D& shape, FPVector3 position, FPQuaternion rotation,
-                    Wanted&& wanted, Visit&& visit) {
+void ForEachOverlap(const PhysicsScene3D& scene, const Shape3D& shape, FPVector3 position,
+                    FPQuaternion rotation, Wanted&& wanted, Visit&& visit) {
     WorldPrimitives3D query;
     const int count = PlaceShape(shape, position, rotation, query);
     if (count == 0) return;
@@ -513,7 +513,8 @@ void PhysicsScene3D::OverlapShape(const Shape3D& shape, FPVector3 position, FPQu
                                   int32_t layerMask, uint32_t options, std::vector<Hit3D>& hits) const {
     hits.clear();
     ForEachOverlap(
-        *this, shape, position, rotation, [&](const SceneCollider3D& c) { return Accepts(c, layerMask, options); },
+        *this, shape, position, rotation,
+        [&](const SceneCollider3D& c) { return Accepts(c, layerMask, options); },
         [&](const SceneCollider3D& c) {
             hits.push_back(MakeHit(c));
             return true;

@@ -5,9 +5,9 @@
 // Remove. An index outside the list reads as a zero value and a write to it is discarded (and logged),
 // so game code never touches memory outside the block.
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -105,7 +105,9 @@ public:
         return true;
     }
     /// Removes the first element equal to `value`.
-    bool Remove(const T& value) noexcept { return RemoveAt(IndexOf(value)); }
+    bool Remove(const T& value) noexcept {
+        return RemoveAt(IndexOf(value));
+    }
     [[nodiscard]] int32_t IndexOf(const T& value) const noexcept {
         const uint8_t* b = Block();
         if (b == nullptr) return -1;
@@ -114,7 +116,9 @@ public:
         }
         return -1;
     }
-    [[nodiscard]] bool Contains(const T& value) const noexcept { return IndexOf(value) >= 0; }
+    [[nodiscard]] bool Contains(const T& value) const noexcept {
+        return IndexOf(value) >= 0;
+    }
     void Clear() noexcept {
         if (uint8_t* b = Block()) Header(b)->Count = 0;
     }

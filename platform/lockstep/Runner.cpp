@@ -90,7 +90,8 @@ void Runner::Update(int32_t ticks) {
     while (m_transport->PollChecksumError(errorTick)) {
         if (OnChecksumError) OnChecksumError(errorTick, m_verified->DumpFrame());
     }
-    const bool catchingUp = m_config.CatchUpTicks > 0 && m_verified->Number() - verifiedBefore > m_config.CatchUpTicks;
+    const bool catchingUp =
+        m_config.CatchUpTicks > 0 && m_verified->Number() - verifiedBefore > m_config.CatchUpTicks;
     Predict(mispredicted || m_config.ForceRollback, catchingUp ? 0 : m_config.MaxPredictionTicks);
     if (OnSimulateFinished) OnSimulateFinished(*m_predicted);
 }

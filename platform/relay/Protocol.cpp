@@ -4,16 +4,26 @@ namespace relay {
 
 std::string_view DisconnectCauseName(DisconnectCause cause) noexcept {
     switch (cause) {
-        case DisconnectCause::None: return "None";
-        case DisconnectCause::ExceptionOnConnect: return "ExceptionOnConnect";
-        case DisconnectCause::ServerTimeout: return "ServerTimeout";
-        case DisconnectCause::ClientTimeout: return "ClientTimeout";
-        case DisconnectCause::DisconnectByServerLogic: return "DisconnectByServerLogic";
-        case DisconnectCause::InvalidAuthentication: return "InvalidAuthentication";
-        case DisconnectCause::InvalidRegion: return "InvalidRegion";
-        case DisconnectCause::MaxCcuReached: return "MaxCcuReached";
-        case DisconnectCause::OperationNotAllowedInCurrentState: return "OperationNotAllowedInCurrentState";
-        case DisconnectCause::DisconnectByClientLogic: return "DisconnectByClientLogic";
+        case DisconnectCause::None:
+            return "None";
+        case DisconnectCause::ExceptionOnConnect:
+            return "ExceptionOnConnect";
+        case DisconnectCause::ServerTimeout:
+            return "ServerTimeout";
+        case DisconnectCause::ClientTimeout:
+            return "ClientTimeout";
+        case DisconnectCause::DisconnectByServerLogic:
+            return "DisconnectByServerLogic";
+        case DisconnectCause::InvalidAuthentication:
+            return "InvalidAuthentication";
+        case DisconnectCause::InvalidRegion:
+            return "InvalidRegion";
+        case DisconnectCause::MaxCcuReached:
+            return "MaxCcuReached";
+        case DisconnectCause::OperationNotAllowedInCurrentState:
+            return "OperationNotAllowedInCurrentState";
+        case DisconnectCause::DisconnectByClientLogic:
+            return "DisconnectByClientLogic";
     }
     return "Unknown";
 }

@@ -61,9 +61,9 @@ enum class MessageType : uint16_t {
 /// Why a connection ended, as the client reports it.
 enum class DisconnectCause : uint8_t {
     None = 0,
-    ExceptionOnConnect = 1,     // the address could not be reached or did not answer in time
-    ServerTimeout = 2,          // the server went silent or its connection broke
-    ClientTimeout = 3,          // the server heard nothing from this client in time
+    ExceptionOnConnect = 1,  // the address could not be reached or did not answer in time
+    ServerTimeout = 2,       // the server went silent or its connection broke
+    ClientTimeout = 3,       // the server heard nothing from this client in time
     DisconnectByServerLogic = 4,
     InvalidAuthentication = 5,  // wrong application version or user id
     InvalidRegion = 6,          // the region is unknown or switched off
@@ -124,7 +124,9 @@ struct HelloMsg {
     static constexpr MessageType kType = MessageType::Hello;
     std::string AppVersion;
     template <class S>
-    void Serialize(S& s) { s.Text(AppVersion, WireLimits::MaxName); }
+    void Serialize(S& s) {
+        s.Text(AppVersion, WireLimits::MaxName);
+    }
 };
 
 struct RegionListMsg {
@@ -160,7 +162,9 @@ struct AuthOkMsg {
     static constexpr MessageType kType = MessageType::AuthOk;
     int64_t ServerTimeMs = 0;
     template <class S>
-    void Serialize(S& s) { s.Value(ServerTimeMs); }
+    void Serialize(S& s) {
+        s.Value(ServerTimeMs);
+    }
 };
 
 struct JoinOrCreateMsg {
@@ -177,7 +181,8 @@ struct JoinOrCreateMsg {
         s.Text(Name, WireLimits::MaxName);
         s.Bool(IsVisible);
         s.Value(MaxPlayers);
-        s.List(Plugins, WireLimits::MaxPlugins, [](auto& st, std::string& p) { st.Text(p, WireLimits::MaxName); });
+        s.List(Plugins, WireLimits::MaxPlugins,
+               [](auto& st, std::string& p) { st.Text(p, WireLimits::MaxName); });
         s.Value(PlayerTtlMs);
         s.Value(EmptyRoomTtlMs);
         SerializeProperties(s, Properties);
@@ -243,14 +248,18 @@ struct RejoinMsg {
     static constexpr MessageType kType = MessageType::Rejoin;
     std::string Name;
     template <class S>
-    void Serialize(S& s) { s.Text(Name, WireLimits::MaxName); }
+    void Serialize(S& s) {
+        s.Text(Name, WireLimits::MaxName);
+    }
 };
 
 struct LeaveMsg {
     static constexpr MessageType kType = MessageType::Leave;
     bool BecomeInactive = false;
     template <class S>
-    void Serialize(S& s) { s.Bool(BecomeInactive); }
+    void Serialize(S& s) {
+        s.Bool(BecomeInactive);
+    }
 };
 
 struct ActorJoinedMsg {
@@ -279,14 +288,18 @@ struct MasterChangedMsg {
     static constexpr MessageType kType = MessageType::MasterChanged;
     int32_t ActorNr = 0;
     template <class S>
-    void Serialize(S& s) { s.Value(ActorNr); }
+    void Serialize(S& s) {
+        s.Value(ActorNr);
+    }
 };
 
 struct PingMsg {
     static constexpr MessageType kType = MessageType::Ping;
     int64_t ClientTimeMs = 0;
     template <class S>
-    void Serialize(S& s) { s.Value(ClientTimeMs); }
+    void Serialize(S& s) {
+        s.Value(ClientTimeMs);
+    }
 };
 
 struct PongMsg {
@@ -416,7 +429,9 @@ struct TimeHintMsg {
     static constexpr MessageType kType = MessageType::TimeHint;
     int32_t LateByTicks = 0;
     template <class S>
-    void Serialize(S& s) { s.Value(LateByTicks); }
+    void Serialize(S& s) {
+        s.Value(LateByTicks);
+    }
 };
 
 struct ChecksumMsg {
@@ -434,21 +449,27 @@ struct ChecksumErrorMsg {
     static constexpr MessageType kType = MessageType::ChecksumError;
     int32_t Tick = 0;
     template <class S>
-    void Serialize(S& s) { s.Value(Tick); }
+    void Serialize(S& s) {
+        s.Value(Tick);
+    }
 };
 
 struct ResyncMsg {
     static constexpr MessageType kType = MessageType::Resync;
     int32_t FromTick = 1;
     template <class S>
-    void Serialize(S& s) { s.Value(FromTick); }
+    void Serialize(S& s) {
+        s.Value(FromTick);
+    }
 };
 
 struct PluginDisconnectMsg {
     static constexpr MessageType kType = MessageType::PluginDisconnect;
     std::string Reason;
     template <class S>
-    void Serialize(S& s) { s.Text(Reason, WireLimits::MaxText); }
+    void Serialize(S& s) {
+        s.Text(Reason, WireLimits::MaxText);
+    }
 };
 
 /// A whole frame: length, type and the message's fields. Empty when a field is above its cap.

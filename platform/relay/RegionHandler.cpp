@@ -15,7 +15,8 @@ const Region* RegionHandler::BestRegion() const {
     return best;
 }
 
-bool RegionHandler::PingMinimumOfRegions(std::function<void(RegionHandler&)> onComplete, int32_t pingsPerRegion) {
+bool RegionHandler::PingMinimumOfRegions(std::function<void(RegionHandler&)> onComplete,
+                                         int32_t pingsPerRegion) {
     if (IsPinging()) return false;
     m_onComplete = std::move(onComplete);
     for (const Region& r : EnabledRegions) {

@@ -102,10 +102,13 @@ ServerConnection RelayClient::Server() const noexcept {
 }
 
 void RelayClient::AddCallbackTarget(IRelayCallbacks* target) {
-    if (target && std::find(m_targets.begin(), m_targets.end(), target) == m_targets.end()) m_targets.push_back(target);
+    if (target && std::find(m_targets.begin(), m_targets.end(), target) == m_targets.end())
+        m_targets.push_back(target);
 }
 
-void RelayClient::RemoveCallbackTarget(IRelayCallbacks* target) { std::erase(m_targets, target); }
+void RelayClient::RemoveCallbackTarget(IRelayCallbacks* target) {
+    std::erase(m_targets, target);
+}
 
 template <class F>
 void RelayClient::Each(F&& call) {
@@ -146,8 +149,9 @@ bool RelayClient::ConnectUsingSettings(const AppSettings& settings) {
     if (settings.UseNameServer || !m_regions) {
         m_goToRegion = !settings.FixedRegion.empty();
         Open(settings.Server, settings.Port, ServerConnection::NameServer);
-    } else if (const auto held = std::find_if(m_regions->EnabledRegions.begin(), m_regions->EnabledRegions.end(),
-                                              [&](const Region& r) { return r.Code == settings.FixedRegion; });
+    } else if (const auto held =
+                   std::find_if(m_regions->EnabledRegions.begin(), m_regions->EnabledRegions.end(),
+                                [&](const Region& r) { return r.Code == settings.FixedRegion; });
                held != m_regions->EnabledRegions.end()) {
         // The held list knows the region's master.
         m_goToRegion = false;
@@ -293,7 +297,8 @@ void RelayClient::Service() {
         if (connectFailed || link->Reader.Error() || link->Broken || now - m_lastReceiveMs > kTimeoutMs) {
             link->Close();
             retired.push_back(std::move(m_link));
-            OnLinkClosed(connectFailed ? DisconnectCause::ExceptionOnConnect : DisconnectCause::ServerTimeout);
+            OnLinkClosed(connectFailed ? DisconnectCause::ExceptionOnConnect
+                                       : DisconnectCause::ServerTimeout);
             break;
         }
         if (link->Connected && now - m_lastPingMs >= kKeepAliveMs) {
@@ -325,7 +330,8 @@ void RelayClient::OnFrame(const FrameReader::Frame& frame) {
         }
         case MessageType::Disconnect: {
             DisconnectMsg message;
-            closeWith(DecodeBody(frame.Body, message) ? message.Cause : DisconnectCause::DisconnectByServerLogic);
+            closeWith(DecodeBody(frame.Body, message) ? message.Cause
+                                                      : DisconnectCause::DisconnectByServerLogic);
             return;
         }
         case MessageType::RegionList: {
@@ -333,8 +339,8 @@ void RelayClient::OnFrame(const FrameReader::Frame& frame) {
             if (!DecodeBody(frame.Body, list)) break;
             std::vector<Region> regions;
             for (const RegionInfo& info : list.Regions)
-                regions.push_back(
-                    {info.Code, info.Host + ":" + std::to_string(info.Port), info.Host, info.Port, info.PingPort});
+                regions.push_back({info.Code, info.Host + ":" + std::to_string(info.Port), info.Host,
+                                   info.Port, info.PingPort});
             if (m_regions) m_regions->Abort();
             m_regions = std::make_shared<RegionHandler>(std::move(regions), m_clock);
             m_state = ClientState::ConnectedToNameServer;
@@ -344,8 +350,9 @@ void RelayClient::OnFrame(const FrameReader::Frame& frame) {
             Each([&held](IRelayCallbacks& t) { t.OnRegionListReceived(*held); });
             if (m_goToRegion && m_link && m_link->Kind == ServerConnection::NameServer) {
                 m_goToRegion = false;
-                const auto it = std::find_if(held->EnabledRegions.begin(), held->EnabledRegions.end(),
-                                             [&](const Region& r) { return r.Code == m_settings.FixedRegion; });
+                const auto it =
+                    std::find_if(held->EnabledRegions.begin(), held->EnabledRegions.end(),
+                                 [&](const Region& r) { return r.Code == m_settings.FixedRegion; });
                 if (it == held->EnabledRegions.end()) {
                     closeWith(DisconnectCause::InvalidRegion);
                     return;
@@ -378,8 +385,9 @@ void RelayClient::OnFrame(const FrameReader::Frame& frame) {
             m_rejoining = false;
             m_state = ClientState::Joined;
             m_actorNr = joined.ActorNr;
-            m_room = RoomInfo{joined.Name,          joined.MaxPlayers, joined.PlayerTtlMs, joined.EmptyRoomTtlMs,
-                              joined.MasterActorNr, joined.Actors,     joined.Properties};
+            m_room =
+                RoomInfo{joined.Name,          joined.MaxPlayers, joined.PlayerTtlMs, joined.EmptyRoomTtlMs,
+                         joined.MasterActorNr, joined.Actors,     joined.Properties};
             if (joined.Created) Each([](IRelayCallbacks& t) { t.OnCreatedRoom(); });
             Each([](IRelayCallbacks& t) { t.OnJoinedRoom(); });
             return;
@@ -397,7 +405,8 @@ void RelayClient::OnFrame(const FrameReader::Frame& frame) {
             ActorJoinedMsg joined;
             if (!DecodeBody(frame.Body, joined)) break;
             if (m_room) {
-                std::erase_if(m_room->Actors, [&](const ActorInfo& a) { return a.ActorNr == joined.Actor.ActorNr; });
+                std::erase_if(m_room->Actors,
+                              [&](const ActorInfo& a) { return a.ActorNr == joined.Actor.ActorNr; });
                 m_room->Actors.push_back(joined.Actor);
             }
             Each([&](IRelayCallbacks& t) { t.OnPlayerEnteredRoom(joined.Actor); });
@@ -410,7 +419,8 @@ void RelayClient::OnFrame(const FrameReader::Frame& frame) {
                 for (ActorInfo& a : m_room->Actors)
                     if (a.ActorNr == left.ActorNr) a.Inactive = true;
                 if (!left.Inactive)
-                    std::erase_if(m_room->Actors, [&](const ActorInfo& a) { return a.ActorNr == left.ActorNr; });
+                    std::erase_if(m_room->Actors,
+                                  [&](const ActorInfo& a) { return a.ActorNr == left.ActorNr; });
             }
             Each([&](IRelayCallbacks& t) { t.OnPlayerLeftRoom(left.ActorNr, left.Inactive); });
             return;
@@ -452,7 +462,8 @@ void RelayClient::OnFrame(const FrameReader::Frame& frame) {
             if (m_session) m_session->OnPluginDisconnect(message.Reason);
             return;
         }
-        default: break;
+        default:
+            break;
     }
     // A frame this client cannot read: the relay speaks another protocol; the connection ends.
     closeWith(DisconnectCause::DisconnectByServerLogic);

@@ -136,8 +136,8 @@ public:
     [[nodiscard]] ServerConnection Server() const noexcept;
     [[nodiscard]] bool IsConnected() const noexcept { return m_state != ClientState::Disconnected; }
     [[nodiscard]] bool IsConnectedAndReady() const noexcept {
-        return m_state == ClientState::ConnectedToNameServer || m_state == ClientState::ConnectedToMasterServer ||
-               m_state == ClientState::Joined;
+        return m_state == ClientState::ConnectedToNameServer ||
+               m_state == ClientState::ConnectedToMasterServer || m_state == ClientState::Joined;
     }
     [[nodiscard]] DisconnectCause DisconnectedCause() const noexcept { return m_cause; }
     [[nodiscard]] const std::string& CurrentRegion() const noexcept { return m_region; }

@@ -4,11 +4,16 @@
 
 namespace relay {
 
-RelayTransport::RelayTransport(RelayClient& client) : m_client(&client) { client.SetSessionHandler(this); }
+RelayTransport::RelayTransport(RelayClient& client) : m_client(&client) {
+    client.SetSessionHandler(this);
+}
 
-RelayTransport::~RelayTransport() { m_client->SetSessionHandler(nullptr); }
+RelayTransport::~RelayTransport() {
+    m_client->SetSessionHandler(nullptr);
+}
 
-bool RelayTransport::Join(const std::string& clientId, uint8_t localPlayerCount, const SessionSettings& settings) {
+bool RelayTransport::Join(const std::string& clientId, uint8_t localPlayerCount,
+                          const SessionSettings& settings) {
     SessionJoinMsg join;
     join.ClientId = clientId;
     join.LocalPlayerCount = localPlayerCount;
@@ -26,7 +31,8 @@ bool RelayTransport::Resync() {
 int32_t RelayTransport::RelayTick() const {
     if (!m_started || m_settings.TickRate <= 0) return 0;
     const int64_t relayNow = m_client->NowMs() + m_client->ServerTimeOffsetMs();
-    return static_cast<int32_t>(std::max<int64_t>(0, (relayNow - m_sessionStartMs) * m_settings.TickRate / 1000));
+    return static_cast<int32_t>(
+        std::max<int64_t>(0, (relayNow - m_sessionStartMs) * m_settings.TickRate / 1000));
 }
 
 void RelayTransport::SendInput(int32_t slot, int32_t tick, const lockstep::PlayerTickInput& input) {
@@ -107,7 +113,9 @@ void RelayTransport::OnTimeHint(int32_t lateByTicks) {
     m_lead = std::clamp(m_lead + std::max(1, lateByTicks), 0, kMaxLeadTicks);
 }
 
-void RelayTransport::OnChecksumError(int32_t tick) { m_errors.push_back(tick); }
+void RelayTransport::OnChecksumError(int32_t tick) {
+    m_errors.push_back(tick);
+}
 
 void RelayTransport::OnPluginDisconnect(const std::string& reason) {
     if (PluginDisconnected) PluginDisconnected(reason);

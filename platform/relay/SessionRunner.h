@@ -45,7 +45,9 @@ public:
     void Shutdown();
 
     /// The running game; none before the session has started or after a shutdown.
-    [[nodiscard]] lockstep::Runner* Game() noexcept { return m_runner && m_runner->IsRunning() ? m_runner.get() : nullptr; }
+    [[nodiscard]] lockstep::Runner* Game() noexcept {
+        return m_runner && m_runner->IsRunning() ? m_runner.get() : nullptr;
+    }
     [[nodiscard]] bool TimedOut() const noexcept { return m_timedOut; }
     [[nodiscard]] RelayTransport& Transport() noexcept { return m_transport; }
     [[nodiscard]] lockstep::FrameContext& Context() noexcept { return *m_params.Context; }

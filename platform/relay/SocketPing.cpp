@@ -21,21 +21,24 @@ void Put32(uint8_t* p, uint32_t v) {
         p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 }  // namespace
 
 int64_t SteadyMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
 SocketPing::SocketPing(uint16_t port, std::function<int64_t()> clock)
     : m_port(port), m_clock(clock ? std::move(clock) : std::function<int64_t()>(SteadyMilliseconds)) {}
 
-SocketPing::~SocketPing() { Dispose(); }
+SocketPing::~SocketPing() {
+    Dispose();
+}
 
 void SocketPing::Dispose() {
     if (m_socket >= 0) ::close(m_socket);

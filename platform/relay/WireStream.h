@@ -18,7 +18,7 @@ public:
     static constexpr bool kReading = false;
 
     template <class T>
-        requires std::is_integral_v<T>
+    requires std::is_integral_v<T>
     void Value(const T& value) {
         using U = std::make_unsigned_t<T>;
         const U raw = static_cast<U>(value);
@@ -70,7 +70,7 @@ public:
     explicit WireReader(std::span<const uint8_t> bytes) noexcept : m_bytes(bytes) {}
 
     template <class T>
-        requires std::is_integral_v<T>
+    requires std::is_integral_v<T>
     void Value(T& value) {
         using U = std::make_unsigned_t<T>;
         if (!Need(sizeof(T))) {

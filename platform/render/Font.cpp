@@ -28,12 +28,14 @@ std::vector<char32_t> DecodeUtf8(std::string_view text) {
     return out;
 }
 
-std::optional<std::string> FindFontFile(std::string_view name, std::string* error, const std::string& folder) {
+std::optional<std::string> FindFontFile(std::string_view name, std::string* error,
+                                        const std::string& folder) {
     const auto fail = [error](std::string message) -> std::optional<std::string> {
         if (error) *error = std::move(message);
         return std::nullopt;
     };
-    if (name.empty() || name.find_first_of("/\\") != std::string_view::npos || name.find("..") != std::string_view::npos)
+    if (name.empty() || name.find_first_of("/\\") != std::string_view::npos ||
+        name.find("..") != std::string_view::npos)
         return fail("\"" + std::string(name) + "\" is not a font name");
     std::optional<std::filesystem::path> found;
     std::error_code ec;
@@ -41,7 +43,8 @@ std::optional<std::string> FindFontFile(std::string_view name, std::string* erro
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         const std::filesystem::path& path = it->path();
         const std::string extension = path.extension().string();
-        if (path.stem() != name || (extension != ".ttf" && extension != ".otf" && extension != ".ttc")) continue;
+        if (path.stem() != name || (extension != ".ttf" && extension != ".otf" && extension != ".ttc"))
+            continue;
         std::error_code fileError;
         if (!it->is_regular_file(fileError)) continue;
         if (!found || path < *found) found = path;
@@ -88,8 +91,9 @@ int Font::ClampSize(int pixelSize) {
 }
 
 bool Font::HasGlyph(char32_t c) const {
-    return std::any_of(m_faces.begin(), m_faces.end(),
-                       [c](const Face& f) { return FT_Get_Char_Index(static_cast<FT_Face>(f.face), c) != 0; });
+    return std::any_of(m_faces.begin(), m_faces.end(), [c](const Face& f) {
+        return FT_Get_Char_Index(static_cast<FT_Face>(f.face), c) != 0;
+    });
 }
 
 Font::Face& Font::FaceFor(char32_t c) {
@@ -141,7 +145,8 @@ void Font::Add(Atlas& atlas, int size, char32_t c) {
             g.atlasY = atlas.penY;
             for (int y = 0; y < g.height; ++y)
                 for (int x = 0; x < g.width; ++x)
-                    atlas.alpha[(static_cast<std::size_t>(g.atlasY + y) * Atlas::kSize) + static_cast<std::size_t>(g.atlasX + x)] =
+                    atlas.alpha[(static_cast<std::size_t>(g.atlasY + y) * Atlas::kSize) +
+                                static_cast<std::size_t>(g.atlasX + x)] =
                         slot->bitmap.buffer[y * slot->bitmap.pitch + x];
             atlas.penX += g.width + 1;
             atlas.rowHeight = std::max(atlas.rowHeight, g.height);

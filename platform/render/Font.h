@@ -35,17 +35,17 @@ std::optional<std::string> FindFontFile(std::string_view name, std::string* erro
 class Font {
 public:
     struct Glyph {
-        int width = 0, height = 0;    // pixels of the bitmap
+        int width = 0, height = 0;       // pixels of the bitmap
         int bearingX = 0, bearingY = 0;  // from the pen to the bitmap's left and top
-        float advance = 0;            // pixels to the next pen position
-        int atlasX = 0, atlasY = 0;   // where the bitmap sits in the atlas
+        float advance = 0;               // pixels to the next pen position
+        int atlasX = 0, atlasY = 0;      // where the bitmap sits in the atlas
     };
     struct Atlas {
         static constexpr int kSize = 1024;
         std::vector<std::uint8_t> alpha = std::vector<std::uint8_t>(kSize * kSize, 0);
         std::map<char32_t, Glyph> glyphs;
         int penX = 1, penY = 1, rowHeight = 0;
-        std::uint32_t version = 0;  // grows when a glyph is added
+        std::uint32_t version = 0;           // grows when a glyph is added
         float ascender = 0, lineHeight = 0;  // of the font's own face
     };
 

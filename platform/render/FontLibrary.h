@@ -18,9 +18,10 @@ class FontLibrary {
 public:
     // Null (with `error`) when the default font cannot be read. Fallbacks that are not installed
     // are left out, logged.
-    static std::unique_ptr<FontLibrary> Create(const std::string& defaultPath, std::string* error,
-                                               const std::vector<std::string>& fallbackNames = {kKoreanFontName},
-                                               const std::string& folder = kSystemFontFolder);
+    static std::unique_ptr<FontLibrary> Create(
+        const std::string& defaultPath, std::string* error,
+        const std::vector<std::string>& fallbackNames = {kKoreanFontName},
+        const std::string& folder = kSystemFontFolder);
 
     // The font named `name` (a file stem, as FindFontFile takes it); the default font for an empty
     // name and, logged once, for a name that is not installed or cannot be read.

@@ -44,7 +44,8 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(int width, int height
         eglTerminate(display);
         return fail("EGL has no desktop OpenGL");
     }
-    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+                                       EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configs = 0;
     eglChooseConfig(display, configAttributes, &config, 1, &configs);
@@ -53,12 +54,17 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(int width, int height
         eglTerminate(display);
         return fail("no EGL configuration for OpenGL");
     }
-    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                        EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                        EGL_CONTEXT_FLAGS_KHR, kDebugContext ? EGL_CONTEXT_OPENGL_DEBUG_BIT_KHR : 0,
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                        3,
+                                        EGL_CONTEXT_MINOR_VERSION,
+                                        3,
+                                        EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                        EGL_CONTEXT_FLAGS_KHR,
+                                        kDebugContext ? EGL_CONTEXT_OPENGL_DEBUG_BIT_KHR : 0,
                                         EGL_NONE};
-    EGLContext context =
-        eglCreateContext(display, configs > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttributes);
+    EGLContext context = eglCreateContext(display, configs > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
+                                          contextAttributes);
     if (context == EGL_NO_CONTEXT) {
         eglTerminate(display);
         return fail("no OpenGL 3.3 core context");
@@ -112,8 +118,8 @@ std::unique_ptr<WindowContext> WindowContext::Create(const std::string& title, i
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     auto w = std::unique_ptr<WindowContext>(new WindowContext());
-    w->m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    w->m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                   height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (!w->m_window) return fail("no window");
     w->m_context = SDL_GL_CreateContext(w->m_window);
     if (!w->m_context) return fail("no OpenGL 3.3 core context");
@@ -157,17 +163,28 @@ engine::KeyCode KeyOf(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<K>(static_cast<int>(K::A) + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9) return static_cast<K>(static_cast<int>(K::Alpha0) + (k - SDLK_0));
     switch (k) {
-        case SDLK_ESCAPE: return K::Escape;
-        case SDLK_RETURN: return K::Return;
-        case SDLK_SPACE: return K::Space;
-        case SDLK_BACKSPACE: return K::Backspace;
-        case SDLK_TAB: return K::Tab;
-        case SDLK_DELETE: return K::Delete;
-        case SDLK_UP: return K::UpArrow;
-        case SDLK_DOWN: return K::DownArrow;
-        case SDLK_LEFT: return K::LeftArrow;
-        case SDLK_RIGHT: return K::RightArrow;
-        default: return K::None;
+        case SDLK_ESCAPE:
+            return K::Escape;
+        case SDLK_RETURN:
+            return K::Return;
+        case SDLK_SPACE:
+            return K::Space;
+        case SDLK_BACKSPACE:
+            return K::Backspace;
+        case SDLK_TAB:
+            return K::Tab;
+        case SDLK_DELETE:
+            return K::Delete;
+        case SDLK_UP:
+            return K::UpArrow;
+        case SDLK_DOWN:
+            return K::DownArrow;
+        case SDLK_LEFT:
+            return K::LeftArrow;
+        case SDLK_RIGHT:
+            return K::RightArrow;
+        default:
+            return K::None;
     }
 }
 
@@ -227,18 +244,18 @@ bool WindowInput::Handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            Queue(
-                {kMouse, ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
-                 e.type == SDL_MOUSEBUTTONDOWN ? engine::TouchPhase::Began : engine::TouchPhase::Ended});
+            Queue({kMouse, ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                   e.type == SDL_MOUSEBUTTONDOWN ? engine::TouchPhase::Began : engine::TouchPhase::Ended});
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            Queue(
-                {kMouse, ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
-                 (e.motion.state & SDL_BUTTON_LMASK) != 0 ? engine::TouchPhase::Moved : engine::TouchPhase::Stationary});
+            Queue({kMouse, ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+                   (e.motion.state & SDL_BUTTON_LMASK) != 0 ? engine::TouchPhase::Moved
+                                                            : engine::TouchPhase::Stationary});
             break;
         case SDL_MOUSEWHEEL:
-            if (e.wheel.which != SDL_TOUCH_MOUSEID && e.wheel.y != 0) ui::UICamera::InjectScroll(static_cast<float>(e.wheel.y));
+            if (e.wheel.which != SDL_TOUCH_MOUSEID && e.wheel.y != 0)
+                ui::UICamera::InjectScroll(static_cast<float>(e.wheel.y));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -246,7 +263,7 @@ bool WindowInput::Handle(const SDL_Event& e) {
             // Finger positions are fractions of the window.
             const engine::Vector2 pos = ToScreen(e.tfinger.x * m_windowSize.x, e.tfinger.y * m_windowSize.y);
             const int id = FingerId(e.tfinger.touchId, e.tfinger.fingerId);
-            const engine::TouchPhase phase = e.type == SDL_FINGERDOWN   ? engine::TouchPhase::Began
+            const engine::TouchPhase phase = e.type == SDL_FINGERDOWN ? engine::TouchPhase::Began
                                              : e.type == SDL_FINGERUP ? engine::TouchPhase::Ended
                                                                       : engine::TouchPhase::Moved;
             if (phase == engine::TouchPhase::Ended) m_fingers.erase({e.tfinger.touchId, e.tfinger.fingerId});

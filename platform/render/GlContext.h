@@ -78,7 +78,8 @@ private:
 // An SDL2 window with an OpenGL 3.3 core context; PumpEvents hands its input to the engine.
 class WindowContext final : public GlContext {
 public:
-    static std::unique_ptr<WindowContext> Create(const std::string& title, int width, int height, std::string* error);
+    static std::unique_ptr<WindowContext> Create(const std::string& title, int width, int height,
+                                                 std::string* error);
     ~WindowContext() override;
     void MakeCurrent() override;
     void Present() override;

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <cmath>
 #include <numbers>
 
 #include "platform/engine/Application.h"
@@ -302,9 +302,10 @@ struct GlRenderer::Mesh {
         int offset = 0;
         for (std::size_t i = 0; i < attributes.size(); ++i) {
             glEnableVertexAttribArray(static_cast<GLuint>(i));
-            glVertexAttribPointer(static_cast<GLuint>(i), attributes[i], GL_FLOAT, GL_FALSE,
-                                  stride * static_cast<GLsizei>(sizeof(float)),
-                                  reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset) * sizeof(float)));
+            glVertexAttribPointer(
+                static_cast<GLuint>(i), attributes[i], GL_FLOAT, GL_FALSE,
+                stride * static_cast<GLsizei>(sizeof(float)),
+                reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset) * sizeof(float)));
             offset += attributes[i];
         }
         glBindVertexArray(0);
@@ -324,7 +325,8 @@ struct GlRenderer::Mesh {
     void Upload(const std::vector<float>& data, GLenum usage) {
         if (usage == GL_STATIC_DRAW) vertices = data;
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), usage);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                     usage);
         count = static_cast<GLsizei>(data.size() / static_cast<std::size_t>(Stride()));
     }
 };
@@ -400,7 +402,8 @@ struct GlRenderer::DrawItem {
 
 GlRenderer::GlRenderer(GlContext& context) : m_context(context) {}
 
-std::unique_ptr<GlRenderer> GlRenderer::Create(GlContext& context, std::string* error, const std::string& fontPath) {
+std::unique_ptr<GlRenderer> GlRenderer::Create(GlContext& context, std::string* error,
+                                               const std::string& fontPath) {
     context.MakeCurrent();
     auto r = std::unique_ptr<GlRenderer>(new GlRenderer(context));
     if (!r->Init(error, fontPath)) return nullptr;
@@ -523,8 +526,8 @@ unsigned GlRenderer::TextureOf(const std::shared_ptr<const engine::Texture>& tex
     }
     if (entry->version != texture->Version()) {
         glBindTexture(GL_TEXTURE_2D, entry->id);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     texture->Pixels().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, texture->Pixels().data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -536,8 +539,8 @@ unsigned GlRenderer::TextureOf(const std::shared_ptr<const engine::Texture>& tex
 
 GlRenderer::Framebuffer& GlRenderer::TargetOf(const std::shared_ptr<engine::RenderTexture>& texture) {
     auto& slot = m_targets[texture.get()];
-    if (!slot.second || slot.first.expired() || slot.first.lock() != texture || slot.second->width != texture->Width() ||
-        slot.second->height != texture->Height()) {
+    if (!slot.second || slot.first.expired() || slot.first.lock() != texture ||
+        slot.second->width != texture->Width() || slot.second->height != texture->Height()) {
         slot.first = texture;
         slot.second = std::make_unique<Framebuffer>(texture->Width(), texture->Height());
     }
@@ -553,7 +556,8 @@ void GlRenderer::DrawFrame() {
     if (m_capture) m_capture->clear();
     const int width = m_context.Width();
     const int height = m_context.Height();
-    if (width != m_frame->width || height != m_frame->height) m_frame = std::make_unique<Framebuffer>(width, height);
+    if (width != m_frame->width || height != m_frame->height)
+        m_frame = std::make_unique<Framebuffer>(width, height);
     engine::Application::Device().screenWidth = width;
     engine::Application::Device().screenHeight = height;
     // Textures of destroyed owners go.
@@ -569,7 +573,8 @@ void GlRenderer::DrawFrame() {
     engine::World* world = engine::World::CurrentOrNull();
     if (!world) {
         glFinish();
-        m_stats.frameMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        m_stats.frameMilliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         return;
     }
     std::vector<engine::Camera*> cameras;
@@ -589,7 +594,8 @@ void GlRenderer::DrawFrame() {
     DrawUi(width, height);
     CheckGlErrors("the widget kit's pass");
     glFinish();
-    m_stats.frameMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    m_stats.frameMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void GlRenderer::Present() {
@@ -691,7 +697,8 @@ void GlRenderer::DrawCamera(const engine::Camera& camera, const Framebuffer& tar
             (IsBlended(m.get()) ? blended : opaque).push_back({renderer, m.get(), distance});
     }
     std::stable_sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.renderer->sortingOrder != b.renderer->sortingOrder) return a.renderer->sortingOrder < b.renderer->sortingOrder;
+        if (a.renderer->sortingOrder != b.renderer->sortingOrder)
+            return a.renderer->sortingOrder < b.renderer->sortingOrder;
         return a.distance > b.distance;
     });
 
@@ -713,13 +720,17 @@ void GlRenderer::DrawCamera(const engine::Camera& camera, const Framebuffer& tar
     for (const DrawItem& item : opaque) {
         bool lit = false, depthWrite = true;
         const Color color = colourOf(item.material, &lit, &depthWrite);
-        ForEachPart(item.renderer->mesh, item.renderer->DrawMatrix(), [&](const Mesh& mesh, const Matrix4x4& model) {
-            auto it = std::find_if(m_batches.begin(), m_batches.end(),
-                                   [&](const Batch& b) { return b.mesh == &mesh && b.depthWrite == depthWrite; });
-            if (it == m_batches.end()) it = m_batches.insert(m_batches.end(), Batch{&mesh, depthWrite, false, 0, 0});
-            ++it->count;
-            parts.push_back({static_cast<std::size_t>(it - m_batches.begin()), {model, color, lit ? 1.0f : 0.0f}});
-        });
+        ForEachPart(
+            item.renderer->mesh, item.renderer->DrawMatrix(), [&](const Mesh& mesh, const Matrix4x4& model) {
+                auto it = std::find_if(m_batches.begin(), m_batches.end(), [&](const Batch& b) {
+                    return b.mesh == &mesh && b.depthWrite == depthWrite;
+                });
+                if (it == m_batches.end())
+                    it = m_batches.insert(m_batches.end(), Batch{&mesh, depthWrite, false, 0, 0});
+                ++it->count;
+                parts.push_back(
+                    {static_cast<std::size_t>(it - m_batches.begin()), {model, color, lit ? 1.0f : 0.0f}});
+            });
         ++m_stats.renderers;
     }
     std::size_t next = 0;
@@ -736,13 +747,14 @@ void GlRenderer::DrawCamera(const engine::Camera& camera, const Framebuffer& tar
     for (const DrawItem& item : blended) {
         bool lit = false, depthWrite = true;
         const Color color = colourOf(item.material, &lit, &depthWrite);
-        ForEachPart(item.renderer->mesh, item.renderer->DrawMatrix(), [&](const Mesh& mesh, const Matrix4x4& model) {
-            if (m_batches.empty() || !m_batches.back().blended || m_batches.back().mesh != &mesh ||
-                m_batches.back().depthWrite != depthWrite)
-                m_batches.push_back({&mesh, depthWrite, true, m_instances.size(), 0});
-            ++m_batches.back().count;
-            m_instances.push_back({model, color, lit ? 1.0f : 0.0f});
-        });
+        ForEachPart(item.renderer->mesh, item.renderer->DrawMatrix(),
+                    [&](const Mesh& mesh, const Matrix4x4& model) {
+                        if (m_batches.empty() || !m_batches.back().blended ||
+                            m_batches.back().mesh != &mesh || m_batches.back().depthWrite != depthWrite)
+                            m_batches.push_back({&mesh, depthWrite, true, m_instances.size(), 0});
+                        ++m_batches.back().count;
+                        m_instances.push_back({model, color, lit ? 1.0f : 0.0f});
+                    });
         ++m_stats.renderers;
     }
     glEnable(GL_DEPTH_TEST);
@@ -755,9 +767,10 @@ void GlRenderer::DrawCamera(const engine::Camera& camera, const Framebuffer& tar
     glEnable(GL_BLEND);
 
     // Lines and particles, blended, without writing depth.
-    std::stable_sort(special.begin(), special.end(), [](const engine::Renderer* a, const engine::Renderer* b) {
-        return a->sortingOrder < b->sortingOrder;
-    });
+    std::stable_sort(special.begin(), special.end(),
+                     [](const engine::Renderer* a, const engine::Renderer* b) {
+                         return a->sortingOrder < b->sortingOrder;
+                     });
     glDepthMask(GL_FALSE);
     // One stream for all of them: triangles of one draw are drawn in their order.
     std::vector<float> v;
@@ -781,7 +794,8 @@ void GlRenderer::DrawCamera(const engine::Camera& camera, const Framebuffer& tar
                 const float w1 = line->startWidth + (line->endWidth - line->startWidth) * f1;
                 Vector3 side = Vector3::Cross(b - a, camForward).Normalized();
                 if (side == Vector3::Zero()) side = camRight;
-                quad(a - side * (w0 * 0.5f), b - side * (w1 * 0.5f), b + side * (w1 * 0.5f), a + side * (w0 * 0.5f), tint);
+                quad(a - side * (w0 * 0.5f), b - side * (w1 * 0.5f), b + side * (w1 * 0.5f),
+                     a + side * (w0 * 0.5f), tint);
             }
         } else if (const auto* ps = renderer->GetGameObject()->GetComponent<engine::ParticleSystem>()) {
             const Matrix4x4 toWorld = ps->GetTransform()->LocalToWorldMatrix();
@@ -789,7 +803,8 @@ void GlRenderer::DrawCamera(const engine::Camera& camera, const Framebuffer& tar
             for (const engine::Particle& p : ps->particles()) {
                 const Vector3 c = local ? toWorld.MultiplyPoint(p.position) : p.position;
                 const Vector3 rx = camRight * (p.size * 0.5f), uy = camUp * (p.size * 0.5f);
-                const Color col(p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b, p.color.a * tint.a);
+                const Color col(p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b,
+                                p.color.a * tint.a);
                 quad(c - rx - uy, c + rx - uy, c + rx + uy, c - rx + uy, col);
             }
         }
@@ -847,9 +862,11 @@ void GlRenderer::ForEachPart(const engine::PrimitiveMesh& mesh, const Matrix4x4&
             const float d = s.x;
             const float body = std::max(0.0f, s.y - d);
             const Mesh& sphere = *m_meshes[static_cast<int>(T::Sphere)];
-            if (body > 0) emit(*m_meshes[static_cast<int>(T::Cylinder)], model * Scaled(mesh.center, {d, body, s.z}));
+            if (body > 0)
+                emit(*m_meshes[static_cast<int>(T::Cylinder)], model * Scaled(mesh.center, {d, body, s.z}));
             for (const float end : {-0.5f, 0.5f})
-                emit(sphere, model * Scaled(mesh.center + Vector3{0, end * body, 0}, {d, std::min(d, s.y), s.z}));
+                emit(sphere,
+                     model * Scaled(mesh.center + Vector3{0, end * body, 0}, {d, std::min(d, s.y), s.z}));
             return;
         }
     }
@@ -862,8 +879,8 @@ void GlRenderer::DrawBatches(const Matrix4x4& viewProjection) {
     glUniform3f(m_lit->At("uLightDir"), m_lightDirection.x, m_lightDirection.y, m_lightDirection.z);
     glUniform3f(m_lit->At("uLightColor"), m_lightColor.r, m_lightColor.g, m_lightColor.b);
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instances.size() * sizeof(Instance)), m_instances.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instances.size() * sizeof(Instance)),
+                 m_instances.data(), GL_STREAM_DRAW);
     constexpr auto stride = static_cast<GLsizei>(sizeof(Instance));
     for (const Batch& b : m_batches) {
         if (b.blended) glEnable(GL_BLEND);
@@ -884,7 +901,8 @@ void GlRenderer::DrawBatches(const Matrix4x4& viewProjection) {
         for (std::size_t i = b.first; i < b.first + b.count; ++i) {
             const Matrix4x4 mvp = viewProjection * m_instances[i].model;
             for (std::size_t k = 0; k + 6 <= v.size(); k += 6)
-                m_capture->push_back(Flat(mvp.MultiplyPoint4({v[k], v[k + 1], v[k + 2]}), m_instances[i].color));
+                m_capture->push_back(
+                    Flat(mvp.MultiplyPoint4({v[k], v[k + 1], v[k + 2]}), m_instances[i].color));
         }
     }
     glBindVertexArray(0);
@@ -897,7 +915,8 @@ void GlRenderer::DrawColored(const std::vector<float>& vertices, const Matrix4x4
     glBindVertexArray(m_stream->vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_stream->vbo);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
     glDisableVertexAttribArray(2);
     m_stream->Upload(vertices, GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, m_stream->count);
@@ -905,8 +924,9 @@ void GlRenderer::DrawColored(const std::vector<float>& vertices, const Matrix4x4
     m_stats.triangles += m_stream->count / 3;
     if (!m_capture) return;
     for (std::size_t k = 0; k + 7 <= vertices.size(); k += 7)
-        m_capture->push_back(Flat(viewProjection.MultiplyPoint4({vertices[k], vertices[k + 1], vertices[k + 2]}),
-                                  {vertices[k + 3], vertices[k + 4], vertices[k + 5], vertices[k + 6]}));
+        m_capture->push_back(
+            Flat(viewProjection.MultiplyPoint4({vertices[k], vertices[k + 1], vertices[k + 2]}),
+                 {vertices[k + 3], vertices[k + 4], vertices[k + 5], vertices[k + 6]}));
 }
 
 // ---- The widget kit
@@ -931,7 +951,8 @@ struct ScreenMapping {
             origin = root->GetTransform()->Position();
     }
     Vector3 operator()(Vector3 world) const {
-        return {(world.x - origin.x) / pixelSize + halfWidth, (world.y - origin.y) / pixelSize + halfHeight, 0};
+        return {(world.x - origin.x) / pixelSize + halfWidth, (world.y - origin.y) / pixelSize + halfHeight,
+                0};
     }
 };
 
@@ -993,7 +1014,8 @@ void GlRenderer::Quad(unsigned texture, UiMode mode, const ScreenRect& clip, Scr
     // A new draw where the clip changes or where the draw already samples another texture.
     UiDraw* draw = m_uiDraws.empty() ? nullptr : &m_uiDraws.back();
     if (draw && (clip.x0 != draw->clip.x0 || clip.y0 != draw->clip.y0 || clip.x1 != draw->clip.x1 ||
-                 clip.y1 != draw->clip.y1 || (mode == UiMode::Textured && draw->texture && draw->texture != texture) ||
+                 clip.y1 != draw->clip.y1 ||
+                 (mode == UiMode::Textured && draw->texture && draw->texture != texture) ||
                  (mode == UiMode::Glyph && draw->glyphs && draw->glyphs != texture)))
         draw = nullptr;
     if (!draw) {
@@ -1026,12 +1048,13 @@ void GlRenderer::FlushUi(int width, int height) {
     glUniform1i(m_ui->At("uGlyphs"), 1);
     glBindVertexArray(m_uiStream->vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_uiStream->vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_uiBatch.size() * sizeof(UiVertex)), m_uiBatch.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_uiBatch.size() * sizeof(UiVertex)),
+                 m_uiBatch.data(), GL_STREAM_DRAW);
     for (const UiDraw& d : m_uiDraws) {
         const auto x = static_cast<GLint>(std::floor(d.clip.x0));
         const auto y = static_cast<GLint>(std::floor(d.clip.y0));
-        glScissor(x, y, static_cast<GLsizei>(std::ceil(d.clip.x1)) - x, static_cast<GLsizei>(std::ceil(d.clip.y1)) - y);
+        glScissor(x, y, static_cast<GLsizei>(std::ceil(d.clip.x1)) - x,
+                  static_cast<GLsizei>(std::ceil(d.clip.y1)) - y);
         // A sampler with nothing to sample still needs a complete texture bound.
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, d.glyphs ? d.glyphs : m_white);
@@ -1052,7 +1075,8 @@ void GlRenderer::FlushUi(int width, int height) {
     }
 }
 
-void GlRenderer::DrawSprite(const ui::UISprite& sprite, const ScreenRect& r, Color color, const ScreenRect& clip) {
+void GlRenderer::DrawSprite(const ui::UISprite& sprite, const ScreenRect& r, Color color,
+                            const ScreenRect& clip) {
     ScreenRect shown = r;
     const bool filled = sprite.type == ui::UISprite::Type::Filled;
     const float fill = filled ? sprite.fillAmount() : 1.0f;
@@ -1072,13 +1096,15 @@ void GlRenderer::DrawSprite(const ui::UISprite& sprite, const ScreenRect& r, Col
     Quad(tex, UiMode::Textured, clip, shown, u0, flip ? 1 - v0 : v0, u1, flip ? 1 - v1 : v1, color);
 }
 
-void GlRenderer::DrawTexture(const ui::UITexture& texture, const ScreenRect& r, Color color, const ScreenRect& clip) {
+void GlRenderer::DrawTexture(const ui::UITexture& texture, const ScreenRect& r, Color color,
+                             const ScreenRect& clip) {
     bool flip = false;
     const unsigned tex = TextureOf(texture.mainTexture, &flip);
     Quad(tex, UiMode::Textured, clip, r, 0, flip ? 1 : 0, 1, flip ? 0 : 1, color);
 }
 
-void GlRenderer::DrawLabel(const ui::UILabel& label, const ScreenRect& r, Color color, const ScreenRect& clip) {
+void GlRenderer::DrawLabel(const ui::UILabel& label, const ScreenRect& r, Color color,
+                           const ScreenRect& clip) {
     if (!m_fonts || label.text().empty()) return;
     // Lines split at line breaks; the text's size fills the label's height line by line.
     std::vector<std::vector<char32_t>> lines(1);
@@ -1091,8 +1117,10 @@ void GlRenderer::DrawLabel(const ui::UILabel& label, const ScreenRect& r, Color 
     }
     // The font size is in the kit's virtual pixels; the label's height on screen gives the scale.
     const float scale = label.height > 0 ? (r.y1 - r.y0) / static_cast<float>(label.height) : 1.0f;
-    const int pixelSize = Font::ClampSize(static_cast<int>(std::lround(static_cast<float>(label.fontSize) * scale)));
-    Font& font = m_fonts->Get(label.trueTypeFont ? std::string_view(label.trueTypeFont->name) : std::string_view());
+    const int pixelSize =
+        Font::ClampSize(static_cast<int>(std::lround(static_cast<float>(label.fontSize) * scale)));
+    Font& font =
+        m_fonts->Get(label.trueTypeFont ? std::string_view(label.trueTypeFont->name) : std::string_view());
     Font::Atlas& atlas = font.Prepare(pixelSize, all);
     auto& [texture, version] = m_fontTextures[{&font, pixelSize}];
     if (!texture) {
@@ -1102,8 +1130,8 @@ void GlRenderer::DrawLabel(const ui::UILabel& label, const ScreenRect& r, Color 
     if (version != atlas.version) {
         glBindTexture(GL_TEXTURE_2D, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::Atlas::kSize, Font::Atlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     atlas.alpha.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::Atlas::kSize, Font::Atlas::kSize, 0, GL_RED,
+                     GL_UNSIGNED_BYTE, atlas.alpha.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         version = atlas.version;
@@ -1124,9 +1152,11 @@ void GlRenderer::DrawLabel(const ui::UILabel& label, const ScreenRect& r, Color 
             if (g.width > 0 && g.height > 0) {
                 const float x0 = std::round(pen) + static_cast<float>(g.bearingX);
                 const float y1 = baseline + static_cast<float>(g.bearingY);
-                const ScreenRect q{x0, y1 - static_cast<float>(g.height), x0 + static_cast<float>(g.width), y1};
-                Quad(texture, UiMode::Glyph, clip, q, static_cast<float>(g.atlasX) / k, static_cast<float>(g.atlasY) / k,
-                     static_cast<float>(g.atlasX + g.width) / k, static_cast<float>(g.atlasY + g.height) / k, color);
+                const ScreenRect q{x0, y1 - static_cast<float>(g.height), x0 + static_cast<float>(g.width),
+                                   y1};
+                Quad(texture, UiMode::Glyph, clip, q, static_cast<float>(g.atlasX) / k,
+                     static_cast<float>(g.atlasY) / k, static_cast<float>(g.atlasX + g.width) / k,
+                     static_cast<float>(g.atlasY + g.height) / k, color);
             }
             pen += g.advance;
         }

@@ -120,11 +120,14 @@ private:
     const Mesh& RingMesh(float thickness);
 
     void DrawUi(int width, int height);
-    void DrawSprite(const ui::UISprite& sprite, const ScreenRect& r, engine::Color color, const ScreenRect& clip);
-    void DrawTexture(const ui::UITexture& texture, const ScreenRect& r, engine::Color color, const ScreenRect& clip);
-    void DrawLabel(const ui::UILabel& label, const ScreenRect& r, engine::Color color, const ScreenRect& clip);
-    void Quad(unsigned texture, UiMode mode, const ScreenRect& clip, ScreenRect r, float u0, float v0, float u1,
-              float v1, engine::Color color);
+    void DrawSprite(const ui::UISprite& sprite, const ScreenRect& r, engine::Color color,
+                    const ScreenRect& clip);
+    void DrawTexture(const ui::UITexture& texture, const ScreenRect& r, engine::Color color,
+                     const ScreenRect& clip);
+    void DrawLabel(const ui::UILabel& label, const ScreenRect& r, engine::Color color,
+                   const ScreenRect& clip);
+    void Quad(unsigned texture, UiMode mode, const ScreenRect& clip, ScreenRect r, float u0, float v0,
+              float u1, float v1, engine::Color color);
     void FlushUi(int width, int height);
     void CheckGlErrors(const char* pass);
     static void OnGlMessage(unsigned source, unsigned type, unsigned id, unsigned severity, int length,
@@ -137,12 +140,13 @@ private:
     std::unique_ptr<FontLibrary> m_fonts;
     std::unique_ptr<Program> m_lit, m_colored, m_ui;
     std::map<int, std::unique_ptr<Mesh>> m_meshes;  // by primitive type, rings by thickness
-    std::unique_ptr<Mesh> m_stream;    // for lines and particles
-    std::unique_ptr<Mesh> m_uiStream;  // for the widget kit
+    std::unique_ptr<Mesh> m_stream;                 // for lines and particles
+    std::unique_ptr<Mesh> m_uiStream;               // for the widget kit
     unsigned m_instanceBuffer = 0;
     std::unique_ptr<Framebuffer> m_frame;
     std::map<const engine::Texture*, std::unique_ptr<TextureEntry>> m_textures;
-    std::map<const engine::RenderTexture*, std::pair<std::weak_ptr<engine::RenderTexture>, std::unique_ptr<Framebuffer>>>
+    std::map<const engine::RenderTexture*,
+             std::pair<std::weak_ptr<engine::RenderTexture>, std::unique_ptr<Framebuffer>>>
         m_targets;
     // By font and pixel size: texture, version.
     std::map<std::pair<const Font*, int>, std::pair<unsigned, std::uint32_t>> m_fontTextures;

@@ -113,7 +113,8 @@ void SdlAudioBackend::Mix(float* out, int frames) {
                 }
             } else {
                 const double fade = length > 0 ? 1.0 - v.seconds / length : 0.0;
-                left = right = static_cast<float>(0.25 * fade * std::sin(2 * std::numbers::pi * v.tone * v.seconds));
+                left = right =
+                    static_cast<float>(0.25 * fade * std::sin(2 * std::numbers::pi * v.tone * v.seconds));
             }
             out[f * kChannels] += left * v.gain;
             out[f * kChannels + 1] += right * v.gain;

@@ -7,7 +7,8 @@
 namespace render {
 
 void SdlClipboard::SetText(const std::string& text) {
-    if (SDL_SetClipboardText(text.c_str()) != 0) engine::Log::Warning(std::string("clipboard: ") + SDL_GetError());
+    if (SDL_SetClipboardText(text.c_str()) != 0)
+        engine::Log::Warning(std::string("clipboard: ") + SDL_GetError());
 }
 
 std::string SdlClipboard::GetText() const {

@@ -16,13 +16,17 @@ void Analytics::CheckAndFixDependenciesAsync(const std::function<void(Dependency
     if (done) done(s_status);
 }
 
-const AnalyticsApp* Analytics::DefaultInstance() noexcept { return s_app ? &*s_app : nullptr; }
+const AnalyticsApp* Analytics::DefaultInstance() noexcept {
+    return s_app ? &*s_app : nullptr;
+}
 
 void Analytics::LogEvent(const std::string& name) {
     SdkRecorder::Record((s_app ? "analytics.event " : "analytics.dropped ") + name);
 }
 
-void Analytics::SetDependencyStatus(DependencyStatus status) noexcept { s_status = status; }
+void Analytics::SetDependencyStatus(DependencyStatus status) noexcept {
+    s_status = status;
+}
 
 void Analytics::Reset() {
     s_status = DependencyStatus::Available;

@@ -10,8 +10,9 @@ bool s_started = false;
 void Attribution::Start(const AttributionConfig& config) {
     if (s_started) return;
     s_started = true;
-    SdkRecorder::Record("attribution.start " + config.appToken +
-                        (config.environment == AttributionEnvironment::Production ? " production" : " sandbox"));
+    SdkRecorder::Record(
+        "attribution.start " + config.appToken +
+        (config.environment == AttributionEnvironment::Production ? " production" : " sandbox"));
 }
 
 void Attribution::TrackEvent(const AttributionEvent& event) {
@@ -20,12 +21,17 @@ void Attribution::TrackEvent(const AttributionEvent& event) {
         return;
     }
     std::string line = "attribution.track " + event.eventToken;
-    for (const auto& [key, value] : event.callbackParameters) line.append(" ").append(key).append("=").append(value);
+    for (const auto& [key, value] : event.callbackParameters)
+        line.append(" ").append(key).append("=").append(value);
     SdkRecorder::Record(std::move(line));
 }
 
-bool Attribution::IsStarted() noexcept { return s_started; }
+bool Attribution::IsStarted() noexcept {
+    return s_started;
+}
 
-void Attribution::Reset() { s_started = false; }
+void Attribution::Reset() {
+    s_started = false;
+}
 
 }  // namespace sdk

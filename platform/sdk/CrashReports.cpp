@@ -12,12 +12,16 @@ void CrashReports::SetReportUncaughtExceptionsAsFatal(bool value) {
     SdkRecorder::Record(std::string("crash.fatal_uncaught ") + (value ? "true" : "false"));
 }
 
-bool CrashReports::ReportUncaughtExceptionsAsFatal() noexcept { return s_fatal; }
+bool CrashReports::ReportUncaughtExceptionsAsFatal() noexcept {
+    return s_fatal;
+}
 
 void CrashReports::ReportUncaught(const std::string& what) {
     SdkRecorder::Record((s_fatal ? "crash.fatal " : "crash.nonfatal ") + what);
 }
 
-void CrashReports::Reset() { s_fatal = false; }
+void CrashReports::Reset() {
+    s_fatal = false;
+}
 
 }  // namespace sdk

@@ -33,8 +33,12 @@ void DeepLinks::Activate(const std::string& url) {
         if (handler) handler(url);
 }
 
-std::size_t DeepLinks::HandlerCount() noexcept { return Handlers().size(); }
+std::size_t DeepLinks::HandlerCount() noexcept {
+    return Handlers().size();
+}
 
-void DeepLinks::Reset() { Handlers().clear(); }
+void DeepLinks::Reset() {
+    Handlers().clear();
+}
 
 }  // namespace sdk

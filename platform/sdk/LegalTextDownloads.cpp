@@ -7,7 +7,8 @@ ILegalTextDownloads* g_downloads = nullptr;
 
 class RecordedRequest final : public ILegalTextRequest {
 public:
-    RecordedRequest(bool found, std::string text, int polls) : m_found(found), m_text(std::move(text)), m_left(polls) {}
+    RecordedRequest(bool found, std::string text, int polls)
+        : m_found(found), m_text(std::move(text)), m_left(polls) {}
     [[nodiscard]] bool IsDone() const override { return m_left <= 0; }
     [[nodiscard]] bool Succeeded() const override { return IsDone() && m_found; }
     [[nodiscard]] const std::string& Text() const override { return Succeeded() ? m_text : m_empty; }
@@ -27,8 +28,8 @@ private:
 std::shared_ptr<ILegalTextRequest> RecordingLegalTextDownloads::Get(const std::string& url) {
     requested.push_back(url);
     const auto it = texts.find(url);
-    return std::make_shared<RecordedRequest>(it != texts.end(), it != texts.end() ? it->second : std::string(),
-                                             pollsUntilDone);
+    return std::make_shared<RecordedRequest>(it != texts.end(),
+                                             it != texts.end() ? it->second : std::string(), pollsUntilDone);
 }
 
 ILegalTextDownloads& LegalTexts::Get() {
@@ -36,6 +37,8 @@ ILegalTextDownloads& LegalTexts::Get() {
     return g_downloads ? *g_downloads : fallback;
 }
 
-void LegalTexts::Set(ILegalTextDownloads* downloads) { g_downloads = downloads; }
+void LegalTexts::Set(ILegalTextDownloads* downloads) {
+    g_downloads = downloads;
+}
 
 }  // namespace sdk

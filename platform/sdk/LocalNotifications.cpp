@@ -28,6 +28,8 @@ ILocalNotifications& Notifications::Get() {
     return g_notifications ? *g_notifications : fallback;
 }
 
-void Notifications::Set(ILocalNotifications* notifications) { g_notifications = notifications; }
+void Notifications::Set(ILocalNotifications* notifications) {
+    g_notifications = notifications;
+}
 
 }  // namespace sdk

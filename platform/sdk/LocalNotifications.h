@@ -51,7 +51,8 @@ public:
     std::vector<NotificationChannel> channels;
     std::vector<Sent> sent;
     int cancelAllCount = 0;
-    std::vector<std::string> calls;  // "RegisterNotificationChannel", "CancelAllNotifications", "SendNotification"
+    std::vector<std::string>
+        calls;  // "RegisterNotificationChannel", "CancelAllNotifications", "SendNotification"
 
     void RegisterNotificationChannel(const NotificationChannel& channel) override;
     void CancelAllNotifications() override;

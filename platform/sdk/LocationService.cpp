@@ -24,7 +24,8 @@ bool RecordingRuntimePermissions::HasUserAuthorizedPermission(const std::string&
     return std::find(granted.begin(), granted.end(), permission) != granted.end();
 }
 
-void RecordingRuntimePermissions::RequestUserPermission(const std::string& permission, PermissionCallbacks callbacks) {
+void RecordingRuntimePermissions::RequestUserPermission(const std::string& permission,
+                                                        PermissionCallbacks callbacks) {
     requests.push_back(permission);
     switch (answer) {
         case Answer::Grant:
@@ -35,7 +36,8 @@ void RecordingRuntimePermissions::RequestUserPermission(const std::string& permi
             if (callbacks.PermissionDenied) callbacks.PermissionDenied(permission);
             break;
         case Answer::DenyForGood:
-            if (callbacks.PermissionDeniedAndDontAskAgain) callbacks.PermissionDeniedAndDontAskAgain(permission);
+            if (callbacks.PermissionDeniedAndDontAskAgain)
+                callbacks.PermissionDeniedAndDontAskAgain(permission);
             break;
     }
 }
@@ -50,7 +52,11 @@ IRuntimePermissions& Location::Permissions() {
     return g_permissions ? *g_permissions : fallback;
 }
 
-void Location::SetService(ILocationService* service) { g_service = service; }
-void Location::SetPermissions(IRuntimePermissions* permissions) { g_permissions = permissions; }
+void Location::SetService(ILocationService* service) {
+    g_service = service;
+}
+void Location::SetPermissions(IRuntimePermissions* permissions) {
+    g_permissions = permissions;
+}
 
 }  // namespace sdk

@@ -23,7 +23,9 @@ void SdkRecorder::Record(std::string line) {
     lines.push_back(std::move(line));
 }
 
-const std::vector<std::string>& SdkRecorder::Calls() noexcept { return Lines(); }
+const std::vector<std::string>& SdkRecorder::Calls() noexcept {
+    return Lines();
+}
 
 std::vector<std::string> SdkRecorder::CallsOf(std::string_view prefix) {
     std::vector<std::string> out;

@@ -15,11 +15,10 @@ ScreenCapture::Encoder& TheEncoder() {
 }  // namespace
 
 void ShareSheet::Share(const ShareRequest& request, const Callback& done) {
-    SdkRecorder::Record("share.open title=" + request.title + " text=" + request.text + " url=" + request.url +
-                        " file=" + request.filePath);
+    SdkRecorder::Record("share.open title=" + request.title + " text=" + request.text +
+                        " url=" + request.url + " file=" + request.filePath);
     if (done) done(ShareResult::NotShared, {});
 }
-
 
 void ScreenCapture::Install(Capturer capturer, Encoder encoder) {
     TheCapturer() = std::move(capturer);
@@ -34,7 +33,8 @@ std::optional<std::vector<std::uint8_t>> ScreenCapture::CapturePng() {
 std::optional<std::vector<std::uint8_t>> ScreenCapture::EncodePng(int width, int height,
                                                                   const std::vector<std::uint8_t>& rgba) {
     if (!TheEncoder() || width <= 0 || height <= 0) return std::nullopt;
-    if (rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) return std::nullopt;
+    if (rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+        return std::nullopt;
     return TheEncoder()(width, height, rgba);
 }
 

@@ -33,14 +33,14 @@ public:
     /// Returns the drawn screen as a PNG of 24-bit RGB pixels, or nothing.
     using Capturer = std::function<std::optional<std::vector<std::uint8_t>>()>;
     /// Encodes width x height pixels of 4 bytes (RGBA, rows from the top) as a 24-bit RGB PNG.
-    using Encoder = std::function<std::optional<std::vector<std::uint8_t>>(int width, int height,
-                                                                            const std::vector<std::uint8_t>& rgba)>;
+    using Encoder = std::function<std::optional<std::vector<std::uint8_t>>(
+        int width, int height, const std::vector<std::uint8_t>& rgba)>;
     static void Install(Capturer capturer, Encoder encoder);
     /// The PNG of the last drawn frame; nothing without a backend or when the capture fails.
     [[nodiscard]] static std::optional<std::vector<std::uint8_t>> CapturePng();
     /// Nothing without a backend, for a size that does not match the pixels, or when encoding fails.
-    [[nodiscard]] static std::optional<std::vector<std::uint8_t>> EncodePng(int width, int height,
-                                                                          const std::vector<std::uint8_t>& rgba);
+    [[nodiscard]] static std::optional<std::vector<std::uint8_t>> EncodePng(
+        int width, int height, const std::vector<std::uint8_t>& rgba);
     static void Reset();
 };
 

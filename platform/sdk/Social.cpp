@@ -8,7 +8,9 @@ bool s_initialized = false;
 bool s_initSucceeds = true;
 }  // namespace
 
-bool Social::IsInitialized() noexcept { return s_initialized; }
+bool Social::IsInitialized() noexcept {
+    return s_initialized;
+}
 
 void Social::Init(const std::function<void()>& done) {
     SdkRecorder::Record("social.init");
@@ -16,9 +18,13 @@ void Social::Init(const std::function<void()>& done) {
     if (done) done();
 }
 
-void Social::ActivateApp() { SdkRecorder::Record("social.activate_app"); }
+void Social::ActivateApp() {
+    SdkRecorder::Record("social.activate_app");
+}
 
-void Social::SetInitSucceeds(bool value) noexcept { s_initSucceeds = value; }
+void Social::SetInitSucceeds(bool value) noexcept {
+    s_initSucceeds = value;
+}
 
 void Social::Reset() {
     s_initialized = false;

@@ -19,7 +19,9 @@ public:
     explicit UIAtlas(std::string name) : m_name(std::move(name)) {}
 
     const std::string& Name() const { return m_name; }
-    void AddSprite(std::string spriteName) { m_sprites.insert_or_assign(std::move(spriteName), std::nullopt); }
+    void AddSprite(std::string spriteName) {
+        m_sprites.insert_or_assign(std::move(spriteName), std::nullopt);
+    }
     void AddSprite(std::string spriteName, engine::Rect rect) {
         m_sprites.insert_or_assign(std::move(spriteName), rect);
     }
@@ -30,7 +32,8 @@ public:
         const auto it = m_sprites.find(spriteName);
         if (it == m_sprites.end() || !texture) return std::nullopt;
         if (it->second) return it->second;
-        return engine::Rect(0, 0, static_cast<float>(texture->Width()), static_cast<float>(texture->Height()));
+        return engine::Rect(0, 0, static_cast<float>(texture->Width()),
+                            static_cast<float>(texture->Height()));
     }
 
     std::shared_ptr<const engine::Texture> texture;

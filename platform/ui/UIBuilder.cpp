@@ -18,8 +18,8 @@ UIPanel* Panel(engine::GameObject& go, int depth) {
     return panel;
 }
 
-UISprite* Sprite(engine::GameObject& parent, std::string name, engine::Vector3 localPosition, int width, int height,
-                 int depth, std::string spriteName) {
+UISprite* Sprite(engine::GameObject& parent, std::string name, engine::Vector3 localPosition, int width,
+                 int height, int depth, std::string spriteName) {
     auto* sprite = Child(parent, std::move(name), localPosition)->AddComponent<UISprite>();
     sprite->width = width;
     sprite->height = height;
@@ -28,8 +28,8 @@ UISprite* Sprite(engine::GameObject& parent, std::string name, engine::Vector3 l
     return sprite;
 }
 
-UILabel* Label(engine::GameObject& parent, std::string name, engine::Vector3 localPosition, int width, int height,
-               int depth, std::string text) {
+UILabel* Label(engine::GameObject& parent, std::string name, engine::Vector3 localPosition, int width,
+               int height, int depth, std::string text) {
     auto* label = Child(parent, std::move(name), localPosition)->AddComponent<UILabel>();
     label->width = width;
     label->height = height;
@@ -44,15 +44,17 @@ engine::BoxCollider* Collider(engine::GameObject& go, int width, int height) {
         width = w->width;
         height = w->height;
         const engine::Vector2 po = w->pivotOffset();
-        box->center = {(0.5f - po.x) * static_cast<float>(width), (0.5f - po.y) * static_cast<float>(height), 0};
+        box->center = {(0.5f - po.x) * static_cast<float>(width), (0.5f - po.y) * static_cast<float>(height),
+                       0};
     }
     box->size = {static_cast<float>(width), static_cast<float>(height), 0};
     return box;
 }
 
-engine::GameObject* Button(engine::GameObject& parent, std::string name, engine::Vector3 localPosition, int width,
-                           int height, int depth, std::string spriteName) {
-    UISprite* sprite = Sprite(parent, std::move(name), localPosition, width, height, depth, std::move(spriteName));
+engine::GameObject* Button(engine::GameObject& parent, std::string name, engine::Vector3 localPosition,
+                           int width, int height, int depth, std::string spriteName) {
+    UISprite* sprite =
+        Sprite(parent, std::move(name), localPosition, width, height, depth, std::move(spriteName));
     engine::GameObject* go = sprite->GetGameObject();
     Collider(*go, width, height);
     go->AddComponent<UIButton>();

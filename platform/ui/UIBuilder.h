@@ -14,14 +14,14 @@ namespace ui::build {
 
 engine::GameObject* Child(engine::GameObject& parent, std::string name, engine::Vector3 localPosition = {});
 UIPanel* Panel(engine::GameObject& go, int depth);
-UISprite* Sprite(engine::GameObject& parent, std::string name, engine::Vector3 localPosition, int width, int height,
-                 int depth, std::string spriteName = "");
-UILabel* Label(engine::GameObject& parent, std::string name, engine::Vector3 localPosition, int width, int height,
-               int depth, std::string text = "");
+UISprite* Sprite(engine::GameObject& parent, std::string name, engine::Vector3 localPosition, int width,
+                 int height, int depth, std::string spriteName = "");
+UILabel* Label(engine::GameObject& parent, std::string name, engine::Vector3 localPosition, int width,
+               int height, int depth, std::string text = "");
 // A box collider the size of the widget on `go` (or of width x height when it has none).
 engine::BoxCollider* Collider(engine::GameObject& go, int width, int height);
 // A button sprite with a collider, and a label child named "Label" above it.
-engine::GameObject* Button(engine::GameObject& parent, std::string name, engine::Vector3 localPosition, int width,
-                           int height, int depth, std::string spriteName = "");
+engine::GameObject* Button(engine::GameObject& parent, std::string name, engine::Vector3 localPosition,
+                           int width, int height, int depth, std::string spriteName = "");
 
 }  // namespace ui::build

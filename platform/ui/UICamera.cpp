@@ -32,8 +32,9 @@ bool Contains(const engine::BoxCollider& box, engine::Vector3 world) {
     const engine::Vector3 h = box.size * 0.5f;
     float minX = 0, maxX = 0, minY = 0, maxY = 0;
     bool first = true;
-    for (const engine::Vector3 local : {box.center - h, box.center + h, box.center + engine::Vector3{h.x, -h.y, 0},
-                                        box.center + engine::Vector3{-h.x, h.y, 0}}) {
+    for (const engine::Vector3 local :
+         {box.center - h, box.center + h, box.center + engine::Vector3{h.x, -h.y, 0},
+          box.center + engine::Vector3{-h.x, h.y, 0}}) {
         const engine::Vector3 w = t->TransformPoint(local);
         minX = first ? w.x : std::min(minX, w.x);
         maxX = first ? w.x : std::max(maxX, w.x);
@@ -78,7 +79,8 @@ UICamera::Injected& UICamera::Pending() {
 
 UICamera* UICamera::current() {
     if (!s_current) {
-        if (engine::World* world = engine::World::CurrentOrNull()) s_current = world->FindObjectOfType<UICamera>();
+        if (engine::World* world = engine::World::CurrentOrNull())
+            s_current = world->FindObjectOfType<UICamera>();
     }
     return s_current.Get();
 }
@@ -213,7 +215,8 @@ void UICamera::Update() {
 }
 
 void UICamera::ProcessFinger(int id, engine::Vector2 pos, engine::TouchPhase phase) {
-    const bool known = std::any_of(m_touches.begin(), m_touches.end(), [&](const MouseOrTouch& m) { return m.id == id; });
+    const bool known =
+        std::any_of(m_touches.begin(), m_touches.end(), [&](const MouseOrTouch& m) { return m.id == id; });
     if (!known && phase != engine::TouchPhase::Began) return;  // never pressed here
     if (!known && !allowMultiTouch && !m_touches.empty()) return;
     s_currentScheme = ControlScheme::Touch;
@@ -228,9 +231,12 @@ void UICamera::ProcessMouse(engine::Vector2 pos, bool down) {
         m_mouse->pos = m_mouse->lastPos = pos;
     }
     engine::TouchPhase phase = engine::TouchPhase::Stationary;
-    if (down && !m_mouseDown) phase = engine::TouchPhase::Began;
-    else if (!down && m_mouseDown) phase = engine::TouchPhase::Ended;
-    else if (down) phase = engine::TouchPhase::Moved;
+    if (down && !m_mouseDown)
+        phase = engine::TouchPhase::Began;
+    else if (!down && m_mouseDown)
+        phase = engine::TouchPhase::Ended;
+    else if (down)
+        phase = engine::TouchPhase::Moved;
     m_mouseDown = down;
     if (phase == engine::TouchPhase::Stationary) {
         m_mouse->lastPos = m_mouse->pos;
@@ -250,7 +256,8 @@ void UICamera::ProcessHover(engine::Vector2 pos) {
     Notify(under, "OnHover", true);
 }
 
-void UICamera::ProcessTouch(MouseOrTouch& touch, engine::Vector2 pos, engine::TouchPhase phase, bool isMouse) {
+void UICamera::ProcessTouch(MouseOrTouch& touch, engine::Vector2 pos, engine::TouchPhase phase,
+                            bool isMouse) {
     touch.lastPos = phase == engine::TouchPhase::Began ? pos : touch.pos;
     touch.pos = pos;
     s_lastEventPosition = pos;
@@ -259,9 +266,13 @@ void UICamera::ProcessTouch(MouseOrTouch& touch, engine::Vector2 pos, engine::To
     engine::GameObject* previous = touch.current.Get();
     touch.current = Raycast(pos);
     switch (phase) {
-        case engine::TouchPhase::Began: ProcessPress(touch); break;
+        case engine::TouchPhase::Began:
+            ProcessPress(touch);
+            break;
         case engine::TouchPhase::Moved:
-        case engine::TouchPhase::Stationary: ProcessMove(touch, previous, isMouse); break;
+        case engine::TouchPhase::Stationary:
+            ProcessMove(touch, previous, isMouse);
+            break;
         case engine::TouchPhase::Ended:
         case engine::TouchPhase::Canceled:
             ProcessMove(touch, previous, isMouse);

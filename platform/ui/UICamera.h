@@ -47,10 +47,10 @@ public:
     // The state of one touch (or of the mouse, id -1) while it is held.
     struct MouseOrTouch {
         int id = 0;
-        engine::Vector2 pos;         // screen pixels
+        engine::Vector2 pos;  // screen pixels
         engine::Vector2 lastPos;
-        engine::Vector2 delta;       // virtual pixels, this frame
-        engine::Vector2 totalDelta;  // virtual pixels since the press
+        engine::Vector2 delta;                    // virtual pixels, this frame
+        engine::Vector2 totalDelta;               // virtual pixels since the press
         engine::Ref<engine::GameObject> current;  // under the touch now
         engine::Ref<engine::GameObject> pressed;
         engine::Ref<engine::GameObject> dragged;

@@ -63,7 +63,8 @@ void UICenterOnChild::CenterOn(engine::Transform* target, bool isForce) {
         sv->MoveRelative(-offset);
         Finished();
     } else {
-        SpringPanel* spring = SpringPanel::Begin(p->GetGameObject(), pt->LocalPosition() - offset, springStrength);
+        SpringPanel* spring =
+            SpringPanel::Begin(p->GetGameObject(), pt->LocalPosition() - offset, springStrength);
         spring->onFinished = [this] { Finished(); };
     }
     if (onCenter) onCenter(target->GetGameObject());

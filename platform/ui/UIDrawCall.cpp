@@ -9,7 +9,8 @@ std::vector<UIDrawCall> UIDrawCall::Rebuild() {
     std::vector<UIDrawCall> calls;
     int next = -1;
     for (UIPanel* panel : UIPanel::List()) {
-        if (next < 0 || panel->renderQueue != UIPanel::RenderQueue::Automatic) next = panel->startingRenderQueue;
+        if (next < 0 || panel->renderQueue != UIPanel::RenderQueue::Automatic)
+            next = panel->startingRenderQueue;
         const bool fixed = panel->renderQueue == UIPanel::RenderQueue::Explicit;
         const std::size_t first = calls.size();
         for (UIWidget* w : panel->Widgets()) {

@@ -9,10 +9,13 @@
 
 namespace ui {
 
-int UIInput::CodePoints(std::string_view text) { return static_cast<int>(bytes::Utf8::CountCharacters(text)); }
+int UIInput::CodePoints(std::string_view text) {
+    return static_cast<int>(bytes::Utf8::CountCharacters(text));
+}
 
 std::string UIInput::Utf8Prefix(std::string_view text, int points) {
-    return std::string(text.substr(0, bytes::Utf8::PrefixLength(text, static_cast<std::size_t>(std::max(points, 0)))));
+    return std::string(
+        text.substr(0, bytes::Utf8::PrefixLength(text, static_cast<std::size_t>(std::max(points, 0)))));
 }
 
 void UIInput::Init() {
@@ -50,7 +53,8 @@ void UIInput::SetSelection(int start, int end) {
 }
 
 void UIInput::Insert(std::string_view text) {
-    const int lo = std::min(m_selectionStart, m_selectionEnd), hi = std::max(m_selectionStart, m_selectionEnd);
+    const int lo = std::min(m_selectionStart, m_selectionEnd),
+              hi = std::max(m_selectionStart, m_selectionEnd);
     const std::string head = Utf8Prefix(m_value, lo);
     const std::string tail = m_value.substr(Utf8Prefix(m_value, hi).size());
     std::string next = head + std::string(text) + tail;
@@ -67,8 +71,10 @@ void UIInput::isSelected(bool selected) {
 }
 
 void UIInput::OnSelect(bool selected) {
-    if (selected) OnSelectEvent();
-    else OnDeselectEvent();
+    if (selected)
+        OnSelectEvent();
+    else
+        OnDeselectEvent();
 }
 
 void UIInput::OnSelectEvent() {

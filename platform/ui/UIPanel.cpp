@@ -114,7 +114,8 @@ void UIPanel::CollectWidgets(const engine::Transform& t, std::vector<UIWidget*>&
 std::vector<UIWidget*> UIPanel::Widgets() const {
     std::vector<UIWidget*> out;
     CollectWidgets(*GetTransform(), out);
-    std::stable_sort(out.begin(), out.end(), [](const UIWidget* a, const UIWidget* b) { return a->depth < b->depth; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const UIWidget* a, const UIWidget* b) { return a->depth < b->depth; });
     return out;
 }
 

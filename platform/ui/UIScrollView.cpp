@@ -66,8 +66,10 @@ bool UIScrollView::shouldMove() {
     const UIBounds b = bounds();
     const float hx = clip.z * 0.5f, hy = clip.w * 0.5f;
     bool move = false;
-    if (canMoveHorizontally() && (b.min.x + 0.001f < clip.x - hx || b.max.x - 0.001f > clip.x + hx)) move = true;
-    if (canMoveVertically() && (b.min.y + 0.001f < clip.y - hy || b.max.y - 0.001f > clip.y + hy)) move = true;
+    if (canMoveHorizontally() && (b.min.x + 0.001f < clip.x - hx || b.max.x - 0.001f > clip.x + hx))
+        move = true;
+    if (canMoveVertically() && (b.min.y + 0.001f < clip.y - hy || b.max.y - 0.001f > clip.y + hy))
+        move = true;
     m_shouldMove = move;
     return move;
 }
@@ -85,7 +87,8 @@ void UIScrollView::MoveAbsolute(engine::Vector3 absolute) {
         MoveRelative(absolute);
         return;
     }
-    MoveRelative(parent->InverseTransformPoint(absolute) - parent->InverseTransformPoint(engine::Vector3::Zero()));
+    MoveRelative(parent->InverseTransformPoint(absolute) -
+                 parent->InverseTransformPoint(engine::Vector3::Zero()));
 }
 
 bool UIScrollView::RestrictWithinBounds(bool instant, bool horizontal, bool vertical) {
@@ -123,10 +126,8 @@ void UIScrollView::ResetPosition() {
     const engine::Vector4 cr = p->finalClipRegion();
     const engine::Vector2 po = UIWidget::PivotOffset(contentPivot);
     engine::Vector3 offset;
-    if (canMoveHorizontally())
-        offset.x = (cr.x - cr.z * 0.5f + po.x * cr.z) - (b.min.x + po.x * b.size().x);
-    if (canMoveVertically())
-        offset.y = (cr.y - cr.w * 0.5f + po.y * cr.w) - (b.min.y + po.y * b.size().y);
+    if (canMoveHorizontally()) offset.x = (cr.x - cr.z * 0.5f + po.x * cr.z) - (b.min.x + po.x * b.size().x);
+    if (canMoveVertically()) offset.y = (cr.y - cr.w * 0.5f + po.y * cr.w) - (b.min.y + po.y * b.size().y);
     m_momentum = {};
     DisableSpring();
     if (offset.SqrMagnitude() > 0) MoveRelative(offset);
@@ -143,12 +144,14 @@ void UIScrollView::UpdateScrollbars(UIProgressBar* bar, float contentMin, float 
         contentMin = Clamp01(contentMin / contentSize);
         contentMax = Clamp01(contentMax / contentSize);
         padding = contentMin + contentMax;
-        bar->value(inverted ? (padding > 0.001f ? 1 - contentMin / padding : 0) : (padding > 0.001f ? contentMin / padding : 1));
+        bar->value(inverted ? (padding > 0.001f ? 1 - contentMin / padding : 0)
+                            : (padding > 0.001f ? contentMin / padding : 1));
     } else {
         contentMin = contentSize > 0 ? Clamp01(-contentMin / contentSize) : 0;
         contentMax = contentSize > 0 ? Clamp01(-contentMax / contentSize) : 0;
         padding = contentMin + contentMax;
-        bar->value(inverted ? (padding > 0.001f ? 1 - contentMin / padding : 0) : (padding > 0.001f ? contentMin / padding : 1));
+        bar->value(inverted ? (padding > 0.001f ? 1 - contentMin / padding : 0)
+                            : (padding > 0.001f ? contentMin / padding : 1));
         if (contentSize > 0) {
             contentMin = Clamp01(contentMin / contentSize);
             contentMax = Clamp01(contentMax / contentSize);
@@ -166,7 +169,8 @@ void UIScrollView::UpdateScrollbars(bool recalculateBounds) {
     if (!horizontalScrollBar && !verticalScrollBar) return;
     const UIBounds b = bounds();
     const engine::Vector4 cr = p->finalClipRegion();
-    const engine::Vector2 soft = p->clipping == UIPanel::Clipping::SoftClip ? p->clipSoftness : engine::Vector2{};
+    const engine::Vector2 soft =
+        p->clipping == UIPanel::Clipping::SoftClip ? p->clipSoftness : engine::Vector2{};
     if (UIProgressBar* bar = horizontalScrollBar.Get()) {
         const float viewMin = cr.x - cr.z * 0.5f + soft.x, viewMax = cr.x + cr.z * 0.5f - soft.x;
         UpdateScrollbars(bar, viewMin - b.min.x, b.max.x - viewMax, b.size().x, viewMax - viewMin, false);
@@ -206,9 +210,14 @@ void UIScrollView::Drag(engine::Vector2 delta) {
     }
     engine::Vector3 offset{delta.x, delta.y, 0};
     switch (movement) {
-        case Movement::Horizontal: offset.y = 0; break;
-        case Movement::Vertical: offset.x = 0; break;
-        case Movement::Unrestricted: break;
+        case Movement::Horizontal:
+            offset.y = 0;
+            break;
+        case Movement::Vertical:
+            offset.x = 0;
+            break;
+        case Movement::Unrestricted:
+            break;
         case Movement::Custom:
             offset.x *= customMovement.x;
             offset.y *= customMovement.y;
@@ -258,7 +267,8 @@ void UIScrollView::Update() {
     const float dt = engine::Time::DeltaTime();
     if (std::abs(m_scroll) > 0.0001f) {
         // The wheel feeds the momentum along the view's axis.
-        const engine::Vector3 axis = canMoveVertically() ? engine::Vector3{0, 1, 0} : engine::Vector3{-1, 0, 0};
+        const engine::Vector3 axis =
+            canMoveVertically() ? engine::Vector3{0, 1, 0} : engine::Vector3{-1, 0, 0};
         m_momentum = m_momentum + axis * (m_scroll * 0.05f * momentumAmount);
         m_scroll = 0;
     }

@@ -77,8 +77,8 @@ public:
     virtual void ResetPosition();
     virtual void UpdateScrollbars(bool recalculateBounds);
     // Places the bars' values and sizes for the content against the view.
-    void UpdateScrollbars(UIProgressBar* bar, float contentMin, float contentMax, float contentSize, float viewSize,
-                          bool inverted);
+    void UpdateScrollbars(UIProgressBar* bar, float contentMin, float contentMax, float contentSize,
+                          float viewSize, bool inverted);
 
     // Input, from the objects under the touch (a drag forwarder) or the view itself.
     virtual void Press(bool pressed);

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/engine/Texture.h"
 #include "platform/engine/Material.h"
+#include "platform/engine/Texture.h"
 #include "platform/ui/UIWidget.h"
 
 namespace ui {

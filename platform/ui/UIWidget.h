@@ -48,7 +48,8 @@ public:
     struct RaycastDepth {
         int panelDepth = 0;
         int widgetDepth = 0;
-        friend constexpr auto operator<=>(RaycastDepth, RaycastDepth) = default;  // NOLINT(modernize-use-nullptr)
+        friend constexpr auto operator<=>(RaycastDepth,
+                                          RaycastDepth) = default;  // NOLINT(modernize-use-nullptr)
     };
     RaycastDepth raycastDepth() const;
 

@@ -63,7 +63,9 @@ void CloseDevice(std::uint32_t device) {
 
 }  // namespace
 
-void SilenceInput::Read(std::span<std::int16_t> frame) { std::fill(frame.begin(), frame.end(), std::int16_t{0}); }
+void SilenceInput::Read(std::span<std::int16_t> frame) {
+    std::fill(frame.begin(), frame.end(), std::int16_t{0});
+}
 
 void ToneInput::Read(std::span<std::int16_t> frame) {
     const double step = 2 * std::numbers::pi * m_hz / wire::kSampleRate;
@@ -78,8 +80,9 @@ std::vector<std::int16_t> ReadRawSamples(const std::filesystem::path& path) {
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::int16_t> samples(bytes.size() / 2);
     for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
-                                               (static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[2 * i + 1])) << 8));
+        samples[i] = static_cast<std::int16_t>(
+            static_cast<std::uint8_t>(bytes[2 * i]) |
+            (static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[2 * i + 1])) << 8));
     return samples;
 }
 
@@ -115,7 +118,9 @@ void FileOutput::Write(std::span<const std::int16_t> frame) {
 }
 
 SdlCaptureInput::SdlCaptureInput() : m_device(OpenDevice(true)) {}
-SdlCaptureInput::~SdlCaptureInput() { CloseDevice(m_device); }
+SdlCaptureInput::~SdlCaptureInput() {
+    CloseDevice(m_device);
+}
 
 void SdlCaptureInput::Read(std::span<std::int16_t> frame) {
     std::fill(frame.begin(), frame.end(), std::int16_t{0});
@@ -125,7 +130,9 @@ void SdlCaptureInput::Read(std::span<std::int16_t> frame) {
 }
 
 SdlPlaybackOutput::SdlPlaybackOutput() : m_device(OpenDevice(false)) {}
-SdlPlaybackOutput::~SdlPlaybackOutput() { CloseDevice(m_device); }
+SdlPlaybackOutput::~SdlPlaybackOutput() {
+    CloseDevice(m_device);
+}
 
 void SdlPlaybackOutput::Write(std::span<const std::int16_t> frame) {
     if (m_device == 0) return;
@@ -147,7 +154,8 @@ std::unique_ptr<IAudioInput> MakeAudioInput(const std::string& spec, std::string
     if (spec.starts_with("tone:")) {
         char* end = nullptr;
         const double hz = std::strtod(spec.c_str() + 5, &end);
-        if (end && *end == '\0' && hz > 0 && hz < wire::kSampleRate / 2.0) return std::make_unique<ToneInput>(hz, 0.5);
+        if (end && *end == '\0' && hz > 0 && hz < wire::kSampleRate / 2.0)
+            return std::make_unique<ToneInput>(hz, 0.5);
         error = "bad tone frequency in " + spec;
         return nullptr;
     }

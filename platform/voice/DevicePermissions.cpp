@@ -7,8 +7,12 @@ DesktopPermissions s_desktop;
 IDevicePermissions* s_current = nullptr;
 }  // namespace
 
-IDevicePermissions& IDevicePermissions::Current() { return s_current ? *s_current : s_desktop; }
-void IDevicePermissions::SetCurrent(IDevicePermissions* permissions) { s_current = permissions; }
+IDevicePermissions& IDevicePermissions::Current() {
+    return s_current ? *s_current : s_desktop;
+}
+void IDevicePermissions::SetCurrent(IDevicePermissions* permissions) {
+    s_current = permissions;
+}
 
 bool DesktopPermissions::RequestUserPermission(const std::string&, PermissionCallbacks callbacks) {
     if (callbacks.granted) callbacks.granted();
@@ -20,12 +24,15 @@ bool RecordingPermissions::HasUserAuthorizedPermission(const std::string& permis
     return it != authorized.end() && it->second;
 }
 
-bool RecordingPermissions::RequestUserPermission(const std::string& permission, PermissionCallbacks callbacks) {
+bool RecordingPermissions::RequestUserPermission(const std::string& permission,
+                                                 PermissionCallbacks callbacks) {
     requests.push_back(permission);
     const auto it = answers.find(permission);
     if (it != answers.end() && it->second == Answer::RequestFails) return false;
-    if (holdAnswers) m_held.emplace_back(permission, std::move(callbacks));
-    else Reply(permission, callbacks);
+    if (holdAnswers)
+        m_held.emplace_back(permission, std::move(callbacks));
+    else
+        Reply(permission, callbacks);
     return true;
 }
 
@@ -41,7 +48,7 @@ void RecordingPermissions::Reply(const std::string& permission, const Permission
     const auto it = answers.find(permission);
     const Answer answer = it == answers.end() ? Answer::Deny : it->second;
     if (answer == Answer::Grant) authorized[permission] = true;
-    const auto& callback = answer == Answer::Grant ? callbacks.granted
+    const auto& callback = answer == Answer::Grant  ? callbacks.granted
                            : answer == Answer::Deny ? callbacks.denied
                                                     : callbacks.deniedForever;
     if (callback) callback();

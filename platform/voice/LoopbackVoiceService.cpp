@@ -8,7 +8,8 @@ namespace voice {
 
 namespace {
 
-void Raise(const VoiceSignal<std::string, ParticipantPtr>& signal, const std::vector<std::pair<std::string, ParticipantPtr>>& list) {
+void Raise(const VoiceSignal<std::string, ParticipantPtr>& signal,
+           const std::vector<std::pair<std::string, ParticipantPtr>>& list) {
     for (const auto& [channel, participant] : list)
         signal(channel, participant);
 }
@@ -80,7 +81,8 @@ void LoopbackVoiceHub::Detach(LoopbackVoiceService& service) {
     {
         std::lock_guard lock(m_lock);
         for (const auto& [name, members] : m_groups)
-            if (std::find(members.begin(), members.end(), &service) != members.end()) channels.push_back(name);
+            if (std::find(members.begin(), members.end(), &service) != members.end())
+                channels.push_back(name);
     }
     for (const std::string& name : channels)
         Leave(service, name);
@@ -129,7 +131,9 @@ LoopbackVoiceService::LoopbackVoiceService(LoopbackVoiceHub& hub) : m_hub(hub) {
     hub.m_services.insert(this);
 }
 
-LoopbackVoiceService::~LoopbackVoiceService() { m_hub.Detach(*this); }
+LoopbackVoiceService::~LoopbackVoiceService() {
+    m_hub.Detach(*this);
+}
 
 void LoopbackVoiceService::Script(VoiceOp op, VoiceScript script) {
     std::lock_guard lock(m_lock);
@@ -166,19 +170,33 @@ std::size_t LoopbackVoiceService::DeferredCount() const {
     return m_deferred.size();
 }
 
-std::vector<std::string> LoopbackVoiceService::Calls() const { return Locked(m_calls); }
+std::vector<std::string> LoopbackVoiceService::Calls() const {
+    return Locked(m_calls);
+}
 
 void LoopbackVoiceService::ClearCalls() {
     std::lock_guard lock(m_lock);
     m_calls.clear();
 }
 
-bool LoopbackVoiceService::Initialized() const { return Locked(m_initialized); }
-std::optional<std::string> LoopbackVoiceService::Transmission() const { return Locked(m_transmission); }
-bool LoopbackVoiceService::InputMuted() const { return Locked(m_inputMuted); }
-bool LoopbackVoiceService::OutputMuted() const { return Locked(m_outputMuted); }
-int LoopbackVoiceService::InputVolume() const { return Locked(m_inputVolume); }
-int LoopbackVoiceService::OutputVolume() const { return Locked(m_outputVolume); }
+bool LoopbackVoiceService::Initialized() const {
+    return Locked(m_initialized);
+}
+std::optional<std::string> LoopbackVoiceService::Transmission() const {
+    return Locked(m_transmission);
+}
+bool LoopbackVoiceService::InputMuted() const {
+    return Locked(m_inputMuted);
+}
+bool LoopbackVoiceService::OutputMuted() const {
+    return Locked(m_outputMuted);
+}
+int LoopbackVoiceService::InputVolume() const {
+    return Locked(m_inputVolume);
+}
+int LoopbackVoiceService::OutputVolume() const {
+    return Locked(m_outputVolume);
+}
 
 void LoopbackVoiceService::LoseChannel(const std::string& name) {
     std::lock_guard lock(m_lock);
@@ -193,7 +211,8 @@ std::optional<VoiceScript> LoopbackVoiceService::TakeScript(VoiceOp op) {
     return script;
 }
 
-void LoopbackVoiceService::Complete(VoiceOp op, std::string call, std::function<VoiceResult()> work, VoiceCompletion done) {
+void LoopbackVoiceService::Complete(VoiceOp op, std::string call, std::function<VoiceResult()> work,
+                                    VoiceCompletion done) {
     std::optional<VoiceScript> script;
     {
         std::lock_guard lock(m_lock);
@@ -217,12 +236,18 @@ void LoopbackVoiceService::Complete(VoiceOp op, std::string call, std::function<
 VoiceResult LoopbackVoiceService::Allow(DeviceSetting setting, const std::string& call) {
     const VoiceOp op = [setting] {
         switch (setting) {
-            case DeviceSetting::Transmission: return VoiceOp::SetTransmission;
-            case DeviceSetting::InputVolume: return VoiceOp::InputVolume;
-            case DeviceSetting::OutputVolume: return VoiceOp::OutputVolume;
-            case DeviceSetting::MuteInput: return VoiceOp::MuteInput;
-            case DeviceSetting::MuteOutput: return VoiceOp::MuteOutput;
-            case DeviceSetting::EchoCancellation: break;
+            case DeviceSetting::Transmission:
+                return VoiceOp::SetTransmission;
+            case DeviceSetting::InputVolume:
+                return VoiceOp::InputVolume;
+            case DeviceSetting::OutputVolume:
+                return VoiceOp::OutputVolume;
+            case DeviceSetting::MuteInput:
+                return VoiceOp::MuteInput;
+            case DeviceSetting::MuteOutput:
+                return VoiceOp::MuteOutput;
+            case DeviceSetting::EchoCancellation:
+                break;
         }
         return VoiceOp::EchoCancellation;
     }();
@@ -242,65 +267,82 @@ void LoopbackVoiceService::SignInAnonymously(VoiceCompletion done) {
 }
 
 void LoopbackVoiceService::InitializeVoice(VoiceCompletion done) {
-    Complete(VoiceOp::InitializeVoice, "initialize voice", [this] {
-        std::lock_guard lock(m_lock);
-        m_initialized = true;
-        return VoiceResult::Ok();
-    }, std::move(done));
+    Complete(
+        VoiceOp::InitializeVoice, "initialize voice",
+        [this] {
+            std::lock_guard lock(m_lock);
+            m_initialized = true;
+            return VoiceResult::Ok();
+        },
+        std::move(done));
 }
 
 void LoopbackVoiceService::Login(LoginOptions options, VoiceCompletion done) {
     const std::string name = options.displayName;
-    Complete(VoiceOp::Login, "login " + name, [this, name] {
-        std::lock_guard lock(m_lock);
-        m_displayName = name;
-        m_loggedIn = !m_loginLeavesLoggedOut;
-        return VoiceResult::Ok();
-    }, std::move(done));
+    Complete(
+        VoiceOp::Login, "login " + name,
+        [this, name] {
+            std::lock_guard lock(m_lock);
+            m_displayName = name;
+            m_loggedIn = !m_loginLeavesLoggedOut;
+            return VoiceResult::Ok();
+        },
+        std::move(done));
 }
 
 void LoopbackVoiceService::Logout(VoiceCompletion done) {
-    Complete(VoiceOp::Logout, "logout", [this] {
-        for (const std::string& name : ChannelNames())
-            m_hub.Leave(*this, name);
-        std::lock_guard lock(m_lock);
-        m_loggedIn = false;
-        return VoiceResult::Ok();
-    }, std::move(done));
+    Complete(
+        VoiceOp::Logout, "logout",
+        [this] {
+            for (const std::string& name : ChannelNames())
+                m_hub.Leave(*this, name);
+            std::lock_guard lock(m_lock);
+            m_loggedIn = false;
+            return VoiceResult::Ok();
+        },
+        std::move(done));
 }
 
 void LoopbackVoiceService::Join(std::string name, bool echo, VoiceCompletion done) {
-    Complete(echo ? VoiceOp::JoinEcho : VoiceOp::JoinGroup, std::string(echo ? "join echo " : "join group ") + name,
-             [this, name, echo] {
-                 {
-                     std::lock_guard lock(m_lock);
-                     if (!m_loggedIn) return VoiceResult::Fail("not logged in");
-                     if (!wire::IsValidChannelName(name, echo)) return VoiceResult::Fail("invalid channel name");
-                     if (m_channels.contains(name)) return VoiceResult::Fail("already in channel");
-                 }
-                 m_hub.Join(*this, name, echo);
-                 return VoiceResult::Ok();
-             },
-             std::move(done));
+    Complete(
+        echo ? VoiceOp::JoinEcho : VoiceOp::JoinGroup,
+        std::string(echo ? "join echo " : "join group ") + name,
+        [this, name, echo] {
+            {
+                std::lock_guard lock(m_lock);
+                if (!m_loggedIn) return VoiceResult::Fail("not logged in");
+                if (!wire::IsValidChannelName(name, echo)) return VoiceResult::Fail("invalid channel name");
+                if (m_channels.contains(name)) return VoiceResult::Fail("already in channel");
+            }
+            m_hub.Join(*this, name, echo);
+            return VoiceResult::Ok();
+        },
+        std::move(done));
 }
 
 void LoopbackVoiceService::LeaveChannel(std::string name, VoiceCompletion done) {
-    Complete(VoiceOp::Leave, "leave " + name, [this, name] {
-        {
-            std::lock_guard lock(m_lock);
-            if (!m_channels.contains(name)) return VoiceResult::Fail("not in channel");
-        }
-        m_hub.Leave(*this, name);
-        return VoiceResult::Ok();
-    }, std::move(done));
+    Complete(
+        VoiceOp::Leave, "leave " + name,
+        [this, name] {
+            {
+                std::lock_guard lock(m_lock);
+                if (!m_channels.contains(name)) return VoiceResult::Fail("not in channel");
+            }
+            m_hub.Leave(*this, name);
+            return VoiceResult::Ok();
+        },
+        std::move(done));
 }
 
 void LoopbackVoiceService::LeaveAllChannels(VoiceCompletion done) {
-    Complete(VoiceOp::LeaveAll, "leave all", [this] {
-        for (const std::string& name : ChannelNames())
-            m_hub.Leave(*this, name);
-        return VoiceResult::Ok();
-    }, std::move(done));
+    Complete(
+        VoiceOp::LeaveAll, "leave all",
+        [this] {
+            for (const std::string& name : ChannelNames())
+                m_hub.Leave(*this, name);
+            return VoiceResult::Ok();
+        },
+        std::move(done));
 }
 
 }  // namespace voice

@@ -45,7 +45,9 @@ struct VoiceScript {
 
     static VoiceScript Immediate() { return {}; }
     static VoiceScript Deferred(int times = -1) { return {Kind::Deferred, {}, times}; }
-    static VoiceScript Fail(std::string error, int times = -1) { return {Kind::Fail, std::move(error), times}; }
+    static VoiceScript Fail(std::string error, int times = -1) {
+        return {Kind::Fail, std::move(error), times};
+    }
 };
 
 class LoopbackVoiceHub {

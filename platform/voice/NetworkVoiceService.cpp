@@ -28,7 +28,9 @@ constexpr auto kFramePeriod = std::chrono::milliseconds(20);
 constexpr std::size_t kPrebufferFrames = 2;
 constexpr std::uint64_t kHelloEveryTicks = 50;
 
-float Gain(int dB) { return std::pow(10.0f, static_cast<float>(ClampVolume(dB)) / 20.0f); }
+float Gain(int dB) {
+    return std::pow(10.0f, static_cast<float>(ClampVolume(dB)) / 20.0f);
+}
 
 // One speaker's frames on their way to the mixer.
 struct Stream {
@@ -42,8 +44,13 @@ struct Stream {
 class NetworkVoiceService::Impl {
 public:
     Impl(NetworkVoiceService& owner, NetworkVoiceSettings settings)
-        : m_owner(owner), m_settings(std::move(settings)), m_control(m_io), m_audio(m_io), m_clock(m_io),
-          m_work(asio::make_work_guard(m_io)), m_lock(owner.m_lock) {
+        : m_owner(owner),
+          m_settings(std::move(settings)),
+          m_control(m_io),
+          m_audio(m_io),
+          m_clock(m_io),
+          m_work(asio::make_work_guard(m_io)),
+          m_lock(owner.m_lock) {
         if (!m_settings.input) m_settings.input = std::make_unique<SilenceInput>();
         if (!m_settings.output) m_settings.output = std::make_unique<NullOutput>();
         m_thread = std::thread([this] { m_io.run(); });
@@ -70,24 +77,27 @@ public:
             const auto address = asio::ip::make_address(m_settings.host, ec);
             if (ec) return done(VoiceResult::Fail("bad voice host " + m_settings.host));
             m_serverAddress = address;
-            m_control.async_connect(tcp::endpoint(address, m_settings.controlPort), [this, done](boost::system::error_code error) {
-                if (error) return done(VoiceResult::Fail("voice server unreachable: " + error.message()));
-                boost::system::error_code ignored;
-                m_audio.open(udp::v4(), ignored);
-                m_audio.bind(udp::endpoint(m_serverAddress, 0), ignored);
-                m_connected = true;
-                ReadLine();
-                Receive();
-                m_next = std::chrono::steady_clock::now() + kFramePeriod;
-                Tick();
-                done(VoiceResult::Ok());
-            });
+            m_control.async_connect(
+                tcp::endpoint(address, m_settings.controlPort),
+                [this, done](boost::system::error_code error) {
+                    if (error) return done(VoiceResult::Fail("voice server unreachable: " + error.message()));
+                    boost::system::error_code ignored;
+                    m_audio.open(udp::v4(), ignored);
+                    m_audio.bind(udp::endpoint(m_serverAddress, 0), ignored);
+                    m_connected = true;
+                    ReadLine();
+                    Receive();
+                    m_next = std::chrono::steady_clock::now() + kFramePeriod;
+                    Tick();
+                    done(VoiceResult::Ok());
+                });
         });
     }
 
     void Login(const std::string& name, VoiceCompletion done) {
         Request({{"op", "login"}, {"name", name}}, [this, done = std::move(done)](const json& reply) {
-            if (!reply.value("ok", false)) return done(VoiceResult::Fail(reply.value("error", "login refused")));
+            if (!reply.value("ok", false))
+                return done(VoiceResult::Fail(reply.value("error", "login refused")));
             {
                 std::lock_guard lock(m_lock);
                 m_token = reply.value("token", 0u);
@@ -101,7 +111,8 @@ public:
 
     void Logout(VoiceCompletion done) {
         Request({{"op", "logout"}}, [this, done = std::move(done)](const json& reply) {
-            if (!reply.value("ok", false)) return done(VoiceResult::Fail(reply.value("error", "logout refused")));
+            if (!reply.value("ok", false))
+                return done(VoiceResult::Fail(reply.value("error", "logout refused")));
             DropSession();
             done(VoiceResult::Ok());
         });
@@ -109,33 +120,38 @@ public:
 
     void Join(std::string name, bool echo, VoiceCompletion done) {
         if (!wire::IsValidChannelName(name, echo)) return done(VoiceResult::Fail("invalid channel name"));
-        Request({{"op", "join"}, {"channel", name}, {"echo", echo}}, [this, name, done = std::move(done)](const json& reply) {
-            if (!reply.value("ok", false)) return done(VoiceResult::Fail(reply.value("error", "join refused")));
-            std::vector<ParticipantPtr> joined;
-            if (reply.contains("participants") && reply["participants"].is_array())
-                for (const json& p : reply["participants"])
-                    if (auto participant = MakeParticipant(p)) joined.push_back(participant);
-            {
-                std::lock_guard lock(m_lock);
-                m_owner.m_channels[name] = joined;
-            }
-            for (const auto& p : joined)
-                m_owner.ParticipantAddedToChannel(name, p);
-            done(VoiceResult::Ok());
-        });
+        Request({{"op", "join"}, {"channel", name}, {"echo", echo}},
+                [this, name, done = std::move(done)](const json& reply) {
+                    if (!reply.value("ok", false))
+                        return done(VoiceResult::Fail(reply.value("error", "join refused")));
+                    std::vector<ParticipantPtr> joined;
+                    if (reply.contains("participants") && reply["participants"].is_array())
+                        for (const json& p : reply["participants"])
+                            if (auto participant = MakeParticipant(p)) joined.push_back(participant);
+                    {
+                        std::lock_guard lock(m_lock);
+                        m_owner.m_channels[name] = joined;
+                    }
+                    for (const auto& p : joined)
+                        m_owner.ParticipantAddedToChannel(name, p);
+                    done(VoiceResult::Ok());
+                });
     }
 
     void Leave(std::string name, VoiceCompletion done) {
-        Request({{"op", "leave"}, {"channel", name}}, [this, name, done = std::move(done)](const json& reply) {
-            if (!reply.value("ok", false)) return done(VoiceResult::Fail(reply.value("error", "leave refused")));
-            m_owner.DropChannel(name);
-            done(VoiceResult::Ok());
-        });
+        Request({{"op", "leave"}, {"channel", name}},
+                [this, name, done = std::move(done)](const json& reply) {
+                    if (!reply.value("ok", false))
+                        return done(VoiceResult::Fail(reply.value("error", "leave refused")));
+                    m_owner.DropChannel(name);
+                    done(VoiceResult::Ok());
+                });
     }
 
     void LeaveAll(VoiceCompletion done) {
         Request({{"op", "leaveAll"}}, [this, done = std::move(done)](const json& reply) {
-            if (!reply.value("ok", false)) return done(VoiceResult::Fail(reply.value("error", "leave refused")));
+            if (!reply.value("ok", false))
+                return done(VoiceResult::Fail(reply.value("error", "leave refused")));
             m_owner.DropChannels();
             done(VoiceResult::Ok());
         });
@@ -177,16 +193,18 @@ private:
     }
 
     void ReadLine() {
-        asio::async_read_until(m_control, m_input, '\n', [this, link = m_link](boost::system::error_code ec, std::size_t n) {
-            if (link != m_link) return;
-            if (ec) return Disconnected();
-            const std::string line(asio::buffers_begin(m_input.data()),
-                                   asio::buffers_begin(m_input.data()) + static_cast<std::ptrdiff_t>(n - 1));
-            m_input.consume(n);
-            const json message = json::parse(line, nullptr, false);
-            if (message.is_object()) OnMessage(message);
-            ReadLine();
-        });
+        asio::async_read_until(
+            m_control, m_input, '\n', [this, link = m_link](boost::system::error_code ec, std::size_t n) {
+                if (link != m_link) return;
+                if (ec) return Disconnected();
+                const std::string line(
+                    asio::buffers_begin(m_input.data()),
+                    asio::buffers_begin(m_input.data()) + static_cast<std::ptrdiff_t>(n - 1));
+                m_input.consume(n);
+                const json message = json::parse(line, nullptr, false);
+                if (message.is_object()) OnMessage(message);
+                ReadLine();
+            });
     }
 
     void Disconnected() {
@@ -253,14 +271,19 @@ private:
         } else if (ev == "speech" || ev == "muted") {
             const ParticipantPtr p = m_owner.FindParticipant(channel, message.value("name", ""));
             if (!p) return;
-            if (ev == "speech") p->ReportSpeech(message.value("speaking", false));
-            else p->ReportMuted(message.value("muted", false));
+            if (ev == "speech")
+                p->ReportSpeech(message.value("speaking", false));
+            else
+                p->ReportMuted(message.value("muted", false));
         }
     }
 
     static ParticipantPtr MakeParticipant(const json& p) {
-        if (!p.is_object() || !p.value("name", json()).is_string() || !p.value("source", json()).is_number_unsigned()) return nullptr;
-        auto participant = std::make_shared<VoiceParticipant>(p["name"].get<std::string>(), p["source"].get<std::uint32_t>());
+        if (!p.is_object() || !p.value("name", json()).is_string() ||
+            !p.value("source", json()).is_number_unsigned())
+            return nullptr;
+        auto participant = std::make_shared<VoiceParticipant>(p["name"].get<std::string>(),
+                                                              p["source"].get<std::uint32_t>());
         participant->ReportMuted(p.value("muted", false));
         if (p.value("speaking", false)) participant->ReportSpeech(true);
         return participant;
@@ -279,22 +302,24 @@ private:
     }
 
     void Receive() {
-        m_audio.async_receive_from(asio::buffer(m_datagram), m_from, [this](boost::system::error_code ec, std::size_t n) {
-            if (ec == asio::error::operation_aborted || !m_audio.is_open()) return;
-            if (!ec && m_from == m_audioServer) {
-                if (auto packet = wire::DecodeAudio(std::span<const std::uint8_t>(m_datagram.data(), n)); packet && !packet->frame.empty()) {
-                    std::lock_guard lock(m_lock);
-                    if (SourceKnown(packet->id)) {
-                        Stream& stream = m_streams[packet->id];
-                        stream.frames.emplace_back(packet->frame.begin(), packet->frame.end());
-                        while (stream.frames.size() > m_settings.maxBufferedFrames)
-                            stream.frames.pop_front();
-                        ++m_received;
+        m_audio.async_receive_from(
+            asio::buffer(m_datagram), m_from, [this](boost::system::error_code ec, std::size_t n) {
+                if (ec == asio::error::operation_aborted || !m_audio.is_open()) return;
+                if (!ec && m_from == m_audioServer) {
+                    if (auto packet = wire::DecodeAudio(std::span<const std::uint8_t>(m_datagram.data(), n));
+                        packet && !packet->frame.empty()) {
+                        std::lock_guard lock(m_lock);
+                        if (SourceKnown(packet->id)) {
+                            Stream& stream = m_streams[packet->id];
+                            stream.frames.emplace_back(packet->frame.begin(), packet->frame.end());
+                            while (stream.frames.size() > m_settings.maxBufferedFrames)
+                                stream.frames.pop_front();
+                            ++m_received;
+                        }
                     }
                 }
-            }
-            Receive();
-        });
+                Receive();
+            });
     }
 
     bool SourceKnown(std::uint32_t source) const {
@@ -372,7 +397,8 @@ private:
         std::array<std::int16_t, wire::kFrameSamples> out{};
         if (!outputMuted) {
             for (std::size_t i = 0; i < out.size(); ++i)
-                out[i] = static_cast<std::int16_t>(std::clamp(std::lround(static_cast<float>(mix[i]) * outputGain), -32768L, 32767L));
+                out[i] = static_cast<std::int16_t>(
+                    std::clamp(std::lround(static_cast<float>(mix[i]) * outputGain), -32768L, 32767L));
         }
         m_settings.output->Write(out);
     }
@@ -413,17 +439,31 @@ NetworkVoiceService::NetworkVoiceService(NetworkVoiceSettings settings)
     : m_impl(std::make_unique<Impl>(*this, std::move(settings))) {}
 NetworkVoiceService::~NetworkVoiceService() = default;
 
-std::uint64_t NetworkVoiceService::FramesSent() const noexcept { return m_impl->m_sent; }
-std::uint64_t NetworkVoiceService::FramesReceived() const noexcept { return m_impl->m_received; }
+std::uint64_t NetworkVoiceService::FramesSent() const noexcept {
+    return m_impl->m_sent;
+}
+std::uint64_t NetworkVoiceService::FramesReceived() const noexcept {
+    return m_impl->m_received;
+}
 
-void NetworkVoiceService::InitializeVoice(VoiceCompletion done) { m_impl->Connect(std::move(done)); }
-void NetworkVoiceService::Login(LoginOptions options, VoiceCompletion done) { m_impl->Login(options.displayName, std::move(done)); }
-void NetworkVoiceService::Logout(VoiceCompletion done) { m_impl->Logout(std::move(done)); }
+void NetworkVoiceService::InitializeVoice(VoiceCompletion done) {
+    m_impl->Connect(std::move(done));
+}
+void NetworkVoiceService::Login(LoginOptions options, VoiceCompletion done) {
+    m_impl->Login(options.displayName, std::move(done));
+}
+void NetworkVoiceService::Logout(VoiceCompletion done) {
+    m_impl->Logout(std::move(done));
+}
 void NetworkVoiceService::Join(std::string name, bool echo, VoiceCompletion done) {
     m_impl->Join(std::move(name), echo, std::move(done));
 }
-void NetworkVoiceService::LeaveChannel(std::string name, VoiceCompletion done) { m_impl->Leave(std::move(name), std::move(done)); }
-void NetworkVoiceService::LeaveAllChannels(VoiceCompletion done) { m_impl->LeaveAll(std::move(done)); }
+void NetworkVoiceService::LeaveChannel(std::string name, VoiceCompletion done) {
+    m_impl->Leave(std::move(name), std::move(done));
+}
+void NetworkVoiceService::LeaveAllChannels(VoiceCompletion done) {
+    m_impl->LeaveAll(std::move(done));
+}
 
 VoiceResult NetworkVoiceService::Allow(DeviceSetting setting, const std::string&) {
     if (setting == DeviceSetting::Transmission && !m_loggedIn) return VoiceResult::Fail("not logged in");

@@ -4,7 +4,9 @@
 
 namespace voice {
 
-void VoiceParticipant::SetLocalVolume(int dB) noexcept { m_localVolume = ClampVolume(dB); }
+void VoiceParticipant::SetLocalVolume(int dB) noexcept {
+    m_localVolume = ClampVolume(dB);
+}
 
 void VoiceParticipant::ReportSpeech(bool speaking) {
     if (m_speech.exchange(speaking) != speaking) SpeechDetectedChanged();

@@ -13,7 +13,8 @@ namespace voice {
 
 class VoiceParticipant {
 public:
-    VoiceParticipant(std::string displayName, std::uint32_t source) : m_displayName(std::move(displayName)), m_source(source) {}
+    VoiceParticipant(std::string displayName, std::uint32_t source)
+        : m_displayName(std::move(displayName)), m_source(source) {}
 
     [[nodiscard]] const std::string& DisplayName() const noexcept { return m_displayName; }
     /// The service's number for this participant's audio.

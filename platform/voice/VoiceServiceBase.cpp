@@ -2,12 +2,20 @@
 
 namespace voice {
 
-void VoiceServiceBase::InitializePlatform(VoiceCompletion done) { done(VoiceResult::Ok()); }
-void VoiceServiceBase::SignInAnonymously(VoiceCompletion done) { done(VoiceResult::Ok()); }
+void VoiceServiceBase::InitializePlatform(VoiceCompletion done) {
+    done(VoiceResult::Ok());
+}
+void VoiceServiceBase::SignInAnonymously(VoiceCompletion done) {
+    done(VoiceResult::Ok());
+}
 
-bool VoiceServiceBase::IsLoggedIn() const { return Locked(m_loggedIn); }
+bool VoiceServiceBase::IsLoggedIn() const {
+    return Locked(m_loggedIn);
+}
 
-ActiveChannels VoiceServiceBase::GetActiveChannels() const { return Locked(m_channels); }
+ActiveChannels VoiceServiceBase::GetActiveChannels() const {
+    return Locked(m_channels);
+}
 
 void VoiceServiceBase::JoinGroupChannel(std::string name, ChatCapability, VoiceCompletion done) {
     Join(std::move(name), false, std::move(done));
@@ -17,7 +25,9 @@ void VoiceServiceBase::JoinEchoChannel(std::string name, ChatCapability, VoiceCo
     Join(std::move(name), true, std::move(done));
 }
 
-VoiceResult VoiceServiceBase::Allow(DeviceSetting, const std::string&) { return VoiceResult::Ok(); }
+VoiceResult VoiceServiceBase::Allow(DeviceSetting, const std::string&) {
+    return VoiceResult::Ok();
+}
 void VoiceServiceBase::Changed(DeviceSetting) {}
 
 template <class Apply>
@@ -89,7 +99,8 @@ void VoiceServiceBase::DropChannels() {
     m_transmission.reset();
 }
 
-ParticipantPtr VoiceServiceBase::FindParticipant(const std::string& channel, const std::string& displayName) const {
+ParticipantPtr VoiceServiceBase::FindParticipant(const std::string& channel,
+                                                 const std::string& displayName) const {
     std::lock_guard lock(m_lock);
     const auto it = m_channels.find(channel);
     if (it == m_channels.end()) return nullptr;

@@ -33,7 +33,14 @@ public:
     VoiceResult EnableAcousticEchoCancellation() final;
 
 protected:
-    enum class DeviceSetting { Transmission, InputVolume, OutputVolume, MuteInput, MuteOutput, EchoCancellation };
+    enum class DeviceSetting {
+        Transmission,
+        InputVolume,
+        OutputVolume,
+        MuteInput,
+        MuteOutput,
+        EchoCancellation
+    };
 
     /// Joins a group channel, or with `echo` an echo channel of one's own.
     virtual void Join(std::string name, bool echo, VoiceCompletion done) = 0;
@@ -48,7 +55,8 @@ protected:
     void DropChannel(const std::string& name);
     void DropChannels();
     /// The participant of that display name in a joined channel.
-    [[nodiscard]] ParticipantPtr FindParticipant(const std::string& channel, const std::string& displayName) const;
+    [[nodiscard]] ParticipantPtr FindParticipant(const std::string& channel,
+                                                 const std::string& displayName) const;
 
     /// A copy of a field of the service, read under the lock.
     template <class T>

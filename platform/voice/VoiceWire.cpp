@@ -19,7 +19,8 @@ std::uint32_t GetU32(std::span<const std::uint8_t> in, std::size_t at) noexcept 
 bool IsNameOf(std::string_view name, bool lowerToo) noexcept {
     if (name.empty() || name.size() > kMaxChannelName) return false;
     for (const char c : name) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (lowerToo && c >= 'a' && c <= 'z');
+        const bool ok =
+            (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (lowerToo && c >= 'a' && c <= 'z');
         if (!ok) return false;
     }
     return true;
@@ -27,7 +28,8 @@ bool IsNameOf(std::string_view name, bool lowerToo) noexcept {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeAudio(std::uint32_t id, std::uint32_t sequence, std::span<const std::uint8_t> frame) {
+std::vector<std::uint8_t> EncodeAudio(std::uint32_t id, std::uint32_t sequence,
+                                      std::span<const std::uint8_t> frame) {
     std::vector<std::uint8_t> out;
     out.reserve(kAudioHeaderSize + frame.size());
     PutU32(out, kAudioMagic);
@@ -43,7 +45,11 @@ std::optional<AudioPacket> DecodeAudio(std::span<const std::uint8_t> datagram) n
     return AudioPacket{GetU32(datagram, 4), GetU32(datagram, 8), datagram.subspan(kAudioHeaderSize)};
 }
 
-bool IsValidGroupChannelName(std::string_view name) noexcept { return IsNameOf(name, false); }
-bool IsValidEchoChannelName(std::string_view name) noexcept { return IsNameOf(name, true); }
+bool IsValidGroupChannelName(std::string_view name) noexcept {
+    return IsNameOf(name, false);
+}
+bool IsValidEchoChannelName(std::string_view name) noexcept {
+    return IsNameOf(name, true);
+}
 
 }  // namespace voice::wire

@@ -5,9 +5,8 @@
 // most kMaxControlLine bytes. Requests carry "id" and "op"; every request gets one reply
 // {"re": id, "ok": bool, "error": text} with the op's own members. Events carry "ev".
 //   login     {"name"}                      -> {"token", "udp"}       the name is the display name
-//   join      {"channel", "echo"}           -> {"participants": [...]} each {"name","source","muted","speaking"}
-//   leave     {"channel"}                   -> {}
-//   leaveAll  {}                            -> {}
+//   join      {"channel", "echo"}           -> {"participants": [...]} each
+//   {"name","source","muted","speaking"} leave     {"channel"}                   -> {} leaveAll  {} -> {}
 //   transmit  {"channel" or null}           -> {}
 //   mute      {"muted"}                     -> {}                     the sender's own input
 //   logout    {}                            -> {}

@@ -34,7 +34,9 @@ void CContentHost::Start() {
         m_Server->set_read_timeout(5, 0);
         m_Server->set_write_timeout(10, 0);
         m_Server->set_keep_alive_timeout(1);
-        m_Server->new_task_queue = [workers = m_Settings.Limits.Workers] { return new httplib::ThreadPool(workers); };
+        m_Server->new_task_queue = [workers = m_Settings.Limits.Workers] {
+            return new httplib::ThreadPool(workers);
+        };
     } else {
         auto connections = std::make_unique<CHttpConnections>(m_Settings.Limits);
         m_Connections = connections.get();
@@ -49,8 +51,8 @@ void CContentHost::Start() {
     m_Server->set_payload_max_length(kMaxRequestBody);
     m_Server->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
         const std::string length = request.get_header_value("Content-Length");
-        const bool hasBody = request.has_header("Transfer-Encoding") ||
-                             length.size() > 6 || (!length.empty() && std::stoull("0" + length) > kMaxRequestBody);
+        const bool hasBody = request.has_header("Transfer-Encoding") || length.size() > 6 ||
+                             (!length.empty() && std::stoull("0" + length) > kMaxRequestBody);
         if (hasBody || request.headers.size() > kMaxHeaders) {
             response.status = hasBody ? 413 : 431;
             response.set_header("Connection", "close");
@@ -79,7 +81,8 @@ void CContentHost::Start() {
         }
         if (hooks.held) {
             std::unique_lock lock(m_Mutex);
-            m_Released.wait_for(lock, std::chrono::seconds(60), [this, &path] { return m_Stopping || !m_Hooks[path].held; });
+            m_Released.wait_for(lock, std::chrono::seconds(60),
+                                [this, &path] { return m_Stopping || !m_Hooks[path].held; });
         }
         if (hooks.notFound) {
             response.status = 404;
@@ -173,7 +176,8 @@ void CContentHost::Stop() {
 }
 
 std::string CContentHost::BaseUrl() const {
-    return (m_Settings.MakeTlsServer ? "https://" : "http://") + m_Settings.Host + ":" + std::to_string(m_Port);
+    return (m_Settings.MakeTlsServer ? "https://" : "http://") + m_Settings.Host + ":" +
+           std::to_string(m_Port);
 }
 
 int CContentHost::RequestCount(const std::string& path) const {

@@ -38,7 +38,8 @@ void AddressOf(int fd, bool peer, std::string& ip, int& port) {
     if ((peer ? ::getpeername(fd, raw, &length) : ::getsockname(fd, raw, &length)) != 0) return;
     char host[NI_MAXHOST];
     char service[NI_MAXSERV];
-    if (::getnameinfo(raw, length, host, sizeof host, service, sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+    if (::getnameinfo(raw, length, host, sizeof host, service, sizeof service,
+                      NI_NUMERICHOST | NI_NUMERICSERV) != 0)
         return;
     ip = host;
     port = std::atoi(service);
@@ -96,8 +97,12 @@ public:
         return sent;
     }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { AddressOf(m_fd, true, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { AddressOf(m_fd, false, ip, port); }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        AddressOf(m_fd, true, ip, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        AddressOf(m_fd, false, ip, port);
+    }
     socket_t socket() const override { return m_fd; }
 
 private:

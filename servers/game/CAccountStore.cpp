@@ -74,7 +74,8 @@ std::string RandomBytes(std::size_t count) {
 }
 
 std::string Hex(const std::string& raw) {
-    return bytes::ToHex({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()}, '\0', bytes::HexCase::Lower);
+    return bytes::ToHex({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()}, '\0',
+                        bytes::HexCase::Lower);
 }
 
 }  // namespace

@@ -131,7 +131,8 @@ void CGameLogic::OnMessage(EPeerID peer, const NC::CMessage& message) {
         Handle(peer, message);
     } catch (const std::exception& e) {
         // A fault of one request (a store failure) costs that request only.
-        std::fprintf(stderr, "game server: %s (%d) failed: %s\n", m_Server.Registry().FindProtocolName(message.ProtocolID()).c_str(),
+        std::fprintf(stderr, "game server: %s (%d) failed: %s\n",
+                     m_Server.Registry().FindProtocolName(message.ProtocolID()).c_str(),
                      static_cast<int>(message.ProtocolID()), e.what());
     }
 }

@@ -22,10 +22,10 @@
 #include <variant>
 
 #include "net/engine/BulkProtocol.h"
+#include "net/engine/CBinaryConverter.h"
 #include "net/engine/CCryptographicKey.h"
 #include "net/engine/CMessageProcessor.h"
 #include "net/engine/CPData_NotifyMessages.h"
-#include "net/engine/CBinaryConverter.h"
 #include "net/engine/CPreparedType.h"
 #include "net/engine/CProtocolMethodManager.h"
 #include "platform/bytes/Hex.h"
@@ -59,7 +59,8 @@ NC::EProtocolID PeekProtocolID(const std::vector<std::uint8_t>& frame) {
 // handshake and pings are left alone, as their loss ends a connection rather than testing recovery.
 bool IsFaultable(const NC::CProtocolMethodManager& registry, const std::vector<std::uint8_t>& frame) {
     const NC::EProtocolID id = PeekProtocolID(frame);
-    if (id == NC::C2SSystemProtocol::NotifyRecvedProtocolInfos || id == NC::S2CSystemProtocol::NotifyRecvedProtocolInfos)
+    if (id == NC::C2SSystemProtocol::NotifyRecvedProtocolInfos ||
+        id == NC::S2CSystemProtocol::NotifyRecvedProtocolInfos)
         return true;
     return !registry.IsUnReSendableProtocol(id);
 }
@@ -74,7 +75,8 @@ template <class T>
 std::unique_ptr<T> DecodeAs(const CMessage& message) {
     const std::vector<std::uint8_t> data = message.PlainData({});
     if (data.empty()) return nullptr;
-    std::unique_ptr<NC::IProtocolData> decoded = NC::CBinaryConverter::Deserialize(data, NC::CPreparedType::Prepare<T>());
+    std::unique_ptr<NC::IProtocolData> decoded =
+        NC::CBinaryConverter::Deserialize(data, NC::CPreparedType::Prepare<T>());
     auto* typed = dynamic_cast<T*>(decoded.get());
     if (typed == nullptr) return nullptr;
     (void)decoded.release();
@@ -140,7 +142,8 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
     CImpl(CGameServerSettings settings)
         : Settings(std::move(settings)),
           Clock(Settings.Clock != nullptr ? *Settings.Clock : NC::INetClock::System()),
-          Registry(Settings.Registry ? Settings.Registry : NC::CProtocolMethodManager::Create(CGameLogic::ProtocolAssembly())),
+          Registry(Settings.Registry ? Settings.Registry
+                                     : NC::CProtocolMethodManager::Create(CGameLogic::ProtocolAssembly())),
           Acceptor(Io),
           AcceptRetry(Io),
           Tick(Io),
@@ -172,7 +175,9 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
     std::vector<EPeerID> PeerList;
 
     [[nodiscard]] std::int64_t NowTicks() const { return Clock.UtcNow().Ticks; }
-    [[nodiscard]] std::int64_t Later(std::int64_t ms) const { return NC::AddMilliseconds(Clock.UtcNow(), ms).Ticks; }
+    [[nodiscard]] std::int64_t Later(std::int64_t ms) const {
+        return NC::AddMilliseconds(Clock.UtcNow(), ms).Ticks;
+    }
 
     bool Roll(double chance) {
         if (chance <= 0) return false;
@@ -204,7 +209,8 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
             Tls->use_certificate_chain(asio::buffer(Settings.CertificatePem));
             Tls->use_private_key(asio::buffer(Settings.PrivateKeyPem), asio::ssl::context::pem);
         }
-        const tcp::endpoint endpoint(asio::ip::make_address(Settings.Host), static_cast<std::uint16_t>(Settings.Port));
+        const tcp::endpoint endpoint(asio::ip::make_address(Settings.Host),
+                                     static_cast<std::uint16_t>(Settings.Port));
         Acceptor.open(endpoint.protocol());
         Acceptor.set_option(asio::socket_base::reuse_address(true));
         Acceptor.bind(endpoint);
@@ -219,14 +225,15 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
                 });
                 return;
             }
-        Acceptor.async_accept([self = shared_from_this()](const beast::error_code& error, tcp::socket socket) {
-            if (self->Stopping) return;
-            if (error) return self->AcceptFailed(error);
-            if (self->AcceptRetryMs != 0) std::fprintf(stderr, "game server: accepting again\n");
-            self->AcceptRetryMs = 0;
-            self->Admit(std::move(socket));
-            self->Accept();
-        });
+        Acceptor.async_accept(
+            [self = shared_from_this()](const beast::error_code& error, tcp::socket socket) {
+                if (self->Stopping) return;
+                if (error) return self->AcceptFailed(error);
+                if (self->AcceptRetryMs != 0) std::fprintf(stderr, "game server: accepting again\n");
+                self->AcceptRetryMs = 0;
+                self->Admit(std::move(socket));
+                self->Accept();
+            });
     }
 
     // The pending connection stays queued while, say, no file descriptor is free, so an accept at
@@ -235,9 +242,11 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
         if (error == asio::error::operation_aborted) return;
         Count([](CGameServerStats& c) { ++c.AcceptErrors; });
         if (AcceptRetryMs == 0)
-            std::fprintf(stderr, "game server: accept failed (%s); retrying with a back-off\n", error.message().c_str());
-        AcceptRetryMs = AcceptRetryMs == 0 ? std::max(1, Settings.AcceptRetryMs)
-                                           : std::min(AcceptRetryMs * 2, std::max(1, Settings.AcceptRetryMaxMs));
+            std::fprintf(stderr, "game server: accept failed (%s); retrying with a back-off\n",
+                         error.message().c_str());
+        AcceptRetryMs = AcceptRetryMs == 0
+                            ? std::max(1, Settings.AcceptRetryMs)
+                            : std::min(AcceptRetryMs * 2, std::max(1, Settings.AcceptRetryMaxMs));
         AcceptRetry.expires_after(std::chrono::milliseconds(AcceptRetryMs));
         AcceptRetry.async_wait([self = shared_from_this()](const beast::error_code& waited) {
             if (waited || self->Stopping) return;
@@ -282,7 +291,8 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
         auto connection = std::make_shared<CConnection>();
         connection->Server = this;
         connection->Address = address;
-        websocket::stream_base::timeout timeout = websocket::stream_base::timeout::suggested(beast::role_type::server);
+        websocket::stream_base::timeout timeout =
+            websocket::stream_base::timeout::suggested(beast::role_type::server);
         timeout.keep_alive_pings = false;
         timeout.handshake_timeout = std::chrono::seconds(std::max(1, Settings.HandshakeTimeoutSec));
         timeout.idle_timeout = std::chrono::seconds(std::max(1, Settings.IdleTimeoutSec));
@@ -298,11 +308,12 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
         Connections.push_back(connection);
         PublishConnections();
         if (auto* secure = std::get_if<std::unique_ptr<SecureStream>>(&connection->Stream)) {
-            (*secure)->next_layer().async_handshake(asio::ssl::stream_base::server,
-                                                    [self = shared_from_this(), connection](const beast::error_code& error) {
-                                                        if (error) return self->Ended(connection);
-                                                        self->AcceptWebSocket(connection);
-                                                    });
+            (*secure)->next_layer().async_handshake(
+                asio::ssl::stream_base::server,
+                [self = shared_from_this(), connection](const beast::error_code& error) {
+                    if (error) return self->Ended(connection);
+                    self->AcceptWebSocket(connection);
+                });
         } else {
             AcceptWebSocket(connection);
         }
@@ -322,7 +333,8 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
 
     void Read(const std::shared_ptr<CConnection>& connection) {
         connection->WithStream([&](auto& ws) {
-            ws.async_read(connection->Buffer, [self = shared_from_this(), connection](const beast::error_code& error, std::size_t) {
+            ws.async_read(connection->Buffer, [self = shared_from_this(), connection](
+                                                  const beast::error_code& error, std::size_t) {
                 if (error) return self->Ended(connection);
                 const auto data = connection->Buffer.cdata();
                 std::vector<std::uint8_t> bytes(static_cast<const std::uint8_t*>(data.data()),
@@ -386,13 +398,14 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
         if (connection->Writing || connection->Ended || connection->Writes.empty()) return;
         connection->Writing = true;
         connection->WithStream([&](auto& ws) {
-            ws.async_write(asio::buffer(connection->Writes.front()),
-                           [self = shared_from_this(), connection](const beast::error_code& error, std::size_t) {
-                               connection->Writing = false;
-                               if (error) return self->Ended(connection);
-                               connection->Writes.pop_front();
-                               self->WriteNext(connection);
-                           });
+            ws.async_write(
+                asio::buffer(connection->Writes.front()),
+                [self = shared_from_this(), connection](const beast::error_code& error, std::size_t) {
+                    connection->Writing = false;
+                    if (error) return self->Ended(connection);
+                    connection->Writes.pop_front();
+                    self->WriteNext(connection);
+                });
         });
     }
 
@@ -461,7 +474,8 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
         }
         const NC::EProtocolID id = message->ProtocolID();
         if (Handlers.FrameReceived)
-            Handlers.FrameReceived(connection->Session ? connection->Session->PeerID : EPeerID::None, *message);
+            Handlers.FrameReceived(connection->Session ? connection->Session->PeerID : EPeerID::None,
+                                   *message);
         try {
             if (id == NC::C2SSystemProtocol::AuthReq) return OnAuthReq(connection, *message);
             const std::shared_ptr<CSession> session = connection->Session;
@@ -603,13 +617,15 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
                  const std::function<void()>& after) {
         if (Faults.AuthAckDelayMs > 0) {
             // The server time is read when the answer leaves.
-            Delayed.emplace(Later(Faults.AuthAckDelayMs), CDelayed{connection, {},
-                                       [self = shared_from_this(), connection, ack, after]() mutable {
-                                           ack.ServerTime = self->Clock.UtcNow();
-                                           self->Write(connection, Frame(ack));
-                                           if (after) after();
-                                       },
-                                       false});
+            Delayed.emplace(Later(Faults.AuthAckDelayMs),
+                            CDelayed{connection,
+                                     {},
+                                     [self = shared_from_this(), connection, ack, after]() mutable {
+                                         ack.ServerTime = self->Clock.UtcNow();
+                                         self->Write(connection, Frame(ack));
+                                         if (after) after();
+                                     },
+                                     false});
             return;
         }
         ack.ServerTime = Clock.UtcNow();
@@ -692,9 +708,12 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
     }
 };
 
-CGameServer::CGameServer(CGameServerSettings settings) : m_Impl(std::make_shared<CImpl>(std::move(settings))) {}
+CGameServer::CGameServer(CGameServerSettings settings)
+    : m_Impl(std::make_shared<CImpl>(std::move(settings))) {}
 
-CGameServer::~CGameServer() { Stop(); }
+CGameServer::~CGameServer() {
+    Stop();
+}
 
 void CGameServer::SetHandlers(CHandlers handlers) {
     if (!m_Impl->Thread.joinable()) {
@@ -738,7 +757,8 @@ const NC::CProtocolMethodManager& CGameServer::Registry() const noexcept {
 
 std::string CGameServer::Url() const {
     const bool secure = !m_Impl->Settings.CertificatePem.empty() && !m_Impl->Settings.PrivateKeyPem.empty();
-    return std::string(secure ? "wss://" : "ws://") + m_Impl->Settings.Host + ":" + std::to_string(m_Port) + "/";
+    return std::string(secure ? "wss://" : "ws://") + m_Impl->Settings.Host + ":" + std::to_string(m_Port) +
+           "/";
 }
 
 void CGameServer::Send(EPeerID peer, const NC::IProtocolData& message) {

@@ -15,8 +15,8 @@
 // All session state lives on the server's one thread; the public operations may be called from any
 // thread and are carried out on it in call order. Handlers run on it.
 
-#include <cstdint>
 #include <boost/system/error_code.hpp>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,9 +24,9 @@
 
 #include "net/engine/C2SSystemProtocolData.h"
 #include "net/engine/CMessage.h"
+#include "net/engine/CProtocolMethodManager.h"
 #include "net/engine/IProtocolData.h"
 #include "net/engine/NetClock.h"
-#include "net/engine/CProtocolMethodManager.h"
 #include "net/engine/S2CSystemProtocolData.h"
 
 namespace servers::game {

@@ -48,7 +48,9 @@ struct CLocalPeers::Running {
 
 CLocalPeers::CLocalPeers(CLocalPeersSettings settings) : m_Settings(std::move(settings)) {}
 
-CLocalPeers::~CLocalPeers() { Stop(); }
+CLocalPeers::~CLocalPeers() {
+    Stop();
+}
 
 void CLocalPeers::Start() {
     if (m_Running) return;
@@ -85,8 +87,8 @@ void CLocalPeers::Start() {
     running->GamesRunning = true;
     running->Logic[0]->SendMatchesTo(*running->Logic[1]);
 
-    running->ContentHost =
-        std::make_unique<content::CContentHost>(content::CContentHostSettings{host, 0, m_Settings.ContentDir});
+    running->ContentHost = std::make_unique<content::CContentHost>(
+        content::CContentHostSettings{host, 0, m_Settings.ContentDir});
     running->ContentHost->Start();
 
     const auto issued = running->Authority.IssueServerCertificate({"localhost"}, {host});
@@ -110,22 +112,30 @@ void CLocalPeers::Start() {
     if (!running->Voice->Start(error)) throw std::runtime_error(error);
     // The legal texts of the sample set, over HTTPS with a certificate of the same authority.
     content::CContentHostSettings legalSettings{host, 0, m_Settings.DataDir, {}};
-    legalSettings.MakeTlsServer = [issued] { return resource::MakeTlsServer(issued.CertificatePem, issued.PrivateKeyPem); };
+    legalSettings.MakeTlsServer = [issued] {
+        return resource::MakeTlsServer(issued.CertificatePem, issued.PrivateKeyPem);
+    };
     running->LegalTextHost = std::make_unique<content::CContentHost>(legalSettings);
     running->LegalTextHost->Start();
     m_Running = std::move(running);
 }
 
-void CLocalPeers::Stop() noexcept { m_Running.reset(); }
+void CLocalPeers::Stop() noexcept {
+    m_Running.reset();
+}
 
 void CLocalPeers::StopGameServers() noexcept {
     if (m_Running) m_Running->StopGames();
 }
 
-bool CLocalPeers::IsRunning() const noexcept { return m_Running != nullptr; }
+bool CLocalPeers::IsRunning() const noexcept {
+    return m_Running != nullptr;
+}
 
 namespace {
-[[noreturn]] void NotRunning() { throw std::logic_error("the local peers are not running"); }
+[[noreturn]] void NotRunning() {
+    throw std::logic_error("the local peers are not running");
+}
 }  // namespace
 
 std::string CLocalPeers::GameServerUrl(int index) const {
@@ -176,13 +186,14 @@ std::vector<std::string> CLocalPeers::ListeningLines() const {
     for (int i = 0; i < kGameServerCount; ++i)
         lines.push_back("game server " + std::to_string(i + 1) + " listening on " + m_Running->GameUrls[i]);
     lines.push_back("resource server listening on " + ResourceCheckUrl());
-    lines.push_back("content host listening on " + ContentBaseUrl() + " serving " + m_Settings.ContentDir.string());
+    lines.push_back("content host listening on " + ContentBaseUrl() + " serving " +
+                    m_Settings.ContentDir.string());
     lines.push_back("legal text host listening on " + LegalTextBaseUrl() + " serving " +
                     (m_Settings.DataDir / "eula_page").string());
     lines.push_back("relay name server listening on " + host + ":" + std::to_string(RelayNameServerPort()));
     for (const auto& region : RelayConfig().Regions)
-        lines.push_back("relay region " + region.Code + " listening on " + host + ":" + std::to_string(region.Port) +
-                        " ping " + std::to_string(region.PingPort));
+        lines.push_back("relay region " + region.Code + " listening on " + host + ":" +
+                        std::to_string(region.Port) + " ping " + std::to_string(region.PingPort));
     lines.push_back(m_Running->Voice->ListeningLine());
     return lines;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The local peers as one set on loopback ports: two game-server instances sharing one account store
 // (random rooms found through the first are played on the second), the resource server over HTTPS
-// with a throw-away certificate authority, the content host, the relay service and the voice service. The devserver
-// hosts them in a process of their own; the client can host them in its own process.
+// with a throw-away certificate authority, the content host, the relay service and the voice service. The
+// devserver hosts them in a process of their own; the client can host them in its own process.
 //
 // The protocol registry is the caller's: the servers only ask it which ids are numbered, which the
 // game server's and the client's modules answer alike.

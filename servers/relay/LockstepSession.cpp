@@ -9,8 +9,9 @@ namespace {
 constexpr int32_t kHintIntervalMs = 250;
 
 bool Valid(const SessionSettings& s, std::string& refusal) {
-    if (s.TickRate < 1 || s.TickRate > 1000 || s.InputDelay < 0 || s.InputDelay > 60 || s.ChecksumInterval < 0 ||
-        s.ChecksumInterval > 3600 || s.PlayerCount < 1 || s.PlayerCount > LockstepSession::kMaxSlots) {
+    if (s.TickRate < 1 || s.TickRate > 1000 || s.InputDelay < 0 || s.InputDelay > 60 ||
+        s.ChecksumInterval < 0 || s.ChecksumInterval > 3600 || s.PlayerCount < 1 ||
+        s.PlayerCount > LockstepSession::kMaxSlots) {
         refusal = "invalid session settings";
         return false;
     }
@@ -30,7 +31,8 @@ int32_t LockstepSession::SlotOf(int32_t actorNr) const {
 }
 
 bool LockstepSession::Owns(int32_t actorNr, int32_t slot) const {
-    return m_settings && slot >= 0 && slot < m_settings->PlayerCount && m_slotOwner[static_cast<size_t>(slot)] == actorNr;
+    return m_settings && slot >= 0 && slot < m_settings->PlayerCount &&
+           m_slotOwner[static_cast<size_t>(slot)] == actorNr;
 }
 
 bool LockstepSession::SlotPresent(int32_t slot) const {
@@ -139,8 +141,9 @@ void LockstepSession::OnChecksum(int32_t actorNr, const ChecksumMsg& checksum) {
         return;
     auto& byActor = m_checksums[checksum.Tick];
     byActor[actorNr] = checksum.Value;
-    const bool differ = std::any_of(byActor.begin(), byActor.end(),
-                                    [&](const auto& entry) { return entry.second != byActor.begin()->second; });
+    const bool differ = std::any_of(byActor.begin(), byActor.end(), [&](const auto& entry) {
+        return entry.second != byActor.begin()->second;
+    });
     if (differ) {
         ++m_checksumErrors;
         m_lastReported = checksum.Tick;

@@ -18,7 +18,8 @@ RelayRoom::RelayRoom(const JoinOrCreateMsg& options, Send send, int64_t nowMs)
 }
 
 const RelayRoom::Actor* RelayRoom::Find(int32_t actorNr) const {
-    auto it = std::find_if(m_actors.begin(), m_actors.end(), [&](const Actor& a) { return a.ActorNr == actorNr; });
+    auto it =
+        std::find_if(m_actors.begin(), m_actors.end(), [&](const Actor& a) { return a.ActorNr == actorNr; });
     return it == m_actors.end() ? nullptr : &*it;
 }
 
@@ -26,17 +27,21 @@ bool RelayRoom::HasActive() const {
     return std::any_of(m_actors.begin(), m_actors.end(), [](const Actor& a) { return a.Active; });
 }
 
-RelayRoom::Outcome RelayRoom::Join(uint64_t connection, const std::string& userId, const JoinOrCreateMsg& request,
-                                   bool created, int64_t nowMs) {
+RelayRoom::Outcome RelayRoom::Join(uint64_t connection, const std::string& userId,
+                                   const JoinOrCreateMsg& request, bool created, int64_t nowMs) {
     (void)nowMs;
-    if (request.Plugins != m_options.Plugins) return {false, ErrorCode::PluginMismatch, "plug-in mismatch", 0};
-    auto same = std::find_if(m_actors.begin(), m_actors.end(), [&](const Actor& a) { return a.UserId == userId; });
+    if (request.Plugins != m_options.Plugins)
+        return {false, ErrorCode::PluginMismatch, "plug-in mismatch", 0};
+    auto same =
+        std::find_if(m_actors.begin(), m_actors.end(), [&](const Actor& a) { return a.UserId == userId; });
     if (same != m_actors.end()) {
-        if (same->Active) return {false, ErrorCode::JoinFailedPeerAlreadyJoined, "user already in the room", 0};
+        if (same->Active)
+            return {false, ErrorCode::JoinFailedPeerAlreadyJoined, "user already in the room", 0};
         return {false, ErrorCode::JoinFailedFoundInactiveJoiner, "user is inactive in the room; rejoin", 0};
     }
-    const size_t cap = m_options.MaxPlayers == 0 ? WireLimits::MaxActors
-                                                 : std::min<size_t>(m_options.MaxPlayers, WireLimits::MaxActors);
+    const size_t cap = m_options.MaxPlayers == 0
+                           ? WireLimits::MaxActors
+                           : std::min<size_t>(m_options.MaxPlayers, WireLimits::MaxActors);
     if (m_actors.size() >= cap) return {false, ErrorCode::GameFull, "game full", 0};
     Actor actor;
     actor.ActorNr = m_nextActorNr++;
@@ -52,7 +57,8 @@ RelayRoom::Outcome RelayRoom::Join(uint64_t connection, const std::string& userI
 }
 
 RelayRoom::Outcome RelayRoom::Rejoin(uint64_t connection, const std::string& userId, int64_t nowMs) {
-    auto it = std::find_if(m_actors.begin(), m_actors.end(), [&](const Actor& a) { return a.UserId == userId; });
+    auto it =
+        std::find_if(m_actors.begin(), m_actors.end(), [&](const Actor& a) { return a.UserId == userId; });
     if (it == m_actors.end() || it->Active || nowMs - it->InactiveSinceMs > m_options.PlayerTtlMs)
         return {false, ErrorCode::JoinFailedWithRejoinerNotFound, "no inactive actor of this user", 0};
     it->Active = true;
@@ -88,7 +94,8 @@ void RelayRoom::Broadcast(const std::vector<uint8_t>& frame, int32_t exceptActor
 }
 
 void RelayRoom::Leave(int32_t actorNr, bool becomeInactive, int64_t nowMs) {
-    auto it = std::find_if(m_actors.begin(), m_actors.end(), [&](const Actor& a) { return a.ActorNr == actorNr; });
+    auto it =
+        std::find_if(m_actors.begin(), m_actors.end(), [&](const Actor& a) { return a.ActorNr == actorNr; });
     if (it == m_actors.end() || !it->Active) return;
     if (becomeInactive && m_options.PlayerTtlMs > 0) {
         it->Active = false;

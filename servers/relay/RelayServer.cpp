@@ -58,7 +58,7 @@ struct Connection {
     std::deque<std::vector<uint8_t>> Writing;
     bool WriteBusy = false;
     size_t PendingBytes = 0;  // held back or being written
-    bool Closing = false;  // closes once what is written has gone
+    bool Closing = false;     // closes once what is written has gone
     bool Closed = false;
 
     explicit Connection(asio::io_context& io) : Socket(io) {}
@@ -69,12 +69,15 @@ struct Connection {
 class RelayServer::Impl {
 public:
     Impl(RelayConfig config, std::function<int64_t()> clock)
-        : m_config(std::move(config)), m_clock(std::move(clock)), m_timer(m_io), m_jitter(m_config.JitterSeed) {
+        : m_config(std::move(config)),
+          m_clock(std::move(clock)),
+          m_timer(m_io),
+          m_jitter(m_config.JitterSeed) {
         if (!m_clock) {
             const auto origin = std::chrono::steady_clock::now();
             m_clock = [origin] {
-                return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                             origin)
+                return std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - origin)
                     .count();
             };
         }
@@ -83,7 +86,8 @@ public:
     bool Start(std::string& error) {
         try {
             const auto address = asio::ip::make_address(m_config.Host);
-            m_nameServer = std::make_unique<tcp::acceptor>(m_io, tcp::endpoint(address, m_config.NameServerPort));
+            m_nameServer =
+                std::make_unique<tcp::acceptor>(m_io, tcp::endpoint(address, m_config.NameServerPort));
             for (const RegionConfig& rc : m_config.Regions) {
                 auto region = std::make_unique<Region>();
                 region->Config = rc;
@@ -166,46 +170,49 @@ private:
         tcp::acceptor& acceptor =
             regionIndex < 0 ? *m_nameServer : *m_regions[static_cast<size_t>(regionIndex)]->Acceptor;
         auto connection = std::make_shared<Connection>(m_io);
-        acceptor.async_accept(connection->Socket, [this, regionIndex, connection](boost::system::error_code ec) {
-            if (ec == asio::error::operation_aborted) return;
-            if (ec) return AcceptFailed(regionIndex, ec);
-            m_acceptRetryMs[regionIndex] = 0;
-            boost::system::error_code ignored;
-            connection->Socket.set_option(tcp::no_delay(true), ignored);
-            connection->Id = ++m_nextConnection;
-            connection->RegionIndex = regionIndex;
-            connection->LastReceiveMs = Now();
-            const auto peer = connection->Socket.remote_endpoint(ignored);
-            connection->Address = peer.address();
-            m_connections[connection->Id] = connection;
-            if (Region* region = RegionOf(*connection)) {
-                int32_t fromAddress = 0;
-                for (const auto& [id, other] : m_connections)
-                    fromAddress += other->Counted && other->RegionIndex == regionIndex &&
-                                   other->Address == connection->Address;
-                if (region->Connections >= region->Config.MaxConnections ||
-                    fromAddress >= region->Config.MaxConnectionsPerAddress) {
-                    if (!region->RefusalLogged)
-                        std::fprintf(stderr, "relay region %s: refusing connections above its limits\n",
-                                     region->Config.Code.c_str());
-                    region->RefusalLogged = true;
-                    Disconnect(*connection, DisconnectCause::MaxCcuReached);
-                } else {
-                    region->RefusalLogged = false;
-                    ++region->Connections;
-                    connection->Counted = true;
+        acceptor.async_accept(
+            connection->Socket, [this, regionIndex, connection](boost::system::error_code ec) {
+                if (ec == asio::error::operation_aborted) return;
+                if (ec) return AcceptFailed(regionIndex, ec);
+                m_acceptRetryMs[regionIndex] = 0;
+                boost::system::error_code ignored;
+                connection->Socket.set_option(tcp::no_delay(true), ignored);
+                connection->Id = ++m_nextConnection;
+                connection->RegionIndex = regionIndex;
+                connection->LastReceiveMs = Now();
+                const auto peer = connection->Socket.remote_endpoint(ignored);
+                connection->Address = peer.address();
+                m_connections[connection->Id] = connection;
+                if (Region* region = RegionOf(*connection)) {
+                    int32_t fromAddress = 0;
+                    for (const auto& [id, other] : m_connections)
+                        fromAddress += other->Counted && other->RegionIndex == regionIndex &&
+                                       other->Address == connection->Address;
+                    if (region->Connections >= region->Config.MaxConnections ||
+                        fromAddress >= region->Config.MaxConnectionsPerAddress) {
+                        if (!region->RefusalLogged)
+                            std::fprintf(stderr, "relay region %s: refusing connections above its limits\n",
+                                         region->Config.Code.c_str());
+                        region->RefusalLogged = true;
+                        Disconnect(*connection, DisconnectCause::MaxCcuReached);
+                    } else {
+                        region->RefusalLogged = false;
+                        ++region->Connections;
+                        connection->Counted = true;
+                    }
                 }
-            }
-            Read(connection);
-            Accept(regionIndex);
-        });
+                Read(connection);
+                Accept(regionIndex);
+            });
     }
 
     // A failed accept (no free file descriptor, say) leaves the connection queued, so it would fail
     // again at once: wait, longer each time, then accept again.
     void AcceptFailed(int regionIndex, const boost::system::error_code& ec) {
         int32_t& retry = m_acceptRetryMs[regionIndex];
-        if (retry == 0) std::fprintf(stderr, "relay: accept failed (%s); retrying with a back-off\n", ec.message().c_str());
+        if (retry == 0)
+            std::fprintf(stderr, "relay: accept failed (%s); retrying with a back-off\n",
+                         ec.message().c_str());
         retry = retry == 0 ? 50 : std::min(retry * 2, 1000);
         auto timer = std::make_shared<asio::steady_timer>(m_io, std::chrono::milliseconds(retry));
         timer->async_wait([this, regionIndex, timer](boost::system::error_code waited) {
@@ -214,29 +221,30 @@ private:
     }
 
     void Read(const std::shared_ptr<Connection>& c) {
-        c->Socket.async_read_some(asio::buffer(c->ReadBuffer), [this, c](boost::system::error_code ec, size_t n) {
-            if (c->Closed) return;
-            if (ec) {
-                Close(*c);
-                return;
-            }
-            c->LastReceiveMs = Now();
-            c->Reader.Append(std::span<const uint8_t>(c->ReadBuffer.data(), n));
-            FrameReader::Frame frame;
-            while (c->Reader.Next(frame)) {
-                const int64_t due = Now() + HalfDelay(*c);
-                if (due <= Now() && c->Incoming.empty())
-                    Dispatch(*c, frame);
-                else
-                    c->Incoming.emplace_back(due, std::move(frame));
-                if (c->Closed || c->Closing) return;
-            }
-            if (c->Reader.Error()) {
-                Disconnect(*c, DisconnectCause::DisconnectByServerLogic);
-                return;
-            }
-            Read(c);
-        });
+        c->Socket.async_read_some(asio::buffer(c->ReadBuffer),
+                                  [this, c](boost::system::error_code ec, size_t n) {
+                                      if (c->Closed) return;
+                                      if (ec) {
+                                          Close(*c);
+                                          return;
+                                      }
+                                      c->LastReceiveMs = Now();
+                                      c->Reader.Append(std::span<const uint8_t>(c->ReadBuffer.data(), n));
+                                      FrameReader::Frame frame;
+                                      while (c->Reader.Next(frame)) {
+                                          const int64_t due = Now() + HalfDelay(*c);
+                                          if (due <= Now() && c->Incoming.empty())
+                                              Dispatch(*c, frame);
+                                          else
+                                              c->Incoming.emplace_back(due, std::move(frame));
+                                          if (c->Closed || c->Closing) return;
+                                      }
+                                      if (c->Reader.Error()) {
+                                          Disconnect(*c, DisconnectCause::DisconnectByServerLogic);
+                                          return;
+                                      }
+                                      Read(c);
+                                  });
     }
 
     int64_t HalfDelay(const Connection& c) const {
@@ -276,16 +284,17 @@ private:
         }
         c.WriteBusy = true;
         auto keep = m_connections[c.Id];
-        asio::async_write(c.Socket, asio::buffer(c.Writing.front()), [this, keep](boost::system::error_code ec, size_t) {
-            if (keep->Closed) return;
-            keep->PendingBytes -= keep->Writing.front().size();
-            keep->Writing.pop_front();
-            if (ec) {
-                Close(*keep);
-                return;
-            }
-            WriteNext(*keep);
-        });
+        asio::async_write(c.Socket, asio::buffer(c.Writing.front()),
+                          [this, keep](boost::system::error_code ec, size_t) {
+                              if (keep->Closed) return;
+                              keep->PendingBytes -= keep->Writing.front().size();
+                              keep->Writing.pop_front();
+                              if (ec) {
+                                  Close(*keep);
+                                  return;
+                              }
+                              WriteNext(*keep);
+                          });
     }
 
     /// Says why, then closes once the frame has gone.
@@ -422,7 +431,8 @@ private:
                 JoinOrCreateMsg request;
                 if (!Decode(c, frame, request)) return;
                 if (room || request.Name.empty()) {
-                    JoinFailed(c, ErrorCode::InvalidOperation, room ? "already in a room" : "a room needs a name");
+                    JoinFailed(c, ErrorCode::InvalidOperation,
+                               room ? "already in a room" : "a room needs a name");
                     return;
                 }
                 auto it = region.Rooms.find(request.Name);
@@ -433,7 +443,8 @@ private:
                 }
                 if (created) region.RoomCreators[request.Name] = c.Id;
                 if (created)
-                    it = region.Rooms.emplace(request.Name, std::make_unique<RelayRoom>(request, RoomSender(), Now()))
+                    it = region.Rooms
+                             .emplace(request.Name, std::make_unique<RelayRoom>(request, RoomSender(), Now()))
                              .first;
                 const RelayRoom::Outcome outcome = it->second->Join(c.Id, c.UserId, request, created, Now());
                 if (!outcome.Ok) {
@@ -471,7 +482,8 @@ private:
                 if (Decode(c, frame, leave)) LeaveRoom(c, leave.BecomeInactive);
                 return;
             }
-            default: break;
+            default:
+                break;
         }
         if (!room) {
             // Session traffic outside a room: the peer is out of step, not hostile; it is ignored.
@@ -512,19 +524,24 @@ private:
                 if (Decode(c, frame, resync)) session.OnResync(c.ActorNr, resync.FromTick);
                 return;
             }
-            default: Disconnect(c, DisconnectCause::OperationNotAllowedInCurrentState); return;
+            default:
+                Disconnect(c, DisconnectCause::OperationNotAllowedInCurrentState);
+                return;
         }
     }
 
     void ReceiveEcho(size_t index) {
         Region& region = *m_regions[index];
         region.Echo->async_receive_from(
-            asio::buffer(region.EchoBuffer), region.EchoFrom, [this, index](boost::system::error_code ec, size_t n) {
+            asio::buffer(region.EchoBuffer), region.EchoFrom,
+            [this, index](boost::system::error_code ec, size_t n) {
                 if (ec == asio::error::operation_aborted) return;
                 Region& r = *m_regions[index];
                 if (!ec && r.Config.Enabled) {
-                    auto bytes = std::make_shared<std::vector<uint8_t>>(r.EchoBuffer.begin(), r.EchoBuffer.begin() + static_cast<std::ptrdiff_t>(n));
-                    auto timer = std::make_shared<asio::steady_timer>(m_io, std::chrono::milliseconds(r.Config.DelayMs));
+                    auto bytes = std::make_shared<std::vector<uint8_t>>(
+                        r.EchoBuffer.begin(), r.EchoBuffer.begin() + static_cast<std::ptrdiff_t>(n));
+                    auto timer = std::make_shared<asio::steady_timer>(
+                        m_io, std::chrono::milliseconds(r.Config.DelayMs));
                     const udp::endpoint to = r.EchoFrom;
                     timer->async_wait([this, index, bytes, timer, to](boost::system::error_code wait) {
                         if (wait) return;
@@ -591,10 +608,18 @@ private:
 
 RelayServer::RelayServer(RelayConfig config, std::function<int64_t()> clock)
     : m_impl(std::make_unique<Impl>(std::move(config), std::move(clock))) {}
-RelayServer::~RelayServer() { m_impl->Stop(); }
-bool RelayServer::Start(std::string& error) { return m_impl->Start(error); }
-void RelayServer::Stop() { m_impl->Stop(); }
-uint16_t RelayServer::NameServerPort() const { return m_impl->Config().NameServerPort; }
+RelayServer::~RelayServer() {
+    m_impl->Stop();
+}
+bool RelayServer::Start(std::string& error) {
+    return m_impl->Start(error);
+}
+void RelayServer::Stop() {
+    m_impl->Stop();
+}
+uint16_t RelayServer::NameServerPort() const {
+    return m_impl->Config().NameServerPort;
+}
 uint16_t RelayServer::RegionPort(const std::string& code) const {
     for (const RegionConfig& r : m_impl->Config().Regions)
         if (r.Code == code) return r.Port;
@@ -605,8 +630,12 @@ uint16_t RelayServer::PingPort(const std::string& code) const {
         if (r.Code == code) return r.PingPort;
     return 0;
 }
-const RelayConfig& RelayServer::Config() const { return m_impl->Config(); }
-void RelayServer::SetRegionEnabled(const std::string& code, bool enabled) { m_impl->SetRegionEnabled(code, enabled); }
+const RelayConfig& RelayServer::Config() const {
+    return m_impl->Config();
+}
+void RelayServer::SetRegionEnabled(const std::string& code, bool enabled) {
+    m_impl->SetRegionEnabled(code, enabled);
+}
 int32_t RelayServer::ConfirmedTick(const std::string& region, const std::string& room) const {
     return m_impl->ConfirmedTick(region, room);
 }

@@ -63,7 +63,10 @@ struct Session {
 class VoiceServer::Impl {
 public:
     explicit Impl(VoiceServerSettings settings)
-        : m_settings(std::move(settings)), m_acceptor(m_io), m_audio(m_io), m_random(std::random_device{}()) {}
+        : m_settings(std::move(settings)),
+          m_acceptor(m_io),
+          m_audio(m_io),
+          m_random(std::random_device{}()) {}
 
     bool Start(std::string& error) {
         try {
@@ -104,7 +107,9 @@ public:
 
     std::uint16_t ControlPort() const noexcept { return m_controlPort; }
     std::uint16_t AudioPort() const noexcept { return m_audioPort; }
-    VoiceServerStats Stats() const noexcept { return {m_forwarded.load(), m_dropped.load(), m_frames.load()}; }
+    VoiceServerStats Stats() const noexcept {
+        return {m_forwarded.load(), m_dropped.load(), m_frames.load()};
+    }
     const VoiceServerSettings& Settings() const noexcept { return m_settings; }
 
 private:
@@ -180,7 +185,8 @@ private:
 
     void Handle(Session& session, const std::string& line) {
         json request = json::parse(line, nullptr, false);
-        if (request.is_discarded() || !request.is_object() || !request.contains("op") || !request["op"].is_string())
+        if (request.is_discarded() || !request.is_object() || !request.contains("op") ||
+            !request["op"].is_string())
             return Send(session, json{{"re", nullptr}, {"ok", false}, {"error", "malformed request"}});
         const std::string op = request["op"];
         if (op == "login") return HandleLogin(session, request);
@@ -223,7 +229,10 @@ private:
     }
 
     static json Describe(const Session& s) {
-        return json{{"name", s.Name}, {"source", s.Source}, {"muted", s.InputMuted}, {"speaking", s.Speech.Speaking()}};
+        return json{{"name", s.Name},
+                    {"source", s.Source},
+                    {"muted", s.InputMuted},
+                    {"speaking", s.Speech.Speaking()}};
     }
 
     // Members of a channel as the given member sees it: an echo channel holds only that member.
@@ -254,8 +263,10 @@ private:
             !wire::IsValidChannelName(channel.get<std::string>(), echo.get<bool>()))
             return Send(session, Reply(request, false, "invalid channel name"));
         const std::string name = channel;
-        if (session.Channels.contains(name)) return Send(session, Reply(request, false, "already in channel"));
-        if (session.Channels.size() >= kMaxChannelsPerClient) return Send(session, Reply(request, false, "too many channels"));
+        if (session.Channels.contains(name))
+            return Send(session, Reply(request, false, "already in channel"));
+        if (session.Channels.size() >= kMaxChannelsPerClient)
+            return Send(session, Reply(request, false, "too many channels"));
         session.Channels[name] = echo.get<bool>();
         if (!echo.get<bool>()) m_groups[name].insert(session.Id);
         json participants = json::array();
@@ -328,7 +339,12 @@ private:
         if (muted.get<bool>()) StopSpeaking(session);
         session.InputMuted = muted;
         for (const auto& [name, echo] : session.Channels)
-            Broadcast(session, name, json{{"ev", "muted"}, {"channel", name}, {"name", session.Name}, {"muted", session.InputMuted}}, true);
+            Broadcast(session, name,
+                      json{{"ev", "muted"},
+                           {"channel", name},
+                           {"name", session.Name},
+                           {"muted", session.InputMuted}},
+                      true);
         Send(session, Reply(request, true));
     }
 
@@ -342,24 +358,33 @@ private:
     void AnnounceSpeechEnd(Session& session) {
         if (!session.Transmit) return;
         Broadcast(session, *session.Transmit,
-                  json{{"ev", "speech"}, {"channel", *session.Transmit}, {"name", session.Name}, {"speaking", false}}, true);
+                  json{{"ev", "speech"},
+                       {"channel", *session.Transmit},
+                       {"name", session.Name},
+                       {"speaking", false}},
+                  true);
     }
 
     void AnnounceSpeech(Session& session) {
         if (!session.Transmit) return;
         Broadcast(session, *session.Transmit,
-                  json{{"ev", "speech"}, {"channel", *session.Transmit}, {"name", session.Name}, {"speaking", session.Speech.Speaking()}},
+                  json{{"ev", "speech"},
+                       {"channel", *session.Transmit},
+                       {"name", session.Name},
+                       {"speaking", session.Speech.Speaking()}},
                   true);
     }
 
     // --- audio -----------------------------------------------------------------------------------
 
     void Receive() {
-        m_audio.async_receive_from(asio::buffer(m_datagram), m_from, [this](boost::system::error_code ec, std::size_t n) {
-            if (ec == asio::error::operation_aborted || !m_audio.is_open()) return;
-            if (!ec) OnDatagram(std::span<const std::uint8_t>(m_datagram.data(), n));
-            Receive();
-        });
+        m_audio.async_receive_from(asio::buffer(m_datagram), m_from,
+                                   [this](boost::system::error_code ec, std::size_t n) {
+                                       if (ec == asio::error::operation_aborted || !m_audio.is_open()) return;
+                                       if (!ec)
+                                           OnDatagram(std::span<const std::uint8_t>(m_datagram.data(), n));
+                                       Receive();
+                                   });
     }
 
     void OnDatagram(std::span<const std::uint8_t> bytes) {
@@ -379,15 +404,18 @@ private:
         }
         ++m_frames;
         if (session.Speech.Feed(pcm)) AnnounceSpeech(session);
-        const std::vector<std::uint8_t> out = wire::EncodeAudio(session.Source, packet->sequence, packet->frame);
+        const std::vector<std::uint8_t> out =
+            wire::EncodeAudio(session.Source, packet->sequence, packet->frame);
         const bool echo = session.Channels.at(*session.Transmit);
         for (Session* member : Members(session, *session.Transmit)) {
             if ((member == &session) != echo || !member->Endpoint) continue;
             boost::system::error_code error;
             m_audio.send_to(asio::buffer(out), *member->Endpoint, 0, error);
             // A full socket buffer drops the frame rather than holding the thread.
-            if (error) ++m_dropped;
-            else ++m_forwarded;
+            if (error)
+                ++m_dropped;
+            else
+                ++m_forwarded;
         }
     }
 
@@ -411,13 +439,26 @@ private:
     std::atomic<std::uint64_t> m_forwarded{0}, m_dropped{0}, m_frames{0};
 };
 
-VoiceServer::VoiceServer(VoiceServerSettings settings) : m_impl(std::make_unique<Impl>(std::move(settings))) {}
-VoiceServer::~VoiceServer() { Stop(); }
-bool VoiceServer::Start(std::string& error) { return m_impl->Start(error); }
-void VoiceServer::Stop() noexcept { m_impl->Stop(); }
-std::uint16_t VoiceServer::ControlPort() const noexcept { return m_impl->ControlPort(); }
-std::uint16_t VoiceServer::AudioPort() const noexcept { return m_impl->AudioPort(); }
-VoiceServerStats VoiceServer::Stats() const noexcept { return m_impl->Stats(); }
+VoiceServer::VoiceServer(VoiceServerSettings settings)
+    : m_impl(std::make_unique<Impl>(std::move(settings))) {}
+VoiceServer::~VoiceServer() {
+    Stop();
+}
+bool VoiceServer::Start(std::string& error) {
+    return m_impl->Start(error);
+}
+void VoiceServer::Stop() noexcept {
+    m_impl->Stop();
+}
+std::uint16_t VoiceServer::ControlPort() const noexcept {
+    return m_impl->ControlPort();
+}
+std::uint16_t VoiceServer::AudioPort() const noexcept {
+    return m_impl->AudioPort();
+}
+VoiceServerStats VoiceServer::Stats() const noexcept {
+    return m_impl->Stats();
+}
 std::string VoiceServer::ListeningLine() const {
     const std::string& host = m_impl->Settings().Host;
     return "voice listening on " + host + ":" + std::to_string(ControlPort()) + " audio udp " + host + ":" +

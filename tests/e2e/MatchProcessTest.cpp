@@ -37,14 +37,16 @@ TEST(MatchProcess, ThreePlayersOfARandomRoomPlayOneMatchToTheResultAndAgreeOnItA
     }
     std::set<std::string> ranks;
     for (const Lines& lines : logs) {
-        EXPECT_TRUE(InOrder(lines, {"step 2: request random-match", "recv SearchRandomRoomAck", "recv JoinRoomAck",
-                                    "phase InGameReady", "recv NotifyReadyToStart", "phase InGame", "recv NotifyStartGame",
-                                    "winner ", "recv NotifyEndGame", "result rank ", "phase InGameResult",
-                                    "step 5: tap BtnResultClose", "phase Main"}))
+        EXPECT_TRUE(
+            InOrder(lines, {"step 2: request random-match", "recv SearchRandomRoomAck", "recv JoinRoomAck",
+                            "phase InGameReady", "recv NotifyReadyToStart", "phase InGame",
+                            "recv NotifyStartGame", "winner ", "recv NotifyEndGame", "result rank ",
+                            "phase InGameResult", "step 5: tap BtnResultClose", "phase Main"}))
             << Joined(lines);
         EXPECT_EQ(ValueOf(lines, "room "), ValueOf(logs[0], "room ")) << "one room";
         EXPECT_EQ(ValueOf(lines, "winner "), ValueOf(logs[0], "winner "));
-        EXPECT_EQ(Starting(lines, "event "), Starting(logs[0], "event ")) << "the same outcomes in the same order";
+        EXPECT_EQ(Starting(lines, "event "), Starting(logs[0], "event "))
+            << "the same outcomes in the same order";
         const std::string rank = ValueOf(lines, "result rank ");
         ranks.insert(rank.substr(0, rank.find(' ')));
         // The closing summary repeats the rank and the winner, and says how the player went out.
@@ -79,8 +81,11 @@ TEST(MatchProcess, AChestClaimedByTwoPlayersIsApprovedForOneAndBothSimulationsAg
     ASSERT_TRUE(match.Ready());
     ASSERT_TRUE(match.CreateAccounts());
     const auto script = [](const std::string& seq) {
-        return "wait-phase Main; request random-match; wait-phase InGame 60; expect-log recv NotifyStartGame; "
-               "request claim-item " + seq + " first; expect-log claim " + seq + " verdict; "
+        return "wait-phase Main; request random-match; wait-phase InGame 60; expect-log recv "
+               "NotifyStartGame; "
+               "request claim-item " +
+               seq + " first; expect-log claim " + seq +
+               " verdict; "
                "wait-phase InGameResult 120; tap BtnResultClose; wait-phase Main; quit";
     };
     for (std::size_t i = 0; i < match.Players.size(); ++i) {
@@ -97,7 +102,8 @@ TEST(MatchProcess, AChestClaimedByTwoPlayersIsApprovedForOneAndBothSimulationsAg
     long lastVerdict = 0;
     for (std::size_t i = 0; i < logs.size(); ++i) {
         const std::string seq = std::to_string(900001 + i);
-        EXPECT_EQ(ValueOf(logs[i], "claim " + seq + " value "), ValueOf(logs[0], "claim 900001 value ")) << "one chest";
+        EXPECT_EQ(ValueOf(logs[i], "claim " + seq + " value "), ValueOf(logs[0], "claim 900001 value "))
+            << "one chest";
         const std::string verdict = ValueOf(logs[i], "claim " + seq + " verdict ");
         ASSERT_FALSE(verdict.empty()) << Joined(logs[i]);
         verdicts.insert(verdict.substr(0, verdict.find(' ')));
@@ -130,24 +136,26 @@ TEST(MatchProcess, AFriendlyRoomIsJoinedByItsCodeAndTheKickedPlayerReturnsToTheL
     Player& master = *match.Players[0];
     Player& guest = *match.Players[1];
     fs::remove(master.Log);
-    ASSERT_TRUE(master.Start(match.Server(), "wait-phase Main; request create-friendly; wait-phase InGameReady; "
-                                             "expect-label PlayerCount 2[75c5fd]/; request kick other; "
-                                             "expect-log recv NotifyLeaveUser; wait 1; quit"));
+    ASSERT_TRUE(master.Start(match.Server(),
+                             "wait-phase Main; request create-friendly; wait-phase InGameReady; "
+                             "expect-label PlayerCount 2[75c5fd]/; request kick other; "
+                             "expect-log recv NotifyLeaveUser; wait 1; quit"));
     ASSERT_TRUE(master.WaitForLog(" code ", 60s)) << Joined(master.Read());
     const std::string room = ValueOf(master.Read(), "room ");
     const std::string code = room.substr(room.find(" code ") + 6);
     ASSERT_EQ(code.size(), 6u) << room;
     fs::remove(guest.Log);
-    ASSERT_TRUE(guest.Start(match.Server(), "wait-phase Main; request join-friendly " + code +
-                                                "; wait-phase InGameReady; expect-notice removed you from the room; "
-                                                "wait-phase Main; quit"));
+    ASSERT_TRUE(
+        guest.Start(match.Server(), "wait-phase Main; request join-friendly " + code +
+                                        "; wait-phase InGameReady; expect-notice removed you from the room; "
+                                        "wait-phase Main; quit"));
     ASSERT_EQ(guest.Process.Wait(In(90s)), 0) << Joined(guest.Read()) << Joined(master.Read());
     ASSERT_EQ(master.Process.Wait(In(60s)), 0) << Joined(master.Read());
     const Lines guestLines = guest.Read();
     EXPECT_EQ(ValueOf(guestLines, "room "), room);
-    EXPECT_TRUE(InOrder(guestLines, {"recv SearchRoomAck", "recv JoinRoomAck", "phase InGameReady",
-                                     "recv NotifyLeaveUser", "phase Main",
-                                     "notice \"The room master removed you from the room\""}))
+    EXPECT_TRUE(InOrder(
+        guestLines, {"recv SearchRoomAck", "recv JoinRoomAck", "phase InGameReady", "recv NotifyLeaveUser",
+                     "phase Main", "notice \"The room master removed you from the room\""}))
         << Joined(guestLines);
     EXPECT_TRUE(InOrder(master.Read(), {"recv NotifyJoinUser", "request kick other", "recv NotifyLeaveUser"}))
         << Joined(master.Read());
@@ -167,8 +175,8 @@ TEST(MatchProcess, AClientKilledMidMatchLeavesAndTheOtherFinishesTheMatch) {
     Player& survivor = *match.Players[0];
     ASSERT_EQ(survivor.Process.Wait(In(180s)), 0) << Joined(survivor.Read());
     const Lines lines = survivor.Read();
-    EXPECT_TRUE(InOrder(lines, {"phase InGame", "recv NotifyLeaveUser", "recv NotifyEndGame", "phase InGameResult",
-                                "phase Main"}))
+    EXPECT_TRUE(InOrder(lines, {"phase InGame", "recv NotifyLeaveUser", "recv NotifyEndGame",
+                                "phase InGameResult", "phase Main"}))
         << Joined(lines);
     EXPECT_EQ(ValueOf(lines, "room "), ValueOf(killed.Read(), "room "));
     EXPECT_FALSE(killedPid.empty());
@@ -180,8 +188,9 @@ TEST(MatchProcess, GameServersStoppedMidMatchShowTheNetworkErrorAndOkReturnsToTh
     Match match("e2e-gs", 1, {"--reconnect-sec", "2"});
     ASSERT_TRUE(match.Ready());
     ASSERT_TRUE(match.CreateAccounts());
-    ASSERT_TRUE(match.StartAll("wait-phase Main; request random-match; wait-phase InGame 60; "
-                               "expect-notice Error_NetworkError; tap BtnCenterOk; wait-phase Title; quit"));
+    ASSERT_TRUE(
+        match.StartAll("wait-phase Main; request random-match; wait-phase InGame 60; "
+                       "expect-notice Error_NetworkError; tap BtnCenterOk; wait-phase Title; quit"));
     Player& player = *match.Players[0];
     ASSERT_TRUE(player.WaitForLog("recv NotifyStartGame", 90s)) << Joined(player.Read());
     match.Server().Process.Signal(SIGUSR1);

@@ -22,8 +22,9 @@ struct Player {
     test_support::ChildProcess Process;
 
     bool Start(Devserver& devserver, const std::string& script) {
-        return Process.Start(With({CLIENT_EXE}, With(devserver.ClientArgs(Data), {"--log", Log.string(), "--script", script,
-                                                                                   "--checksum-every", "5"})));
+        return Process.Start(
+            With({CLIENT_EXE}, With(devserver.ClientArgs(Data),
+                                    {"--log", Log.string(), "--script", script, "--checksum-every", "5"})));
     }
     Lines Read() const { return ClientLines(SplitLines(ReadFile(Log))); }
     // Waits until the log has a line containing `text`.
@@ -60,7 +61,8 @@ public:
     // Makes every player's account and character, all at once.
     bool CreateAccounts() {
         for (auto& p : Players)
-            if (!p->Start(m_Devserver, "wait-phase Create; request create-character 1001 1002; wait-phase Main; quit"))
+            if (!p->Start(m_Devserver,
+                          "wait-phase Create; request create-character 1001 1002; wait-phase Main; quit"))
                 return false;
         bool ok = true;
         for (auto& p : Players)

@@ -72,9 +72,9 @@ TEST(CharacterDeterminism, ThreePeersAgreeWhileCharactersRunAndJump) {
         if (step == 3) {
             for (int32_t slot = 0; slot < kPeers; ++slot)
                 peers[static_cast<size_t>(slot)]->runner->SendPlayerData(
-                    slot, simtest::MatchWorld::JoinPayload(
-                              simtest::MatchWorld::Player(1000 + slot, static_cast<uint8_t>(slot + 1)),
-                              slot + 1));
+                    slot,
+                    simtest::MatchWorld::JoinPayload(
+                        simtest::MatchWorld::Player(1000 + slot, static_cast<uint8_t>(slot + 1)), slot + 1));
         }
         if (step == 60) {
             CommandStartGame start;
@@ -182,8 +182,8 @@ TEST(CharacterOnTheSampleMap, FallingIntoThePoolEliminatesInTheSameTick) {
     world.Settings.RoundPlayerCount = 3;
     Frame& f = world.Start();
     world.Step(simtest::MatchWorld::JoinTick({{0, simtest::MatchWorld::Player(1000, 5)},
-                                                   {1, simtest::MatchWorld::Player(1001, 1)},
-                                                   {2, simtest::MatchWorld::Player(1002, 1)}}));
+                                              {1, simtest::MatchWorld::Player(1001, 1)},
+                                              {2, simtest::MatchWorld::Player(1002, 1)}}));
     f.Global->GamePlayState = QGameplayState::Active;
     world.Step();
     world.Step();

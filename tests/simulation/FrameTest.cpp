@@ -269,10 +269,9 @@ TEST(FrameDump, HeadLineAndSectionsInOrder) {
     std::string dump = m.frame->DumpFrame(0);
     EXPECT_EQ(dump.rfind("#### FRAME DUMP FOR 1 IsVerified=True ####\n", 0), 0u);
     size_t at = 0;
-    for (const char* title :
-         {"\n# SimulationConfig\n", "\n# RuntimeConfig\n", "\n# SessionConfig\n", "\n# PLAYERS\n",
-          "\n# GLOBALS\n", "\n# ENTITIES\n", "\n# DYNAMICDB\n", "\n# 3D PHYSICS STATE\nContacts: ",
-          "\n# HEAP\n"}) {
+    for (const char* title : {"\n# SimulationConfig\n", "\n# RuntimeConfig\n", "\n# SessionConfig\n",
+                              "\n# PLAYERS\n", "\n# GLOBALS\n", "\n# ENTITIES\n", "\n# DYNAMICDB\n",
+                              "\n# 3D PHYSICS STATE\nContacts: ", "\n# HEAP\n"}) {
         size_t found = dump.find(title, at);
         ASSERT_NE(found, std::string::npos) << title;
         at = found;

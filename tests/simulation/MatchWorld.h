@@ -21,9 +21,9 @@
 #include "simulation/Frame.h"
 #include "simulation/GamePlaySettings.h"
 #include "simulation/InGameItemData.h"
-#include "simulation/maps/GameComponentParsers.h"
 #include "simulation/RuntimePlayer.h"
 #include "simulation/SimulationSetup.h"
+#include "simulation/maps/GameComponentParsers.h"
 
 namespace simtest {
 
@@ -51,7 +51,8 @@ inline std::vector<sim::MapInfo> FullGrid3x3() {
             auto id = [](int cx, int cy) -> uint8_t {
                 return cx < 0 || cx > 2 || cy < 0 || cy > 2 ? 0 : static_cast<uint8_t>(cy * 3 + cx + 1);
             };
-            rows.push_back(sim::MapInfo{id(x, y), x, y, id(x - 1, y), id(x + 1, y), id(x, y + 1), id(x, y - 1)});
+            rows.push_back(
+                sim::MapInfo{id(x, y), x, y, id(x - 1, y), id(x + 1, y), id(x, y + 1), id(x, y - 1)});
         }
     }
     return rows;
@@ -101,14 +102,14 @@ public:
         auto context = sim::SimulationSetup::CreateContext(Config(), session);
         AddFiles(*context);
         if (WithSettings)
-            sim::SimulationSetup::AddAsset<sim::GamePlaySettings>(*context, Settings.Id,
-                                                        std::make_shared<const sim::GamePlaySettings>(Settings));
-        sim::SimulationSetup::AddAsset<sim::DynamicCreateObject>(*context, Objects.Id,
-                                                       std::make_shared<const sim::DynamicCreateObject>(Objects));
-        sim::SimulationSetup::AddAsset<sim::InGameItemData>(*context, Items.Id,
-                                                  std::make_shared<const sim::InGameItemData>(Items));
-        sim::SimulationSetup::AddAsset<sim::AIConfigData>(*context, AIConfig.Id,
-                                                std::make_shared<const sim::AIConfigData>(AIConfig));
+            sim::SimulationSetup::AddAsset<sim::GamePlaySettings>(
+                *context, Settings.Id, std::make_shared<const sim::GamePlaySettings>(Settings));
+        sim::SimulationSetup::AddAsset<sim::DynamicCreateObject>(
+            *context, Objects.Id, std::make_shared<const sim::DynamicCreateObject>(Objects));
+        sim::SimulationSetup::AddAsset<sim::InGameItemData>(
+            *context, Items.Id, std::make_shared<const sim::InGameItemData>(Items));
+        sim::SimulationSetup::AddAsset<sim::AIConfigData>(
+            *context, AIConfig.Id, std::make_shared<const sim::AIConfigData>(AIConfig));
         return context;
     }
 

@@ -15,8 +15,8 @@
 #include "tests/simulation/RestrictionPhase.h"
 
 using namespace sim;
-using simtest::Phase;
 using simtest::Arena;
+using simtest::Phase;
 
 namespace {
 

@@ -49,7 +49,8 @@ public:
         std::int64_t Diamond = 0;
     };
 
-    explicit ScriptedGameServer(servers::game::CGameServerSettings settings = {}) : m_Server(std::move(settings)) {
+    explicit ScriptedGameServer(servers::game::CGameServerSettings settings = {})
+        : m_Server(std::move(settings)) {
         servers::game::CGameServer::CHandlers handlers;
         handlers.Message = [this](EPeerID peer, const CMessage& message) { OnMessage(peer, message); };
         handlers.FrameReceived = [this](EPeerID, const CMessage& message) {
@@ -151,7 +152,8 @@ private:
         } else if (auto join = DecodeRequest<C2GS::JoinRoomReq>(message)) {
             GS2C::JoinRoomAck ack;
             ack.RoomID = join->RoomID;
-            ack.RoomType = join->RoomOptionsInfo ? join->RoomOptionsInfo->RoomType : Osvek::NetworkCommon::ERoomType{};
+            ack.RoomType =
+                join->RoomOptionsInfo ? join->RoomOptionsInfo->RoomType : Osvek::NetworkCommon::ERoomType{};
             Send(peer, ack);
         }
     }
@@ -214,7 +216,8 @@ private:
         if (account.HasCharacter) {
             GS2C::NotifyCustomizePartsInfo parts;
             parts.CustomizePartsInfos.push_back(Osvek::NetworkCommon::CCustomizePartsInfo{
-                Osvek::NetworkCommon::ECustomizeType::Hair, Osvek::NetworkCommon::ECustomizeSlot::Character, 2001});
+                Osvek::NetworkCommon::ECustomizeType::Hair, Osvek::NetworkCommon::ECustomizeSlot::Character,
+                2001});
             Send(peer, parts);
         } else {
             GS2C::NotifyProfileInfo profile;

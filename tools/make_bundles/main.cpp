@@ -67,7 +67,8 @@ std::vector<std::uint8_t> Content(const ordered_json& item, const fs::path& spec
         return Bytes(Replace(item["text"].get<std::string>(), "{version}", std::to_string(version)));
     if (item.contains("file")) {
         const std::string file = item["file"].get<std::string>();
-        if (!engine::ContentPath::IsSafeRelativePath(file)) throw std::runtime_error("unsafe source file " + file);
+        if (!engine::ContentPath::IsSafeRelativePath(file))
+            throw std::runtime_error("unsafe source file " + file);
         auto bytes = engine::ReadWholeFile(specFolder / file, 64ull << 20);
         if (!bytes) throw std::runtime_error("cannot read " + file);
         const std::string text(bytes->begin(), bytes->end());
@@ -121,7 +122,8 @@ int Run(const fs::path& specFile, const fs::path& out, const fs::path& app, cons
     std::map<std::string, const ordered_json*> bundles;
     for (const auto& bundle : spec["bundles"]) {
         const std::string file = bundle["file"].get<std::string>();
-        if (!engine::ContentPath::IsSafeRelativePath(file)) throw std::runtime_error("unsafe bundle file " + file);
+        if (!engine::ContentPath::IsSafeRelativePath(file))
+            throw std::runtime_error("unsafe bundle file " + file);
         bundles[file] = &bundle;
     }
     std::error_code error;
@@ -143,9 +145,10 @@ int Run(const fs::path& specFile, const fs::path& out, const fs::path& app, cons
             Write(out / "bundles" / std::to_string(version) / file, built.bytes);
             if (attached) Write(app / "Android" / file, built.bytes);
             ++written;
-            text += std::to_string(version) + "," + file + "," + std::to_string(entry.value("revision", 1)) + "," +
-                    built.hash;
-            const std::string lookup = entry.contains("lookup") ? entry["lookup"].get<std::string>() : built.lookup;
+            text += std::to_string(version) + "," + file + "," + std::to_string(entry.value("revision", 1)) +
+                    "," + built.hash;
+            const std::string lookup =
+                entry.contains("lookup") ? entry["lookup"].get<std::string>() : built.lookup;
             if (!lookup.empty()) text += "," + lookup;
             text += "\n";
         }

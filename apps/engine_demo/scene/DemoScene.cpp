@@ -153,7 +153,8 @@ DemoScene DemoScene::Build() {
     s.floor->AddComponent<engine::BoxCollider>()->size = {14, 0.2f, 14};
     GameObject* ring = GameObject::Create("RestrictedArea");
     ring->GetTransform()->SetPosition({0, 0.03f, 0});
-    auto* ringRenderer = Shape(ring, engine::PrimitiveType::Ring, {11, 1, 11}, Lit({0.9f, 0.2f, 0.6f, 1}, "Ring"));
+    auto* ringRenderer =
+        Shape(ring, engine::PrimitiveType::Ring, {11, 1, 11}, Lit({0.9f, 0.2f, 0.6f, 1}, "Ring"));
     ringRenderer->mesh.thickness = 0.04f;
     const Vector3 spots[3] = {{-3, 0, 0}, {0, 0, 1.5f}, {3, 0, 0}};
     const char* names[3] = {"Red", "Blue", "Yellow"};
@@ -177,7 +178,8 @@ DemoScene DemoScene::Build() {
     ps->randomSeed = 7;
     ps->startColor = {1, 0.8f, 0.2f, 1};
     auto* psRenderer = sparks->AddComponent<engine::ParticleSystemRenderer>();
-    psRenderer->sharedMaterial(std::make_shared<engine::Material>(engine::Shader::Find("Particles"), "Sparks"));
+    psRenderer->sharedMaterial(
+        std::make_shared<engine::Material>(engine::Shader::Find("Particles"), "Sparks"));
 
     // The widget kit: a root of 1280 x 720 virtual pixels with its camera, one panel for the title
     // and the button, a clipping panel above it.
@@ -210,10 +212,11 @@ DemoScene DemoScene::Build() {
     clickClip->name = "ui_click";
     clickClip->length = 0.15f;
     click->clip = std::move(clickClip);
-    s.button->onClick.Add([label = engine::Ref<ui::UILabel>(s.buttonLabel), sound = engine::Ref<engine::AudioSource>(click)] {
-        if (label) label->text("Started");
-        if (sound) sound->Play();
-    });
+    s.button->onClick.Add(
+        [label = engine::Ref<ui::UILabel>(s.buttonLabel), sound = engine::Ref<engine::AudioSource>(click)] {
+            if (label) label->text("Started");
+            if (sound) sound->Play();
+        });
 
     GameObject* clip = Child(uiRoot, "ClipPanel", {0, -280, 0});
     s.clipPanel = clip->AddComponent<ui::UIPanel>();

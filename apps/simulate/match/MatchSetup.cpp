@@ -282,7 +282,8 @@ void MatchSetup::UseDefaultSettings(int32_t gridWidth) {
         ++index;
     };
     for (int32_t room = 1; room <= rooms; ++room)
-        addItem(static_cast<uint8_t>(room), sim::QInGameItemType::RHand, kEffects[(room - 1) % 4], 5 + room % 7);
+        addItem(static_cast<uint8_t>(room), sim::QInGameItemType::RHand, kEffects[(room - 1) % 4],
+                5 + room % 7);
     for (int32_t room = 1; room <= rooms; room += 2)
         addItem(static_cast<uint8_t>(room), sim::QInGameItemType::Head, sim::QItemTargetValueType::HP, 20);
     AIConfig = sim::AIConfigData{};

@@ -26,7 +26,8 @@ void AniUtility::SafePlay(engine::Animator* animator, std::string_view name) {
 }
 // The engine's animator enters the state at once; the blend over the fraction of its length is a
 // drawn backend's matter.
-void AniUtility::SafeCrossFade(engine::Animator* animator, int stateNameHash, float /*normalizedTransitionDuration*/) {
+void AniUtility::SafeCrossFade(engine::Animator* animator, int stateNameHash,
+                               float /*normalizedTransitionDuration*/) {
     if (Present(animator)) animator->Play(stateNameHash);
 }
 void AniUtility::SafeCrossFade(engine::Animator* animator, std::string_view stateName,
@@ -52,7 +53,8 @@ void AniUtility::SafeSetBool(engine::Animator* animator, std::string_view name, 
     if (Present(animator)) animator->SetBool(name, value);
 }
 
-float AniUtility::SafePlay(engine::Animation* anictrl, const std::shared_ptr<const engine::AnimationClip>& clip) {
+float AniUtility::SafePlay(engine::Animation* anictrl,
+                           const std::shared_ptr<const engine::AnimationClip>& clip) {
     if (!clip) return 0;
     return SafePlay(anictrl, clip->name);
 }
@@ -90,7 +92,8 @@ void AniUtility::ResetPlay(engine::Animation* anictrl, std::string_view ani_name
 }
 
 void AniUtility::ResetPlay(engine::Animation* anictrl) {
-    if (Present(anictrl) && anictrl->clip && !anictrl->clip->name.empty()) ResetPlay(anictrl, anictrl->clip->name, true);
+    if (Present(anictrl) && anictrl->clip && !anictrl->clip->name.empty())
+        ResetPlay(anictrl, anictrl->clip->name, true);
 }
 
 void AniUtility::SafeStop(engine::Animation* anictrl) {

@@ -17,8 +17,10 @@ public:
     // ---- Animator.
     static void SafePlay(engine::Animator* animator, int stateNameHash);
     static void SafePlay(engine::Animator* animator, std::string_view name);
-    static void SafeCrossFade(engine::Animator* animator, int stateNameHash, float normalizedTransitionDuration);
-    static void SafeCrossFade(engine::Animator* animator, std::string_view stateName, float normalizedTransitionDuration);
+    static void SafeCrossFade(engine::Animator* animator, int stateNameHash,
+                              float normalizedTransitionDuration);
+    static void SafeCrossFade(engine::Animator* animator, std::string_view stateName,
+                              float normalizedTransitionDuration);
     static void SafeSetTrigger(engine::Animator* animator, std::string_view name);
     static void SafeResetTrigger(engine::Animator* animator, std::string_view name);
     static void SafeSetInteger(engine::Animator* animator, std::string_view name, int value);
@@ -27,7 +29,8 @@ public:
     static void SafeSetBool(engine::Animator* animator, std::string_view name, bool value);
 
     // ---- Legacy animation. The played state's length, or 0.
-    static float SafePlay(engine::Animation* anictrl, const std::shared_ptr<const engine::AnimationClip>& clip);
+    static float SafePlay(engine::Animation* anictrl,
+                          const std::shared_ptr<const engine::AnimationClip>& clip);
     static float SafePlay(engine::Animation* anictrl, std::string_view ani_name);
     static void ResetPlay(engine::Animation* anictrl, std::string_view ani_name, bool is_forward);
     static void ResetPlay(engine::Animation* anictrl);

@@ -38,7 +38,9 @@ public:
 class ICommonConfigSource {
 public:
     virtual ~ICommonConfigSource() = default;
-    virtual std::optional<std::string> GetCommonConfig(std::string_view /*key*/) const { return std::nullopt; }
+    virtual std::optional<std::string> GetCommonConfig(std::string_view /*key*/) const {
+        return std::nullopt;
+    }
 };
 
 // RunNetworkManager.OnDisconnectOk, PhaseManager.IsMainMenu and RoundManager.m_CurrMatchMaxUserCount.
@@ -55,7 +57,8 @@ public:
 class IAudioSink {
 public:
     virtual ~IAudioSink() = default;
-    virtual void PlayAudioClip(const std::shared_ptr<const engine::AudioClip>& /*clip*/, AudioType /*type*/) {}
+    virtual void PlayAudioClip(const std::shared_ptr<const engine::AudioClip>& /*clip*/, AudioType /*type*/) {
+    }
     virtual std::optional<float> EffectVolume() const { return std::nullopt; }
 };
 

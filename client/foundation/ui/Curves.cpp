@@ -60,7 +60,8 @@ engine::Vector3 Bezier3::BezierCurve(float t) {
     return m_vResult;
 }
 
-void Bezier4::Set(engine::Vector3 vStart, engine::Vector3 vCtrl1, engine::Vector3 vCtrl2, engine::Vector3 vEnd) {
+void Bezier4::Set(engine::Vector3 vStart, engine::Vector3 vCtrl1, engine::Vector3 vCtrl2,
+                  engine::Vector3 vEnd) {
     m_vStart = vStart;
     m_vCtrl1 = vCtrl1;
     m_vCtrl2 = vCtrl2;
@@ -69,13 +70,16 @@ void Bezier4::Set(engine::Vector3 vStart, engine::Vector3 vCtrl1, engine::Vector
 
 engine::Vector3 Bezier4::GetVec3(float fRate) const {
     const float t = fRate, u = 1 - t;
-    return m_vStart * (u * u * u) + m_vCtrl1 * (3 * u * u * t) + m_vCtrl2 * (3 * u * t * t) + m_vEnd * (t * t * t);
+    return m_vStart * (u * u * u) + m_vCtrl1 * (3 * u * u * t) + m_vCtrl2 * (3 * u * t * t) +
+           m_vEnd * (t * t * t);
 }
 
 engine::Vector3 CatmullRomSpline::PointOnCurve(engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2,
                                                engine::Vector3 p3, float t) {
     const float t2 = t * t, t3 = t2 * t;
-    return (p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 + (p1 * 3 - p0 - p2 * 3 + p3) * t3) * 0.5f;
+    return (p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 +
+            (p1 * 3 - p0 - p2 * 3 + p3) * t3) *
+           0.5f;
 }
 
 }  // namespace client

@@ -45,8 +45,8 @@ public:
 class CatmullRomSpline {
 public:
     // The segment from p1 (t = 0) to p2 (t = 1).
-    static engine::Vector3 PointOnCurve(engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2, engine::Vector3 p3,
-                                        float t);
+    static engine::Vector3 PointOnCurve(engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2,
+                                        engine::Vector3 p3, float t);
 };
 
 class CurveGizmo : public engine::Behaviour {

@@ -140,8 +140,9 @@ void CustomDragScrollViewBoth::OnDrag(engine::Vector2 delta) {
 
 void CustomDragScrollViewBoth::OnScroll(float delta) {
     if (!IsActiveAndEnabled()) return;
-    ui::UIScrollView* view = movementWheel == ui::UIScrollView::Movement::Vertical ? verticalScrollView.Get()
-                                                                                  : horizontalScrollView.Get();
+    ui::UIScrollView* view = movementWheel == ui::UIScrollView::Movement::Vertical
+                                 ? verticalScrollView.Get()
+                                 : horizontalScrollView.Get();
     if (view) view->Scroll(delta);
 }
 

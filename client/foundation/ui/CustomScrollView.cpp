@@ -65,7 +65,8 @@ void CustomScrollView::UpdateScrollbars(bool recalculateBounds) {
     const int view = static_cast<int>(std::nearbyint(cr.w)) & ~1;
     float half = std::nearbyint(static_cast<float>(view) * 0.5f);
     if (p->clipping == ui::UIPanel::Clipping::SoftClip) half -= p->clipSoftness.y;
-    UpdateScrollBarPos(cr.y - half, cr.y + half, (cr.y - half) - lo, hi - (cr.y + half), hi - lo, 2 * half, true);
+    UpdateScrollBarPos(cr.y - half, cr.y + half, (cr.y - half) - lo, hi - (cr.y + half), hi - lo, 2 * half,
+                       true);
 }
 
 void CustomScrollView::UpdateScrollBarPos(float view_min, float view_max, float contentMin, float contentMax,
@@ -79,15 +80,18 @@ void CustomScrollView::UpdateScrollBarPos(float view_min, float view_max, float 
         const float a = std::clamp(contentMin / contentSize, 0.0f, 1.0f);
         const float b = std::clamp(contentMax / contentSize, 0.0f, 1.0f);
         const float pad = a + b;
-        if (pad > 0.001f) value = std::clamp(inverted ? 1 - a / pad : a / pad, 0.0f, 1.0f);
-        else value = inverted ? 0.0f : 1.0f;
+        if (pad > 0.001f)
+            value = std::clamp(inverted ? 1 - a / pad : a / pad, 0.0f, 1.0f);
+        else
+            value = inverted ? 0.0f : 1.0f;
     } else {
         const int p = static_cast<int>(contentPivot);
         value = p >= 6 ? 1.0f : 0.0f;  // a bottom pivot rests at the end
     }
     bar->value(value);
     if (auto* sb = dynamic_cast<ui::UIScrollBar*>(bar))
-        sb->barSize(1 / std::max(1.0f, (std::max(view_max, 0.0f) - std::min(view_min, -m_maxSize)) / viewSize));
+        sb->barSize(1 /
+                    std::max(1.0f, (std::max(view_max, 0.0f) - std::min(view_min, -m_maxSize)) / viewSize));
     ignoreScrollbarCallbacks = false;
 }
 

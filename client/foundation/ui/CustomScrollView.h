@@ -13,8 +13,8 @@ public:
 
     void OnUpdateItemCount(int count);
     void UpdateScrollbars(bool recalculateBounds) override;
-    void UpdateScrollBarPos(float view_min, float view_max, float contentMin, float contentMax, float contentSize,
-                            float viewSize, bool inverted);
+    void UpdateScrollBarPos(float view_min, float view_max, float contentMin, float contentMax,
+                            float contentSize, float viewSize, bool inverted);
     float MaxSize() const { return m_maxSize; }
 
     void Awake() override;

@@ -4,9 +4,9 @@
 
 #include "platform/engine/Collider.h"
 #include "platform/engine/GameObject.h"
+#include "platform/ui/SpringPanel.h"
 #include "platform/ui/UIBounds.h"
 #include "platform/ui/UIScrollView.h"
-#include "platform/ui/SpringPanel.h"
 
 namespace client {
 namespace {
@@ -48,21 +48,28 @@ std::vector<engine::Transform*> CustomUITable::GetChildList() {
         list.push_back(child);
     }
     switch (sorting) {
-        case Sorting::None: break;
-        case Sorting::Alphabetic: CustomUITable::Sort(list); break;
+        case Sorting::None:
+            break;
+        case Sorting::Alphabetic:
+            CustomUITable::Sort(list);
+            break;
         case Sorting::Horizontal:
-            std::stable_sort(list.begin(), list.end(), [](const engine::Transform* a, const engine::Transform* b) {
-                return a->LocalPosition().x < b->LocalPosition().x;
-            });
+            std::stable_sort(list.begin(), list.end(),
+                             [](const engine::Transform* a, const engine::Transform* b) {
+                                 return a->LocalPosition().x < b->LocalPosition().x;
+                             });
             break;
         case Sorting::Vertical:
-            std::stable_sort(list.begin(), list.end(), [](const engine::Transform* a, const engine::Transform* b) {
-                return a->LocalPosition().y > b->LocalPosition().y;
-            });
+            std::stable_sort(list.begin(), list.end(),
+                             [](const engine::Transform* a, const engine::Transform* b) {
+                                 return a->LocalPosition().y > b->LocalPosition().y;
+                             });
             break;
         case Sorting::Custom:
-            if (onCustomSort) std::stable_sort(list.begin(), list.end(), onCustomSort);
-            else Sort(list);
+            if (onCustomSort)
+                std::stable_sort(list.begin(), list.end(), onCustomSort);
+            else
+                Sort(list);
             break;
     }
     return list;
@@ -76,7 +83,8 @@ void CustomUITable::Reposition() {
     if (keepWithinPanel)
         if (ui::UIPanel* p = mPanel.Get()) {
             const ui::UIBounds b = ui::CalculateRelativeWidgetBounds(*p->GetTransform(), *GetTransform());
-            const engine::Vector3 offset = p->CalculateConstrainOffset({b.min.x, b.min.y}, {b.max.x, b.max.y});
+            const engine::Vector3 offset =
+                p->CalculateConstrainOffset({b.min.x, b.min.y}, {b.max.x, b.max.y});
             GetTransform()->SetLocalPosition(GetTransform()->LocalPosition() + offset);
             if (ui::UIScrollView* sv = p->GetComponent<ui::UIScrollView>()) sv->UpdateScrollbars(true);
         }
@@ -88,7 +96,8 @@ void CustomUITable::RepositionVariableSize(const std::vector<engine::Transform*>
     const int rowsCount = columns > 0 ? count / columns + 1 : 1;
     const int columnsCount = columns > 0 ? columns : count;
     std::vector<ui::UIBounds> cells(children.size());
-    std::vector<ui::UIBounds> cols(static_cast<std::size_t>(columnsCount)), rows(static_cast<std::size_t>(rowsCount));
+    std::vector<ui::UIBounds> cols(static_cast<std::size_t>(columnsCount)),
+        rows(static_cast<std::size_t>(rowsCount));
     const auto growFromOrigin = [](ui::UIBounds& box, const ui::UIBounds& b) {
         if (box.empty) box.Encapsulate(engine::Vector3{});
         box.Encapsulate(b);
@@ -116,11 +125,14 @@ void CustomUITable::RepositionVariableSize(const std::vector<engine::Transform*>
         const ui::UIBounds& col = cols[static_cast<std::size_t>(x)];
         const ui::UIBounds& row = rows[static_cast<std::size_t>(y)];
         engine::Vector3 pos = children[i]->LocalPosition();
-        pos.x = xOffset + b.extents().x - b.center().x - (Lerp(0, b.size().x - col.size().x, po.x) - padding.x);
+        pos.x =
+            xOffset + b.extents().x - b.center().x - (Lerp(0, b.size().x - col.size().x, po.x) - padding.x);
         if (direction == Direction::Down)
-            pos.y = -yOffset - b.extents().y - b.center().y + (Lerp(b.size().y - row.size().y, 0, po.y) - padding.y);
+            pos.y = -yOffset - b.extents().y - b.center().y +
+                    (Lerp(b.size().y - row.size().y, 0, po.y) - padding.y);
         else
-            pos.y = yOffset + b.extents().y - b.center().y - (Lerp(0, b.size().y - row.size().y, po.y) - padding.y);
+            pos.y = yOffset + b.extents().y - b.center().y -
+                    (Lerp(0, b.size().y - row.size().y, po.y) - padding.y);
         children[i]->SetLocalPosition(pos);
         xOffset += col.size().x + padding.x * 2;
         if (++x >= columnsCount && columns > 0) {
@@ -132,7 +144,8 @@ void CustomUITable::RepositionVariableSize(const std::vector<engine::Transform*>
     }
     if (pivot == ui::UIWidget::Pivot::TopLeft) return;
     const engine::Vector2 tp = ui::UIWidget::PivotOffset(pivot);
-    const ui::UIBounds all = ui::CalculateRelativeWidgetBounds(*GetTransform(), *GetTransform(), !GetGameObject()->ActiveSelf());
+    const ui::UIBounds all =
+        ui::CalculateRelativeWidgetBounds(*GetTransform(), *GetTransform(), !GetGameObject()->ActiveSelf());
     const float fx = Lerp(0, all.size().x, tp.x);
     const float fy = Lerp(-all.size().y, 0, tp.y);
     for (engine::Transform* child : GetTransform()->Children()) {

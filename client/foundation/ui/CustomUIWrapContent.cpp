@@ -85,13 +85,15 @@ void CustomUIWrapContent::SortBasedOnScrollMovement() {
     if (!CacheScrollView()) return;
     std::vector<engine::Transform*> pool = CollidedChildren();
     if (mHorizontal)
-        std::stable_sort(pool.begin(), pool.end(), [](const engine::Transform* a, const engine::Transform* b) {
-            return a->LocalPosition().x < b->LocalPosition().x;
-        });
+        std::stable_sort(pool.begin(), pool.end(),
+                         [](const engine::Transform* a, const engine::Transform* b) {
+                             return a->LocalPosition().x < b->LocalPosition().x;
+                         });
     else
-        std::stable_sort(pool.begin(), pool.end(), [](const engine::Transform* a, const engine::Transform* b) {
-            return a->LocalPosition().y > b->LocalPosition().y;
-        });
+        std::stable_sort(pool.begin(), pool.end(),
+                         [](const engine::Transform* a, const engine::Transform* b) {
+                             return a->LocalPosition().y > b->LocalPosition().y;
+                         });
     mChildren.assign(pool.begin(), pool.end());
     ResetChildPositions(pool, 0);
 }
@@ -107,12 +109,15 @@ void CustomUIWrapContent::Awaken(bool is_first) {
         const std::vector<engine::Transform*> pool = CollidedChildren();
         mChildren.assign(pool.begin(), pool.end());
     }
-    if (const std::vector<engine::Transform*> pool = Pool(); !pool.empty()) mTransWrapContent = pool.front()->Parent();
+    if (const std::vector<engine::Transform*> pool = Pool(); !pool.empty())
+        mTransWrapContent = pool.front()->Parent();
     if (ui::UIScrollView* sv = mScroll.Get()) {
         m_onMove = [this](ui::UIPanel* panel) { OnMove(panel); };
         if (ui::UIPanel* viewPanel = sv->panel()) viewPanel->onClipMove.Add(m_onMove);
     }
-    if (columnLimit > 1) mColumnLimitedHalfSize = static_cast<float>(otherItemSize) * static_cast<float>(columnLimit - 1) * 0.5f;
+    if (columnLimit > 1)
+        mColumnLimitedHalfSize =
+            static_cast<float>(otherItemSize) * static_cast<float>(columnLimit - 1) * 0.5f;
     if (const ui::UIScrollView* sv = mScroll.Get()) mDefaultPos = sv->GetTransform()->LocalPosition();
     if (const ui::UIPanel* p = mPanel.Get()) {
         mDefaultOffset = p->clipOffset();
@@ -130,20 +135,24 @@ void CustomUIWrapContent::OnMove(ui::UIPanel* /*panel*/) {
 
 // ---- Layout and indices.
 
-void CustomUIWrapContent::ResetChildPositions(const std::vector<engine::Transform*>& list, int target_start_index) {
+void CustomUIWrapContent::ResetChildPositions(const std::vector<engine::Transform*>& list,
+                                              int target_start_index) {
     const float flip = Flips() ? -1.0f : 1.0f;
     for (std::size_t i = 0; i < list.size(); ++i) {
         engine::Vector3 pos;
         if (columnLimit < 2) {
-            const float along = static_cast<float>(target_start_index + static_cast<int>(i)) * static_cast<float>(itemSize) * flip;
+            const float along = static_cast<float>(target_start_index + static_cast<int>(i)) *
+                                static_cast<float>(itemSize) * flip;
             pos = mHorizontal ? engine::Vector3{along, 0, 0} : engine::Vector3{0, along, 0};
         } else {
             const int r = static_cast<int>(i) / columnLimit, c = static_cast<int>(i) % columnLimit;
             const float along = static_cast<float>(r) * static_cast<float>(itemSize) * flip;
             float e = static_cast<float>(c) * static_cast<float>(otherItemSize);
             if (CentresRows()) e -= mColumnLimitedHalfSize;
-            if (mHorizontal) pos = {along, Flips() ? e : -e, 0};
-            else pos = {e, along, 0};
+            if (mHorizontal)
+                pos = {along, Flips() ? e : -e, 0};
+            else
+                pos = {e, along, 0};
         }
         list[i]->SetLocalPosition(pos);
     }
@@ -181,7 +190,8 @@ int CustomUIWrapContent::GetRealIndex(engine::Vector3 pos) const {
 
 // ---- Wrapping.
 
-void CustomUIWrapContent::CheckItem(engine::Transform* item, engine::Vector3 pos, int /*index*/, bool& moved) {
+void CustomUIWrapContent::CheckItem(engine::Transform* item, engine::Vector3 pos, int /*index*/,
+                                    bool& moved) {
     const int realIndex = GetRealIndex(pos);
     if (!IsLoop && (realIndex < minIndex || realIndex >= maxIndex)) return;
     item->SetLocalPosition(pos);
@@ -196,7 +206,9 @@ void CustomUIWrapContent::WrapContent() {
     engine::Vector3 centre;
     if (panel) {
         const auto corners = panel->worldCorners();
-        centre = (GetTransform()->InverseTransformPoint(corners[0]) + GetTransform()->InverseTransformPoint(corners[2])) * 0.5f;
+        centre = (GetTransform()->InverseTransformPoint(corners[0]) +
+                  GetTransform()->InverseTransformPoint(corners[2])) *
+                 0.5f;
     }
     const float extents = static_cast<float>(itemSize) * 0.5f * static_cast<float>(n);
     const float span = extents * 2;
@@ -273,15 +285,17 @@ void CustomUIWrapContent::ResetContents(int max_count, int move_index, WrapConte
     maxIndex = max_count;
     mFirstTime = true;
     if (ui::UIScrollView* sv = mScroll.Get())
-        sv->GetGameObject()->SendMessage("OnUpdateItemCount", max_count, engine::SendMessageOptions::DontRequireReceiver);
+        sv->GetGameObject()->SendMessage("OnUpdateItemCount", max_count,
+                                         engine::SendMessageOptions::DontRequireReceiver);
     RebuildPool();
     ResetChildPositions(Pool(), 0);
     WrapContent();
     mFirstTime = false;
     UtilCoroutine::ClearCoroutine(m_ScrollMoveCoroutine, this);
     if (GetGameObject()->ActiveInHierarchy()) {
-        UtilCoroutine::PlayCoroutine(m_ScrollModifier,
-                                     ScrollModifier(move_index, type, std::move(callback), isSpring, scroll_delay), this);
+        UtilCoroutine::PlayCoroutine(
+            m_ScrollModifier, ScrollModifier(move_index, type, std::move(callback), isSpring, scroll_delay),
+            this);
     } else {
         UtilCoroutine::ClearCoroutine(m_ScrollModifier, this);
     }
@@ -309,11 +323,11 @@ engine::Routine CustomUIWrapContent::ScrollModifier(int move_index, WrapContentM
     if (columnLimit > 0) move_index /= columnLimit;
     if (isSpring) {
         GetTransform()->SetLocalPosition(mOriPos);
-        UtilCoroutine::PlayCoroutine(m_ScrollMoveCoroutine, ScrollToMoveSpring(move_index, type, std::move(callback), 0),
-                                     this);
+        UtilCoroutine::PlayCoroutine(m_ScrollMoveCoroutine,
+                                     ScrollToMoveSpring(move_index, type, std::move(callback), 0), this);
     } else {
-        UtilCoroutine::PlayCoroutine(m_ScrollMoveCoroutine, ScrollToMove(move_index, std::move(callback), type, mOriPos),
-                                     this);
+        UtilCoroutine::PlayCoroutine(m_ScrollMoveCoroutine,
+                                     ScrollToMove(move_index, std::move(callback), type, mOriPos), this);
     }
     m_ScrollModifier = 0;
 }
@@ -335,9 +349,15 @@ void CustomUIWrapContent::WrapContentMove(int realIndex, int MaxCount, WrapConte
     if (std::ceil(view / size) >= static_cast<float>(MaxCount)) return;
     float distance = 0;
     switch (type) {
-        case WrapContentMoveTypes::RightorBottom: distance = static_cast<float>(realIndex + 1) * size - view; break;
-        case WrapContentMoveTypes::LeftorTop: distance = static_cast<float>(realIndex) * size; break;
-        case WrapContentMoveTypes::Center: distance = (static_cast<float>(realIndex) + 0.5f) * size - view * 0.5f; break;
+        case WrapContentMoveTypes::RightorBottom:
+            distance = static_cast<float>(realIndex + 1) * size - view;
+            break;
+        case WrapContentMoveTypes::LeftorTop:
+            distance = static_cast<float>(realIndex) * size;
+            break;
+        case WrapContentMoveTypes::Center:
+            distance = (static_cast<float>(realIndex) + 0.5f) * size - view * 0.5f;
+            break;
     }
     const engine::DeviceFacts& d = engine::Application::Device();
     float step = static_cast<float>(mHorizontal ? d.screenWidth : d.screenHeight) * 0.5f;
@@ -355,8 +375,8 @@ void CustomUIWrapContent::WrapContentMove(int realIndex, int MaxCount, WrapConte
 void CustomUIWrapContent::StartScrollMoveSpring(int center_index, WrapContentMoveTypes type,
                                                 std::function<void()> callback, float /*strength*/,
                                                 float /*scroll_delay*/) {
-    UtilCoroutine::PlayCoroutine(m_ScrollMoveCoroutine, ScrollToMoveSpring(center_index, type, std::move(callback), 0),
-                                 this);
+    UtilCoroutine::PlayCoroutine(m_ScrollMoveCoroutine,
+                                 ScrollToMoveSpring(center_index, type, std::move(callback), 0), this);
 }
 
 engine::Routine CustomUIWrapContent::ScrollToMoveSpring(int center_index, WrapContentMoveTypes type,
@@ -383,7 +403,9 @@ engine::Routine CustomUIWrapContent::ScrollToMoveSpring(int center_index, WrapCo
             if (full < c) t = base + dir * (c - visible) * size;
             break;
         case WrapContentMoveTypes::LeftorTop:
-            t = static_cast<float>(maxIndex) - full < c ? end : base + dir * size * static_cast<float>(center_index);
+            t = static_cast<float>(maxIndex) - full < c
+                    ? end
+                    : base + dir * size * static_cast<float>(center_index);
             break;
         case WrapContentMoveTypes::Center:
             if (half < c) t = base + dir * size * (c - half);
@@ -408,7 +430,8 @@ void CustomUIWrapContent::RefreshContents(int max_count) {
     maxIndex = max_count;
     mFirstTime = true;
     if (ui::UIScrollView* sv = mScroll.Get())
-        sv->GetGameObject()->SendMessage("OnUpdateItemCount", max_count, engine::SendMessageOptions::DontRequireReceiver);
+        sv->GetGameObject()->SendMessage("OnUpdateItemCount", max_count,
+                                         engine::SendMessageOptions::DontRequireReceiver);
     if (!IsLoop) {
         int first = std::numeric_limits<int>::max();
         int over = 0;
@@ -424,7 +447,8 @@ void CustomUIWrapContent::RefreshContents(int max_count) {
         if (over > 0) {
             int start = first - over;
             while (start < 0 && !mChildren.empty()) {
-                if (engine::Transform* dropped = mChildren.front().Get()) dropped->GetGameObject()->SetActive(false);
+                if (engine::Transform* dropped = mChildren.front().Get())
+                    dropped->GetGameObject()->SetActive(false);
                 mChildren.erase(mChildren.begin());
                 ++start;
             }
@@ -433,8 +457,9 @@ void CustomUIWrapContent::RefreshContents(int max_count) {
             const std::vector<engine::Transform*> children = GetTransform()->Children();
             for (std::size_t s = 0; s < children.size() && static_cast<int>(s) < maxIndex; ++s) {
                 engine::Transform* child = children[s];
-                const bool pooled = std::any_of(mChildren.begin(), mChildren.end(),
-                                                [child](const engine::Ref<engine::Transform>& r) { return r.Get() == child; });
+                const bool pooled = std::any_of(
+                    mChildren.begin(), mChildren.end(),
+                    [child](const engine::Ref<engine::Transform>& r) { return r.Get() == child; });
                 if (!HasCollider(child) || pooled) continue;
                 child->GetGameObject()->SetActive(true);
                 mChildren.emplace_back(child);
@@ -478,7 +503,8 @@ void CustomUIWrapContent::CalcAnchorPos() {
 engine::GameObject* CustomUIWrapContent::SetCenter(int max_count, int data_index, bool reset) {
     maxIndex = max_count;
     if (ui::UIScrollView* sv = mScroll.Get())
-        sv->GetGameObject()->SendMessage("OnUpdateItemCount", max_count, engine::SendMessageOptions::DontRequireReceiver);
+        sv->GetGameObject()->SendMessage("OnUpdateItemCount", max_count,
+                                         engine::SendMessageOptions::DontRequireReceiver);
     return SetCenter(data_index, reset);
 }
 
@@ -517,7 +543,8 @@ engine::GameObject* CustomUIWrapContent::GetCenterItem() const {
     engine::GameObject* found = nullptr;
     for (engine::Transform* child : pool) {
         const engine::Vector3 c = child->LocalPosition();
-        const float d = mHorizontal ? std::abs(c.x + list.x - p->clipOffset().x) : std::abs(c.y - list.y - p->clipOffset().y);
+        const float d = mHorizontal ? std::abs(c.x + list.x - p->clipOffset().x)
+                                    : std::abs(c.y - list.y - p->clipOffset().y);
         if (d < best) {
             best = d;
             found = child->GetGameObject();

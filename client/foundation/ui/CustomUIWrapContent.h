@@ -32,8 +32,8 @@ public:
     int otherItemSize = 0;
     float mAddOffsetValue = 0;
 
-    void ResetContents(int max_count, int move_index, WrapContentMoveTypes type, std::function<void()> callback,
-                       bool isSpring, float strength, float scroll_delay);
+    void ResetContents(int max_count, int move_index, WrapContentMoveTypes type,
+                       std::function<void()> callback, bool isSpring, float strength, float scroll_delay);
     void RefreshContents(int max_count);
     void ResetPosition();
     void WrapContent();
@@ -83,8 +83,8 @@ private:
                                    bool isSpring, float scroll_delay);
     engine::Routine ScrollToMove(int center_index, std::function<void()> callback, WrapContentMoveTypes type,
                                  engine::Vector3 oriPos);
-    engine::Routine ScrollToMoveSpring(int center_index, WrapContentMoveTypes type, std::function<void()> callback,
-                                       float scroll_delay);
+    engine::Routine ScrollToMoveSpring(int center_index, WrapContentMoveTypes type,
+                                       std::function<void()> callback, float scroll_delay);
 
     engine::Ref<engine::Transform> mTrans;
     engine::Ref<ui::UIPanel> mPanel;

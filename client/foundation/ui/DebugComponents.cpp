@@ -11,8 +11,8 @@ std::string ChestController::LogIdentifier() const {
 
 void ChestController::OnMouseDown() {
     if (printDebugInformation)
-        engine::Log::Info(LogIdentifier() + ": Toggling chest state from " + GetStateString(m_isOpen) + " to " +
-                          GetStateString(!m_isOpen) + " and executing actions");
+        engine::Log::Info(LogIdentifier() + ": Toggling chest state from " + GetStateString(m_isOpen) +
+                          " to " + GetStateString(!m_isOpen) + " and executing actions");
     const bool wasOpen = m_isOpen;
     m_isOpen = !m_isOpen;
     if (wasOpen) {

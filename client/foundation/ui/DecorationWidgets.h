@@ -165,7 +165,8 @@ class GuaranteedAnimation : public engine::Behaviour {
 public:
     void OnEnable() override;
     void OnDisable() override;
-    static engine::Routine CoPlayCallback(engine::Ref<engine::Animation> anim, std::string aniName, float speed);
+    static engine::Routine CoPlayCallback(engine::Ref<engine::Animation> anim, std::string aniName,
+                                          float speed);
 
 private:
     engine::Ref<engine::Animation> m_ani;

@@ -17,7 +17,9 @@ const FontData* FontManager::GetFontData(const std::string& language) const {
 }
 
 void SetClientFonts(FontManager& manager) {
-    const auto font = [](const char* name) { return std::make_shared<const ui::TrueTypeFont>(ui::TrueTypeFont{name}); };
+    const auto font = [](const char* name) {
+        return std::make_shared<const ui::TrueTypeFont>(ui::TrueTypeFont{name});
+    };
     manager.listLanguageData = {{"Korean", {1.0f, font("NanumGothic")}}};
     manager.defaultData = LanguageData{"", {1.0f, font("DejaVuSans")}};
     manager.OnAwake();

@@ -19,8 +19,8 @@ constexpr int kScreenW = 1280, kScreenH = 720;
 // touches, a frame, and the label of the message.
 void PopupFrame(GameObject& root, int frameW, int frameH) {
     build::Panel(root, 2);
-    build::Collider(*build::Sprite(root, "Backing", {}, kScreenW, kScreenH, 0, "Dim")->GetGameObject(), kScreenW,
-                    kScreenH);
+    build::Collider(*build::Sprite(root, "Backing", {}, kScreenW, kScreenH, 0, "Dim")->GetGameObject(),
+                    kScreenW, kScreenH);
     build::Sprite(root, "Frame", {}, frameW, frameH, 1, "PopupFrame");
 }
 
@@ -31,13 +31,15 @@ ui::UILabel* ButtonLabel(GameObject* button) {
 void BuildTouchDefence(GameObject& root) {
     build::Panel(root, 0);
     auto* overlay = root.AddComponent<UserTouchDefence>();
-    GameObject* collider = build::Sprite(root, "Collider", {}, kScreenW * 4, kScreenH * 4, 0)->GetGameObject();
+    GameObject* collider =
+        build::Sprite(root, "Collider", {}, kScreenW * 4, kScreenH * 4, 0)->GetGameObject();
     build::Collider(*collider, kScreenW * 4, kScreenH * 4);
     ui::UISprite* black = build::Sprite(root, "BlackBack", {}, kScreenW * 4, kScreenH * 4, 1, "Black");
     black->color = {0, 0, 0, 0.6f};
     overlay->m_goCollider = collider;
     overlay->m_blackBack = black->GetGameObject();
-    overlay->m_loadingIcon = build::Sprite(root, "LoadingIcon", {}, 96, 96, 2, "LoadingIcon")->GetGameObject();
+    overlay->m_loadingIcon =
+        build::Sprite(root, "LoadingIcon", {}, 96, 96, 2, "LoadingIcon")->GetGameObject();
     overlay->m_labelDesc = build::Label(root, "LoadingDesc", {0, -90, 0}, 600, 40, 3);
 }
 
@@ -51,7 +53,8 @@ void BuildCommon(GameObject& root) {
     GameObject* rightOk = build::Button(root, "BtnRightOk", {130, -150, 0}, 220, 70, 4, "BtnYellow");
     GameObject* leftCancel = build::Button(root, "BtnLeftCancel", {-130, -150, 0}, 220, 70, 4, "BtnGrey");
     GameObject* centerCancel = build::Button(root, "BtnCenterCancel", {0, -150, 0}, 220, 70, 4, "BtnGrey");
-    popup->m_CenterDiscordBtn = build::Button(root, "BtnCenterDiscord", {0, -150, 0}, 220, 70, 4, "BtnDiscord");
+    popup->m_CenterDiscordBtn =
+        build::Button(root, "BtnCenterDiscord", {0, -150, 0}, 220, 70, 4, "BtnDiscord");
     popup->m_CenterOkBtn = centerOk;
     popup->m_RightOkBtn = rightOk;
     popup->m_LeftCancel = leftCancel;
@@ -63,8 +66,9 @@ void BuildCommon(GameObject& root) {
 void BuildFadeOut(GameObject& root) {
     build::Panel(root, 2);
     auto* popup = root.AddComponent<PanelPopupCommonFadeOut>();
-    popup->m_objBack = {build::Sprite(root, "BackNone", {}, 700, 90, 0, "ToastBack")->GetGameObject(),
-                        build::Sprite(root, "BackSuccess", {}, 700, 90, 0, "ToastBackSuccess")->GetGameObject()};
+    popup->m_objBack = {
+        build::Sprite(root, "BackNone", {}, 700, 90, 0, "ToastBack")->GetGameObject(),
+        build::Sprite(root, "BackSuccess", {}, 700, 90, 0, "ToastBackSuccess")->GetGameObject()};
     popup->m_LabelTextInfo = build::Label(root, "TextInfo", {}, 660, 70, 2);
     popup->m_BtnClose = build::Button(root, "BtnClose", {320, 0, 0}, 50, 50, 3, "BtnClose");
 }

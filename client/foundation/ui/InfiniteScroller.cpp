@@ -59,8 +59,10 @@ bool InfiniteScroller::Vertical() const {
 }
 
 engine::Vector3 InfiniteScroller::WithAlong(engine::Vector3 v, float a) const {
-    if (Vertical()) v.y = a;
-    else v.x = a;
+    if (Vertical())
+        v.y = a;
+    else
+        v.x = a;
     return v;
 }
 
@@ -114,7 +116,8 @@ void InfiniteScroller::RebuildItems() {
     while (items.size() < needed) {
         ScrollerItem* item = nullptr;
         if (const engine::GameObject* prefab = Prefab.Get()) {
-            auto* copy = dynamic_cast<engine::GameObject*>(engine::World::Current().Clone(*prefab, GetTransform()));
+            auto* copy =
+                dynamic_cast<engine::GameObject*>(engine::World::Current().Clone(*prefab, GetTransform()));
             item = copy ? copy->GetComponent<ScrollerItem>() : nullptr;
         } else if (Instantiator) {
             item = Instantiator();
@@ -124,7 +127,8 @@ void InfiniteScroller::RebuildItems() {
         items.emplace_back(item);
     }
     for (std::size_t i = 0; i < items.size(); ++i)
-        if (ScrollerItem* item = items[i].Get()) item->GetGameObject()->SetActive(static_cast<int>(i) < totalSize);
+        if (ScrollerItem* item = items[i].Get())
+            item->GetGameObject()->SetActive(static_cast<int>(i) < totalSize);
     ResetPosition();
 }
 
@@ -145,12 +149,14 @@ void InfiniteScroller::ResetPosition() {
             if (Vertical()) {
                 float base = -(ItemSize.x * static_cast<float>(groupSize - 1) * 0.5f);
                 if (groupSortOffset == 1) base = -base;
-                pos = {base + a * ItemSize.x * static_cast<float>(j), c * ItemSize.y * static_cast<float>(i), 0};
+                pos = {base + a * ItemSize.x * static_cast<float>(j), c * ItemSize.y * static_cast<float>(i),
+                       0};
             } else {
                 // Across a horizontal view each column is centred and filled from the top.
                 float base = ItemSize.y * static_cast<float>(groupSize - 1) * 0.5f;
                 if (groupSortOffset == 1) base = -base;
-                pos = {c * ItemSize.x * static_cast<float>(i), base - a * ItemSize.y * static_cast<float>(j), 0};
+                pos = {c * ItemSize.x * static_cast<float>(i), base - a * ItemSize.y * static_cast<float>(j),
+                       0};
             }
             item->GetTransform()->SetLocalPosition(pos);
             item->Position = Along(pos);
@@ -280,7 +286,8 @@ void InfiniteScroller::UpdateScrollbar() {
     const float length = size * static_cast<float>(rows);
     const float view = GetPanelSize();
     float end = originPosition;
-    if (view < length) end = isNegativeSortDir ? originPosition + (length - view) : originPosition - (length - view);
+    if (view < length)
+        end = isNegativeSortDir ? originPosition + (length - view) : originPosition - (length - view);
     bar->Draw(Vertical(), originPosition, end, Along(panelTransform->LocalPosition()), view);
 }
 

@@ -31,7 +31,8 @@ void SetProperties(engine::Material& m, int src, int dst, int zWrite, float surf
 
 }  // namespace
 
-void MaterialUtility::SetupMaterialWithBlendMode(engine::Material* material, BlendMode blendMode, int renderQueue) {
+void MaterialUtility::SetupMaterialWithBlendMode(engine::Material* material, BlendMode blendMode,
+                                                 int renderQueue) {
     if (!material) return;
     material->renderQueue = renderQueue;
     const auto index = static_cast<std::size_t>(blendMode);
@@ -42,8 +43,10 @@ void MaterialUtility::SetupMaterialWithBlendMode(engine::Material* material, Ble
     const ModeRow& row = kModes[index];
     material->SetOverrideTag("RenderType", row.renderType);
     for (const char* keyword : kKeywords) {
-        if (row.keyword && std::string_view(keyword) == row.keyword) material->EnableKeyword(keyword);
-        else material->DisableKeyword(keyword);
+        if (row.keyword && std::string_view(keyword) == row.keyword)
+            material->EnableKeyword(keyword);
+        else
+            material->DisableKeyword(keyword);
     }
     SetProperties(*material, row.srcBlend, row.dstBlend, row.zWrite, row.surface);
 }

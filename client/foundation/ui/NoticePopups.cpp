@@ -72,8 +72,10 @@ void PanelPopupCommonCheck::OnClickFunction(engine::GameObject* go) {
     if (go == buttonOpenURL.Get()) {
         if (!m_url.empty()) engine::Application::OpenURL(m_url);
     } else if (go == buttonCancel.Get()) {
-        if (m_isQuit) Utility::OnAppQuit();
-        else ClientSeams::GameFlow().OnDisconnectOk();
+        if (m_isQuit)
+            Utility::OnAppQuit();
+        else
+            ClientSeams::GameFlow().OnDisconnectOk();
     }
 }
 
@@ -125,10 +127,12 @@ bool PanelPopupNoti::IsCoolTimeOver() {
     if (ec != std::errc() || ptr != end) return true;
     // A recorded time outside the calendar, or one that the cool time carries past it, counts as
     // unreadable rather than failing the showing.
-    const std::int64_t coolTicks = static_cast<std::int64_t>(ClientSeams::GetCommonConfigInt("NotiCoolTime")) *
-                                   engine::TimeSpan::TicksPerSecond;
+    const std::int64_t coolTicks =
+        static_cast<std::int64_t>(ClientSeams::GetCommonConfigInt("NotiCoolTime")) *
+        engine::TimeSpan::TicksPerSecond;
     if (ticks < engine::DateTime::MinTicks || ticks > engine::DateTime::MaxTicks) return true;
-    if (coolTicks > engine::DateTime::MaxTicks - ticks || ticks + coolTicks < engine::DateTime::MinTicks) return true;
+    if (coolTicks > engine::DateTime::MaxTicks - ticks || ticks + coolTicks < engine::DateTime::MinTicks)
+        return true;
     return !(ticks + coolTicks > ClientSeams::ServerTime().ServerTime().Ticks());
 }
 

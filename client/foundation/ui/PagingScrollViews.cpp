@@ -17,8 +17,9 @@ std::vector<engine::Transform*> PagingScrollView::Children(bool byWorldX) const 
     std::vector<engine::Transform*> out;
     if (const ui::UICenterOnChild* c = Centre()) out = c->GetTransform()->Children();
     if (byWorldX)
-        std::stable_sort(out.begin(), out.end(),
-                         [](const engine::Transform* a, const engine::Transform* b) { return a->Position().x < b->Position().x; });
+        std::stable_sort(out.begin(), out.end(), [](const engine::Transform* a, const engine::Transform* b) {
+            return a->Position().x < b->Position().x;
+        });
     return out;
 }
 
@@ -106,7 +107,8 @@ void UIScrollViewSmooth::Press(bool pressed) {
         DisableSpring();
         m_dragId = ui::UICamera::currentTouchID();
         // Whole units, halves to the even neighbour, so the pages line up.
-        if (ui::UIPanel* p = panel()) p->clipOffset({std::nearbyint(p->clipOffset().x), std::nearbyint(p->clipOffset().y)});
+        if (ui::UIPanel* p = panel())
+            p->clipOffset({std::nearbyint(p->clipOffset().x), std::nearbyint(p->clipOffset().y)});
         const engine::Vector3 pos = GetTransform()->LocalPosition();
         GetTransform()->SetLocalPosition({std::nearbyint(pos.x), std::nearbyint(pos.y), pos.z});
         if (!smoothDragStart) {
@@ -127,8 +129,10 @@ void UIScrollViewSmooth::Drag(engine::Vector2 delta) {
     if (ui::UICamera::currentScheme() == ui::UICamera::ControlScheme::Controller) return;
     ++m_dragCount;
     if (m_dragCount != 1 || !IsActiveAndEnabled()) return;
-    if (delta.x < 0) CenterOn(true);
-    else if (delta.x > 0) CenterOn(false);
+    if (delta.x < 0)
+        CenterOn(true);
+    else if (delta.x > 0)
+        CenterOn(false);
 }
 
 }  // namespace client

@@ -19,20 +19,20 @@ struct NoticeTexts {
 };
 
 constexpr std::array<NoticeTexts, 14> kTexts{{
-    {nullptr, "PopupCommon_Title", "", ""},                                                   // None
-    {"NoticeType_PatchFail", "NoticeType_PatchFailTitle", "NoticeType_BtnPatchFail", ""},     // PatchFail
-    {"NoticeType_ErrorLabel", "NoticeType_ErrorTitle", "", ""},                               // ErrorCode
-    {"NoticeType_NetworkUnstable", "NoticeType_NetworkUnstableTitle", "", ""},                // NetworkUnStable
-    {"NoticeType_QuantumUnstable", "NoticeType_QuantumUnstableTitle", "", ""},                // QuantumNetworkUnStable
-    {"NoticeType_NeedMoreCurrency", "NoticeType_ErrorTitle", "", ""},                         // CostCaughtShort
-    {"Error_113", "NoticeType_ErrorTitle", "", ""},                                           // GoldCaughtShort
-    {"Error_114", "NoticeType_ErrorTitle", "", ""},                                           // DiamondCaughtShort
-    {"DualDeviceLoginDesc1", "", "", ""},                                                     // LoginOverlap
-    {"PartyRoom_KickMemberDesc", "PartyRoom_KickMember", "PartyRoom_KickMemberBtn", ""},      // KickOutMember
-    {"PartyRoom_KickedDesc", "PartyRoom_Kicked", "", ""},                                     // Kicked
-    {nullptr, "PopupCommon_Title", "", ""},                                                   // AbnormalClose
-    {nullptr, "PopupCommon_Title", "", ""},                                                   // ServerReject
-    {"WorldEvent_JoinLeave", "PopupCommon_Title", "Common_Exit", "Common_Stay"},              // WorldEventLeave
+    {nullptr, "PopupCommon_Title", "", ""},                                                // None
+    {"NoticeType_PatchFail", "NoticeType_PatchFailTitle", "NoticeType_BtnPatchFail", ""},  // PatchFail
+    {"NoticeType_ErrorLabel", "NoticeType_ErrorTitle", "", ""},                            // ErrorCode
+    {"NoticeType_NetworkUnstable", "NoticeType_NetworkUnstableTitle", "", ""},             // NetworkUnStable
+    {"NoticeType_QuantumUnstable", "NoticeType_QuantumUnstableTitle", "", ""},  // QuantumNetworkUnStable
+    {"NoticeType_NeedMoreCurrency", "NoticeType_ErrorTitle", "", ""},           // CostCaughtShort
+    {"Error_113", "NoticeType_ErrorTitle", "", ""},                             // GoldCaughtShort
+    {"Error_114", "NoticeType_ErrorTitle", "", ""},                             // DiamondCaughtShort
+    {"DualDeviceLoginDesc1", "", "", ""},                                       // LoginOverlap
+    {"PartyRoom_KickMemberDesc", "PartyRoom_KickMember", "PartyRoom_KickMemberBtn", ""},  // KickOutMember
+    {"PartyRoom_KickedDesc", "PartyRoom_Kicked", "", ""},                                 // Kicked
+    {nullptr, "PopupCommon_Title", "", ""},                                               // AbnormalClose
+    {nullptr, "PopupCommon_Title", "", ""},                                               // ServerReject
+    {"WorldEvent_JoinLeave", "PopupCommon_Title", "Common_Exit", "Common_Stay"},          // WorldEventLeave
 }};
 
 const NoticeTexts& TextsOf(NoticeType type) {
@@ -44,8 +44,8 @@ const NoticeTexts& TextsOf(NoticeType type) {
 
 void PanelPopupCommon::Awake() {
     const GameObjectUtility::VoidDelegate onClick = [this](engine::GameObject* go) { OnClickFunction(go); };
-    for (const auto* button : {&m_btnClose, &m_CenterOkBtn, &m_RightOkBtn, &m_LeftCancel, &m_CenterCancelBtn,
-                               &m_CenterDiscordBtn})
+    for (const auto* button :
+         {&m_btnClose, &m_CenterOkBtn, &m_RightOkBtn, &m_LeftCancel, &m_CenterCancelBtn, &m_CenterDiscordBtn})
         GameObjectUtility::SafeSetClickEvent(button->Get(), onClick);
 }
 
@@ -55,8 +55,8 @@ void PanelPopupCommon::SetNoticePopup(NoticeType type, NoticeButtonType btnType,
 }
 
 void PanelPopupCommon::SetNoticePopup(NoticeType type, NoticeButtonType btnType, Callback okCallback,
-                                      Callback cancelCallback, const std::string& msg, const std::string& title,
-                                      const std::string& button) {
+                                      Callback cancelCallback, const std::string& msg,
+                                      const std::string& title, const std::string& button) {
     ++m_contentGeneration;
     m_NoticeType = type;
     m_ErrorTerm.clear();
@@ -76,7 +76,8 @@ void PanelPopupCommon::SetNoticePopup(NoticeType type, NoticeButtonType btnType,
 
 void PanelPopupCommon::SetTypeTexts(NoticeType type, bool setMessage, bool setTitle, bool setButtons) {
     const NoticeTexts& t = TextsOf(type);
-    if (setMessage && t.message) GameObjectUtility::SafeText(m_NoticeLabel.Get(), LocalizeUtility::Localize(t.message));
+    if (setMessage && t.message)
+        GameObjectUtility::SafeText(m_NoticeLabel.Get(), LocalizeUtility::Localize(t.message));
     if (setTitle) GameObjectUtility::SafeText(m_TitleLabel.Get(), LocalizeUtility::Localize(t.title));
     if (setButtons) {
         const std::string ok = *t.ok ? LocalizeUtility::Localize(t.ok) : "";
@@ -87,7 +88,8 @@ void PanelPopupCommon::SetTypeTexts(NoticeType type, bool setMessage, bool setTi
 
 void PanelPopupCommon::SetOkButtonText(const std::string& button, const std::string& cancelButton) {
     const std::string ok = button.empty() ? LocalizeUtility::Localize("Common_Ok") : button;
-    const std::string cancel = cancelButton.empty() ? LocalizeUtility::Localize("Common_Cancel") : cancelButton;
+    const std::string cancel =
+        cancelButton.empty() ? LocalizeUtility::Localize("Common_Cancel") : cancelButton;
     for (const auto& label : m_ButtonText)
         GameObjectUtility::SafeText(label.Get(), ok);
     for (const auto& label : m_ButtonCancelText)
@@ -98,15 +100,24 @@ void PanelPopupCommon::SetNoticeButton(NoticeButtonType btnType) {
     // Shown buttons: centre OK, right OK, left cancel, close, centre cancel, community.
     std::array<bool, 6> on{};
     switch (btnType) {
-        case NoticeButtonType::Ok: on = {true, false, false, false, false, false}; break;
-        case NoticeButtonType::CancelOk: on = {false, true, true, false, false, false}; break;
-        case NoticeButtonType::CenterCancel: on = {false, false, false, false, true, false}; break;
-        case NoticeButtonType::CenterBuy: return;  // left as they are
-        case NoticeButtonType::DiscordOk: on = {false, false, false, false, false, true}; break;
+        case NoticeButtonType::Ok:
+            on = {true, false, false, false, false, false};
+            break;
+        case NoticeButtonType::CancelOk:
+            on = {false, true, true, false, false, false};
+            break;
+        case NoticeButtonType::CenterCancel:
+            on = {false, false, false, false, true, false};
+            break;
+        case NoticeButtonType::CenterBuy:
+            return;  // left as they are
+        case NoticeButtonType::DiscordOk:
+            on = {false, false, false, false, false, true};
+            break;
     }
-    const std::array<engine::GameObject*, 6> buttons{m_CenterOkBtn.Get(), m_RightOkBtn.Get(), m_LeftCancel.Get(),
-                                                     m_btnClose.Get(), m_CenterCancelBtn.Get(),
-                                                     m_CenterDiscordBtn.Get()};
+    const std::array<engine::GameObject*, 6> buttons{m_CenterOkBtn.Get(),     m_RightOkBtn.Get(),
+                                                     m_LeftCancel.Get(),      m_btnClose.Get(),
+                                                     m_CenterCancelBtn.Get(), m_CenterDiscordBtn.Get()};
     for (std::size_t i = 0; i < buttons.size(); ++i)
         GameObjectUtility::SafeSetActive(buttons[i], on[i]);
 }
@@ -146,8 +157,10 @@ void PanelPopupCommon::OnOut(bool /*isCloseAll*/) {
 
 void PanelPopupCommon::OnBackButton() {
     bool keeps = true;
-    if (m_NoticeBtnType == NoticeButtonType::Ok) keeps = RunAndKeepsContent(m_OkCallbakc);
-    else if (m_NoticeBtnType == NoticeButtonType::CancelOk) keeps = RunAndKeepsContent(m_CancelCallback);
+    if (m_NoticeBtnType == NoticeButtonType::Ok)
+        keeps = RunAndKeepsContent(m_OkCallbakc);
+    else if (m_NoticeBtnType == NoticeButtonType::CancelOk)
+        keeps = RunAndKeepsContent(m_CancelCallback);
     if (!keeps) return;
     m_OkCallbakc = nullptr;
     m_CancelCallback = nullptr;

@@ -47,12 +47,13 @@ public:
     std::vector<engine::Ref<ui::UILabel>> m_ButtonText;
     std::vector<engine::Ref<ui::UILabel>> m_ButtonCancelText;
 
-    void SetNoticePopup(NoticeType type, NoticeButtonType btnType, Callback okCallback, Callback cancelCallback,
-                        const std::string& msg);
+    void SetNoticePopup(NoticeType type, NoticeButtonType btnType, Callback okCallback,
+                        Callback cancelCallback, const std::string& msg);
     // A message may bring its own title and OK text; empty ones keep the type's defaults, and the cancel
     // button keeps its default text either way.
-    void SetNoticePopup(NoticeType type, NoticeButtonType btnType, Callback okCallback, Callback cancelCallback,
-                        const std::string& msg, const std::string& title, const std::string& button);
+    void SetNoticePopup(NoticeType type, NoticeButtonType btnType, Callback okCallback,
+                        Callback cancelCallback, const std::string& msg, const std::string& title,
+                        const std::string& button);
     NoticeType NotiType() const { return m_NoticeType; }
     // The localisation term of the error code this notice shows ("Error_11"), empty for other notices;
     // set after the notice, since every notice clears it.

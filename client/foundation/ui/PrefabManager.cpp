@@ -9,7 +9,8 @@ namespace client {
 
 void PrefabManager::OnAwake() {
     if (!UI2DCamera) {
-        if (ui::UIRoot* root = ui::UIRoot::Find()) UI2DCamera = root->GetGameObject()->GetComponentInChildren<engine::Camera>();
+        if (ui::UIRoot* root = ui::UIRoot::Find())
+            UI2DCamera = root->GetGameObject()->GetComponentInChildren<engine::Camera>();
     }
     if (engine::Camera* camera = UI2DCamera.Get()) tranUI2DCamear = camera->GetTransform();
     m_isOnDestroyed = false;
@@ -23,7 +24,8 @@ ui::UICamera* PrefabManager::UICamera() {
     PrefabManager* self = Instance();
     if (!self) return nullptr;
     if (!self->m_UICamera)
-        if (engine::Camera* camera = self->UI2DCamera.Get()) self->m_UICamera = camera->GetComponent<ui::UICamera>();
+        if (engine::Camera* camera = self->UI2DCamera.Get())
+            self->m_UICamera = camera->GetComponent<ui::UICamera>();
     return self->m_UICamera.Get();
 }
 
@@ -41,7 +43,8 @@ void PrefabManager::NotchOffset(float value) {
 
 engine::GameObject* PrefabManager::Load(const std::string& name, engine::Transform* parent,
                                         std::optional<engine::Vector3> position) const {
-    return Utility::InstantiatePanel(std::string(kPrefabFolder) + name, parent ? parent : tranUI2DCamear.Get(),
+    return Utility::InstantiatePanel(std::string(kPrefabFolder) + name,
+                                     parent ? parent : tranUI2DCamear.Get(),
                                      position.value_or(engine::Vector3::Zero()));
 }
 
@@ -52,7 +55,7 @@ UIPopupPanel* PrefabManager::GetPanel(const std::string& name, engine::Transform
     if (!self) return nullptr;
     if (auto it = self->m_dicPopupPanel.find(name); it != self->m_dicPopupPanel.end()) {
         if (UIPopupPanel* panel = it->second.Get()) return panel;  // the caller's cast refuses another type
-        self->m_dicPopupPanel.erase(it);  // destroyed from outside: load it again
+        self->m_dicPopupPanel.erase(it);                           // destroyed from outside: load it again
     }
     engine::GameObject* go = self->Load(name, parent, position);
     if (!go) return nullptr;
@@ -73,7 +76,8 @@ UIPopupPanel* PrefabManager::GetPanel(const std::string& name, engine::Transform
 }
 
 engine::Component* PrefabManager::GetComponentPrefab(const std::string& name, engine::Transform* parent,
-                                                     std::optional<engine::Vector3> position, ComponentOf componentOf) {
+                                                     std::optional<engine::Vector3> position,
+                                                     ComponentOf componentOf) {
     if (m_isOnDestroyed) return nullptr;
     PrefabManager* self = Instance();
     if (!self) return nullptr;

@@ -39,9 +39,9 @@ public:
     static T* GetPrefab(std::string name = "", engine::Transform* parent = nullptr,
                         std::optional<engine::Vector3> position = std::nullopt) {
         if (name.empty()) name = std::string(engine::TypeName<T>());
-        return dynamic_cast<T*>(GetComponentPrefab(name, parent, position, [](engine::GameObject& go) -> engine::Component* {
-            return go.GetComponent<T>();
-        }));
+        return dynamic_cast<T*>(GetComponentPrefab(
+            name, parent, position,
+            [](engine::GameObject& go) -> engine::Component* { return go.GetComponent<T>(); }));
     }
 
     static ui::UICamera* UICamera();
@@ -50,7 +50,9 @@ public:
     static bool IsOnDestroyed() { return m_isOnDestroyed; }
 
     // The loaded panels, by name (tests and the demo).
-    const std::map<std::string, engine::Ref<UIPopupPanel>, std::less<>>& Panels() const { return m_dicPopupPanel; }
+    const std::map<std::string, engine::Ref<UIPopupPanel>, std::less<>>& Panels() const {
+        return m_dicPopupPanel;
+    }
 
     void OnAwake() override;
     void OnDestroy() override;
@@ -61,7 +63,8 @@ private:
     static UIPopupPanel* GetPanel(const std::string& name, engine::Transform* parent,
                                   std::optional<engine::Vector3> position, PanelOf panelOf);
     static engine::Component* GetComponentPrefab(const std::string& name, engine::Transform* parent,
-                                                 std::optional<engine::Vector3> position, ComponentOf componentOf);
+                                                 std::optional<engine::Vector3> position,
+                                                 ComponentOf componentOf);
     // The template's instance, inactive, or null.
     engine::GameObject* Load(const std::string& name, engine::Transform* parent,
                              std::optional<engine::Vector3> position) const;

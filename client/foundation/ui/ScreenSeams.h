@@ -44,8 +44,8 @@ public:
     virtual void SetInteraction(bool /*isActive*/) {}
     virtual void ActiveInteraction(sim::QInteractionType /*type*/, lockstep::EntityRef /*entity*/) {}
     virtual void OnItemChangeComplete(std::int16_t /*uniqueIndex*/, RunPlayer* /*runplayer*/,
-                                      const sim::ItemEffectGroup& /*prev*/, const sim::ItemEffectGroup& /*next*/,
-                                      lockstep::EntityRef /*entity*/) {}
+                                      const sim::ItemEffectGroup& /*prev*/,
+                                      const sim::ItemEffectGroup& /*next*/, lockstep::EntityRef /*entity*/) {}
 };
 
 // "PanelPopupInGameReady_Normal": the matchmaking wait popup.
@@ -68,8 +68,9 @@ class IPanelEffectDirection : public MonoBehaviourObject {
 public:
     static constexpr const char* kName = "PanelEffectDirection";
     using Callback = std::function<void(int)>;
-    virtual void ShowEffectDirection(int /*type*/, engine::Transform* /*target*/, engine::Vector3 /*startPos*/,
-                                     engine::Vector3 /*destPos*/, const Callback& /*onComplete*/, float /*time*/,
+    virtual void ShowEffectDirection(int /*type*/, engine::Transform* /*target*/,
+                                     engine::Vector3 /*startPos*/, engine::Vector3 /*destPos*/,
+                                     const Callback& /*onComplete*/, float /*time*/,
                                      const Callback& /*onMoveEnd*/, int /*effectCount*/) {}
 };
 

@@ -83,8 +83,8 @@ void ScrollExtension::Move(ui::UIScrollView& scroll, engine::Vector3 worldPositi
                            std::function<void()> callback) {
     ui::UIPanel* panel = scroll.panel();
     if (!panel) return;
-    ui::SpringPanel* spring =
-        ui::SpringPanel::Begin(panel->GetGameObject(), GetScrollMoveTargetLocalPos(scroll, worldPosition), strength);
+    ui::SpringPanel* spring = ui::SpringPanel::Begin(
+        panel->GetGameObject(), GetScrollMoveTargetLocalPos(scroll, worldPosition), strength);
     if (!spring) return;
     engine::Ref<ui::UIScrollView> held(&scroll);
     spring->onFinished = [held, callback = std::move(callback)] {

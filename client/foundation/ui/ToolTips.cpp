@@ -93,8 +93,10 @@ void UIToolTipButton::StartActiveCoroutine() {
 }
 
 void UIToolTipButton::SetAlpha(float a) {
-    if (ui::UIPanel* p = m_panel.Get()) p->alpha = a;
-    else if (ui::UIWidget* w = m_widget.Get()) w->alpha(a);
+    if (ui::UIPanel* p = m_panel.Get())
+        p->alpha = a;
+    else if (ui::UIWidget* w = m_widget.Get())
+        w->alpha(a);
 }
 
 float UIToolTipButton::Alpha() const {

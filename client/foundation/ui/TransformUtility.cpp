@@ -28,10 +28,14 @@ std::string Cased(std::string_view s, bool upper) {
 
 bool Matches(std::string_view candidate, std::string_view name, int strType) {
     switch (strType) {
-        case 2: return candidate.find(name) != std::string_view::npos;
-        case 1: return Cased(candidate, true) == Cased(name, true);
-        case -1: return Cased(candidate, false) == Cased(name, false);
-        default: return candidate == name;
+        case 2:
+            return candidate.find(name) != std::string_view::npos;
+        case 1:
+            return Cased(candidate, true) == Cased(name, true);
+        case -1:
+            return Cased(candidate, false) == Cased(name, false);
+        default:
+            return candidate == name;
     }
 }
 
@@ -44,7 +48,8 @@ void SetLayerBelow(engine::Transform& t, int layer) {
 
 }  // namespace
 
-void TransformUtility::ChangeParent(engine::Transform* trans, engine::Transform* target_trans, bool keep_coord) {
+void TransformUtility::ChangeParent(engine::Transform* trans, engine::Transform* target_trans,
+                                    bool keep_coord) {
     if (!trans || !target_trans || !trans->IsAlive() || !target_trans->IsAlive()) return;
     const engine::Vector3 position = trans->LocalPosition();
     const engine::Vector3 scale = trans->LocalScale();
@@ -57,7 +62,8 @@ void TransformUtility::ChangeParent(engine::Transform* trans, engine::Transform*
     if (trans->GetGameObject()->Layer() != layer) SetLayerBelow(*target_trans, layer);
 }
 
-engine::Transform* TransformUtility::FindChildByName(engine::Transform* trans, std::string_view name, int strType) {
+engine::Transform* TransformUtility::FindChildByName(engine::Transform* trans, std::string_view name,
+                                                     int strType) {
     if (!trans) return nullptr;
     if (name.empty()) return trans;
     engine::Transform* found = nullptr;
@@ -78,7 +84,8 @@ engine::Transform* TransformUtility::FindChildByTag(engine::Transform* trans, st
     return found;
 }
 
-std::vector<engine::Transform*> TransformUtility::FindChildsByTag(engine::Transform* trans, std::string_view tag) {
+std::vector<engine::Transform*> TransformUtility::FindChildsByTag(engine::Transform* trans,
+                                                                  std::string_view tag) {
     std::vector<engine::Transform*> result;
     FindChildsByTag(trans, tag, result);
     return result;

@@ -19,7 +19,8 @@ public:
     static engine::Transform* FindChildByName(engine::Transform* trans, std::string_view name, int strType);
     static engine::Transform* FindChildByTag(engine::Transform* trans, std::string_view tag);
     static std::vector<engine::Transform*> FindChildsByTag(engine::Transform* trans, std::string_view tag);
-    static void FindChildsByTag(engine::Transform* trans, std::string_view tag, std::vector<engine::Transform*>& result);
+    static void FindChildsByTag(engine::Transform* trans, std::string_view tag,
+                                std::vector<engine::Transform*>& result);
     // Each of `tags` is matched once, by its first carrier; matched tags leave the caller's list.
     static void FindChildByTags(engine::Transform* trans, std::vector<std::string>& tags,
                                 std::vector<engine::Transform*>& list);

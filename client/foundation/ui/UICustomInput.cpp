@@ -88,7 +88,8 @@ void UICustomInput::UpdateLabel() {
     }
     EnsureOverlayWidget(m_caret, "Input Caret");
     if (selectionStart() == selectionEnd()) {
-        l->PrintOverlay(selectionStart() - s_drawStart, selectionEnd() - s_drawStart, caretColor, selectionColor);
+        l->PrintOverlay(selectionStart() - s_drawStart, selectionEnd() - s_drawStart, caretColor,
+                        selectionColor);
         if (ui::UITexture* h = m_highlight.Get()) h->SetEnabled(false);
     } else {
         // A selected range empties the input and submits it.

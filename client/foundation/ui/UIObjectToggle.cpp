@@ -19,7 +19,8 @@ bool Usable(const UIObjectToggle* t) {
 }  // namespace
 
 void UIObjectToggle::Awake() {
-    GameObjectUtility::SafeSetClickEvent(GetGameObject(), [this](engine::GameObject* go) { OnClickFunction(go); });
+    GameObjectUtility::SafeSetClickEvent(GetGameObject(),
+                                         [this](engine::GameObject* go) { OnClickFunction(go); });
     OnAwake();
 }
 
@@ -46,10 +47,14 @@ void UIObjectToggle::SetLockToggle(bool isLock) {
 void UINewObjectToggle::SetData(const std::vector<std::any>& arg) {
     if (arg.empty()) return;
     long long count = 0;
-    if (const auto* i = std::any_cast<int>(&arg[0])) count = *i;
-    else if (const auto* l = std::any_cast<long long>(&arg[0])) count = *l;
-    else if (const auto* l64 = std::any_cast<long>(&arg[0])) count = *l64;
-    else return;  // not a whole number
+    if (const auto* i = std::any_cast<int>(&arg[0]))
+        count = *i;
+    else if (const auto* l = std::any_cast<long long>(&arg[0]))
+        count = *l;
+    else if (const auto* l64 = std::any_cast<long>(&arg[0]))
+        count = *l64;
+    else
+        return;  // not a whole number
     GameObjectUtility::SafeSetActive(m_objNew.Get(), count > 0);
     GameObjectUtility::SafeText(m_labelNewCount.Get(), std::to_string(count));
 }
@@ -66,7 +71,8 @@ std::string UIObjectToggleLabel::GetName() const {
 void UIObjectToggleController::Awake() {
     for (const auto& ref : m_listToggles)
         if (UIObjectToggle* t = ref.Get())
-            t->SetCallBack([this](UIObjectToggle* toggle, bool isSeneMsg) { OnToggleCallback(toggle, isSeneMsg); });
+            t->SetCallBack(
+                [this](UIObjectToggle* toggle, bool isSeneMsg) { OnToggleCallback(toggle, isSeneMsg); });
 }
 
 void UIObjectToggleController::OnToggleCallback(UIObjectToggle* toggle, bool isSeneMsg) {
@@ -82,8 +88,10 @@ void UIObjectToggleController::OnToggleCallback(int toggleID, bool isSeneMsg) {
     for (const auto& ref : m_listToggles) {
         UIObjectToggle* t = ref.Get();
         if (!Usable(t)) continue;
-        if (t->ToggleIndex() == toggleID) matched = t;  // the last match wins
-        else t->OnToggle(false);
+        if (t->ToggleIndex() == toggleID)
+            matched = t;  // the last match wins
+        else
+            t->OnToggle(false);
     }
     if (!matched) return;
     matched->OnToggle(true);
@@ -100,8 +108,9 @@ void UIObjectToggleController::ResetToggle(int toggleID, bool isSeneMsg) {
 
 void UIObjectToggleController::AddToggle(UIObjectToggle* toggle) {
     if (!toggle) return;
-    const bool listed = std::any_of(m_listToggles.begin(), m_listToggles.end(),
-                                    [toggle](const engine::Ref<UIObjectToggle>& r) { return r.Get() == toggle; });
+    const bool listed =
+        std::any_of(m_listToggles.begin(), m_listToggles.end(),
+                    [toggle](const engine::Ref<UIObjectToggle>& r) { return r.Get() == toggle; });
     if (!listed) m_listToggles.emplace_back(toggle);
 }
 

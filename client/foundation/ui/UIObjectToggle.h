@@ -66,7 +66,9 @@ public:
 #pragma clang diagnostic pop
 #endif
     std::string GetName() const;
-    void SetToggleIndex(int index) { m_ToggleIndex = index; }
+    void SetToggleIndex(int index) {
+        m_ToggleIndex = index;
+    }
 };
 
 class UIObjectToggleController : public engine::Behaviour {

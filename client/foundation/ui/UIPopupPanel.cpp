@@ -154,8 +154,9 @@ void UIPopupPanel::CalculationPanelDepth(int depth) {
     if (m_children.empty()) {
         for (ui::UIPanel* p : GetGameObject()->GetComponentsInChildren<ui::UIPanel>(true))
             m_children.push_back({p, p->depth()});
-        std::stable_sort(m_children.begin(), m_children.end(),
-                         [](const UIPanelChild& a, const UIPanelChild& b) { return a.oridepth < b.oridepth; });
+        std::stable_sort(
+            m_children.begin(), m_children.end(),
+            [](const UIPanelChild& a, const UIPanelChild& b) { return a.oridepth < b.oridepth; });
     }
     for (const UIPanelChild& child : m_children)
         if (ui::UIPanel* p = child.panel.Get()) p->depth(depth + child.oridepth);
@@ -259,8 +260,8 @@ void UIPopupPanelOutFromBackButton::Start() {
 
 void UIPopupPanelOutFromBackButton::Update() {
     UIPopupPanel* panel = outPopupPanel.Get();
-    if (panel && !UIPopupPanelManager::IsActiveInputDefence() && engine::Input::GetKeyDown(engine::KeyCode::Escape) &&
-        panel->IsFocus())
+    if (panel && !UIPopupPanelManager::IsActiveInputDefence() &&
+        engine::Input::GetKeyDown(engine::KeyCode::Escape) && panel->IsFocus())
         m_fOutTime = engine::Time::ElapsedTime() + delayTime;
     if (m_fOutTime > 0 && engine::Time::ElapsedTime() >= m_fOutTime) DoOut();
 }

@@ -18,10 +18,14 @@ bool Shown(const UIPopupPanel* panel) {
 
 const char* LevelName(UIPopupLevel level) {
     switch (level) {
-        case UIPopupLevel::Bottom: return "Bottom";
-        case UIPopupLevel::Middle: return "Middle";
-        case UIPopupLevel::Top: return "Top";
-        case UIPopupLevel::Sky: return "Sky";
+        case UIPopupLevel::Bottom:
+            return "Bottom";
+        case UIPopupLevel::Middle:
+            return "Middle";
+        case UIPopupLevel::Top:
+            return "Top";
+        case UIPopupLevel::Sky:
+            return "Sky";
     }
     return "?";
 }
@@ -124,7 +128,8 @@ void UIPopupPanelManager::Uncount(std::map<UIPopupLevel, int>& counts, UIPopupLe
 // ---- Showing.
 
 void UIPopupPanelManager::PlayPopup(UIPopupPanel* popupPanel, const std::vector<UIPopupPanel*>& subPanels,
-                                    bool isPopup, bool isSound, UIPopupLevel popuplevel, bool isSubPanelVisible) {
+                                    bool isPopup, bool isSound, UIPopupLevel popuplevel,
+                                    bool isSubPanelVisible) {
     if (!popupPanel || !popupPanel->IsAlive()) return;
     if (isPopup && isSound) ClientSeams::Audio().PlayAudioClip(m_PopupOpenSound, AudioType::Effect);
     popupPanel->PopupLevel = popuplevel;
@@ -137,7 +142,8 @@ void UIPopupPanelManager::PlayPopup(UIPopupPanel* popupPanel, const std::vector<
 }
 
 void UIPopupPanelManager::Play(UIPopupPanel* popupPanel, UIPopupLevel popuplevel) {
-    if (UIPopupPanelManager* self = Instance()) self->PlayPopup(popupPanel, {}, false, false, popuplevel, false);
+    if (UIPopupPanelManager* self = Instance())
+        self->PlayPopup(popupPanel, {}, false, false, popuplevel, false);
 }
 
 void UIPopupPanelManager::Play(UIPopupPanel* popupPanel, const std::vector<UIPopupPanel*>& subPanels,
@@ -153,15 +159,17 @@ void UIPopupPanelManager::PlayPopup(UIPopupPanel* popupPanel, bool isSound, UIPo
 }
 
 void UIPopupPanelManager::SortPopups() {
-    std::stable_sort(m_listPopup.begin(), m_listPopup.end(), [](const UIPopupPanelSet& a, const UIPopupPanelSet& b) {
-        const UIPopupPanel* pa = a.mainPanel.Get();
-        const UIPopupPanel* pb = b.mainPanel.Get();
-        if (!pa || !pb) return pa && !pb;  // gone panels sort last
-        return pa->CalculatePanelDepth() > pb->CalculatePanelDepth();
-    });
+    std::stable_sort(m_listPopup.begin(), m_listPopup.end(),
+                     [](const UIPopupPanelSet& a, const UIPopupPanelSet& b) {
+                         const UIPopupPanel* pa = a.mainPanel.Get();
+                         const UIPopupPanel* pb = b.mainPanel.Get();
+                         if (!pa || !pb) return pa && !pb;  // gone panels sort last
+                         return pa->CalculatePanelDepth() > pb->CalculatePanelDepth();
+                     });
 }
 
-void UIPopupPanelManager::PopupPanelIn(const UIPopupPanelSet& entry, UIPopupLevel level, bool isSubPanelVisible) {
+void UIPopupPanelManager::PopupPanelIn(const UIPopupPanelSet& entry, UIPopupLevel level,
+                                       bool isSubPanelVisible) {
     UIPopupPanel* panel = entry.mainPanel.Get();
     const int levelDepth = static_cast<int>(level) * kLevelDepth;
     if (entry.isPopup) {
@@ -419,10 +427,12 @@ void UIPopupPanelManager::SetNoticePopup(const std::string& msg, NoticeType type
 }
 
 void UIPopupPanelManager::SetNoticePopup(const std::string& msg, const std::string& title, NoticeType type,
-                                         NoticeButtonType btnType, Callback okCallback, Callback cancelCallback,
-                                         const std::string& button, UIPopupLevel level) {
+                                         NoticeButtonType btnType, Callback okCallback,
+                                         Callback cancelCallback, const std::string& button,
+                                         UIPopupLevel level) {
     if (PanelPopupCommon* popup = ShowCommonNotice(level))
-        popup->SetNoticePopup(type, btnType, std::move(okCallback), std::move(cancelCallback), msg, title, button);
+        popup->SetNoticePopup(type, btnType, std::move(okCallback), std::move(cancelCallback), msg, title,
+                              button);
 }
 
 void UIPopupPanelManager::ShowNoticeError(const std::string& format, int errorcode, NoticeButtonType btnType,
@@ -432,7 +442,8 @@ void UIPopupPanelManager::ShowNoticeError(const std::string& format, int errorco
     const std::string term = Utility::SafeStringFormat(format, errorcode);
     std::string text = LocalizeUtility::Localize(term);
     if (text.empty()) text = term;
-    popup->SetNoticePopup(NoticeType::ErrorCode, btnType, std::move(okCallback), std::move(cancelCallback), text);
+    popup->SetNoticePopup(NoticeType::ErrorCode, btnType, std::move(okCallback), std::move(cancelCallback),
+                          text);
     popup->SetErrorTerm(term);
 }
 
@@ -443,17 +454,20 @@ void UIPopupPanelManager::SetNoticeError(int errorcode, NoticeButtonType btnType
 
 void UIPopupPanelManager::SetResourceNoticeError(int errorcode, NoticeButtonType btnType, Callback okCallback,
                                                  Callback cancelCallback, UIPopupLevel level) {
-    ShowNoticeError("ResourceError_{0}", errorcode, btnType, std::move(okCallback), std::move(cancelCallback), level);
+    ShowNoticeError("ResourceError_{0}", errorcode, btnType, std::move(okCallback), std::move(cancelCallback),
+                    level);
 }
 
 bool UIPopupPanelManager::IsNotiPopupError() const {
     const PanelPopupCommon* popup = panelPopupCommon();
     if (!Shown(popup)) return false;
     const NoticeType t = popup->NotiType();
-    return t == NoticeType::ErrorCode || t == NoticeType::NetworkUnStable || t == NoticeType::QuantumNetworkUnStable;
+    return t == NoticeType::ErrorCode || t == NoticeType::NetworkUnStable ||
+           t == NoticeType::QuantumNetworkUnStable;
 }
 
-void UIPopupPanelManager::OpenFadeOutTextCommon(const std::string& textinfo, eMsgType type, float ActiveTime) {
+void UIPopupPanelManager::OpenFadeOutTextCommon(const std::string& textinfo, eMsgType type,
+                                                float ActiveTime) {
     PanelPopupCommonFadeOut* popup = panelPopupCommonFadeOut();
     if (!popup) return;
     PlayPopup(popup, {}, true, false, UIPopupLevel::Bottom, true);
@@ -486,7 +500,8 @@ T* UIPopupPanelManager::ShownScreen(const char* name) const {
 }
 
 void UIPopupPanelManager::SetRoundResult(bool isSuccess, std::uint8_t currAliveCount, bool isWatch) {
-    if (auto* hud = ShownScreen<IPanelInGame>(IPanelInGame::kName)) hud->SetRonudResult(isSuccess, isWatch, currAliveCount);
+    if (auto* hud = ShownScreen<IPanelInGame>(IPanelInGame::kName))
+        hud->SetRonudResult(isSuccess, isWatch, currAliveCount);
 }
 void UIPopupPanelManager::SetRoundEnd(bool isEnd) {
     if (auto* hud = ShownScreen<IPanelInGame>(IPanelInGame::kName)) hud->SetRoundEnd(isEnd);
@@ -502,7 +517,8 @@ void UIPopupPanelManager::SetVisibleCameraAni(bool isVisible) {
 }
 void UIPopupPanelManager::ShowResultView(std::int64_t pid, EActionType type, const std::string& value) {
     if (type != EActionType::Died) return;
-    if (auto* hud = ShownScreen<IPanelInGame>(IPanelInGame::kName)) hud->ShowResult(pid, EActionType::Died, value);
+    if (auto* hud = ShownScreen<IPanelInGame>(IPanelInGame::kName))
+        hud->ShowResult(pid, EActionType::Died, value);
 }
 void UIPopupPanelManager::AddPlayerHpBar(RunPlayer* runplayer) {
     if (auto* hud = ShownScreen<IPanelInGame>(IPanelInGame::kName)) hud->OnAddPlayerHPBar(runplayer);
@@ -534,23 +550,29 @@ void UIPopupPanelManager::CheckBestRegion() {
 }
 
 void UIPopupPanelManager::ShowEffectDirection(int type, engine::Transform* target, engine::Vector3 startPos,
-                                              engine::Vector3 destPos, const IPanelEffectDirection::Callback& onComplete,
-                                              float time, const IPanelEffectDirection::Callback& onMoveEnd,
+                                              engine::Vector3 destPos,
+                                              const IPanelEffectDirection::Callback& onComplete, float time,
+                                              const IPanelEffectDirection::Callback& onMoveEnd,
                                               int effectCount) {
     if (auto* effect = PrefabManager::GetPrefab<IPanelEffectDirection>(IPanelEffectDirection::kName))
-        effect->ShowEffectDirection(type, target, startPos, destPos, onComplete, time, onMoveEnd, effectCount);
+        effect->ShowEffectDirection(type, target, startPos, destPos, onComplete, time, onMoveEnd,
+                                    effectCount);
 }
 
 // ---- Inspection.
 
 std::string UIPopupPanelManager::Describe() const {
-    const auto name = [](const UIPopupPanel* p) { return p ? p->GetGameObject()->Name() : std::string("none"); };
+    const auto name = [](const UIPopupPanel* p) {
+        return p ? p->GetGameObject()->Name() : std::string("none");
+    };
     std::string out = "current=" + name(m_currentPopup.Get()) + " popups=[";
     for (std::size_t i = 0; i < m_listPopup.size(); ++i) {
         const UIPopupPanel* p = m_listPopup[i].mainPanel.Get();
         if (i) out += ", ";
         out += name(p);
-        if (p) out += std::string(" ") + LevelName(p->PopupLevel) + " " + std::to_string(p->CalculatePanelDepth());
+        if (p)
+            out +=
+                std::string(" ") + LevelName(p->PopupLevel) + " " + std::to_string(p->CalculatePanelDepth());
     }
     out += "] screens=[";
     bool first = true;

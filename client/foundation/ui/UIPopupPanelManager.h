@@ -80,11 +80,13 @@ public:
     void OnIngamePausePopup() {}
 
     // ---- Showing.
-    void PlayPopup(UIPopupPanel* popupPanel, const std::vector<UIPopupPanel*>& subPanels, bool isPopup, bool isSound,
-                   UIPopupLevel popuplevel, bool isSubPanelVisible);
+    void PlayPopup(UIPopupPanel* popupPanel, const std::vector<UIPopupPanel*>& subPanels, bool isPopup,
+                   bool isSound, UIPopupLevel popuplevel, bool isSubPanelVisible);
     static void Play(UIPopupPanel* popupPanel, UIPopupLevel popuplevel);
-    static void Play(UIPopupPanel* popupPanel, const std::vector<UIPopupPanel*>& subPanels, bool isSubPanelVisible);
-    static void PlayPopup(UIPopupPanel* popupPanel, bool isSound, UIPopupLevel popuplevel, bool isSubPanelVisible);
+    static void Play(UIPopupPanel* popupPanel, const std::vector<UIPopupPanel*>& subPanels,
+                     bool isSubPanelVisible);
+    static void PlayPopup(UIPopupPanel* popupPanel, bool isSound, UIPopupLevel popuplevel,
+                          bool isSubPanelVisible);
 
     // ---- Closing.
     void SetUnVisiblePopup(const UIPopupPanel* panel);
@@ -106,16 +108,17 @@ public:
     UserTouchDefence* TouchDefence() const { return m_UserTouchDefence.Get(); }
 
     // ---- Common notices.
-    void SetNoticePopup(NoticeType type, NoticeButtonType btnType, Callback okCallback, Callback cancelCallback,
-                        UIPopupLevel level);
-    void SetNoticePopup(const std::string& msg, NoticeType type, NoticeButtonType btnType, Callback okCallback,
+    void SetNoticePopup(NoticeType type, NoticeButtonType btnType, Callback okCallback,
                         Callback cancelCallback, UIPopupLevel level);
-    void SetNoticePopup(const std::string& msg, const std::string& title, NoticeType type, NoticeButtonType btnType,
-                        Callback okCallback, Callback cancelCallback, const std::string& button, UIPopupLevel level);
+    void SetNoticePopup(const std::string& msg, NoticeType type, NoticeButtonType btnType,
+                        Callback okCallback, Callback cancelCallback, UIPopupLevel level);
+    void SetNoticePopup(const std::string& msg, const std::string& title, NoticeType type,
+                        NoticeButtonType btnType, Callback okCallback, Callback cancelCallback,
+                        const std::string& button, UIPopupLevel level);
     void SetNoticeError(int errorcode, NoticeButtonType btnType, Callback okCallback, Callback cancelCallback,
                         UIPopupLevel level);
-    void SetResourceNoticeError(int errorcode, NoticeButtonType btnType, Callback okCallback, Callback cancelCallback,
-                                UIPopupLevel level);
+    void SetResourceNoticeError(int errorcode, NoticeButtonType btnType, Callback okCallback,
+                                Callback cancelCallback, UIPopupLevel level);
     bool IsNotiPopupError() const;
     void OpenFadeOutTextCommon(const std::string& textinfo, eMsgType type, float ActiveTime);
     void PlayPopupExit();
@@ -136,9 +139,9 @@ public:
     bool IsActiveInteractionDropItem();
     void SetPlayerCount(int count);
     void CheckBestRegion();
-    void ShowEffectDirection(int type, engine::Transform* target, engine::Vector3 startPos, engine::Vector3 destPos,
-                             const IPanelEffectDirection::Callback& onComplete, float time,
-                             const IPanelEffectDirection::Callback& onMoveEnd, int effectCount);
+    void ShowEffectDirection(int type, engine::Transform* target, engine::Vector3 startPos,
+                             engine::Vector3 destPos, const IPanelEffectDirection::Callback& onComplete,
+                             float time, const IPanelEffectDirection::Callback& onMoveEnd, int effectCount);
 
     PanelPopupCommon* panelPopupCommon() const;
     PanelPopupCommonFadeOut* panelPopupCommonFadeOut() const;
@@ -162,8 +165,8 @@ private:
     void SortPopups();
     void MakeCurrent(UIPopupPanel* panel);
     PanelPopupCommon* ShowCommonNotice(UIPopupLevel level);
-    void ShowNoticeError(const std::string& format, int errorcode, NoticeButtonType btnType, Callback okCallback,
-                         Callback cancelCallback, UIPopupLevel level);
+    void ShowNoticeError(const std::string& format, int errorcode, NoticeButtonType btnType,
+                         Callback okCallback, Callback cancelCallback, UIPopupLevel level);
     template <class T>
     T* ShownScreen(const char* name) const;
 

@@ -114,10 +114,17 @@ std::string UIUtility::GetRankString(int number) {
     const int lastTwo = number % 100;
     if (lastTwo < 11 || lastTwo > 13) {
         switch (number % 10) {
-            case 1: suffix = "st"; break;
-            case 2: suffix = "nd"; break;
-            case 3: suffix = "rd"; break;
-            default: break;
+            case 1:
+                suffix = "st";
+                break;
+            case 2:
+                suffix = "nd";
+                break;
+            case 3:
+                suffix = "rd";
+                break;
+            default:
+                break;
         }
     }
     return std::to_string(number) + suffix;
@@ -132,8 +139,9 @@ engine::Color UIUtility::HexColor(std::string_view hexCode) {
 std::string UIUtility::GetTimeString(engine::TimeSpan span, bool isDayCheck) {
     const int days = span.Days(), hours = span.Hours(), minutes = span.Minutes(), seconds = span.Seconds();
     if (days > 0) {
-        if (isDayCheck) return days < 2 ? LocalizeUtility::Localize("PublicTime1Day")
-                                        : LocalizeUtility::LocalizeFormat("PublicTimeDays", days);
+        if (isDayCheck)
+            return days < 2 ? LocalizeUtility::Localize("PublicTime1Day")
+                            : LocalizeUtility::LocalizeFormat("PublicTimeDays", days);
         return hours > 0 ? LocalizeUtility::LocalizeFormat("PublicTimeDH", days, hours)
                          : LocalizeUtility::LocalizeFormat("PublicTimeD", days);
     }
@@ -216,7 +224,8 @@ std::optional<engine::DateTime> UIUtility::ParseDate(std::string_view s) {
     std::int64_t fraction = 0;
     if (!s.empty()) {
         if (!Take(s, ' ') && !Take(s, 'T')) return std::nullopt;
-        if (!Digits(s, 2, hour) || !Take(s, ':') || !Digits(s, 2, minute) || !Take(s, ':') || !Digits(s, 2, second))
+        if (!Digits(s, 2, hour) || !Take(s, ':') || !Digits(s, 2, minute) || !Take(s, ':') ||
+            !Digits(s, 2, second))
             return std::nullopt;
         if (Take(s, '.')) {
             // Up to seven digits, in ticks.
@@ -232,8 +241,8 @@ std::optional<engine::DateTime> UIUtility::ParseDate(std::string_view s) {
         }
         if (!s.empty()) return std::nullopt;
     }
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 ||
-        second > 59)
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
+        minute > 59 || second > 59)
         return std::nullopt;
     return engine::DateTime(year, month, day, hour, minute, second).AddTicks(fraction);
 }
@@ -269,7 +278,8 @@ int UIUtility::CheckIntervalTimeMin(engine::DateTime statTime, int interval, int
     if (duration >= interval) return 0;
     // Only a negative duration gets here with an interval of 0; no minute can count then.
     if (interval == 0) return 0;
-    const double minutes = static_cast<double>(now.Ticks() - statTime.Ticks()) / engine::TimeSpan::TicksPerMinute;
+    const double minutes =
+        static_cast<double>(now.Ticks() - statTime.Ticks()) / engine::TimeSpan::TicksPerMinute;
     return std::round(std::fmod(minutes, interval)) >= duration ? 1 : 0;
 }
 
@@ -293,7 +303,8 @@ engine::Vector3 UIUtility::Get3DPostoWorldPoint(engine::Vector3 worldPos) {
     return uiPos;
 }
 
-bool UIUtility::Get3DPostoWorldPoint(engine::Vector3 worldPos, engine::Vector3& uiPos, engine::Vector3& screenPos) {
+bool UIUtility::Get3DPostoWorldPoint(engine::Vector3 worldPos, engine::Vector3& uiPos,
+                                     engine::Vector3& screenPos) {
     const bool inside = GetPosViewportPoint(worldPos, screenPos);
     const ui::UICamera* ui2d = PrefabManager::UICamera();
     if (!ui2d) {
@@ -301,7 +312,8 @@ bool UIUtility::Get3DPostoWorldPoint(engine::Vector3 worldPos, engine::Vector3& 
         return inside;
     }
     const engine::DeviceFacts& d = engine::Application::Device();
-    uiPos = ui2d->ScreenToWorldPoint({screenPos.x * static_cast<float>(d.screenWidth), screenPos.y * static_cast<float>(d.screenHeight)});
+    uiPos = ui2d->ScreenToWorldPoint(
+        {screenPos.x * static_cast<float>(d.screenWidth), screenPos.y * static_cast<float>(d.screenHeight)});
     uiPos.z = 0;
     return inside;
 }
@@ -385,7 +397,8 @@ engine::Routine UIUtility::ScoreLabelCoroutine(engine::Ref<engine::Animation> an
                                                engine::Ref<ui::UILabel> label, std::int64_t startScore,
                                                std::int64_t endScore, std::function<void()> onComplete) {
     const auto show = [&label](double value) {
-        if (ui::UILabel* target = label.Get()) target->text(std::to_string(static_cast<std::int64_t>(std::nearbyint(value))));
+        if (ui::UILabel* target = label.Get())
+            target->text(std::to_string(static_cast<std::int64_t>(std::nearbyint(value))));
     };
     float length = 0;
     bool loop = false;
@@ -412,9 +425,9 @@ engine::Routine UIUtility::ScoreLabelCoroutine(engine::Ref<engine::Animation> an
     if (onComplete) onComplete();
 }
 
-engine::Routine UIUtility::MoveSlotPosChange(engine::Ref<engine::GameObject> first,
-                                             engine::Ref<engine::GameObject> second, float delay, float time,
-                                             std::function<void(engine::GameObject*, engine::GameObject*)> callback) {
+engine::Routine UIUtility::MoveSlotPosChange(
+    engine::Ref<engine::GameObject> first, engine::Ref<engine::GameObject> second, float delay, float time,
+    std::function<void(engine::GameObject*, engine::GameObject*)> callback) {
     co_await engine::WaitForSeconds(delay);
     if (!first.Get() || !second.Get()) co_return;
     const engine::Vector3 from = first->GetTransform()->LocalPosition();

@@ -54,9 +54,11 @@ public:
     static int CheckTimeNow(std::string_view szEndtime);  // 999 when it does not parse
     static int CheckTimeNow(engine::DateTime start, engine::DateTime end);
     static int CheckTime(engine::DateTime start, engine::DateTime end, engine::DateTime time);
-    static int CheckTime(std::string_view start, std::string_view end, engine::DateTime time);  // -2: no parse
+    static int CheckTime(std::string_view start, std::string_view end,
+                         engine::DateTime time);  // -2: no parse
     static int CheckIntervalTimeMin(engine::DateTime statTime, int interval, int duration);
-    static int CheckIntervalTimeMin(std::string_view szStartTime, int interval, int duration);  // 999: no parse
+    static int CheckIntervalTimeMin(std::string_view szStartTime, int interval,
+                                    int duration);  // 999: no parse
     static std::optional<engine::DateTime> ParseDate(std::string_view text);
 
     // The world position in the main camera's viewport; true when it is inside the view and in
@@ -64,7 +66,8 @@ public:
     static bool GetPosViewportPoint(engine::Vector3 worldPos, engine::Vector3& screenPos);
     // Where a world point appears on the 2D UI camera (z 0), going through the main camera's viewport.
     static engine::Vector3 Get3DPostoWorldPoint(engine::Vector3 worldPos);
-    static bool Get3DPostoWorldPoint(engine::Vector3 worldPos, engine::Vector3& uiPos, engine::Vector3& screenPos);
+    static bool Get3DPostoWorldPoint(engine::Vector3 worldPos, engine::Vector3& uiPos,
+                                     engine::Vector3& screenPos);
 
     // A copy of `original` under `parent` at the local origin with scale 1, and its T; without a
     // T the copy is destroyed at once and the result is null.
@@ -109,9 +112,9 @@ public:
                                                std::int64_t endScore, std::function<void()> onComplete);
     // After `delay` seconds, moves the two objects to each other's local position over `time`
     // seconds, swaps them exactly and calls back with both.
-    static engine::Routine MoveSlotPosChange(engine::Ref<engine::GameObject> first,
-                                             engine::Ref<engine::GameObject> second, float delay, float time,
-                                             std::function<void(engine::GameObject*, engine::GameObject*)> callback);
+    static engine::Routine MoveSlotPosChange(
+        engine::Ref<engine::GameObject> first, engine::Ref<engine::GameObject> second, float delay,
+        float time, std::function<void(engine::GameObject*, engine::GameObject*)> callback);
 };
 
 }  // namespace client

@@ -38,7 +38,8 @@ constexpr const char* kIntoAMatch =
 class VirtualDisplay {
 public:
     VirtualDisplay() {
-        if (!m_Server.Start({kXvfb, "-displayfd", "1", "-screen", "0", "1280x720x24", "-nolisten", "tcp"})) return;
+        if (!m_Server.Start({kXvfb, "-displayfd", "1", "-screen", "0", "1280x720x24", "-nolisten", "tcp"}))
+            return;
         if (const auto number = m_Server.ReadLine(In(20s)); number && !number->empty()) Name = ":" + *number;
     }
     ~VirtualDisplay() {
@@ -70,7 +71,8 @@ std::optional<Rect> WidgetLine(const std::string& line, std::string& name) {
     std::istringstream in(line);
     std::string word, at;
     Rect r;
-    if (!(in >> word >> name >> at >> r.X >> r.Y >> r.W >> r.H) || word != "widget" || at != "at") return std::nullopt;
+    if (!(in >> word >> name >> at >> r.X >> r.Y >> r.W >> r.H) || word != "widget" || at != "at")
+        return std::nullopt;
     return r;
 }
 
@@ -118,7 +120,8 @@ std::string Traced(const std::string& name, const Rect& r) {
 void ExpectEndsAtItsEdge(const render::Image& image, const Rect& r, render::Rgba colour) {
     const render::Rgba outside[] = {image.At(r.X - 4, r.CenterY()), image.At(r.X + r.W + 3, r.CenterY()),
                                     image.At(r.CenterX(), r.Y - 4), image.At(r.CenterX(), r.Y + r.H + 3)};
-    const bool edge = std::any_of(std::begin(outside), std::end(outside), [&](render::Rgba c) { return !Near(c, colour); });
+    const bool edge =
+        std::any_of(std::begin(outside), std::end(outside), [&](render::Rgba c) { return !Near(c, colour); });
     EXPECT_TRUE(edge) << "the widget's colour " << Text(colour) << " runs on past every edge";
 }
 
@@ -149,7 +152,8 @@ void ExpectMinimapAt(const render::Image& image, const Rect& r) {
         sides[3].push_back(image.At(r.X + r.W - 1 - kInset, r.Y + d));
     }
     std::vector<render::Rgba> ring;
-    for (const auto& side : sides) ring.insert(ring.end(), side.begin(), side.end());
+    for (const auto& side : sides)
+        ring.insert(ring.end(), side.begin(), side.end());
     const auto seen = [&](render::Rgba c) {
         return std::count_if(ring.begin(), ring.end(), [&](render::Rgba o) { return Near(o, c); });
     };
@@ -187,9 +191,16 @@ const Shot* LastOf(const std::vector<Shot>& shots, const std::string& phase) {
 void CheckAMatchOnScreen(const std::vector<std::string>& drawArgs) {
     TempFolder folder("client-drawn");
     const fs::path shotsFolder = folder.Path() / "shots";
-    std::vector<std::string> args{"--data", (folder.Path() / "data").string(), "--step-timeout", "60",
-                                  "--screenshot-every", "20", "--screenshots", shotsFolder.string(),
-                                  "--script", kIntoAMatch};
+    std::vector<std::string> args{"--data",
+                                  (folder.Path() / "data").string(),
+                                  "--step-timeout",
+                                  "60",
+                                  "--screenshot-every",
+                                  "20",
+                                  "--screenshots",
+                                  shotsFolder.string(),
+                                  "--script",
+                                  kIntoAMatch};
     args.insert(args.end(), drawArgs.begin(), drawArgs.end());
     Lines lines;
     ASSERT_EQ(RunClient(args, lines, 150s), 0) << Joined(lines);
@@ -233,10 +244,12 @@ void CheckAMatchOnScreen(const std::vector<std::string>& drawArgs) {
             ExpectDrawnAt(*matchImage, name, match->Widgets.at(name));
             ++hudChecked;
         }
-    if (hudChecked == 0) GTEST_SKIP() << "the match shows no HUD buttons or minimap in this build; only the lobby was checked";
+    if (hudChecked == 0)
+        GTEST_SKIP() << "the match shows no HUD buttons or minimap in this build; only the lobby was checked";
     if (!match->Follow)
-        GTEST_SKIP() << "the player the match camera follows shows no model (no \"follow at\" line); the capsule was "
-                        "not checked";
+        GTEST_SKIP()
+            << "the player the match camera follows shows no model (no \"follow at\" line); the capsule was "
+               "not checked";
     const auto [fx, fy] = *match->Follow;
     const render::Rgba capsule = matchImage->At(fx, fy);
     // The capsule stands out from the floor around it, some way off to either side.
@@ -252,7 +265,8 @@ protected:
         // SDL's X11 video talks to D-Bus, whose library keeps a buffer to the end that the leak checker
         // of a sanitised client reports; only that library's allocations are let pass.
         std::ofstream(m_Suppressions.Path() / "lsan.supp") << "leak:libdbus-1.so\n";
-        ::setenv("LSAN_OPTIONS", ("suppressions=" + (m_Suppressions.Path() / "lsan.supp").string()).c_str(), 1);
+        ::setenv("LSAN_OPTIONS", ("suppressions=" + (m_Suppressions.Path() / "lsan.supp").string()).c_str(),
+                 1);
     }
 
 private:
@@ -279,7 +293,8 @@ TEST_F(ClientDrawn, OffscreenWithoutADisplayShowsTheLobbyAndTheMatchWhereTheClie
 bool Click(const std::string& display, const Rect& r) {
     test_support::ChildProcess tool;
     ::setenv("DISPLAY", display.c_str(), 1);
-    if (!tool.Start({kXdotool, "mousemove", std::to_string(r.CenterX()), std::to_string(r.CenterY()), "click", "1"}))
+    if (!tool.Start(
+            {kXdotool, "mousemove", std::to_string(r.CenterX()), std::to_string(r.CenterY()), "click", "1"}))
         return false;
     return tool.Wait(In(10s)) == 0;
 }
@@ -293,13 +308,15 @@ TEST_F(ClientDrawn, MouseClicksOnTheWindowPressTheLobbysButtonsInAResizedWindowA
     TempFolder folder("client-clicks");
     // The script only waits: the match starts from the click on the lobby's match button.
     const std::string script =
-        "wait-phase Create; request create-character 1001 1002; wait-phase Main; wait-phase InGame 60; wait 30";
+        "wait-phase Create; request create-character 1001 1002; wait-phase Main; wait-phase InGame 60; wait "
+        "30";
     test_support::ChildProcess client;
-    ASSERT_TRUE(client.Start(
-        {CLIENT_EXE, "--data", (folder.Path() / "data").string(), "--window", "--step-timeout", "60", "--script", script}));
+    ASSERT_TRUE(client.Start({CLIENT_EXE, "--data", (folder.Path() / "data").string(), "--window",
+                              "--step-timeout", "60", "--script", script}));
     Lines lines;
     // Reads the client's lines until one starts with `prefix`, and gives that line.
-    auto waitFor = [&](const std::string& prefix, std::chrono::milliseconds within) -> std::optional<std::string> {
+    auto waitFor = [&](const std::string& prefix,
+                       std::chrono::milliseconds within) -> std::optional<std::string> {
         const auto deadline = In(within);
         while (auto line = client.ReadLine(deadline)) {
             if (line->rfind("client: ", 0) != 0) continue;
@@ -324,14 +341,16 @@ TEST_F(ClientDrawn, MouseClicksOnTheWindowPressTheLobbysButtonsInAResizedWindowA
     const auto closing = waitFor("touch mouse up ", 30s);
     ASSERT_TRUE(closing) << Joined(lines);
     EXPECT_NE(closing->find(" on BtnClose"), std::string::npos) << *closing;
-    ASSERT_TRUE(waitFor("widget BtnClose gone", 30s)) << "the click did not close the notice\n" << Joined(lines);
+    ASSERT_TRUE(waitFor("widget BtnClose gone", 30s)) << "the click did not close the notice\n"
+                                                      << Joined(lines);
 
     // A window made smaller: the UI root scales to it, and the click lands where the button shows now.
     const auto before = widget("BtnMatching", 30s);
     ASSERT_TRUE(before) << Joined(lines);
     {
         test_support::ChildProcess tool;
-        ASSERT_TRUE(tool.Start({kXdotool, "search", "--name", "^client$", "windowsize", "--sync", "640", "360"}));
+        ASSERT_TRUE(
+            tool.Start({kXdotool, "search", "--name", "^client$", "windowsize", "--sync", "640", "360"}));
         ASSERT_EQ(tool.Wait(In(20s)), 0);
     }
     std::optional<Rect> matching;
@@ -339,7 +358,8 @@ TEST_F(ClientDrawn, MouseClicksOnTheWindowPressTheLobbysButtonsInAResizedWindowA
     while (!matching && std::chrono::steady_clock::now() < resized) {
         const auto line = waitFor("widget BtnMatching at ", 5s);
         std::string seen;
-        if (const auto rect = line ? WidgetLine(*line, seen) : std::nullopt; rect && rect->W != before->W) matching = rect;
+        if (const auto rect = line ? WidgetLine(*line, seen) : std::nullopt; rect && rect->W != before->W)
+            matching = rect;
     }
     ASSERT_TRUE(matching) << "the match button kept its place in the smaller window\n" << Joined(lines);
     EXPECT_EQ(matching->W, before->W / 2);

@@ -35,21 +35,24 @@ TEST(ClientProcess, ANewAccountCreatesItsCharacterAndTheNextStartEntersTheLobbyW
     TempFolder folder("client-s1");
     const fs::path data = folder.Path() / "data";
     Lines first;
-    ASSERT_EQ(RunClient({"--data", data.string(), "--script", kCreateAndEnterLobby}, first), 0) << Joined(first);
-    EXPECT_EQ(Starting(first, "phase "),
-              (Lines{"phase Initialize pid 0", "phase Title pid 0", "phase Create pid " + PidIn(first, "Create"),
-                     "phase Main pid " + PidIn(first, "Create")}))
+    ASSERT_EQ(RunClient({"--data", data.string(), "--script", kCreateAndEnterLobby}, first), 0)
         << Joined(first);
-    EXPECT_EQ(Starting(first, "title "), (Lines{"title 1", "title 2", "title 3", "title 4", "title 6", "title 6",
-                                                "title 7"}));
+    EXPECT_EQ(Starting(first, "phase "), (Lines{"phase Initialize pid 0", "phase Title pid 0",
+                                                "phase Create pid " + PidIn(first, "Create"),
+                                                "phase Main pid " + PidIn(first, "Create")}))
+        << Joined(first);
+    EXPECT_EQ(Starting(first, "title "),
+              (Lines{"title 1", "title 2", "title 3", "title 4", "title 6", "title 6", "title 7"}));
     // The content steps of the title report their times once, before the login.
     ASSERT_EQ(Starting(first, "content ").size(), 1u) << Joined(first);
-    EXPECT_TRUE(std::regex_match(Starting(first, "content ")[0],
-                                 std::regex("content downloads [0-9]+\\.[0-9] ms, table load [0-9]+\\.[0-9] ms")))
+    EXPECT_TRUE(
+        std::regex_match(Starting(first, "content ")[0],
+                         std::regex("content downloads [0-9]+\\.[0-9] ms, table load [0-9]+\\.[0-9] ms")))
         << Joined(first);
     EXPECT_TRUE(InOrder(first, {"phase Title", "content downloads", "recv LoginAck"})) << Joined(first);
-    EXPECT_TRUE(InOrder(first, {"recv LoginAck", "recv NotifySkillInfo", "recv NotifyProfileInfo", "phase Create",
-                                "recv NotifyCustomizePartsInfo", "recv CreateCustomizeCharacterAck", "phase Main"}))
+    EXPECT_TRUE(
+        InOrder(first, {"recv LoginAck", "recv NotifySkillInfo", "recv NotifyProfileInfo", "phase Create",
+                        "recv NotifyCustomizePartsInfo", "recv CreateCustomizeCharacterAck", "phase Main"}))
         << Joined(first);
     const std::string pid = PidIn(first, "Create");
     ASSERT_FALSE(pid.empty());
@@ -69,14 +72,15 @@ TEST(ClientProcess, ANewAccountCreatesItsCharacterAndTheNextStartEntersTheLobbyW
     EXPECT_EQ(settings.find("playerprefs_accesskey"), std::string::npos);
 
     Lines second;
-    ASSERT_EQ(RunClient({"--data", data.string(), "--script", "wait-phase Main; quit"}, second), 0) << Joined(second);
+    ASSERT_EQ(RunClient({"--data", data.string(), "--script", "wait-phase Main; quit"}, second), 0)
+        << Joined(second);
     EXPECT_EQ(Starting(second, "phase "),
               (Lines{"phase Initialize pid " + pid, "phase Title pid " + pid, "phase Main pid " + pid}))
         << Joined(second);
-    EXPECT_EQ(Starting(second, "title "), (Lines{"title 1", "title 2", "title 3", "title 4", "title 6", "title 6",
-                                                 "title 7"}));
-    EXPECT_TRUE(InOrder(second, {"recv LoginAck", "recv NotifySkillInfo", "recv NotifyCustomizePartsInfo",
-                                 "phase Main"}))
+    EXPECT_EQ(Starting(second, "title "),
+              (Lines{"title 1", "title 2", "title 3", "title 4", "title 6", "title 6", "title 7"}));
+    EXPECT_TRUE(InOrder(
+        second, {"recv LoginAck", "recv NotifySkillInfo", "recv NotifyCustomizePartsInfo", "phase Main"}))
         << Joined(second);
     EXPECT_FALSE(Has(second, "phase Create"));
 
@@ -97,7 +101,9 @@ TEST(ClientProcess, ANewAccountCreatesItsCharacterAndTheNextStartEntersTheLobbyW
 TEST(ClientProcess, AFirstStartFixesTheRegionByThePingsWithoutWaitingOutTheRegionCheck) {
     TempFolder folder("client-region");
     Lines lines;
-    ASSERT_EQ(RunClient({"--data", (folder.Path() / "data").string(), "--script", "wait-phase Create; quit"}, lines), 0)
+    ASSERT_EQ(RunClient({"--data", (folder.Path() / "data").string(), "--script", "wait-phase Create; quit"},
+                        lines),
+              0)
         << Joined(lines);
     const Lines region = Starting(lines, "region ");
     ASSERT_EQ(region.size(), 1u) << Joined(lines);
@@ -117,16 +123,17 @@ TEST(ClientProcess, LobbyRequestsRaiseTheOverlayFollowTheNoticesAndARefusalShows
     TempFolder folder("client-s2");
     Devserver devserver(folder.Path(), {"--start-gold", "10000"});
     ASSERT_TRUE(devserver.Ready);
-    const std::string script = std::string(kCreateAndEnterLobby).substr(0, std::string(kCreateAndEnterLobby).rfind(';')) +
-                               "; request buy-skill 5; wait-overlay off"
-                               "; request level-skill 5; wait-overlay off"
-                               "; request equip-skill 5; wait-overlay off"
-                               "; request gift first; wait-overlay off"
-                               "; request nickname Tester; wait-overlay off"
-                               "; request ranking daily; expect-log recv SearchRankingAck"
-                               "; expect-no-notice"
-                               "; request buy-skill 5; wait-overlay off; expect-notice You already have this skill."
-                               "; tap BtnCenterOk; expect-no-notice; quit";
+    const std::string script =
+        std::string(kCreateAndEnterLobby).substr(0, std::string(kCreateAndEnterLobby).rfind(';')) +
+        "; request buy-skill 5; wait-overlay off"
+        "; request level-skill 5; wait-overlay off"
+        "; request equip-skill 5; wait-overlay off"
+        "; request gift first; wait-overlay off"
+        "; request nickname Tester; wait-overlay off"
+        "; request ranking daily; expect-log recv SearchRankingAck"
+        "; expect-no-notice"
+        "; request buy-skill 5; wait-overlay off; expect-notice You already have this skill."
+        "; tap BtnCenterOk; expect-no-notice; quit";
     Lines lines;
     ASSERT_EQ(RunClient(With(devserver.ClientArgs(folder.Path() / "data"), {"--script", script}), lines), 0)
         << Joined(lines);
@@ -161,9 +168,11 @@ TEST(ClientProcess, ALostGameServerShowsTheNetworkErrorAndOkReturnsToTheTitleWit
     Devserver devserver(folder.Path(), {"--reconnect-sec", "2"});
     ASSERT_TRUE(devserver.Ready);
     test_support::ChildProcess client;
-    const std::string script = std::string(kCreateAndEnterLobby).substr(0, std::string(kCreateAndEnterLobby).rfind(';')) +
-                               "; expect-notice Error_NetworkError; tap BtnCenterOk; wait-phase Title; wait-title 1; quit";
-    ASSERT_TRUE(StartInLobby(client, With(devserver.ClientArgs(folder.Path() / "data"), {"--script", script})))
+    const std::string script =
+        std::string(kCreateAndEnterLobby).substr(0, std::string(kCreateAndEnterLobby).rfind(';')) +
+        "; expect-notice Error_NetworkError; tap BtnCenterOk; wait-phase Title; wait-title 1; quit";
+    ASSERT_TRUE(
+        StartInLobby(client, With(devserver.ClientArgs(folder.Path() / "data"), {"--script", script})))
         << Joined(client.Lines());
     devserver.Process.Signal(SIGUSR1);
     ASSERT_TRUE(devserver.WaitFor("game servers stopped", 15s));
@@ -171,8 +180,8 @@ TEST(ClientProcess, ALostGameServerShowsTheNetworkErrorAndOkReturnsToTheTitleWit
     const Lines lines = ClientLines(client.Lines());
     const std::string pid = PidIn(lines, "Main");
     ASSERT_FALSE(pid.empty());
-    EXPECT_TRUE(InOrder(lines, {"phase Main pid " + pid, "notice \"Error_NetworkError", "step 5: tap BtnCenterOk",
-                                "phase Title pid " + pid, "title 1"}))
+    EXPECT_TRUE(InOrder(lines, {"phase Main pid " + pid, "notice \"Error_NetworkError",
+                                "step 5: tap BtnCenterOk", "phase Title pid " + pid, "title 1"}))
         << Joined(lines);
 }
 
@@ -196,19 +205,22 @@ TEST(ClientProcess, ASecondProcessWithTheSamePidMakesTheFirstShowTheDuplicateLog
     fs::permissions(second / "credentials", fs::perms::owner_read | fs::perms::owner_write);
 
     test_support::ChildProcess a;
-    ASSERT_TRUE(StartInLobby(a, With(devserver.ClientArgs(first),
-                                     {"--script", "wait-phase Main; expect-notice Error_DupeLogin; tap BtnCenterOk; wait 30"})))
+    ASSERT_TRUE(StartInLobby(
+        a, With(devserver.ClientArgs(first),
+                {"--script", "wait-phase Main; expect-notice Error_DupeLogin; tap BtnCenterOk; wait 30"})))
         << Joined(a.Lines());
 
     Lines b;
-    ASSERT_EQ(RunClient(With(devserver.ClientArgs(second), {"--script", "wait-phase Main; wait 2; expect-no-notice; quit"}), b),
+    ASSERT_EQ(RunClient(With(devserver.ClientArgs(second),
+                             {"--script", "wait-phase Main; wait 2; expect-no-notice; quit"}),
+                        b),
               0)
         << Joined(b);
     EXPECT_EQ(PidIn(b, "Main"), pid);
     ASSERT_EQ(a.Wait(In(30s)), 0) << Joined(a.Lines());
     const Lines linesA = ClientLines(a.Lines());
-    EXPECT_TRUE(InOrder(linesA, {"phase Main pid " + pid, "notice \"Error_DupeLogin\"", "tap BtnCenterOk",
-                                 "quit requested"}))
+    EXPECT_TRUE(InOrder(
+        linesA, {"phase Main pid " + pid, "notice \"Error_DupeLogin\"", "tap BtnCenterOk", "quit requested"}))
         << Joined(linesA);
     // The rejection's loss adds no second notice.
     EXPECT_EQ(Starting(linesA, "notice \"").size(), 1u) << Joined(linesA);
@@ -241,15 +253,16 @@ TEST(ClientProcess, ARefusedLoginShowsItsErrorAndOkRunsTheTitleAgain) {
 
     Lines lines;
     ASSERT_EQ(RunClient(With(devserver.ClientArgs(data),
-                             {"--script", "expect-notice The request was not valid.; tap BtnCenterOk; wait-phase Title; "
-                                          "expect-notice The request was not valid.; quit"}),
+                             {"--script",
+                              "expect-notice The request was not valid.; tap BtnCenterOk; wait-phase Title; "
+                              "expect-notice The request was not valid.; quit"}),
                         lines),
               0)
         << Joined(lines);
-    EXPECT_TRUE(InOrder(lines, {"phase Title pid " + pid, "title 3", "recv LoginAck",
-                                "notice \"The request was not valid.\" error Error_-100 INVALID",
-                                "tap BtnCenterOk", "phase Title pid " + pid, "title 1", "title 3",
-                                "recv LoginAck"}))
+    EXPECT_TRUE(
+        InOrder(lines, {"phase Title pid " + pid, "title 3", "recv LoginAck",
+                        "notice \"The request was not valid.\" error Error_-100 INVALID", "tap BtnCenterOk",
+                        "phase Title pid " + pid, "title 1", "title 3", "recv LoginAck"}))
         << Joined(lines);
     EXPECT_FALSE(Has(lines, "phase Main"));
     EXPECT_FALSE(Has(lines, "recv NotifySkillInfo"));
@@ -266,7 +279,8 @@ TEST(ClientProcess, DamagedOrLostSettingsNeverReplaceTheAccountsKey) {
     TempFolder folder("client-data");
     const fs::path data = folder.Path() / "data";
     Lines created;
-    ASSERT_EQ(RunClient({"--data", data.string(), "--script", kCreateAndEnterLobby}, created), 0) << Joined(created);
+    ASSERT_EQ(RunClient({"--data", data.string(), "--script", kCreateAndEnterLobby}, created), 0)
+        << Joined(created);
     const std::string pid = PidIn(created, "Create");
     ASSERT_FALSE(pid.empty());
     const std::string settings = ReadFile(data / "settings.db");
@@ -309,7 +323,8 @@ TEST(ClientProcess, DamagedOrLostSettingsNeverReplaceTheAccountsKey) {
         fs::remove(data / "settings.db");
         if (c.store) std::ofstream(data / "settings.db", std::ios::binary) << *c.store;
         Lines lines;
-        EXPECT_EQ(RunClient({"--data", data.string(), "--script", "wait-phase Main; quit"}, lines), kStartFailed)
+        EXPECT_EQ(RunClient({"--data", data.string(), "--script", "wait-phase Main; quit"}, lines),
+                  kStartFailed)
             << Joined(lines);
         EXPECT_TRUE(Has(lines, c.error)) << Joined(lines);
         EXPECT_FALSE(Has(lines, "phase Title")) << Joined(lines);
@@ -326,7 +341,8 @@ TEST(ClientProcess, DamagedOrLostSettingsNeverReplaceTheAccountsKey) {
     fs::remove(data / "settings.db");
     std::ofstream(data / "settings.db", std::ios::binary) << settings;
     Lines again;
-    ASSERT_EQ(RunClient({"--data", data.string(), "--script", "wait-phase Main; quit"}, again), 0) << Joined(again);
+    ASSERT_EQ(RunClient({"--data", data.string(), "--script", "wait-phase Main; quit"}, again), 0)
+        << Joined(again);
     EXPECT_EQ(PidIn(again, "Main"), pid) << "the old account is reached again";
     EXPECT_EQ(ReadFile(data / "credentials"), credentials);
 
@@ -356,10 +372,10 @@ TEST(ClientProcess, DamagedOrLostSettingsNeverReplaceTheAccountsKey) {
     }
     Lines refused;
     test_support::ChildProcess client;
-    std::vector<std::string> command = ::geteuid() == 0
-                                           ? std::vector<std::string>{"/usr/bin/setpriv", "--reuid=65534",
-                                                                      "--regid=65534", "--clear-groups"}
-                                           : std::vector<std::string>{CLIENT_EXE};
+    std::vector<std::string> command =
+        ::geteuid() == 0
+            ? std::vector<std::string>{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}
+            : std::vector<std::string>{CLIENT_EXE};
     command.insert(command.end(), args.begin(), args.end());
     ASSERT_TRUE(client.Start(command));
     EXPECT_EQ(client.Wait(In(60s)), kStartFailed);
@@ -408,7 +424,9 @@ TEST(ClientProcess, BadOptionsAndScriptsAreRefusedWithTheirExitCodes) {
         {"a wait that runs out", {"--data", data, "--step-timeout", "1", "--script", "wait-phase InGame"}, 1},
         {"an unknown phase", {"--data", data, "--script", "wait-phase Lobby"}, 1},
         // The script's own step line is not the awaited log line.
-        {"a log line that never comes", {"--data", data, "--step-timeout", "1", "--script", "expect-log recv Nothing"}, 1},
+        {"a log line that never comes",
+         {"--data", data, "--step-timeout", "1", "--script", "expect-log recv Nothing"},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -58,7 +58,8 @@ inline Lines Starting(const Lines& lines, const std::string& prefix) {
 }
 
 inline bool Has(const Lines& lines, const std::string& text) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
 // Whether `wanted` appear in this order among `lines` (other lines between them).
@@ -84,7 +85,8 @@ inline std::string ReadFile(const fs::path& path) {
 }
 
 // Runs the client to its end; the exit code, with its lines in `lines`.
-inline int RunClient(const std::vector<std::string>& args, Lines& lines, std::chrono::seconds deadline = 90s) {
+inline int RunClient(const std::vector<std::string>& args, Lines& lines,
+                     std::chrono::seconds deadline = 90s) {
     test_support::ChildProcess client;
     std::vector<std::string> command{CLIENT_EXE};
     command.insert(command.end(), args.begin(), args.end());
@@ -129,8 +131,8 @@ public:
     }
     // The client's options to use this devserver.
     std::vector<std::string> ClientArgs(const fs::path& data) {
-        return {"--data", data.string(), "--server", Listening["resource server"], "--trust", Ca.string(), "--relay",
-                Listening["relay name server"]};
+        return {"--data",  data.string(), "--server", Listening["resource server"],
+                "--trust", Ca.string(),   "--relay",  Listening["relay name server"]};
     }
     // Reads the devserver's lines until one starts with `prefix`.
     bool WaitFor(const std::string& prefix, std::chrono::seconds within) {

@@ -42,16 +42,17 @@ std::size_t IndexOf(const Lines& lines, const std::string& text, std::size_t fro
 TEST(HudProcess, AMatchShowsTheHudFromTheCountDownToTheResultAndTheTappedButtonsReachTheVerifiedInput) {
     TempFolder folder("client-hud-match");
     Lines lines;
-    const std::string script = std::string(kEnterMatch) +
-                               "tap BtnJump; wait 0.3; tap BtnAttack; wait 0.3; tap BtnJump; wait 0.3; tap BtnAttack; "
-                               "wait-phase InGameResult 120; tap BtnResultClose; wait-phase Main; quit";
+    const std::string script =
+        std::string(kEnterMatch) +
+        "tap BtnJump; wait 0.3; tap BtnAttack; wait 0.3; tap BtnJump; wait 0.3; tap BtnAttack; "
+        "wait-phase InGameResult 120; tap BtnResultClose; wait-phase Main; quit";
     ASSERT_EQ(RunClient({"--data", (folder.Path() / "data").string(), "--script", script}, lines, 150s), 0)
         << Joined(lines);
     const std::string pid = PidIn(lines, "Main");
 
-    EXPECT_TRUE(InOrder(lines, {"phase InGame pid", "hud countdown 1", "hud countdown 0", "hud minimap shown icons ",
-                                "winner ", "phase InGameResult", "hud result shown", "tap BtnResultClose",
-                                "phase Main pid " + pid}))
+    EXPECT_TRUE(InOrder(lines, {"phase InGame pid", "hud countdown 1", "hud countdown 0",
+                                "hud minimap shown icons ", "winner ", "phase InGameResult",
+                                "hud result shown", "tap BtnResultClose", "phase Main pid " + pid}))
         << Joined(lines);
     // The minimap shows every room of the map at least.
     const std::string minimap = Starting(lines, "hud minimap shown icons ").at(0);
@@ -63,7 +64,8 @@ TEST(HudProcess, AMatchShowsTheHudFromTheCountDownToTheResultAndTheTappedButtons
     EXPECT_LT(IndexOf(lines, "hud input tick ", jumpTap), lines.size()) << Joined(lines);
     const auto hasButton = [&](const std::string& button, std::size_t after) {
         for (std::size_t i = after; i < lines.size(); ++i)
-            if (lines[i].rfind("hud input tick ", 0) == 0 && lines[i].find(" " + button) != std::string::npos) return true;
+            if (lines[i].rfind("hud input tick ", 0) == 0 && lines[i].find(" " + button) != std::string::npos)
+                return true;
         return false;
     };
     EXPECT_TRUE(hasButton("jump", jumpTap)) << Joined(Starting(lines, "hud input"));
@@ -105,8 +107,9 @@ TEST(HudProcess, TheExitPopupLeavesTheRunningMatchWithThePlayersReasonAndReturns
     TempFolder folder("client-hud-exit");
     Lines lines;
     // The settings button, its exit, then the exit popup's own exit button on top of it.
-    const std::string script = std::string(kEnterMatch) +
-                               "tap BtnDisconnect; tap BtnExit; wait 0.2; tap BtnExit; wait-phase Main 30; quit";
+    const std::string script =
+        std::string(kEnterMatch) +
+        "tap BtnDisconnect; tap BtnExit; wait 0.2; tap BtnExit; wait-phase Main 30; quit";
     ASSERT_EQ(RunClient({"--data", (folder.Path() / "data").string(), "--script", script}, lines, 120s), 0)
         << Joined(lines);
     const std::string pid = PidIn(lines, "Main");

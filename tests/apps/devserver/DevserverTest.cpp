@@ -79,7 +79,8 @@ TEST(Devserver, PrintsItsPeersServesALoginAndStopsOnInterrupt) {
     ASSERT_EQ(newCode, 0) << newOutput;
     const auto pidAt = newOutput.find("PID ");
     ASSERT_NE(pidAt, std::string::npos) << newOutput;
-    const std::string pid = newOutput.substr(pidAt + 4, newOutput.find_first_not_of("0123456789", pidAt + 4) - pidAt - 4);
+    const std::string pid =
+        newOutput.substr(pidAt + 4, newOutput.find_first_not_of("0123456789", pidAt + 4) - pidAt - 4);
     ASSERT_FALSE(pid.empty()) << newOutput;
     std::string key;
     std::getline(std::ifstream(keyFile), key);
@@ -93,9 +94,7 @@ TEST(Devserver, PrintsItsPeersServesALoginAndStopsOnInterrupt) {
     EXPECT_NE(againOutput.find("PID " + pid), std::string::npos) << againOutput;
     EXPECT_EQ(againOutput.find(key), std::string::npos);
 
-    {
-        std::ofstream(keyFile, std::ios::trunc) << "not-the-key\n";
-    }
+    { std::ofstream(keyFile, std::ios::trunc) << "not-the-key\n"; }
     const auto [wrongCode, wrongOutput] = runCli(again);
     EXPECT_EQ(wrongCode, 1) << "a wrong key is refused: " << wrongOutput;
 

@@ -63,10 +63,12 @@ TEST_F(DemoSceneTest, TheCharactersStandOnTheFloorUnderTheSky) {
     }
     // Beside each character (and away from the ring) the floor shows, lit.
     const Rgba floor = AtWorld(*scene.camera, {-1.5f, 0, -2});
-    EXPECT_TRUE(SameHue(floor, Color(0.3f, 0.7f, 0.3f)) || Near(floor, DemoScene::kFloor, 40)) << Describe(floor);
+    EXPECT_TRUE(SameHue(floor, Color(0.3f, 0.7f, 0.3f)) || Near(floor, DemoScene::kFloor, 40))
+        << Describe(floor);
     EXPECT_FALSE(SameHue(floor, DemoScene::kCharacterColors[0]));
     // The sky: the top corners are the camera's background.
-    EXPECT_TRUE(Near(AtScreen(5, kHeight - 5.0f), DemoScene::kBackground)) << Describe(AtScreen(5, kHeight - 5.0f));
+    EXPECT_TRUE(Near(AtScreen(5, kHeight - 5.0f), DemoScene::kBackground))
+        << Describe(AtScreen(5, kHeight - 5.0f));
     EXPECT_TRUE(Near(AtScreen(kWidth - 5.0f, kHeight - 60.0f), DemoScene::kBackground));
     // The head sits above the body, skin coloured, not red.
     const Rgba head = AtWorld(*scene.camera, BodyOf(0) + Vector3{0, 1.1f, 0});
@@ -87,7 +89,8 @@ TEST_F(DemoSceneTest, ACullingMaskWithoutThePlayerLayerHidesEveryCharacter) {
     Draw();
     for (int i = 0; i < 3; ++i) {
         const Rgba c = AtWorld(*scene.camera, BodyOf(i));
-        EXPECT_TRUE(Near(c, behind[i], 2)) << "character " << i << ": " << Describe(c) << " vs " << Describe(behind[i]);
+        EXPECT_TRUE(Near(c, behind[i], 2))
+            << "character " << i << ": " << Describe(c) << " vs " << Describe(behind[i]);
         EXPECT_FALSE(SameHue(c, DemoScene::kCharacterColors[i]));
     }
     // The ball is on its own layer and stays.
@@ -146,12 +149,15 @@ TEST_F(DemoSceneTest, ClickingTheButtonThroughTheUiCameraRelabelsIt) {
     ASSERT_EQ(plays.size(), 1u);
     EXPECT_EQ(plays[0].clip->name, "ui_click");
     EXPECT_EQ(plays[0].source, "ButtonStart");
-    EXPECT_GT(Count(ScreenBox(*scene.buttonLabel), DemoScene::kText), before) << "the longer word has more ink";
+    EXPECT_GT(Count(ScreenBox(*scene.buttonLabel), DemoScene::kText), before)
+        << "the longer word has more ink";
 }
 
 TEST_F(DemoSceneTest, TheRunningCharacterSwingsItsSwordAndTheOthersIdle) {
     driver.StepFrames(10);
-    auto state = [&](int i) { return scene.characters[i]->GetComponent<engine::Animator>()->GetCurrentAnimatorStateInfo(0); };
+    auto state = [&](int i) {
+        return scene.characters[i]->GetComponent<engine::Animator>()->GetCurrentAnimatorStateInfo(0);
+    };
     EXPECT_TRUE(state(0).IsName("Idle"));
     EXPECT_TRUE(state(2).IsName("Run"));
     const float swing = scene.characters[2]->GetTransform()->Find("Body/Sword")->LocalEulerAngles().x;

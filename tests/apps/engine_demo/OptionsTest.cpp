@@ -22,14 +22,10 @@ int RunDemo(std::vector<std::string> args) {
 
 TEST(EngineDemoOptions, CountsThatAreNoWholePositiveNumberAreRefused) {
     const std::pair<std::vector<std::string>, int> cases[] = {
-        {{"--headless", "--frames", "abc"}, 2},
-        {{"--headless", "--frames", "12abc"}, 2},
-        {{"--headless", "--frames", "0"}, 2},
-        {{"--headless", "--frames", "-5"}, 2},
-        {{"--headless", "--frames", "99999999999"}, 2},
-        {{"--headless", "--dt", "fast"}, 2},
-        {{"--headless", "--frames", "8"}, 0},
-        {{"--headless", "--frames", "8", "--dt", "0.02"}, 0},
+        {{"--headless", "--frames", "abc"}, 2},         {{"--headless", "--frames", "12abc"}, 2},
+        {{"--headless", "--frames", "0"}, 2},           {{"--headless", "--frames", "-5"}, 2},
+        {{"--headless", "--frames", "99999999999"}, 2}, {{"--headless", "--dt", "fast"}, 2},
+        {{"--headless", "--frames", "8"}, 0},           {{"--headless", "--frames", "8", "--dt", "0.02"}, 0},
     };
     for (const auto& [args, code] : cases) {
         std::string line;

@@ -81,10 +81,11 @@ TEST_F(GameCliTest, ANewAccountLogsInAndTheSameAccountAgainWithItsKey) {
     ASSERT_EQ(::stat(keyFile.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(created.Output.find(key), std::string::npos) << "the access key was printed";
-    for (const char* line : {"PID 1000\n", "new account yes\n", "character no\n", "nickname Guest1000\n",
-                             "money gold 0 diamond 0\n", "skill 101 level 1 equipped\n", "skill 102 level 3\n",
-                             "outfit set 5001 equipped\n", "gift 900 SystemReward Gold 1 x250 \"Welcome\"\n",
-                             "ranking season RankPoint 3 Running from "})
+    for (const char* line :
+         {"PID 1000\n", "new account yes\n", "character no\n", "nickname Guest1000\n",
+          "money gold 0 diamond 0\n", "skill 101 level 1 equipped\n", "skill 102 level 3\n",
+          "outfit set 5001 equipped\n", "gift 900 SystemReward Gold 1 x250 \"Welcome\"\n",
+          "ranking season RankPoint 3 Running from "})
         EXPECT_NE(created.Output.find(line), std::string::npos) << line << " missing in\n" << created.Output;
 
     const Result again = RunCli({"--server", url, "--pid", "1000", "--access-key-file", keyFile});
@@ -129,7 +130,7 @@ TEST_F(GameCliTest, ArgumentsAndAddressesThatCannotWorkEndWithTheirExitCodes) {
         const Result result = RunCli(test.args);
         EXPECT_EQ(result.ExitCode, test.exitCode) << test.args[0] << "\n" << result.Output;
         EXPECT_NE(result.Output.find(test.output), std::string::npos) << test.output << " missing in\n"
-                                                                        << result.Output;
+                                                                      << result.Output;
     }
 }
 

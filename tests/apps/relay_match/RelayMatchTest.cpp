@@ -64,7 +64,8 @@ void Parse(const std::string& line, PeerResult& out) {
 
 // Plays a match; with `killSlot` set, the peer in that slot is killed once it has verified
 // `killAtTick` (slot 0 plays the game server's part, so it is never the one killed).
-std::vector<PeerResult> Play(RelayConfig config, const std::string& room, int killSlot = -1, int killAtTick = 0) {
+std::vector<PeerResult> Play(RelayConfig config, const std::string& room, int killSlot = -1,
+                             int killAtTick = 0) {
     RelayServer server(std::move(config));
     std::string error;
     EXPECT_TRUE(server.Start(error)) << error;
@@ -72,10 +73,11 @@ std::vector<PeerResult> Play(RelayConfig config, const std::string& room, int ki
     std::vector<std::unique_ptr<test_support::ChildProcess>> peers;
     for (int p = 0; p < kPeers; ++p) {
         auto child = std::make_unique<test_support::ChildProcess>();
-        EXPECT_TRUE(child->Start({RELAY_MATCH_EXE, "--relay", "127.0.0.1:" + std::to_string(server.NameServerPort()),
-                                  "--room", room, "--pid", std::to_string(p + 1), "--players", std::to_string(kPeers),
-                                  "--bots", "1", "--settings", "tests/apps/relay_match/short-match.json",
-                                  "--tick-rate", "120", "--deadline", "50"}));
+        EXPECT_TRUE(
+            child->Start({RELAY_MATCH_EXE, "--relay", "127.0.0.1:" + std::to_string(server.NameServerPort()),
+                          "--room", room, "--pid", std::to_string(p + 1), "--players", std::to_string(kPeers),
+                          "--bots", "1", "--settings", "tests/apps/relay_match/short-match.json",
+                          "--tick-rate", "120", "--deadline", "50"}));
         peers.push_back(std::move(child));
     }
     std::vector<PeerResult> results(kPeers);
@@ -126,8 +128,9 @@ void ExpectAgreement(const std::vector<PeerResult>& results) {
     // Every peer joined the one room by name, with the room's properties, each as its own actor.
     std::set<std::string> actors;
     for (const PeerResult& r : results) {
-        EXPECT_THAT(r.Joined, ::testing::MatchesRegex("joined room match-[a-z]+ actor [1-3] max 16 HIDE-ROOM=true "
-                                                      "MAP-GUID=0"));
+        EXPECT_THAT(r.Joined,
+                    ::testing::MatchesRegex("joined room match-[a-z]+ actor [1-3] max 16 HIDE-ROOM=true "
+                                            "MAP-GUID=0"));
         actors.insert(r.Joined);
     }
     EXPECT_EQ(actors.size(), static_cast<size_t>(kPeers));
@@ -142,7 +145,8 @@ void ExpectAgreement(const std::vector<PeerResult>& results) {
                 if (it == reference.end()) continue;
                 if (!results[static_cast<size_t>(a)].Killed && !results[static_cast<size_t>(b)].Killed)
                     ++survivorsCompared;
-                EXPECT_EQ(it->second, checksum) << "peers " << a << " and " << b << " differ at tick " << tick;
+                EXPECT_EQ(it->second, checksum)
+                    << "peers " << a << " and " << b << " differ at tick " << tick;
             }
     EXPECT_GT(survivorsCompared, 20);
 }
@@ -171,7 +175,8 @@ TEST(RelayMatch, KilledProcessReadsAsAbsentAndTheOthersPlayToTheEnd) {
     for (const PeerResult& r : results) {
         if (r.Killed) continue;
         auto it = r.AbsentAt.find(killedSlot);
-        ASSERT_NE(it, r.AbsentAt.end()) << "slot " << r.Slot << " never saw slot " << killedSlot << " go absent";
+        ASSERT_NE(it, r.AbsentAt.end())
+            << "slot " << r.Slot << " never saw slot " << killedSlot << " go absent";
         EXPECT_GT(it->second, killAtTick);
     }
 }

@@ -292,7 +292,8 @@ TEST_F(ContentRunTest, TheLocalisationCallbackComesOnceOnEveryPath) {
         EXPECT_EQ(ClientVersion::LocalizationVersion(), c.Version);
         EXPECT_EQ(localization::LocalizationManager::Source().HasTerm("TitleLoadingText"), c.Imported);
     }
-    EXPECT_FALSE(std::filesystem::exists(m_Cache.Path() / "18.zip")) << "a body that does not open is never cached";
+    EXPECT_FALSE(std::filesystem::exists(m_Cache.Path() / "18.zip"))
+        << "a body that does not open is never cached";
     EXPECT_EQ(LocalVersionChecker::GetLocalVersion(m_Host.BaseUrl() + "/loc/18.zip"), 0);
 }
 

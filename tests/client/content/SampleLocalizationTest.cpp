@@ -27,7 +27,8 @@ bool HasHangul(std::string_view text) {
     while (pos < text.size()) {
         const std::optional<char32_t> c = bytes::Utf8::NextCodePoint(text, pos);
         if (!c) return false;
-        if ((*c >= 0xAC00 && *c <= 0xD7A3) || (*c >= 0x1100 && *c <= 0x11FF) || (*c >= 0x3130 && *c <= 0x318F))
+        if ((*c >= 0xAC00 && *c <= 0xD7A3) || (*c >= 0x1100 && *c <= 0x11FF) ||
+            (*c >= 0x3130 && *c <= 0x318F))
             return true;
     }
     return false;
@@ -36,7 +37,8 @@ bool HasHangul(std::string_view text) {
 std::multiset<std::string> Placeholders(const std::string& text) {
     static const std::regex placeholder(R"(\{[0-9]+(:[^}]*)?\})");
     std::multiset<std::string> out;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder); it != std::sregex_iterator();
+         ++it)
         out.insert(it->str());
     return out;
 }
@@ -45,7 +47,8 @@ std::multiset<std::string> Placeholders(const std::string& text) {
 bool HasWords(const std::string& text) {
     static const std::regex placeholder(R"(\{[^}]*\})");
     const std::string rest = std::regex_replace(text, placeholder, "");
-    return std::any_of(rest.begin(), rest.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    return std::any_of(rest.begin(), rest.end(),
+                       [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
 }
 
 TEST(SampleLocalizationTest, EveryTermHasAKoreanTextInHangulWithTheSamePlaceholders) {
@@ -78,7 +81,8 @@ TEST(SampleLocalizationTest, EveryTermHasAKoreanTextInHangulWithTheSamePlacehold
             EXPECT_TRUE(HasHangul(text)) << "Korean, not English or a placeholder";
         }
         EXPECT_EQ(Placeholders(text), Placeholders(english));
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(english.begin(), english.end(), '\n'));
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
+                  std::count(english.begin(), english.end(), '\n'));
         ++checked;
     }
     EXPECT_EQ(checked, static_cast<int>(source.TermCount())) << "no key twice";

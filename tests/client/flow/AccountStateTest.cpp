@@ -42,13 +42,18 @@ TEST_F(AccountStateTest, PartsNoticesKeepOnePartPerTypeAndAZeroIdClearsTheType) 
     };
     const auto C = ECustomizeSlot::Character;
     const Case cases[] = {
-        {"first notice", {Part(C, ECustomizeType::Hair, 5), Part(C, ECustomizeType::Face, 7)},
+        {"first notice",
+         {Part(C, ECustomizeType::Hair, 5), Part(C, ECustomizeType::Face, 7)},
          {{ECustomizeType::Hair, 5}, {ECustomizeType::Face, 7}}},
-        {"a new id replaces in place", {Part(C, ECustomizeType::Hair, 6)},
+        {"a new id replaces in place",
+         {Part(C, ECustomizeType::Hair, 6)},
          {{ECustomizeType::Hair, 6}, {ECustomizeType::Face, 7}}},
         {"zero removes", {Part(C, ECustomizeType::Hair, 0)}, {{ECustomizeType::Face, 7}}},
-        {"zero for an absent type adds nothing", {Part(C, ECustomizeType::Mask, 0)}, {{ECustomizeType::Face, 7}}},
-        {"the same type twice keeps the last", {Part(C, ECustomizeType::Cape, 1), Part(C, ECustomizeType::Cape, 2)},
+        {"zero for an absent type adds nothing",
+         {Part(C, ECustomizeType::Mask, 0)},
+         {{ECustomizeType::Face, 7}}},
+        {"the same type twice keeps the last",
+         {Part(C, ECustomizeType::Cape, 1), Part(C, ECustomizeType::Cape, 2)},
          {{ECustomizeType::Face, 7}, {ECustomizeType::Cape, 2}}},
     };
     for (const Case& c : cases) {
@@ -56,7 +61,8 @@ TEST_F(AccountStateTest, PartsNoticesKeepOnePartPerTypeAndAZeroIdClearsTheType) 
         EquipItemManager::List<NC::CCustomizePartsInfo> list(c.notice.begin(), c.notice.end());
         equip->SetCustomizeParts(&list);
         P got;
-        for (const auto& p : *equip->SlotParts(static_cast<int>(C))) got.emplace_back(p.Type, p.PartsID);
+        for (const auto& p : *equip->SlotParts(static_cast<int>(C)))
+            got.emplace_back(p.Type, p.PartsID);
         EXPECT_EQ(got, c.characterSlot);
         EXPECT_TRUE(equip->IsCostomizeItemUpdated);
     }
@@ -64,7 +70,8 @@ TEST_F(AccountStateTest, PartsNoticesKeepOnePartPerTypeAndAZeroIdClearsTheType) 
 
 TEST_F(AccountStateTest, TheValidSlotIsTheSetOnlyWhenItHoldsAPart) {
     EXPECT_EQ(equip->GetActivatedCustomizeParts(0), nullptr);
-    EquipItemManager::List<NC::CCustomizePartsInfo> character{Part(ECustomizeSlot::Character, ECustomizeType::Hair, 3)};
+    EquipItemManager::List<NC::CCustomizePartsInfo> character{
+        Part(ECustomizeSlot::Character, ECustomizeType::Hair, 3)};
     equip->SetCustomizeParts(&character);
     EXPECT_EQ(equip->GetValidSlotIndex(), 1);
     EquipItemManager::List<NC::CCustomizePartsInfo> set{Part(ECustomizeSlot::Set, ECustomizeType::Armor, 9)};
@@ -74,7 +81,8 @@ TEST_F(AccountStateTest, TheValidSlotIsTheSetOnlyWhenItHoldsAPart) {
     const auto* second = equip->GetActivatedCustomizeParts(0);
     EXPECT_EQ(first, second);  // one buffer, holding the latest result
     EXPECT_EQ(*second, std::vector<std::int32_t>{9});
-    EquipItemManager::List<NC::CCustomizePartsInfo> cleared{Part(ECustomizeSlot::Set, ECustomizeType::Armor, 0)};
+    EquipItemManager::List<NC::CCustomizePartsInfo> cleared{
+        Part(ECustomizeSlot::Set, ECustomizeType::Armor, 0)};
     equip->SetCustomizeParts(&cleared);
     EXPECT_EQ(equip->GetValidSlotIndex(), 1);
 }
@@ -148,11 +156,13 @@ TEST_F(AccountStateTest, GiftsMergeByIdAndExpireAtTheServerTime) {
 TEST_F(AccountStateTest, RankingRepliesAreSortedByRankAndAnEmptyReplyEmptiesTheList) {
     RankingManager* ranking = RankingManager::Instance();
     std::vector<std::int32_t> raised;
-    ranking->OnSearchRanking.Add([&](NC::ERankingType, const std::vector<NC::CRankingSeasonRecordInfo>* list) {
-        raised.clear();
-        if (list)
-            for (const auto& r : *list) raised.push_back(r.Rank);
-    });
+    ranking->OnSearchRanking.Add(
+        [&](NC::ERankingType, const std::vector<NC::CRankingSeasonRecordInfo>* list) {
+            raised.clear();
+            if (list)
+                for (const auto& r : *list)
+                    raised.push_back(r.Rank);
+        });
     GS::SearchRankingAck ack;
     ack.RankingType = NC::ERankingType::Daily;
     for (const int rank : {3, 1, 2}) {

@@ -73,7 +73,8 @@ protected:
         ClientManager::hooks().ValidQuantumRegion = Available("jp,eu,us");
         ClientManager::hooks().QuantumRoomID = [] { return std::string("4242"); };
         ClientManager::hooks().PID = [] { return int64_t{77}; };
-        ClientManager::hooks().SendNotifyLeaveRoom = [this](float delay, bool error, const std::string& detail) {
+        ClientManager::hooks().SendNotifyLeaveRoom = [this](float delay, bool error,
+                                                            const std::string& detail) {
             leaves.push_back({delay, error, detail});
         };
         ClientManager::hooks().ShowErrorNotice = [this](const std::string& text, std::function<void()> ok) {
@@ -92,7 +93,9 @@ protected:
         if (server) server->Stop();
         engine::SettingsStore::SetCurrent(nullptr);
     }
-    void MakeManager() { manager = engine::GameObject::Create("ClientManager")->AddComponent<ClientManager>(); }
+    void MakeManager() {
+        manager = engine::GameObject::Create("ClientManager")->AddComponent<ClientManager>();
+    }
     void StartRelay(const RelayConfig& config) {
         server = std::make_unique<RelayServer>(config);
         std::string error;
@@ -105,7 +108,8 @@ protected:
     bool StepUntil(F&& done, int seconds = 10) {
         return test::StepUntil(driver, std::forward<F>(done), seconds);
     }
-    static std::shared_ptr<relay::RegionHandler> List(const std::vector<std::pair<std::string, int32_t>>& pings) {
+    static std::shared_ptr<relay::RegionHandler> List(
+        const std::vector<std::pair<std::string, int32_t>>& pings) {
         std::vector<relay::Region> regions;
         for (auto& [code, ping] : pings) {
             relay::Region r;
@@ -144,8 +148,20 @@ TEST_F(ClientManagerFixture, ThePingsChooseTheBestAvailableRegionChangingTheList
         std::string fixed;
         std::vector<std::string> listAfter;
     } cases[] = {
-        {"best is available", {{"kr", 120}, {"jp", 10}, {"eu", 60}}, "jp,eu", false, false, "jp", {"kr", "jp", "eu"}},
-        {"second best, any case", {{"jp", 10}, {"eu", 60}, {"kr", 120}}, "EU,kr", false, false, "eu", {"eu", "kr"}},
+        {"best is available",
+         {{"kr", 120}, {"jp", 10}, {"eu", 60}},
+         "jp,eu",
+         false,
+         false,
+         "jp",
+         {"kr", "jp", "eu"}},
+        {"second best, any case",
+         {{"jp", 10}, {"eu", 60}, {"kr", 120}},
+         "EU,kr",
+         false,
+         false,
+         "eu",
+         {"eu", "kr"}},
         {"the first entry goes, whatever its ping",
          {{"kr", 120}, {"jp", 10}, {"eu", 60}},
          "kr,eu",
@@ -319,14 +335,14 @@ TEST_F(ClientManagerFixture, APluginDisconnectShowsItsNoticeAndLeavesOnConfirmat
 }  // namespace client
 
 #include "apps/simulate/match/MatchSetup.h"
-#include "client/flow/RoundManager.h"
-#include "client/flow/SimulationStart.h"
-#include "platform/engine/Scene.h"
-#include "tests/client/flow/RoundFixture.h"
 #include "client/flow/CustomQunantumCallbacks.h"
 #include "client/flow/GamePlayManager.h"
 #include "client/flow/LocalInput.h"
+#include "client/flow/RoundManager.h"
+#include "client/flow/SimulationStart.h"
+#include "platform/engine/Scene.h"
 #include "simulation/Frame.h"
+#include "tests/client/flow/RoundFixture.h"
 
 namespace client {
 namespace {
@@ -347,7 +363,9 @@ protected:
         ClientManagerFixture::SetUp();
         std::string error;
         ASSERT_TRUE(setup.Load("data/maps/grid-3x3.json", "data/maps/assets.json", error)) << error;
-        ClientManager::hooks().MakeContext = [this](const sim::RuntimeConfig&) { return setup.MakeContext(); };
+        ClientManager::hooks().MakeContext = [this](const sim::RuntimeConfig&) {
+            return setup.MakeContext();
+        };
         ClientManager::hooks().DeterministicConfig = [] {
             relay::SessionSettings s;
             s.TickRate = 60;
@@ -359,7 +377,8 @@ protected:
         ClientManager::hooks().LoadRound = []() -> engine::Routine { co_return; };
         CustomQunantumCallbacks::hooks() = CustomQunantumCallbacks::Hooks{};
         CustomQunantumCallbacks::hooks().PID = [] { return int64_t{77}; };
-        CustomQunantumCallbacks::hooks().GetOwnPlayer = [this]() -> std::optional<CustomQunantumCallbacks::OwnPlayer> {
+        CustomQunantumCallbacks::hooks().GetOwnPlayer =
+            [this]() -> std::optional<CustomQunantumCallbacks::OwnPlayer> {
             if (spectate) return std::nullopt;
             CustomQunantumCallbacks::OwnPlayer own;
             own.HP = 100;
@@ -384,7 +403,8 @@ protected:
     }
     void JoinAndStart() {
         manager->JoinOrCreateRoom();
-        ASSERT_TRUE(StepUntil([&] { return manager->RoomState() == ClientManager::RoomStates::CreateOrJoin; }));
+        ASSERT_TRUE(
+            StepUntil([&] { return manager->RoomState() == ClientManager::RoomStates::CreateOrJoin; }));
         EXPECT_TRUE(manager->StartGameQuantum(simulate::MatchSetup::kDefaultConfig, 16, 5));
         ASSERT_TRUE(StepUntil([&] { return ClientManager::DefaultRunner != nullptr; }));
     }
@@ -476,7 +496,9 @@ TEST_F(SimulationStartFixture, TheRoundLoadStartsTheRunnerReportsReadyOnceAndARe
     ASSERT_TRUE(StepUntil([&] { return ClientManager::Client()->State() != relay::ClientState::Joined; }));
     ASSERT_TRUE(StepUntil([&] { return ClientManager::Client()->State() == relay::ClientState::Joined; }));
     const int32_t before = manager->GetFramePredicted()->Number();
-    ASSERT_TRUE(StepUntil([&] { return manager->GetFramePredicted() && manager->GetFramePredicted()->Number() > before + 30; }));
+    ASSERT_TRUE(StepUntil([&] {
+        return manager->GetFramePredicted() && manager->GetFramePredicted()->Number() > before + 30;
+    }));
     EXPECT_EQ(manager->GetQuantumGame(), game) << "the same runner goes on";
     EXPECT_EQ(scenesBuilt, 1) << "the round is not loaded again";
     EXPECT_EQ(readyReports, 1);
@@ -517,8 +539,9 @@ TEST_F(ClientManagerFixture, ThePingCheckPingsTheConnectedRegionOnceItIsKnown) {
     ASSERT_TRUE(StepUntil([&] { return !manager->FixedRegion().empty(); }));
     manager->JoinOrCreateRoom();
     ASSERT_TRUE(StepUntil([&] { return ClientManager::Client()->CurrentRegion() == "kr"; }));
-    ASSERT_TRUE(StepUntil([&] { return check->Pinger() && check->Pinger()->rttResults.size() == 5 && check->Ping() != 0; },
-                          20));
+    ASSERT_TRUE(StepUntil(
+        [&] { return check->Pinger() && check->Pinger()->rttResults.size() == 5 && check->Ping() != 0; },
+        20));
     EXPECT_GE(check->Ping(), 20) << "the echo answers after the region's delay";
     EXPECT_GE(check->PingMin(), 20);
     EXPECT_GE(check->PingMax(), check->PingMin());

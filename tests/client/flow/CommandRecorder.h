@@ -13,7 +13,8 @@ class CommandRecorder : public lockstep::ITransport {
 public:
     explicit CommandRecorder(lockstep::FrameContext& context) : m_context(&context) {}
     void SendInput(int32_t, int32_t, const lockstep::PlayerTickInput& input) override {
-        if (input.Flags & lockstep::InputFlags::Command) commands.push_back(m_context->Commands().Decode(input.Payload));
+        if (input.Flags & lockstep::InputFlags::Command)
+            commands.push_back(m_context->Commands().Decode(input.Payload));
     }
     void SendChecksum(int32_t, uint64_t) override {}
     bool PollConfirmed(lockstep::TickInput&) override { return false; }

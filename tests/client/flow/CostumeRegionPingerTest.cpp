@@ -1,8 +1,8 @@
 // The in-game relay ping on a fixed clock: results come from a scripted ping object, so the rolling
 // window, its average (sum - max + min) / 5 with failures as -1, the minimum and maximum, the summary
 // text and the host resolution are checked exactly.
-#include <cmath>
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <deque>
 
@@ -48,7 +48,9 @@ protected:
     std::deque<int> script;
     ScriptedPing* last = nullptr;
     void SetUp() override {
-        CostumeRegionPinger::Clock = [this] { return static_cast<int64_t>(std::llround(driver.GetClock().Now() * 1000)); };
+        CostumeRegionPinger::Clock = [this] {
+            return static_cast<int64_t>(std::llround(driver.GetClock().Now() * 1000));
+        };
         CostumeRegionPinger::PingFactory = [this](const relay::Region&) {
             auto p = std::make_unique<ScriptedPing>(script, driver.GetClock());
             last = p.get();
@@ -167,7 +169,9 @@ TEST(CostumeRegionPinger, ResolveHostPrefersTheFirstIPv6AddressElseTheFirstOne) 
         EXPECT_EQ(CostumeRegionPinger::ResolveHost(c.host), c.resolved) << c.host;
         EXPECT_EQ(asked, "a.test");
     }
-    CostumeRegionPinger::Lookup = [](const std::string&) -> std::vector<std::string> { throw std::runtime_error("dns"); };
+    CostumeRegionPinger::Lookup = [](const std::string&) -> std::vector<std::string> {
+        throw std::runtime_error("dns");
+    };
     EXPECT_EQ(CostumeRegionPinger::ResolveHost("a.test"), "");
     CostumeRegionPinger::Lookup = nullptr;
     EXPECT_EQ(CostumeRegionPinger::ResolveHost("127.0.0.1"), "127.0.0.1") << "the system's lookup";

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "client/flow/FlowServices.h"
 #include "client/flow/FlowScreens.h"
+#include "client/flow/FlowServices.h"
 #include "platform/engine/CredentialStore.h"
 #include "tests/client/foundation/ui/PopupFixture.h"
 
@@ -51,7 +51,9 @@ public:
     void StartVoiceChating(bool) override { calls.push_back("voice start"); }
     void SetQualityLevel(int level) override { calls.push_back("quality " + std::to_string(level)); }
     int CurrentRoomType() const override { return roomType; }
-    void SendAdjustEvent_Registered(std::int64_t pid) override { calls.push_back("registered " + std::to_string(pid)); }
+    void SendAdjustEvent_Registered(std::int64_t pid) override {
+        calls.push_back("registered " + std::to_string(pid));
+    }
     void SendAdjustEvent_Login(std::int64_t pid) override { calls.push_back("login " + std::to_string(pid)); }
 
     bool Called(const std::string& call) const {

@@ -12,7 +12,8 @@ namespace client::test {
 
 /// Steps frames (then `each`, when given) until `done` holds; false when `seconds` pass first.
 template <class F>
-bool StepUntil(engine::HeadlessDriver& driver, F&& done, int seconds = 10, const std::function<void()>& each = {}) {
+bool StepUntil(engine::HeadlessDriver& driver, F&& done, int seconds = 10,
+               const std::function<void()>& each = {}) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
         driver.Step();

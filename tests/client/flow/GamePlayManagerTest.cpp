@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "apps/simulate/match/MatchSetup.h"
-#include "tests/client/flow/CommandRecorder.h"
 #include "client/flow/ClientManager.h"
 #include "client/flow/GamePlayManager.h"
 #include "client/flow/LocalInput.h"
@@ -22,6 +21,7 @@
 #include "simulation/CommandTutorial.h"
 #include "simulation/Frame.h"
 #include "simulation/Input.h"
+#include "tests/client/flow/CommandRecorder.h"
 
 namespace client {
 namespace {
@@ -48,7 +48,9 @@ protected:
         };
         LocalInput::hooks().CameraForward = [] { return engine::Vector3(0, 0, 1); };
         LocalInput::hooks().CameraRight = [] { return engine::Vector3(1, 0, 0); };
-        LocalInput::hooks().LocalPlayerForward = [] { return std::optional<engine::Vector3>(engine::Vector3(-1, 0, 0)); };
+        LocalInput::hooks().LocalPlayerForward = [] {
+            return std::optional<engine::Vector3>(engine::Vector3(-1, 0, 0));
+        };
         engine::Input::SetAxis("Horizontal", 0);
         engine::Input::SetAxis("Vertical", 0);
         input = engine::GameObject::Create("input")->AddComponent<LocalInput>();
@@ -181,7 +183,8 @@ protected:
         ClientManager::hooks() = ClientManager::Hooks{};
     }
     void StartRunner(std::vector<int32_t> local) {
-        runner = std::make_unique<lockstep::Runner>(*context, *transport, lockstep::SessionConfig{}, std::move(local));
+        runner = std::make_unique<lockstep::Runner>(*context, *transport, lockstep::SessionConfig{},
+                                                    std::move(local));
         runner->Start();
         ClientManager::DefaultRunner = runner.get();
     }

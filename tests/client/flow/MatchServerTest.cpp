@@ -80,7 +80,8 @@ protected:
         };
         phases = engine::GameObject::Create("PhaseManager")->AddComponent<PhaseManager>();
         for (int p = 0; p <= static_cast<int>(Phase::InGameResult); ++p)
-            phases->RegisterPhase(static_cast<Phase>(p), engine::GameObject::Create("phase")->AddComponent<NullPhase>());
+            phases->RegisterPhase(static_cast<Phase>(p),
+                                  engine::GameObject::Create("phase")->AddComponent<NullPhase>());
         round = engine::GameObject::Create("RoundManager")->AddComponent<RoundManager>();
         relayControl = engine::GameObject::Create("ClientManager")->AddComponent<ClientManager>();
         relayControl->FixedRegion("kr");
@@ -153,7 +154,8 @@ TEST_F(MatchServerTest, ARandomRoomFilledWithBotsReachesTheRelayRoomAndTheExitLe
     EXPECT_EQ(Notice(), nullptr) << NoticeText();
     EXPECT_GT(round->Roster().PlayerInfoCount(), 1) << "the player and bots";
     EXPECT_TRUE(session->IsActivePlayerRunning());
-    ASSERT_TRUE(StepUntil([&] { return relayControl->RoomState() == ClientManager::RoomStates::CreateOrJoin; }));
+    ASSERT_TRUE(
+        StepUntil([&] { return relayControl->RoomState() == ClientManager::RoomStates::CreateOrJoin; }));
     ASSERT_NE(ClientManager::Client(), nullptr);
     EXPECT_EQ(ClientManager::Client()->CurrentRoom()->Name, std::to_string(roomId));
 

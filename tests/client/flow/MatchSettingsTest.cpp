@@ -78,7 +78,8 @@ TEST(MatchSettings, ValuesNotAboveZeroTakeTheirDefaultsAndTheViewPicksItsKeys) {
 
 TEST(MatchSettings, RestrictionsGoByStartTimeWithTiesInTheDataOrderAndEveryClientFillsTheSame) {
     MatchSettingsInput in = Input({});
-    for (auto [start, radius] : {std::pair{60000, 10}, std::pair{0, 40}, std::pair{30000, 30}, std::pair{30000, 20}}) {
+    for (auto [start, radius] :
+         {std::pair{60000, 10}, std::pair{0, 40}, std::pair{30000, 30}, std::pair{30000, 20}}) {
         sim::RestrictionData row{};
         row.RestrictionStartTimeMS = start;
         row.SafeAreaStartRadius = radius;

@@ -49,12 +49,12 @@ TEST_F(PhaseManagerTest, EveryTransitionLeavesTheOldPhaseAndEntersTheNewOneWithI
         bool closeAll;
     };
     const Case cases[] = {
-        {Phase::Initialize, Phase::Title, true},  {Phase::Title, Phase::Main, true},
-        {Phase::Title, Phase::Create, true},      {Phase::Create, Phase::Main, true},
-        {Phase::Main, Phase::InGameReady, true},  {Phase::InGameReady, Phase::InGame, false},
+        {Phase::Initialize, Phase::Title, true},    {Phase::Title, Phase::Main, true},
+        {Phase::Title, Phase::Create, true},        {Phase::Create, Phase::Main, true},
+        {Phase::Main, Phase::InGameReady, true},    {Phase::InGameReady, Phase::InGame, false},
         {Phase::InGame, Phase::InGameResult, true}, {Phase::InGameResult, Phase::Main, true},
-        {Phase::InGameReady, Phase::Main, true},  {Phase::InGame, Phase::Main, true},
-        {Phase::Main, Phase::Main, true},         {Phase::InGame, Phase::Title, true},
+        {Phase::InGameReady, Phase::Main, true},    {Phase::InGame, Phase::Main, true},
+        {Phase::Main, Phase::Main, true},           {Phase::InGame, Phase::Title, true},
     };
     Build();
     for (const Case& c : cases) {
@@ -64,8 +64,9 @@ TEST_F(PhaseManagerTest, EveryTransitionLeavesTheOldPhaseAndEntersTheNewOneWithI
         events.clear();
         neighbours.calls.clear();
         phases->ChangePhase(c.to, true, true, c.closeAll, 0);
-        EXPECT_EQ(events, (std::vector<std::string>{std::string(EnumName(c.from)) + " leave to " + EnumName(c.to),
-                                                    std::string(EnumName(c.to)) + " enter from " + EnumName(c.from)}));
+        EXPECT_EQ(events, (std::vector<std::string>{
+                              std::string(EnumName(c.from)) + " leave to " + EnumName(c.to),
+                              std::string(EnumName(c.to)) + " enter from " + EnumName(c.from)}));
         EXPECT_EQ(phases->CurrentPhase(), c.to);
         EXPECT_EQ(phases->LastPhase(), c.from);
         EXPECT_EQ(PopupShown(), !c.closeAll);
@@ -85,7 +86,7 @@ TEST_F(PhaseManagerTest, TheInGameQueriesNeverCountTheResultStage) {
         bool all, onlyInGame, ready, mainMenu;
     };
     const Case cases[] = {
-        {Phase::InGameReady, true, false, true, false}, {Phase::InGame, true, true, false, false},
+        {Phase::InGameReady, true, false, true, false},    {Phase::InGame, true, true, false, false},
         {Phase::InGameResult, false, false, false, false}, {Phase::Main, false, false, false, true},
         {Phase::Title, false, false, false, false},
     };
@@ -151,7 +152,8 @@ TEST_F(PhaseManagerTest, InitializeEntersTitleOneFrameLaterNeverInTheSameFrame) 
 }
 
 TEST_F(PhaseManagerTest, TheQualityLevelDropsBelow2048MegabytesOfMemory) {
-    for (const auto& [memory, lowered] : {std::pair{2047, true}, std::pair{2048, false}, std::pair{512, true}}) {
+    for (const auto& [memory, lowered] :
+         {std::pair{2047, true}, std::pair{2048, false}, std::pair{512, true}}) {
         SCOPED_TRACE(memory);
         neighbours.calls.clear();
         engine::Application::Device().systemMemorySize = memory;

@@ -113,7 +113,8 @@ protected:
 // The network engine reports failures from its socket thread and notes from the main thread; both
 // reach the client's log at the session's next frame, in the order they were made.
 TEST_F(RoomFlowTest, TheNetworkEnginesReportsReachTheLog) {
-    std::thread socketThread([] { RunNetworkManager::Net().ExceptionHandler(std::runtime_error("socket failed")); });
+    std::thread socketThread(
+        [] { RunNetworkManager::Net().ExceptionHandler(std::runtime_error("socket failed")); });
     socketThread.join();
     RunNetworkManager::Net().InformationHandler("resend limit");
     const auto logged = [this](engine::LogType type, const std::string& text) {
@@ -205,19 +206,26 @@ TEST_F(RoomFlowTest, EveryLeavePathSendsOneLeavePerRoom) {
         ELeaveRoomReason reason;
         std::string detail;
     } cases[] = {
-        {"exit button", [&] { session->SendNotifyLeaveRoom(false, 1, ""); }, ELeaveRoomReason::ClientClose, ""},
+        {"exit button", [&] { session->SendNotifyLeaveRoom(false, 1, ""); }, ELeaveRoomReason::ClientClose,
+         ""},
         {"spectator exit", [&] { session->SendNotifyObservingLeaveRoom(1, ""); },
          ELeaveRoomReason::ClientCloseFromObserving, ""},
-        {"map failure", [&] { session->FailedReadytoStart(); }, ELeaveRoomReason::ClientClose, "FailedReadytoStart"},
-        {"relay room refused", [] { ClientManager::hooks().SendNotifyLeaveRoom(1, false, "QuantumOnJoinRoomFailed"); },
+        {"map failure", [&] { session->FailedReadytoStart(); }, ELeaveRoomReason::ClientClose,
+         "FailedReadytoStart"},
+        {"relay room refused",
+         [] { ClientManager::hooks().SendNotifyLeaveRoom(1, false, "QuantumOnJoinRoomFailed"); },
          ELeaveRoomReason::ClientClose, "QuantumOnJoinRoomFailed"},
-        {"relay join not sent", [] { ClientManager::hooks().SendNotifyLeaveRoom(1, false, "QuantumFailedJoinOrCreate"); },
+        {"relay join not sent",
+         [] { ClientManager::hooks().SendNotifyLeaveRoom(1, false, "QuantumFailedJoinOrCreate"); },
          ELeaveRoomReason::ClientClose, "QuantumFailedJoinOrCreate"},
-        {"plug-in disconnect", [] { ClientManager::hooks().SendNotifyLeaveRoom(1, false, "PluginDisconnect"); },
+        {"plug-in disconnect",
+         [] { ClientManager::hooks().SendNotifyLeaveRoom(1, false, "PluginDisconnect"); },
          ELeaveRoomReason::ClientClose, "PluginDisconnect"},
-        {"checksum error", [] { ClientManager::hooks().SendNotifyLeaveRoom(1, false, "QuantumOnChecksumError"); },
+        {"checksum error",
+         [] { ClientManager::hooks().SendNotifyLeaveRoom(1, false, "QuantumOnChecksumError"); },
          ELeaveRoomReason::ClientClose, "QuantumOnChecksumError"},
-        {"relay lost in the match", [] { ClientManager::hooks().SendNotifyLeaveRoom(0, true, "QuantumTimeOut"); },
+        {"relay lost in the match",
+         [] { ClientManager::hooks().SendNotifyLeaveRoom(0, true, "QuantumTimeOut"); },
          ELeaveRoomReason::ClientCloseFromQuantumError, "QuantumTimeOut"},
     };
     size_t expected = 0;
@@ -256,8 +264,8 @@ TEST_F(RoomFlowTest, ThePauseRuleLeavesOnlyAfterItsLimitInTheReadyRoomOrTheMatch
         {"10.1 s in the match leaves", Phase::InGame, ERoomType::Normal, 10.1, false, false, false,
          std::pair{ELeaveRoomReason::ClientCloseFromQuantumError, std::string("QuantumTimeOut")}},
         {"20 s in a friendly ready room stays", Phase::InGameReady, ERoomType::FriendlyMatch, 20},
-        {"30.1 s in a friendly ready room leaves", Phase::InGameReady, ERoomType::FriendlyMatch, 30.1, false, false,
-         false, std::pair{ELeaveRoomReason::ClientClose, std::string("TimeOut")}},
+        {"30.1 s in a friendly ready room leaves", Phase::InGameReady, ERoomType::FriendlyMatch, 30.1, false,
+         false, false, std::pair{ELeaveRoomReason::ClientClose, std::string("TimeOut")}},
         {"20 s in a normal ready room leaves", Phase::InGameReady, ERoomType::Normal, 20, false, false, false,
          std::pair{ELeaveRoomReason::ClientClose, std::string("TimeOut")}},
         {"20 s in a friendly match leaves", Phase::InGame, ERoomType::FriendlyMatch, 20, false, false, false,
@@ -276,8 +284,9 @@ TEST_F(RoomFlowTest, ThePauseRuleLeavesOnlyAfterItsLimitInTheReadyRoomOrTheMatch
         JoinRoom(c.room);
         EnterPhase(c.phase);
         if (c.errorNotice)
-            UIPopupPanelManager::Instance()->SetNoticePopup("lost", NoticeType::NetworkUnStable, NoticeButtonType::Ok,
-                                                            nullptr, nullptr, UIPopupLevel::Top);
+            UIPopupPanelManager::Instance()->SetNoticePopup("lost", NoticeType::NetworkUnStable,
+                                                            NoticeButtonType::Ok, nullptr, nullptr,
+                                                            UIPopupLevel::Top);
         if (c.result) round->SetEndGameResult(GS::NotifyEndGame{}, false);
         if (c.alreadyLeaving) {
             session->SendNotifyLeaveRoom(false, 1, "");
@@ -315,27 +324,28 @@ TEST_F(RoomFlowTest, TheOwnLeaveNoticeActsByReasonAndPhase) {
         bool recorded;
         bool leaveFlag;
     } cases[] = {
-        {"ClientClose in the match: the lobby, no notice", Phase::InGame, ELeaveRoomReason::ClientClose, false,
+        {"ClientClose in the match: the lobby, no notice", Phase::InGame, ELeaveRoomReason::ClientClose,
+         false, Phase::Main, false, true, true},
+        {"ClientClose in the ready room", Phase::InGameReady, ELeaveRoomReason::ClientClose, false,
          Phase::Main, false, true, true},
-        {"ClientClose in the ready room", Phase::InGameReady, ELeaveRoomReason::ClientClose, false, Phase::Main, false,
-         true, true},
-        {"AbnormalClose: the notice first", Phase::InGame, ELeaveRoomReason::AbnormalClose, false, Phase::InGame, true,
+        {"AbnormalClose: the notice first", Phase::InGame, ELeaveRoomReason::AbnormalClose, false,
+         Phase::InGame, true, true, false},
+        {"ServerReject", Phase::InGameReady, ELeaveRoomReason::ServerReject, false, Phase::InGameReady, true,
          true, false},
-        {"ServerReject", Phase::InGameReady, ELeaveRoomReason::ServerReject, false, Phase::InGameReady, true, true,
-         false},
-        {"TimeOut in the match", Phase::InGame, ELeaveRoomReason::TimeOut, false, Phase::InGame, true, true, true},
-        {"QuantumError on the result screen", Phase::InGameResult, ELeaveRoomReason::ClientCloseFromQuantumError,
-         false, Phase::InGameResult, false, true, true},
-        {"ReadyTimeExpired", Phase::InGameReady, ELeaveRoomReason::ReadyTimeExpired, false, Phase::InGameReady, true,
-         true, false},
+        {"TimeOut in the match", Phase::InGame, ELeaveRoomReason::TimeOut, false, Phase::InGame, true, true,
+         true},
+        {"QuantumError on the result screen", Phase::InGameResult,
+         ELeaveRoomReason::ClientCloseFromQuantumError, false, Phase::InGameResult, false, true, true},
+        {"ReadyTimeExpired", Phase::InGameReady, ELeaveRoomReason::ReadyTimeExpired, false,
+         Phase::InGameReady, true, true, false},
         {"MatchingTimeExpired after the result", Phase::InGame, ELeaveRoomReason::MatchingTimeExpired, true,
          Phase::InGame, false, true, false},
-        {"in the lobby: the round state only", Phase::Main, ELeaveRoomReason::AbnormalClose, false, Phase::Main, false,
-         false, false},
-        {"EndGame: the round state only", Phase::InGame, ELeaveRoomReason::EndGame, false, Phase::InGame, false,
-         false, false},
-        {"KickOut: the round state only", Phase::InGame, ELeaveRoomReason::KickOut, false, Phase::InGame, false, false,
-         false},
+        {"in the lobby: the round state only", Phase::Main, ELeaveRoomReason::AbnormalClose, false,
+         Phase::Main, false, false, false},
+        {"EndGame: the round state only", Phase::InGame, ELeaveRoomReason::EndGame, false, Phase::InGame,
+         false, false, false},
+        {"KickOut: the round state only", Phase::InGame, ELeaveRoomReason::KickOut, false, Phase::InGame,
+         false, false, false},
     };
     for (const Case& c : cases) {
         session->Clear(false);

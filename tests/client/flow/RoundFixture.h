@@ -16,8 +16,8 @@
 #include "net/engine/CPreparedType.h"
 #include "net/engine/CProtocolMethodManager.h"
 #include "net/protocol/CNetworkManager.h"
-#include "net/protocol/GameProtocolAssembly.h"
 #include "net/protocol/GS2CProtocolData.h"
+#include "net/protocol/GameProtocolAssembly.h"
 
 namespace client::round_test {
 
@@ -48,7 +48,8 @@ inline std::vector<std::string> InGameTexts() {
     for (const auto& f : files) {
         const std::vector<uint8_t> bytes = ReadFile(f);
         std::string text(bytes.begin(), bytes.end());
-        if (const auto at = text.find("PIDEndsOddView;0"); at != std::string::npos) text.replace(at, 16, "PIDEndsOddView;1");
+        if (const auto at = text.find("PIDEndsOddView;0"); at != std::string::npos)
+            text.replace(at, 16, "PIDEndsOddView;1");
         texts.push_back(std::move(text));
     }
     return texts;
@@ -64,7 +65,9 @@ inline void LoadTables() {
     (void)d.Load();
 }
 
-inline proto::CInGameItemInfo Item(int16_t index, int32_t id, uint8_t room = 0) { return {index, id, room}; }
+inline proto::CInGameItemInfo Item(int16_t index, int32_t id, uint8_t room = 0) {
+    return {index, id, room};
+}
 
 /// The ready notice: rooms 1-9 on a 3 x 3 grid, users 4, 5 and 7, two bots, a known and an
 /// unknown monster, three chests (one empty), and items on each of them.
@@ -74,17 +77,22 @@ inline NotifyReadyToStart ReadyNotice() {
     n.RandomSeed = 918273;
     n.MapID = 1;
     for (uint8_t i = 0; i < 9; ++i)
-        n.InstanceRoomInfos.push_back(proto::CInstanceRoomInfo{static_cast<uint8_t>(i + 1), static_cast<uint8_t>(i % 3),
-                                                               static_cast<uint8_t>(i / 3)});
+        n.InstanceRoomInfos.push_back(proto::CInstanceRoomInfo{
+            static_cast<uint8_t>(i + 1), static_cast<uint8_t>(i % 3), static_cast<uint8_t>(i / 3)});
     const proto::CInGameSkillInfo dash{1, 1, 101};
     const proto::CInGameSkillInfo health{11, 2, 111};
-    n.PlayerInfos.push_back(proto::CPlayerInfo{proto::EPlayerType::User, 4, "four", 1, dash, {Item(1, 100)}, {}});
+    n.PlayerInfos.push_back(
+        proto::CPlayerInfo{proto::EPlayerType::User, 4, "four", 1, dash, {Item(1, 100)}, {}});
     n.PlayerInfos.push_back(std::nullopt);
     n.PlayerInfos.push_back(proto::CPlayerInfo{proto::EPlayerType::User, 5, "five", 2, health, {}, {}});
-    n.PlayerInfos.push_back(proto::CPlayerInfo{proto::EPlayerType::User, 7, "seven", 3, std::nullopt, {Item(2, 101)}, {}});
-    n.AIPlayerInfos.push_back(proto::CAIPlayerInfo{proto::EPlayerType::AI, 100, "bot0", 2, 5, dash, {Item(3, 102)}, {}});
-    n.AIPlayerInfos.push_back(proto::CAIPlayerInfo{proto::EPlayerType::AI, 101, "bot1", 1, 6, std::nullopt, {}, {}});
-    n.AIMonsterInfos.push_back(proto::CAIMonsterInfo{proto::EPlayerType::Monster, 200, "m0", 1, 8, {Item(4, 103)}});
+    n.PlayerInfos.push_back(
+        proto::CPlayerInfo{proto::EPlayerType::User, 7, "seven", 3, std::nullopt, {Item(2, 101)}, {}});
+    n.AIPlayerInfos.push_back(
+        proto::CAIPlayerInfo{proto::EPlayerType::AI, 100, "bot0", 2, 5, dash, {Item(3, 102)}, {}});
+    n.AIPlayerInfos.push_back(
+        proto::CAIPlayerInfo{proto::EPlayerType::AI, 101, "bot1", 1, 6, std::nullopt, {}, {}});
+    n.AIMonsterInfos.push_back(
+        proto::CAIMonsterInfo{proto::EPlayerType::Monster, 200, "m0", 1, 8, {Item(4, 103)}});
     n.AIMonsterInfos.push_back(proto::CAIMonsterInfo{proto::EPlayerType::Monster, 201, "m1", 9, 4, {}});
     n.InGameChestInfos.push_back(proto::CInGameChestInfo{1, 11, 5, Item(5, 104, 0)});
     n.InGameChestInfos.push_back(proto::CInGameChestInfo{2, 12, 6, std::nullopt});

@@ -62,7 +62,8 @@ uint64_t RoundDigest(const RoundManager& r) {
             h.Add(v);
     for (const auto& c : r.ListInGameChestInfos().value()) {
         h.Add(c.ID), h.Add(c.ChestIndex), h.Add(c.RoomIndex);
-        if (c.InGameItemInfo) h.Add(c.InGameItemInfo->Index), h.Add(c.InGameItemInfo->ID), h.Add(c.InGameItemInfo->RoomIndex);
+        if (c.InGameItemInfo)
+            h.Add(c.InGameItemInfo->Index), h.Add(c.InGameItemInfo->ID), h.Add(c.InGameItemInfo->RoomIndex);
     }
     for (const auto& i : r.ListDropItemInfos().value())
         h.Add(i.Index), h.Add(i.ID), h.Add(i.RoomIndex);
@@ -106,7 +107,9 @@ protected:
         pid = ownPid;
         RoundManager::hooks() = RoundManager::Hooks{};
         RoundManager::hooks().PID = [this] { return pid; };
-        RoundManager::hooks().PlayInGameBGM = [this](const std::shared_ptr<engine::AudioClip>& c) { music.push_back(c); };
+        RoundManager::hooks().PlayInGameBGM = [this](const std::shared_ptr<engine::AudioClip>& c) {
+            music.push_back(c);
+        };
         SimulationStart::assets.GamePlaySettings = [this](std::string_view path) {
             return path == SimulationStart::kGamePlayerSettings ? &settings : &topSettings;
         };
@@ -141,7 +144,9 @@ protected:
         }
         return done();
     }
-    [[nodiscard]] bool Loaded(const std::string& name) const { return engine::SceneManager::GetSceneByName(name) != nullptr; }
+    [[nodiscard]] bool Loaded(const std::string& name) const {
+        return engine::SceneManager::GetSceneByName(name) != nullptr;
+    }
 };
 
 TEST_F(RoundFixture, ThreeClientsBuildTheSameRoundStateAndSettingsFromOneRecordedReadyNotice) {
@@ -200,7 +205,8 @@ TEST_F(RoundFixture, TheReadyNoticeFillsTheRosterTheDropListInItsOrderAndTheItem
     std::vector<std::pair<int16_t, uint8_t>> drops;
     for (const auto& i : *round->ListDropItemInfos())
         drops.emplace_back(i.Index, i.RoomIndex);
-    EXPECT_EQ(drops, (std::vector<std::pair<int16_t, uint8_t>>{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 5}, {6, 9}}));
+    EXPECT_EQ(drops,
+              (std::vector<std::pair<int16_t, uint8_t>>{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 5}, {6, 9}}));
     EXPECT_EQ(round->ListInGameChestInfos()->at(0).InGameItemInfo->RoomIndex, 5);
     EXPECT_EQ(round->GetIngameItem(3)->ID, 102);
     EXPECT_EQ(round->GetIngameItem(42), nullptr);
@@ -233,7 +239,8 @@ TEST_F(RoundFixture, TheReadyNoticeFillsTheRosterTheDropListInItsOrderAndTheItem
     EXPECT_EQ(settings.ListAI[3].DefaultDefenseRange, settings.DefenseRange);
     EXPECT_EQ(settings.ListMapInfo.size(), 9u);
     EXPECT_EQ(settings.ListAITables.size(), 3u);
-    EXPECT_FLOAT_EQ(CommonDefine::AttackCoolTime, static_cast<float>(settings.DefenseCoolTime.RawValue) / 65536.0f);
+    EXPECT_FLOAT_EQ(CommonDefine::AttackCoolTime,
+                    static_cast<float>(settings.DefenseCoolTime.RawValue) / 65536.0f);
 }
 
 TEST_F(RoundFixture, ReadyNoticesThatCannotBePreparedAreRefused) {
@@ -248,7 +255,8 @@ TEST_F(RoundFixture, ReadyNoticesThatCannotBePreparedAreRefused) {
         {"only absent rooms", [](NotifyReadyToStart& n) { n.InstanceRoomInfos.assign(2, std::nullopt); }},
         {"a room right of the grid", [](NotifyReadyToStart& n) { n.InstanceRoomInfos[4]->X = 10; }},
         {"a room above the grid", [](NotifyReadyToStart& n) { n.InstanceRoomInfos[8]->Y = 200; }},
-        {"per-match data that does not parse", [](NotifyReadyToStart& n) { n.SerializedInGameData.push_back("MapData@@x;1"); }},
+        {"per-match data that does not parse",
+         [](NotifyReadyToStart& n) { n.SerializedInGameData.push_back("MapData@@x;1"); }},
         {"a map without a map row", [](NotifyReadyToStart& n) { n.MapID = 3; }},
     };
     for (const Case& c : cases) {
@@ -363,7 +371,8 @@ TEST_F(RoundFixture, TheRoundSceneLoadsBehindMainAndIsShownWithItsLightsAndMusic
     EXPECT_EQ(engine::SceneManager::LoadedScenes().size(), 2u);
 
     round->UnLoadRound();
-    ASSERT_TRUE(StepUntil([&] { return round->IsUnloadScene() && !Loaded(RoundManager::kBackViewScene); }, 10));
+    ASSERT_TRUE(
+        StepUntil([&] { return round->IsUnloadScene() && !Loaded(RoundManager::kBackViewScene); }, 10));
     EXPECT_EQ(engine::SceneManager::LoadedScenes().size(), 1u);
 }
 
@@ -379,7 +388,8 @@ TEST_F(RoundFixture, UnloadingWithNoRoundAskedForOnlyResetsAndUnloadingMidLoadWa
     ASSERT_FALSE(Loaded(RoundManager::kBackViewScene)) << "the load is under way";
     round->UnLoadRound();  // e.g. back to the lobby during the load
     ASSERT_TRUE(StepUntil([&] { return roundScenesBuilt == 1; }, 10)) << "the load is carried to its end";
-    ASSERT_TRUE(StepUntil([&] { return round->IsUnloadScene() && !Loaded(RoundManager::kBackViewScene); }, 10));
+    ASSERT_TRUE(
+        StepUntil([&] { return round->IsUnloadScene() && !Loaded(RoundManager::kBackViewScene); }, 10));
     EXPECT_FALSE(round->IsLoadComplete());
 
     round->CreateRound("");
@@ -408,7 +418,9 @@ protected:
         ClientManager::ResetClient();
         ClientManager::hooks() = ClientManager::Hooks{};
         SimulationStart::Install();
-        ClientManager::hooks().SendNotifyLeaveRoom = [this](float, bool, const std::string& d) { leaves.push_back(d); };
+        ClientManager::hooks().SendNotifyLeaveRoom = [this](float, bool, const std::string& d) {
+            leaves.push_back(d);
+        };
         SimulationStart::hooks().PID = [this] { return pid; };
         SimulationStart::hooks().SetInGameCamera = [this] { ++starts; };
         manager = engine::GameObject::Create("ClientManager")->AddComponent<ClientManager>();
@@ -443,10 +455,9 @@ TEST_F(RoundLoadFixture, AMissingRoundSceneOrMapLeavesWithLoadRoundFailed) {
     };
     const std::vector<Case> cases = {
         {"no scene of that name", [] {}, 1, "LoadRoundFailed"},
-        {"a scene without its map", [this] { RegisterRoundScene(RoundManager::kBackViewScene, false); },
-         1, "LoadRoundFailed"},
-        {"a load that never completes",
-         [this] { round->SetLoader(std::make_unique<NeverLoads>()); },
+        {"a scene without its map", [this] { RegisterRoundScene(RoundManager::kBackViewScene, false); }, 1,
+         "LoadRoundFailed"},
+        {"a load that never completes", [this] { round->SetLoader(std::make_unique<NeverLoads>()); },
          SimulationStart::kLoadRoundTimeLimit + 1, "LoadRoundFailed"},
         {"a missing settings asset",
          [this] {

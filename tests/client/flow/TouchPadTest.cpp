@@ -67,10 +67,8 @@ TEST_F(PadFixture, TheKnobIsClampedToTheRadiusAndTheAxesAreItsOffsetOverTheRadiu
         Vector3 knob;
         float h, v;
     } cases[] = {
-        {30, 40, true, true, {30, 40, 0}, 0.5f, 0.6667f},
-        {120, 0, true, true, {60, 0, 0}, 1, 0},
-        {90, 120, true, true, {36, 48, 0}, 0.6f, 0.8f},
-        {30, 40, true, false, {30, 0, 0}, 0.5f, 0},
+        {30, 40, true, true, {30, 40, 0}, 0.5f, 0.6667f},  {120, 0, true, true, {60, 0, 0}, 1, 0},
+        {90, 120, true, true, {36, 48, 0}, 0.6f, 0.8f},    {30, 40, true, false, {30, 0, 0}, 0.5f, 0},
         {-30, -40, false, true, {0, -40, 0}, 0, -0.6667f},
     };
     for (const Case& c : cases) {
@@ -199,7 +197,8 @@ TEST_F(StickFixture, TheJoystickReportsEachDragStepAndSpringsBackOverFramesAfter
         Vector2 to;
         Vector2 axes;
     };
-    for (const Step& s : {Step{{30, 40}, {0.3f, 0.4f}}, Step{{300, 0}, {1, 0}}, Step{{-60, -80}, {-0.6f, -0.8f}}}) {
+    for (const Step& s :
+         {Step{{30, 40}, {0.3f, 0.4f}}, Step{{300, 0}, {1, 0}}, Step{{-60, -80}, {-0.6f, -0.8f}}}) {
         TouchAt(s.to.x, s.to.y);
         ui::UICamera::Notify(root, "OnDrag", Vector2(1, 0));
         EXPECT_NEAR(stick->X(), s.axes.x, 1e-5f);
@@ -266,7 +265,8 @@ TEST_F(StickFixture, TheJoystickScrollAddsUpWhileItKeepsItsSign) {
         float delta;
         float scroll;
     };
-    for (const Step& s : {Step{2, 20}, Step{1, 30}, Step{-1, -10}, Step{-2, -30}, Step{0, 0}, Step{0.5f, 5}}) {
+    for (const Step& s :
+         {Step{2, 20}, Step{1, 30}, Step{-1, -10}, Step{-2, -30}, Step{0, 0}, Step{0.5f, 5}}) {
         ui::UICamera::Notify(root, "OnScroll", s.delta);
         EXPECT_FLOAT_EQ(stick->Scroll(), s.scroll) << "after " << s.delta;
     }

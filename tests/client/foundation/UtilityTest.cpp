@@ -530,8 +530,8 @@ TEST(ConvertString, MapsEveryLetterByItsSimpleCaseMappingInTheInvariantCulture) 
         const char* upper;
     } cases[] = {
         {"Ärger", "ärger", "ÄRGER"},
-        {"straße", "straße", "STRAßE"},     // no simple upper-case form: ß stays
-        {"ẞ", "ß", "ẞ"},                    // U+1E9E lower-cases to ß
+        {"straße", "straße", "STRAßE"},  // no simple upper-case form: ß stays
+        {"ẞ", "ß", "ẞ"},                 // U+1E9E lower-cases to ß
         {"Σίσυφος", "σίσυφος", "ΣΊΣΥΦΟΣ"},
         {"ΣΊΣΥΦΟΣ", "σίσυφοσ", "ΣΊΣΥΦΟΣ"},  // no final form: each sigma maps alone, without context
         {"Привет, Мир", "привет, мир", "ПРИВЕТ, МИР"},

@@ -104,7 +104,8 @@ TEST(AudioManagerTest, PoolsAreBuiltOnceWithTheStoredVolumesAndAListener) {
     EXPECT_EQ(f.audio->BGMSources().size(), 3u);
     EXPECT_EQ(f.audio->EffectSources().size(), 20u);
     ASSERT_EQ(f.audio->Effect3DSources().size(), 20u);
-    EXPECT_EQ(f.audio->Effect3DSources()[0].src->GetGameObject()->Name(), "Effect3D") << "the template comes first";
+    EXPECT_EQ(f.audio->Effect3DSources()[0].src->GetGameObject()->Name(), "Effect3D")
+        << "the template comes first";
     for (const auto& e : f.audio->Effect3DSources())
         EXPECT_FLOAT_EQ(e.src->spatialBlend, 1) << "each copies the template's 3D settings";
     EXPECT_NE(f.driver->GetWorld().FindObjectOfType<engine::AudioListener>(), nullptr);
@@ -341,7 +342,8 @@ const AudioCase kAudioCases[] = {
          f.Run(1.2);
          EXPECT_TRUE(f.audio->IsPlaying(current, AudioType::BGM));
          EXPECT_FLOAT_EQ(f.audio->GetVolume(current), 0.5f) << "back to its own relative volume";
-         EXPECT_FALSE(f.audio->IsPlaying(old, AudioType::BGM)) << "a source holding an older clip stays stopped";
+         EXPECT_FALSE(f.audio->IsPlaying(old, AudioType::BGM))
+             << "a source holding an older clip stays stopped";
      }},
     {"AVoiceChatDuckLowersTheSoundButNeverReachesTheStore",
      [](AudioFixture& f) {
@@ -367,7 +369,9 @@ const AudioCase kAudioCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(NullBackend, AudioEdgeCases, ::testing::ValuesIn(kAudioCases),
-                         [](const ::testing::TestParamInfo<AudioCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<AudioCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(AudioManagerTest, AChannelStopParksOnlyThePlaying3DSources) {
     AudioFixture f;
@@ -382,7 +386,8 @@ TEST(AudioManagerTest, AChannelStopParksOnlyThePlaying3DSources) {
     f.audio->StopAudioClip(AudioType::Effect);
     EXPECT_FALSE(playing->isPlaying());
     EXPECT_EQ(playing->GetTransform()->Position(), rest);
-    EXPECT_EQ(ended->GetTransform()->Position(), Vector3(5, 0, 5)) << "an ended 3D sound stays where it played";
+    EXPECT_EQ(ended->GetTransform()->Position(), Vector3(5, 0, 5))
+        << "an ended 3D sound stays where it played";
     f.audio->Initialize();
     EXPECT_EQ(ended->GetTransform()->Position(), rest) << "Initialize parks every 3D source";
 }
@@ -403,9 +408,11 @@ TEST(AudioManagerTest, FlowCallsReachTheMusicChannel) {
     flow.StopEffectSounds();
     EXPECT_EQ(f.PlayingIn(f.audio->EffectSources()), 0);
     ClientSeams::Audio().PlayAudioClip(Sound("popup"), AudioType::Effect);
-    EXPECT_EQ(f.PlayingIn(f.audio->EffectSources()), 1) << "the screen framework's plays go through the manager";
+    EXPECT_EQ(f.PlayingIn(f.audio->EffectSources()), 1)
+        << "the screen framework's plays go through the manager";
     engine::Object::DestroyImmediate(f.audio->GetGameObject());
-    EXPECT_EQ(ClientSeams::Audio().EffectVolume(), std::nullopt) << "a destroyed manager is no longer reached";
+    EXPECT_EQ(ClientSeams::Audio().EffectVolume(), std::nullopt)
+        << "a destroyed manager is no longer reached";
 }
 
 TEST(AudioManagerTest, RoomBoundPlaysAskWhetherTheRoomIsDrawn) {
@@ -433,7 +440,8 @@ TEST(AudioManagerTest, AnAnimationEventPlaysTheEventClip) {
     events->eventAudioClip = Sound("step");
     EXPECT_TRUE(events->GetGameObject()->SendMessage("PlayAudio"));
     EXPECT_TRUE(f.audio->IsPlaying(events->eventAudioClip, AudioType::Effect));
-    EXPECT_FALSE(events->GetGameObject()->SendMessage("Other", {}, engine::SendMessageOptions::DontRequireReceiver));
+    EXPECT_FALSE(
+        events->GetGameObject()->SendMessage("Other", {}, engine::SendMessageOptions::DontRequireReceiver));
 }
 
 TEST(AudioManagerTest, MusicPlaysOnTheSdlBackendWithTheDummyDriver) {

@@ -61,7 +61,9 @@ public:
     engine::Transform* CameraModel() const override { return model.Get(); }
 };
 
-inline lockstep::EntityRef Entity(int index) { return lockstep::EntityRef{index, 1}; }
+inline lockstep::EntityRef Entity(int index) {
+    return lockstep::EntityRef{index, 1};
+}
 
 class CameraFixture {
 public:
@@ -95,7 +97,8 @@ public:
     ~CameraFixture() { engine::SettingsStore::SetCurrent(nullptr); }
 
     FakePlayerView* MakePlayer(int index, engine::Vector3 at, std::uint8_t room = 1) {
-        auto* view = engine::GameObject::Create("Player" + std::to_string(index))->AddComponent<FakePlayerView>();
+        auto* view =
+            engine::GameObject::Create("Player" + std::to_string(index))->AddComponent<FakePlayerView>();
         view->entity = Entity(index);
         view->room = room;
         view->GetTransform()->SetPosition(at);

@@ -99,13 +99,13 @@ TEST_P(LockinOpponent, ComesFromTheBallsExchange) {
     EXPECT_EQ(f.camera->LockinEntity(), ref(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LockinOpponent,
-    ::testing::Values(LockinCase{"HitLastTurnsToTheBallsTarget", 1, 2, 3, 2},
-                      LockinCase{"TheExchangeComesBackTurnsToThePrevious", 2, 1, 1, 2},
-                      LockinCase{"TargetedButNotInTheExchange", 2, 1, 3, 0},
-                      LockinCase{"NotInvolved", 2, 3, 4, 0}, LockinCase{"NoPlayersYet", 0, 0, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, LockinOpponent,
+                         ::testing::Values(LockinCase{"HitLastTurnsToTheBallsTarget", 1, 2, 3, 2},
+                                           LockinCase{"TheExchangeComesBackTurnsToThePrevious", 2, 1, 1, 2},
+                                           LockinCase{"TargetedButNotInTheExchange", 2, 1, 3, 0},
+                                           LockinCase{"NotInvolved", 2, 3, 4, 0},
+                                           LockinCase{"NoPlayersYet", 0, 0, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CameraManagerTest, LockinNeedsAPredictedFrameAndABall) {
     CameraFixture f;
@@ -196,7 +196,8 @@ TEST(CameraManagerTest, LockinDragsWhileTheGyroscopeSteersTurnOnlyTheYaw) {
     f.camera->ExitGyroEvent();
     EXPECT_FALSE(f.camera->UseGyroSensor());
     f.camera->UpdateIngameRotate_Lockin(0, 60);
-    EXPECT_LT(engine::WrapAngle180(f.Rig()->EulerAngles().x), -0.5f) << "without the gyroscope the pitch turns";
+    EXPECT_LT(engine::WrapAngle180(f.Rig()->EulerAngles().x), -0.5f)
+        << "without the gyroscope the pitch turns";
 }
 
 // Shake requests in order and the level that runs afterwards (-1: none).
@@ -225,16 +226,16 @@ TEST_P(ShakeLevels, FollowTheRunningLevel) {
     EXPECT_EQ(restarted, c.restartedLast);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ShakeLevels,
-    ::testing::Values(ShakeCase{"LowerIgnoredWhileStrongRuns", {1, 0}, 0.1f, 1, false},
-                      ShakeCase{"StrongRestartsLight", {0, 1}, 0.1f, 1, true},
-                      ShakeCase{"EqualRestarts", {0, 0}, 0.1f, 0, true},
-                      ShakeCase{"AfterTheEndAnyLevelStarts", {1, 0}, 0.6f, 0, true},
-                      ShakeCase{"NegativeRefused", {-1}, 0, -1, false},
-                      ShakeCase{"OutOfTableRefused", {2}, 0, -1, false},
-                      ShakeCase{"RefusedLevelLeavesTheRunningOne", {0, 7}, 0.1f, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ShakeLevels,
+                         ::testing::Values(ShakeCase{"LowerIgnoredWhileStrongRuns", {1, 0}, 0.1f, 1, false},
+                                           ShakeCase{"StrongRestartsLight", {0, 1}, 0.1f, 1, true},
+                                           ShakeCase{"EqualRestarts", {0, 0}, 0.1f, 0, true},
+                                           ShakeCase{"AfterTheEndAnyLevelStarts", {1, 0}, 0.6f, 0, true},
+                                           ShakeCase{"NegativeRefused", {-1}, 0, -1, false},
+                                           ShakeCase{"OutOfTableRefused", {2}, 0, -1, false},
+                                           ShakeCase{
+                                               "RefusedLevelLeavesTheRunningOne", {0, 7}, 0.1f, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CameraManagerTest, TheShakeOffsetIsAddedOnceAndFallsToZero) {
     CameraFixture f;

@@ -24,8 +24,8 @@ constexpr Color kFloor{0.5f, 0.5f, 0.5f, 1};
 constexpr Color kCapsule{0.9f, 0.15f, 0.1f, 1};
 constexpr Color kWall{0.1f, 0.3f, 0.9f, 1};
 
-engine::MeshRenderer* Shape(const std::string& name, engine::PrimitiveType type, Vector3 at, Vector3 size, Color color,
-                            engine::Transform* parent = nullptr) {
+engine::MeshRenderer* Shape(const std::string& name, engine::PrimitiveType type, Vector3 at, Vector3 size,
+                            Color color, engine::Transform* parent = nullptr) {
     engine::GameObject* go = engine::GameObject::Create(name);
     if (parent) go->GetTransform()->SetParent(parent, false);
     go->GetTransform()->SetLocalPosition(at);
@@ -49,7 +49,8 @@ protected:
         Shape("RoomWall", engine::PrimitiveType::Box, {0, 2, 8}, {16, 4, 0.5f}, kWall);
         player = engine::GameObject::Create("Player")->AddComponent<FakePlayerView>();
         player->entity = Entity(1);
-        Shape("Capsule", engine::PrimitiveType::Capsule, {0, 1, 0}, {1, 2, 1}, kCapsule, player->GetTransform());
+        Shape("Capsule", engine::PrimitiveType::Capsule, {0, 1, 0}, {1, 2, 1}, kCapsule,
+              player->GetTransform());
 
         engine::GameObject* rig = engine::GameObject::Create("CameraRig");
         engine::GameObject* cam = engine::GameObject::Create("Main Camera");
@@ -77,7 +78,8 @@ protected:
         }
         Draw();
         if (const char* dir = std::getenv("GAME_SCREENSHOT_DIR"))
-            frame.WritePng(std::string(dir) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
+            frame.WritePng(std::string(dir) + "/" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
     }
     render::Rgba At(Vector3 world) const { return AtWorld(*camera, world); }
     void ExpectOnScreen(Vector3 world) const {
@@ -90,7 +92,8 @@ protected:
         const Vector3 body = at + Vector3{0, 1, 0};
         ExpectOnScreen(body);
         EXPECT_TRUE(Near(At(body), kCapsule)) << "the followed capsule " << Describe(At(body));
-        EXPECT_TRUE(Near(At(at + Vector3{2, 0.01f, 0}), kFloor)) << "beside it " << Describe(At(at + Vector3{2, 0.01f, 0}));
+        EXPECT_TRUE(Near(At(at + Vector3{2, 0.01f, 0}), kFloor))
+            << "beside it " << Describe(At(at + Vector3{2, 0.01f, 0}));
         const Vector3 wall{at.x + 3, 1, 7.7f};
         ExpectOnScreen(wall);
         EXPECT_TRUE(Near(At(wall), kWall)) << "the room wall " << Describe(At(wall));
@@ -108,7 +111,8 @@ protected:
 TEST_F(CameraScreenshotTest, BackViewShowsTheCapsuleBeforeTheRoomWall) {
     FollowTo({1, 0, 2});
     ExpectSceneAround({1, 0, 2});
-    EXPECT_TRUE(Near(AtScreen(4, kHeight - 4), kSky)) << "above the wall " << Describe(AtScreen(4, kHeight - 4));
+    EXPECT_TRUE(Near(AtScreen(4, kHeight - 4), kSky))
+        << "above the wall " << Describe(AtScreen(4, kHeight - 4));
     const Vector3 eye = camera->GetTransform()->Position();
     EXPECT_LT(eye.z, 2 - 5) << "behind the player";
     EXPECT_GT(eye.y, 3) << "and above it";

@@ -61,7 +61,9 @@ protected:
     }
     void TearDown() override { engine::Time::SetTimeScale(1); }
 
-    EffectLifeTime* Template(QEffectTypes type) { return effects->m_Effects.at(static_cast<std::size_t>(type)).Get(); }
+    EffectLifeTime* Template(QEffectTypes type) {
+        return effects->m_Effects.at(static_cast<std::size_t>(type)).Get();
+    }
     std::size_t PoolSize(QEffectTypes type) const {
         const auto* pool = effects->Pool(type);
         return pool ? pool->size() : 0;
@@ -88,7 +90,8 @@ protected:
 };
 
 TEST_F(EffectFixture, KindsWithoutATemplateGiveNoneAndCreateNothing) {
-    for (QEffectTypes type : {QEffectTypes::None, static_cast<QEffectTypes>(kTemplates), QEffectTypes::PlayerDead}) {
+    for (QEffectTypes type :
+         {QEffectTypes::None, static_cast<QEffectTypes>(kTemplates), QEffectTypes::PlayerDead}) {
         EXPECT_FALSE(effects->ShowEffect(type, Vector3{}, kOther, 0, true)) << static_cast<int>(type);
         EXPECT_EQ(effects->Pool(type), nullptr);
     }
@@ -100,11 +103,13 @@ TEST_F(EffectFixture, ARoomThatIsNotDrawnTakesNothingFromThePool) {
     EXPECT_FALSE(effects->ShowEffect(QEffectTypes::Hit, Vector3{}, kOther, 3, true));
     EXPECT_EQ(PoolSize(QEffectTypes::Hit), 0u) << "no instance made for a hidden room";
     EXPECT_TRUE(effects->ShowEffect(QEffectTypes::Hit, Vector3{}, kOther, 2, true));
-    EXPECT_TRUE(effects->ShowEffect(QEffectTypes::Hit, Vector3{}, kOther, 0, true)) << "room 0 is never checked";
+    EXPECT_TRUE(effects->ShowEffect(QEffectTypes::Hit, Vector3{}, kOther, 0, true))
+        << "room 0 is never checked";
     EXPECT_EQ(PoolSize(QEffectTypes::Hit), 2u);
     effects->DisableEffect(QEffectTypes::Hit);
     EXPECT_FALSE(effects->ShowEffect(QEffectTypes::Hit, Vector3{}, kOther, 3, true));
-    EXPECT_FALSE(effects->IsShowEffect(QEffectTypes::Hit)) << "a hidden instance is not shown for a hidden room";
+    EXPECT_FALSE(effects->IsShowEffect(QEffectTypes::Hit))
+        << "a hidden instance is not shown for a hidden room";
 }
 
 TEST_F(EffectFixture, InstancesAreReusedInCreationOrder) {
@@ -234,7 +239,8 @@ TEST_F(EffectFixture, EachShowPlacesTheInstanceAsItsFormSays) {
     EXPECT_EQ(e->TargetEntity(), kOther);
     EXPECT_EQ(e->GetTransform()->LocalScale(), Vector3::One());
 
-    e = effects->ShowEffect(QEffectTypes::Revival, parent, Vector3{0, 2, 0}, Vector3{3, 3, 3}, turn, kOther, 0);
+    e = effects->ShowEffect(QEffectTypes::Revival, parent, Vector3{0, 2, 0}, Vector3{3, 3, 3}, turn, kOther,
+                            0);
     EXPECT_EQ(e->GetTransform()->LocalPosition(), Vector3(0, 2, 0));
     EXPECT_NEAR(e->GetTransform()->EulerAngles().y, 45, 0.01f) << "a world rotation";
     EXPECT_EQ(e->Scale(), Vector3(3, 3, 3));
@@ -324,9 +330,12 @@ TEST_F(EffectFixture, SkillEffectsFallBackToTheBaseNameFromLevelTwo) {
     const Effect level2 = effects->ShowEffect(QSkillTypes::Dash, 2, "Dash_2", Vector3{}, kOther, 0, true);
     ASSERT_TRUE(level2);
     EXPECT_NE(level2.Get(), level3.Get()) << "reused only for the same full name";
-    EXPECT_EQ(effects->ShowEffect(QSkillTypes::Dash, 3, "Dash_3", Vector3{}, kOther, 0, true).Get(), level3.Get());
-    EXPECT_FALSE(effects->ShowEffect(QSkillTypes::Dash, 1, "Dash_1", Vector3{}, kOther, 0, true)) << "level 1";
-    EXPECT_FALSE(effects->ShowEffect(QSkillTypes::Dash, 3, "_3", Vector3{}, kOther, 0, true)) << "nothing to cut at";
+    EXPECT_EQ(effects->ShowEffect(QSkillTypes::Dash, 3, "Dash_3", Vector3{}, kOther, 0, true).Get(),
+              level3.Get());
+    EXPECT_FALSE(effects->ShowEffect(QSkillTypes::Dash, 1, "Dash_1", Vector3{}, kOther, 0, true))
+        << "level 1";
+    EXPECT_FALSE(effects->ShowEffect(QSkillTypes::Dash, 3, "_3", Vector3{}, kOther, 0, true))
+        << "nothing to cut at";
     EXPECT_FALSE(effects->ShowEffect(QSkillTypes::Dash, 3, "", Vector3{}, kOther, 0, true));
     EXPECT_FALSE(effects->ShowEffect(QSkillTypes::Pull, 3, "Bare_3", Vector3{}, kOther, 0, true))
         << "a template without a life-time component";
@@ -358,7 +367,8 @@ TEST_F(EffectFixture, EffectEventsFollowTheirPlayerOrStandInTheWorld) {
     follow.Type = QEffectTypes::Hit;
     follow.TargetEntity = kWatched;
     follow.IsFollow = true;
-    follow.TargetPos = lockstep::FPVector3(lockstep::FP::FromInt(0), lockstep::FP::FromInt(2), lockstep::FP::FromInt(0));
+    follow.TargetPos =
+        lockstep::FPVector3(lockstep::FP::FromInt(0), lockstep::FP::FromInt(2), lockstep::FP::FromInt(0));
     effects->OnEffectEvent(follow);
     ASSERT_TRUE(effects->IsShowEffect(QEffectTypes::Hit));
     const Effect shown = (*effects->Pool(QEffectTypes::Hit))[0];

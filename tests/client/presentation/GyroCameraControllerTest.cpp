@@ -48,10 +48,18 @@ GyroOptionValues ZeroBound() {
     return v;
 }
 
-float X(const GyroOptionValues& v, float a) { return v.TranslateXRot(a); }
-float Y(const GyroOptionValues& v, float a) { return v.TranslateYRot(a); }
-float Z(const GyroOptionValues& v, float a) { return v.TranslateZRot(a); }
-float D(const GyroOptionValues& v, float a) { return v.DistanceRatio(a); }
+float X(const GyroOptionValues& v, float a) {
+    return v.TranslateXRot(a);
+}
+float Y(const GyroOptionValues& v, float a) {
+    return v.TranslateYRot(a);
+}
+float Z(const GyroOptionValues& v, float a) {
+    return v.TranslateZRot(a);
+}
+float D(const GyroOptionValues& v, float a) {
+    return v.DistanceRatio(a);
+}
 
 class GyroFormulas : public ::testing::TestWithParam<OptionCase> {};
 
@@ -62,7 +70,8 @@ TEST_P(GyroFormulas, Hold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GyroFormulas,
-    ::testing::Values(OptionCase{"PitchGetsTheOffset", X, {}, 30, 10}, OptionCase{"PitchClampedHigh", X, {}, 120, 75},
+    ::testing::Values(OptionCase{"PitchGetsTheOffset", X, {}, 30, 10},
+                      OptionCase{"PitchClampedHigh", X, {}, 120, 75},
                       OptionCase{"PitchClampedLow", X, {}, -70, -75},
                       OptionCase{"SteeringScaledBySensitivity", Y, Sensitive(2), 30, 60},
                       OptionCase{"SteeringClampedInStearing", Y, Sensitive(2), 60, 85},

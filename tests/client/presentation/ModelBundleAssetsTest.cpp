@@ -23,13 +23,19 @@ TEST(ModelBundleAssetsTest, MaterialsFromTheirAssets) {
         std::string shader;
         engine::Color color;
     };
-    for (const Case& c : std::vector<Case>{
-             {R"j({"shader":"Standard","color":"RGBA(1, 0.5, 0, 1)","name":"Mat_A"})j", engine::AssetType::Material, true,
-              "Lit", {1, 0.5f, 0, 1}},
-             {R"j({"shader":"Unlit","color":"RGBA(0, 0, 1, 0.5)"})j", engine::AssetType::Material, true, "Unlit",
-              {0, 0, 1, 0.5f}},
-             {R"j(not json)j", engine::AssetType::Material, false, "", {}},
-             {R"j({"shader":"Lit"})j", engine::AssetType::Texture2D, false, "", {}}}) {
+    for (const Case& c :
+         std::vector<Case>{{R"j({"shader":"Standard","color":"RGBA(1, 0.5, 0, 1)","name":"Mat_A"})j",
+                            engine::AssetType::Material,
+                            true,
+                            "Lit",
+                            {1, 0.5f, 0, 1}},
+                           {R"j({"shader":"Unlit","color":"RGBA(0, 0, 1, 0.5)"})j",
+                            engine::AssetType::Material,
+                            true,
+                            "Unlit",
+                            {0, 0, 1, 0.5f}},
+                           {R"j(not json)j", engine::AssetType::Material, false, "", {}},
+                           {R"j({"shader":"Lit"})j", engine::AssetType::Texture2D, false, "", {}}}) {
         SCOPED_TRACE(c.text);
         const MaterialPtr m = ModelBundleAssets::MaterialOf(Asset("Mat_A", c.type, c.text));
         ASSERT_EQ(m != nullptr, c.made);
@@ -42,7 +48,8 @@ TEST(ModelBundleAssetsTest, MaterialsFromTheirAssets) {
 
 TEST(ModelBundleAssetsTest, ShapesBecomeRenderersOfEveryCopy) {
     engine::HeadlessDriver driver;
-    const auto asset = Asset("Body", engine::AssetType::GameObject, R"j({"objects":[{"name":"Body","children":[
+    const auto asset =
+        Asset("Body", engine::AssetType::GameObject, R"j({"objects":[{"name":"Body","children":[
         {"name":"Torso","shape":{"type":"Capsule","size":"(0.5, 1, 0.4)","center":"(0, 0.1, 0)",
                                  "color":"RGBA(1, 0, 0, 1)","root":"Bip001 Spine1","bones":["Bip001 Head"]}},
         {"name":"Plain","children":[{"name":"Cap","shape":{"type":"Sphere","size":"(0.3, 0.3, 0.3)"}}]},
@@ -55,7 +62,8 @@ TEST(ModelBundleAssetsTest, ShapesBecomeRenderersOfEveryCopy) {
         engine::GameObject* body = made->Instantiate(nullptr);
         ASSERT_NE(body, nullptr);
         EXPECT_TRUE(body->ActiveSelf());
-        const auto* torso = body->GetTransform()->Find("Torso")->GetGameObject()->GetComponent<engine::SkinnedMeshRenderer>();
+        const auto* torso =
+            body->GetTransform()->Find("Torso")->GetGameObject()->GetComponent<engine::SkinnedMeshRenderer>();
         ASSERT_NE(torso, nullptr);
         EXPECT_EQ(torso->mesh.type, engine::PrimitiveType::Capsule);
         EXPECT_EQ(torso->mesh.size, (engine::Vector3{0.5f, 1, 0.4f}));
@@ -63,10 +71,12 @@ TEST(ModelBundleAssetsTest, ShapesBecomeRenderersOfEveryCopy) {
         EXPECT_EQ(torso->rootBoneName, "Bip001 Spine1");
         EXPECT_EQ(torso->boneNames, (std::vector<std::string>{"Bip001 Head"}));
         EXPECT_EQ(torso->sharedMaterials().front()->color(), (engine::Color{1, 0, 0, 1}));
-        const auto* cap = body->GetTransform()->Find("Plain/Cap")->GetGameObject()->GetComponent<engine::MeshRenderer>();
+        const auto* cap =
+            body->GetTransform()->Find("Plain/Cap")->GetGameObject()->GetComponent<engine::MeshRenderer>();
         ASSERT_NE(cap, nullptr);
         EXPECT_EQ(cap->mesh.type, engine::PrimitiveType::Sphere);
-        EXPECT_EQ(body->GetTransform()->Find("Plain")->GetGameObject()->GetComponent<engine::Renderer>(), nullptr);
+        EXPECT_EQ(body->GetTransform()->Find("Plain")->GetGameObject()->GetComponent<engine::Renderer>(),
+                  nullptr);
         const engine::GameObject* sparks = body->GetTransform()->Find("Sparks")->GetGameObject();
         EXPECT_NE(sparks->GetComponent<engine::ParticleSystem>(), nullptr);
         EXPECT_NE(sparks->GetComponent<engine::ParticleSystemRenderer>(), nullptr);

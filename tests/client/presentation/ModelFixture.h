@@ -40,28 +40,28 @@ inline const engine::Color kItemColor{0.95f, 0.9f, 0.1f, 1};
 inline const engine::Color kBraceletColor{0.95f, 0.1f, 0.85f, 1};
 
 // A template of one object (and optionally one child) with a renderer.
-inline ModelTemplatePtr PrimitiveTemplate(const std::string& name, engine::PrimitiveType type, engine::Vector3 size,
-                                          engine::Color color, const std::vector<std::string>& bones = {},
+inline ModelTemplatePtr PrimitiveTemplate(const std::string& name, engine::PrimitiveType type,
+                                          engine::Vector3 size, engine::Color color,
+                                          const std::vector<std::string>& bones = {},
                                           const std::string& rootBone = {}) {
-    auto source = std::make_shared<engine::Template>(
-        "Test/" + name, [=](engine::GameObject& root) {
-            engine::GameObject* mesh = engine::GameObject::Create(name + "_Mesh");
-            mesh->GetTransform()->SetParent(root.GetTransform(), false);
-            engine::Renderer* renderer = nullptr;
-            if (!bones.empty() || !rootBone.empty()) {
-                auto* skinned = mesh->AddComponent<engine::SkinnedMeshRenderer>();
-                skinned->boneNames = bones;
-                skinned->rootBoneName = rootBone;
-                renderer = skinned;
-            } else {
-                renderer = mesh->AddComponent<engine::MeshRenderer>();
-            }
-            renderer->mesh.type = type;
-            renderer->mesh.size = size;
-            auto material = std::make_shared<engine::Material>(engine::Shader::Find("Lit"), name);
-            material->color(color);
-            renderer->sharedMaterial(std::move(material));
-        });
+    auto source = std::make_shared<engine::Template>("Test/" + name, [=](engine::GameObject& root) {
+        engine::GameObject* mesh = engine::GameObject::Create(name + "_Mesh");
+        mesh->GetTransform()->SetParent(root.GetTransform(), false);
+        engine::Renderer* renderer = nullptr;
+        if (!bones.empty() || !rootBone.empty()) {
+            auto* skinned = mesh->AddComponent<engine::SkinnedMeshRenderer>();
+            skinned->boneNames = bones;
+            skinned->rootBoneName = rootBone;
+            renderer = skinned;
+        } else {
+            renderer = mesh->AddComponent<engine::MeshRenderer>();
+        }
+        renderer->mesh.type = type;
+        renderer->mesh.size = size;
+        auto material = std::make_shared<engine::Material>(engine::Shader::Find("Lit"), name);
+        material->color(color);
+        renderer->sharedMaterial(std::move(material));
+    });
     return std::make_shared<CodeModelTemplate>(std::move(source));
 }
 
@@ -199,10 +199,11 @@ std::shared_ptr<const Row> Make(Row row) {
 // Reference rows of the outfit and item tests.
 inline void RegisterRows() {
     auto& tables = ref::CReferenceManager::Instance();
-    ASSERT_TRUE(tables.RegisterRefCommonConfig({Make(ref::CRefCommonConfig{"GameStartIngameItemID", "100"}),
-                                                Make(ref::CRefCommonConfig{"GameStartCustomizeItemID", "1001"})}));
-    const auto part = [](std::int32_t id, std::uint8_t type, const std::string& l, const std::string& lm, const std::string& r = {},
-                         const std::string& rm = {}) {
+    ASSERT_TRUE(
+        tables.RegisterRefCommonConfig({Make(ref::CRefCommonConfig{"GameStartIngameItemID", "100"}),
+                                        Make(ref::CRefCommonConfig{"GameStartCustomizeItemID", "1001"})}));
+    const auto part = [](std::int32_t id, std::uint8_t type, const std::string& l, const std::string& lm,
+                         const std::string& r = {}, const std::string& rm = {}) {
         ref::CRefCustomizeParts row{};
         row.ID = id;
         row.Type = type;
@@ -229,9 +230,9 @@ inline void RegisterRows() {
         row.AssetName = asset;
         return Make(row);
     };
-    ASSERT_TRUE(tables.RegisterRefIngameItem({item(100, 1, "Sword"), item(101, 2, "Shield"), item(102, 3, "Helmet"),
-                                              item(103, 3, "Helmet_Horned"), item(105, 0, "Trinket"),
-                                              item(107, 7, "Odd")}));
+    ASSERT_TRUE(tables.RegisterRefIngameItem({item(100, 1, "Sword"), item(101, 2, "Shield"),
+                                              item(102, 3, "Helmet"), item(103, 3, "Helmet_Horned"),
+                                              item(105, 0, "Trinket"), item(107, 7, "Odd")}));
     ref::CRefMonster slime{};
     slime.ID = 1;
     slime.Asset = "Slime";
@@ -246,16 +247,20 @@ protected:
         RegisterRows();
         const std::vector<std::string> bodyBones{"Bip001 Pelvis", "Bip001 Spine1", "Bip001 Head"};
         assets.templates["Body"] =
-            PrimitiveTemplate("Body", engine::PrimitiveType::Capsule, {0.55f, 1.3f, 0.4f}, kBodyColor, bodyBones,
-                              "Bip001 Spine1");
-        assets.templates["Hair"] = PrimitiveTemplate("Hair", engine::PrimitiveType::Sphere, {0.5f, 0.5f, 0.5f}, kHairColor);
+            PrimitiveTemplate("Body", engine::PrimitiveType::Capsule, {0.55f, 1.3f, 0.4f}, kBodyColor,
+                              bodyBones, "Bip001 Spine1");
+        assets.templates["Hair"] =
+            PrimitiveTemplate("Hair", engine::PrimitiveType::Sphere, {0.5f, 0.5f, 0.5f}, kHairColor);
         assets.templates["Hair_Long"] =
             PrimitiveTemplate("Hair_Long", engine::PrimitiveType::Box, {0.5f, 0.7f, 0.5f}, kHairColor);
-        assets.templates["Mask"] = PrimitiveTemplate("Mask", engine::PrimitiveType::Box, {0.3f, 0.2f, 0.1f}, kPadColor);
+        assets.templates["Mask"] =
+            PrimitiveTemplate("Mask", engine::PrimitiveType::Box, {0.3f, 0.2f, 0.1f}, kPadColor);
         for (const char* name : {"Pad_L", "Pad_R", "Bracelet_L", "Bracelet_R"})
-            assets.templates[name] = PrimitiveTemplate(name, engine::PrimitiveType::Box, {0.25f, 0.15f, 0.25f}, kPadColor);
+            assets.templates[name] =
+                PrimitiveTemplate(name, engine::PrimitiveType::Box, {0.25f, 0.15f, 0.25f}, kPadColor);
         for (const char* name : {"Sword", "Shield", "Helmet", "Helmet_Horned", "Odd"})
-            assets.templates[name] = PrimitiveTemplate(name, engine::PrimitiveType::Box, {0.1f, 0.6f, 0.1f}, kItemColor);
+            assets.templates[name] =
+                PrimitiveTemplate(name, engine::PrimitiveType::Box, {0.1f, 0.6f, 0.1f}, kItemColor);
         assets.materials["Mat_Body"] = ColorMaterial("Mat_Body", kBodyColor);
         assets.materials["Mat_Hair"] = ColorMaterial("Mat_Hair", kHairColor);
         assets.materials["Mat_Pad"] = ColorMaterial("Mat_Pad", kPadColor);

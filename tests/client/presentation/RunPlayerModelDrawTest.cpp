@@ -81,7 +81,8 @@ TEST_F(RunPlayerModelDrawTest, LobbyReadyAndResultPoses) {
     model->SetInGameReady();
     DrawPose();
     EXPECT_TRUE(model->IsAnimationPlaying("Run"));
-    ExpectHue(model->Bone_Data().transHead->Position() + engine::Vector3{0, 0.05f, 0}, kHairColor, "hair when running");
+    ExpectHue(model->Bone_Data().transHead->Position() + engine::Vector3{0, 0.05f, 0}, kHairColor,
+              "hair when running");
     ExpectHue(BraceletAt(false), kBraceletColor, "left bracelet when running");
 
     // Result: the win pose raises both arms over the shoulders.
@@ -95,7 +96,8 @@ TEST_F(RunPlayerModelDrawTest, LobbyReadyAndResultPoses) {
     ExpectHue(BraceletAt(true), kBraceletColor, "raised right bracelet");
     ExpectNotHue(idleLeft, kBraceletColor, "where the left bracelet hung");
     ExpectNotHue(idleRight, kBraceletColor, "where the right bracelet hung");
-    ExpectHue(model->Bone_Data().transHead->Position() + engine::Vector3{0, 0.05f, 0}, kHairColor, "hair at the result");
+    ExpectHue(model->Bone_Data().transHead->Position() + engine::Vector3{0, 0.05f, 0}, kHairColor,
+              "hair at the result");
 }
 
 }  // namespace

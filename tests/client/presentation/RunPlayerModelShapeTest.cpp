@@ -44,10 +44,14 @@ TEST_F(RunPlayerModelShapeTest, RigHasItsNamedBones) {
     ASSERT_TRUE(bones.objBone);
     EXPECT_EQ(Bare(bones.objBone->Name()), "Bone_Char");
     const std::pair<const engine::Ref<engine::Transform>*, std::string_view> named[] = {
-        {&bones.transHead, BoneData::HEAD_BONENAME},         {&bones.transRHand, BoneData::RHAND_BONENAME},
-        {&bones.transLHand, BoneData::LHAND_BONENAME},       {&bones.transCenter, BoneData::CENTER_BONENAME},
-        {&bones.transPelvis, BoneData::PELVIS_BONENAME},     {&bones.transLForeArm, BoneData::LFOREARM_BONENAME},
-        {&bones.transRForeArm, BoneData::RFOREARM_BONENAME}, {&bones.transLUpperArm, BoneData::LUPPERARM_BONENAME},
+        {&bones.transHead, BoneData::HEAD_BONENAME},
+        {&bones.transRHand, BoneData::RHAND_BONENAME},
+        {&bones.transLHand, BoneData::LHAND_BONENAME},
+        {&bones.transCenter, BoneData::CENTER_BONENAME},
+        {&bones.transPelvis, BoneData::PELVIS_BONENAME},
+        {&bones.transLForeArm, BoneData::LFOREARM_BONENAME},
+        {&bones.transRForeArm, BoneData::RFOREARM_BONENAME},
+        {&bones.transLUpperArm, BoneData::LUPPERARM_BONENAME},
         {&bones.transRUpperArm, BoneData::RUPPERARM_BONENAME}};
     for (const auto& [bone, name] : named) {
         ASSERT_TRUE(*bone) << name;
@@ -66,17 +70,23 @@ TEST_F(RunPlayerModelShapeTest, LinkTargetsByTypeSideAndItemSlot) {
         bool right;
         std::string bone;
     };
-    for (const Case& c : std::vector<Case>{
-             {ECustomizeType::Hair, false, "Bip001 Head"},       {ECustomizeType::Hat, true, "Bip001 Head"},
-             {ECustomizeType::Mask, false, "Bip001 Head"},       {ECustomizeType::Armor, false, "Bip001 Spine1"},
-             {ECustomizeType::Cape, false, "Bip001 Spine1"},     {ECustomizeType::Shoulder, false, "Bip001 L UpperArm"},
-             {ECustomizeType::Shoulder, true, "Bip001 R UpperArm"}, {ECustomizeType::Bracelet, false, "Bip001 L Forearm"},
-             {ECustomizeType::Bracelet, true, "Bip001 R Forearm"},  {ECustomizeType::Belt, false, "Bip001 Pelvis"},
-             {ECustomizeType::Weapon, false, "Bip001 R Hand"},      {ECustomizeType::Shield, false, "Bip001 L Hand"},
-             {ECustomizeType::BaseBody, false, "PlayerModel"},      {ECustomizeType::None, false, "PlayerModel"}})
+    for (const Case& c : std::vector<Case>{{ECustomizeType::Hair, false, "Bip001 Head"},
+                                           {ECustomizeType::Hat, true, "Bip001 Head"},
+                                           {ECustomizeType::Mask, false, "Bip001 Head"},
+                                           {ECustomizeType::Armor, false, "Bip001 Spine1"},
+                                           {ECustomizeType::Cape, false, "Bip001 Spine1"},
+                                           {ECustomizeType::Shoulder, false, "Bip001 L UpperArm"},
+                                           {ECustomizeType::Shoulder, true, "Bip001 R UpperArm"},
+                                           {ECustomizeType::Bracelet, false, "Bip001 L Forearm"},
+                                           {ECustomizeType::Bracelet, true, "Bip001 R Forearm"},
+                                           {ECustomizeType::Belt, false, "Bip001 Pelvis"},
+                                           {ECustomizeType::Weapon, false, "Bip001 R Hand"},
+                                           {ECustomizeType::Shield, false, "Bip001 L Hand"},
+                                           {ECustomizeType::BaseBody, false, "PlayerModel"},
+                                           {ECustomizeType::None, false, "PlayerModel"}})
         EXPECT_EQ(name(bones.GetLinkTarget(c.type, root, c.right)), c.bone) << static_cast<int>(c.type);
-    const std::vector<std::string> slots{"PlayerModel", "Bip001 R Hand", "Bip001 L Hand", "Bip001 Head",
-                                         "Bip001 Spine1", "PlayerModel", "PlayerModel"};
+    const std::vector<std::string> slots{"PlayerModel",   "Bip001 R Hand", "Bip001 L Hand", "Bip001 Head",
+                                         "Bip001 Spine1", "PlayerModel",   "PlayerModel"};
     for (int type = 0; type <= 6; ++type)
         EXPECT_EQ(name(bones.GetLinkTarget(type, root)), slots[static_cast<std::size_t>(type)]) << type;
 }
@@ -93,7 +103,8 @@ TEST_F(RunPlayerModelShapeTest, BodyHairAndShouldersLandOnTheirBones) {
     EXPECT_EQ(LinkedBones(*model), (std::vector<std::string>{"Hair@Bip001 Head", "Pad_L@Bip001 L UpperArm",
                                                              "Pad_R@Bip001 R UpperArm"}));
     // Each renderer got its own clone of the row's material.
-    auto* hair = model->ListAppliedLinkedParts().front().objShape->GetComponentInChildren<engine::Renderer>(true);
+    auto* hair =
+        model->ListAppliedLinkedParts().front().objShape->GetComponentInChildren<engine::Renderer>(true);
     EXPECT_EQ(hair->sharedMaterials().front()->color(), kHairColor);
     EXPECT_NE(hair->sharedMaterials().front(), assets.materials["Mat_Hair"]);
 }
@@ -172,7 +183,8 @@ TEST_F(RunPlayerModelShapeTest, ItemsSwapByTypeAndSurviveANewOutfit) {
                                                            "Shield@Bip001 L Hand"}));
     const std::vector<std::int32_t> outfit{1001, 1008};
     model->LoadShape(&outfit);
-    EXPECT_EQ(LinkedBones(*model), (std::vector<std::string>{"Pad_L@Bip001 L UpperArm", "Pad_R@Bip001 R UpperArm"}));
+    EXPECT_EQ(LinkedBones(*model),
+              (std::vector<std::string>{"Pad_L@Bip001 L UpperArm", "Pad_R@Bip001 R UpperArm"}));
     EXPECT_EQ(ItemBones(*model).size(), 3u);
     // Rows of type 0 or past the slots land on the root; missing rows request nothing.
     model->LoadItem(Item(107));
@@ -207,9 +219,12 @@ TEST_F(RunPlayerModelShapeTest, NewRigKeepsPartsAndItemsOnTheSameBoneNames) {
     engine::Transform* oldHead = model->Bone_Data().transHead.Get();
     model->LoadBone(ModelAssets::Get().GetCharacterBone(0));
     EXPECT_NE(model->Bone_Data().transHead.Get(), oldHead);
-    EXPECT_EQ(model->ListAppliedLinkedParts().front().transShape->Parent(), model->Bone_Data().transHead.Get());
-    EXPECT_EQ(model->ListAppliedIngameItem().front().transShape->Parent(), model->Bone_Data().transRHand.Get());
-    EXPECT_EQ(model->ListAppliedParts().front().renderer->rootBone.Get(), model->Bone_Data().transCenter.Get());
+    EXPECT_EQ(model->ListAppliedLinkedParts().front().transShape->Parent(),
+              model->Bone_Data().transHead.Get());
+    EXPECT_EQ(model->ListAppliedIngameItem().front().transShape->Parent(),
+              model->Bone_Data().transRHand.Get());
+    EXPECT_EQ(model->ListAppliedParts().front().renderer->rootBone.Get(),
+              model->Bone_Data().transCenter.Get());
     EXPECT_EQ(LinkedBones(*model), (std::vector<std::string>{"Hair@Bip001 Head", "Pad_L@Bip001 L UpperArm",
                                                              "Pad_R@Bip001 R UpperArm"}));
 }
@@ -266,7 +281,8 @@ TEST_F(RunPlayerModelShapeTest, OverlayCoversRenderersOfAModelDressedWhileHidden
     const std::vector<std::int32_t> again{1002};
     model->LoadShape(&again);
     // The sword keeps one overlay, not one per outfit.
-    auto* sword = model->ListAppliedIngameItem().front().objShape->GetComponentInChildren<engine::Renderer>(true);
+    auto* sword =
+        model->ListAppliedIngameItem().front().objShape->GetComponentInChildren<engine::Renderer>(true);
     EXPECT_EQ(sword->sharedMaterials().size(), 2u);
     EXPECT_EQ(model->HitMaterials().size(), 2u);
 }
@@ -275,17 +291,18 @@ TEST_F(RunPlayerModelShapeTest, MonsterBringsItsSkeletonControllerAndParticles) 
     auto monsterController = std::make_shared<engine::AnimatorController>("SlimeController");
     monsterController->AddState("Bounce");
     monsterController->AddParameter("Die", engine::AnimatorControllerParameterType::Trigger);
-    auto source = std::make_shared<engine::Template>("Test/Slime", [monsterController](engine::GameObject& root) {
-        root.AddComponent<engine::Animator>()->runtimeAnimatorController(monsterController);
-        engine::GameObject* head = engine::GameObject::Create("Bip001 Head");
-        head->GetTransform()->SetParent(root.GetTransform(), false);
-        auto* body = head->AddComponent<engine::MeshRenderer>();
-        body->mesh.type = engine::PrimitiveType::Sphere;
-        engine::GameObject* sparks = engine::GameObject::Create("Sparks");
-        sparks->GetTransform()->SetParent(root.GetTransform(), false);
-        sparks->AddComponent<engine::ParticleSystem>();
-        sparks->AddComponent<engine::ParticleSystemRenderer>();
-    });
+    auto source =
+        std::make_shared<engine::Template>("Test/Slime", [monsterController](engine::GameObject& root) {
+            root.AddComponent<engine::Animator>()->runtimeAnimatorController(monsterController);
+            engine::GameObject* head = engine::GameObject::Create("Bip001 Head");
+            head->GetTransform()->SetParent(root.GetTransform(), false);
+            auto* body = head->AddComponent<engine::MeshRenderer>();
+            body->mesh.type = engine::PrimitiveType::Sphere;
+            engine::GameObject* sparks = engine::GameObject::Create("Sparks");
+            sparks->GetTransform()->SetParent(root.GetTransform(), false);
+            sparks->AddComponent<engine::ParticleSystem>();
+            sparks->AddComponent<engine::ParticleSystemRenderer>();
+        });
     assets.templates["Slime"] = std::make_shared<CodeModelTemplate>(source);
     RunPlayerModel* monster = manager->CreateMonsterModel(900, true, 1);
     ASSERT_NE(monster, nullptr);

@@ -20,9 +20,9 @@ namespace {
 using sim::QAnimationState;
 using S = QAnimationState;
 
-const std::vector<std::string> kAllTriggers{"Run",    "Jump",   "DoubleJump", "JumpFall",  "SuperJump", "Tired",
-                                            "Swim",   "Reaction", "Interaction", "Win",    "Defeat",    "Spawn",
-                                            "Die",    "Parrying", "ParryingOff", "Attack"};
+const std::vector<std::string> kAllTriggers{
+    "Run",         "Jump", "DoubleJump", "JumpFall", "SuperJump", "Tired",    "Swim",        "Reaction",
+    "Interaction", "Win",  "Defeat",     "Spawn",    "Die",       "Parrying", "ParryingOff", "Attack"};
 
 std::set<std::string> SetTriggers(const engine::Animator& animator) {
     std::set<std::string> out;
@@ -56,8 +56,8 @@ protected:
 // "Win" "Defeat" "Spawn". With every trigger set beforehand, what remains set shows both what was
 // reset and what fired.
 TEST_F(RunPlayerModelTest, TriggerTableOverEveryStateWithAndWithoutAttack) {
-    const std::set<std::string> M{"Run", "Jump", "DoubleJump", "JumpFall", "SuperJump", "Tired",
-                                  "Swim", "Reaction", "Interaction", "Win", "Defeat", "Spawn"};
+    const std::set<std::string> M{"Run",  "Jump",     "DoubleJump",  "JumpFall", "SuperJump", "Tired",
+                                  "Swim", "Reaction", "Interaction", "Win",      "Defeat",    "Spawn"};
     const auto mWithout = [&](std::initializer_list<std::string> keep) {
         std::set<std::string> out = AllBut({});
         for (const auto& t : M)
@@ -70,14 +70,22 @@ TEST_F(RunPlayerModelTest, TriggerTableOverEveryStateWithAndWithoutAttack) {
     };
     const std::set<std::string> attackRow{"Die", "Attack"};
     const std::vector<Case> cases{
-        {S::None, mWithout({"Run", "SuperJump"})},     {S::Idle, mWithout({"Run", "SuperJump"})},
-        {S::Run, mWithout({"Run", "SuperJump"})},      {S::JumpUp, mWithout({"Jump"})},
-        {S::JumpUp2, mWithout({"DoubleJump"})},        {S::JumpFall, mWithout({"JumpFall"})},
-        {S::Tired, mWithout({"Tired"})},               {S::Attack, attackRow},
-        {S::SuperJump, mWithout({"SuperJump"})},       {S::Interaction, mWithout({"Interaction"})},
-        {S::Hit, mWithout({"Reaction"})},              {S::Dance, mWithout({"Win"})},
-        {S::Die, mWithout({"SuperJump"})},             {S::Win, mWithout({"Win", "SuperJump"})},
-        {S::Defeat, mWithout({"Defeat", "SuperJump"})}, {S::Spawn, mWithout({"Spawn", "SuperJump"})},
+        {S::None, mWithout({"Run", "SuperJump"})},
+        {S::Idle, mWithout({"Run", "SuperJump"})},
+        {S::Run, mWithout({"Run", "SuperJump"})},
+        {S::JumpUp, mWithout({"Jump"})},
+        {S::JumpUp2, mWithout({"DoubleJump"})},
+        {S::JumpFall, mWithout({"JumpFall"})},
+        {S::Tired, mWithout({"Tired"})},
+        {S::Attack, attackRow},
+        {S::SuperJump, mWithout({"SuperJump"})},
+        {S::Interaction, mWithout({"Interaction"})},
+        {S::Hit, mWithout({"Reaction"})},
+        {S::Dance, mWithout({"Win"})},
+        {S::Die, mWithout({"SuperJump"})},
+        {S::Win, mWithout({"Win", "SuperJump"})},
+        {S::Defeat, mWithout({"Defeat", "SuperJump"})},
+        {S::Spawn, mWithout({"Spawn", "SuperJump"})},
     };
     for (const bool attacking : {false, true}) {
         for (const Case& c : cases) {
@@ -107,11 +115,21 @@ TEST_F(RunPlayerModelTest, SubStateTableAndTheReturnedState) {
         S returned;
     };
     const std::vector<Case> cases{
-        {S::Idle, 0, S::Idle},        {S::Run, 0, S::Run},           {S::JumpUp, 1, S::JumpUp},
-        {S::JumpUp2, 2, S::JumpUp2},  {S::JumpFall, 3, S::JumpFall}, {S::SuperJump, 5, S::SuperJump},
-        {S::Interaction, 6, S::Interaction}, {S::Attack, -2, S::Attack}, {S::Hit, -2, S::Run},
-        {S::Dance, 4, S::Run},        {S::None, -1, S::None},        {S::Tired, -1, S::Tired},
-        {S::Die, -1, S::Die},         {S::Win, -1, S::Win},          {S::Defeat, -1, S::Defeat},
+        {S::Idle, 0, S::Idle},
+        {S::Run, 0, S::Run},
+        {S::JumpUp, 1, S::JumpUp},
+        {S::JumpUp2, 2, S::JumpUp2},
+        {S::JumpFall, 3, S::JumpFall},
+        {S::SuperJump, 5, S::SuperJump},
+        {S::Interaction, 6, S::Interaction},
+        {S::Attack, -2, S::Attack},
+        {S::Hit, -2, S::Run},
+        {S::Dance, 4, S::Run},
+        {S::None, -1, S::None},
+        {S::Tired, -1, S::Tired},
+        {S::Die, -1, S::Die},
+        {S::Win, -1, S::Win},
+        {S::Defeat, -1, S::Defeat},
         {S::Spawn, -1, S::Spawn},
     };
     for (const Case& c : cases) {
@@ -282,7 +300,8 @@ TEST_F(RunPlayerModelTest, TargetColourOnlyOnTheLocalModelAndNeverOverAFlash) {
 }
 
 TEST_F(RunPlayerModelTest, RotationIsClampedToFifteenDegrees) {
-    for (const auto& [drag, turn] : std::vector<std::pair<float, float>>{{40, -15}, {-3, 3}, {-90, 15}, {10, -10}}) {
+    for (const auto& [drag, turn] :
+         std::vector<std::pair<float, float>>{{40, -15}, {-3, 3}, {-90, 15}, {10, -10}}) {
         RunPlayerModel* model = Shown();
         model->SetRotation(drag);
         const float yaw = model->_localEulerAngles().y;
@@ -401,8 +420,8 @@ TEST_F(RunPlayerModelTest, OverrideClipsByMotionType) {
     RunPlayerModel* model = Shown();
     model->OverrideAnimation(Motion::None, {clip("A")});
     model->OverrideAnimation(Motion::Run, {});
-    const auto* controller =
-        dynamic_cast<const engine::AnimatorOverrideController*>(model->GetAnimator()->runtimeAnimatorController().get());
+    const auto* controller = dynamic_cast<const engine::AnimatorOverrideController*>(
+        model->GetAnimator()->runtimeAnimatorController().get());
     for (const auto& [base, over] : controller->GetOverrides())
         EXPECT_EQ(over, nullptr) << base->name;
 }
@@ -439,7 +458,8 @@ TEST_F(RunPlayerModelTest, RigSwapInRealTimeKeepsTheAnimation) {
     EXPECT_TRUE(model->IsAnimationPlaying("Run"));
     EXPECT_FLOAT_EQ(model->GetAnimator()->GetFloat("Speed"), 1.0f);
     EXPECT_NE(model->Bone_Data().transHead.Get(), oldHead);
-    EXPECT_EQ(model->ListAppliedLinkedParts().front().transShape->Parent(), model->Bone_Data().transHead.Get());
+    EXPECT_EQ(model->ListAppliedLinkedParts().front().transShape->Parent(),
+              model->Bone_Data().transHead.Get());
 }
 
 }  // namespace

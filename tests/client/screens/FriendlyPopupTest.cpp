@@ -32,7 +32,8 @@ TEST(RoomCodeTest, ACodeIsTrimmedUpperCasedAndKeptOnlyWhenItIsOneToSixteenLetter
         {"../x", std::nullopt},
         {"\xc3\xa9t\xc3\xa9", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(friendly::NormaliseRoomCode(c.typed), c.sent) << "typed \"" << c.typed << "\"";
+    for (const auto& c : cases)
+        EXPECT_EQ(friendly::NormaliseRoomCode(c.typed), c.sent) << "typed \"" << c.typed << "\"";
 }
 
 class FriendlyPopupTest : public ::testing::Test, public LobbyFixture {
@@ -44,7 +45,8 @@ protected:
             "FriendlyMatchJoinPopUp_Empty,empty\nFriendlyMatchJoinPopUp_CantFind,cant find\n"
             "FriendlyMatchJoinPopUp_Full,full\nFriendlyMatchJoinPopUp_Closed,closed\n"
             "FriendlyMatchJoinPopUp_RegionDiff,region\nFriendlyMatchJoinPopUp_RegionDiff_Desc,region desc\n"
-            "FriendlyMatchJoinPopUp_VersionDiff,version\nFriendlyMatchJoinPopUp_VersionDiff_Desc,version desc\n"
+            "FriendlyMatchJoinPopUp_VersionDiff,version\nFriendlyMatchJoinPopUp_VersionDiff_Desc,version "
+            "desc\n"
             "MicrophonePermission_Desc_AOS,allow the microphone\n");
         AccountManager::Instance()->IsTutorialFinished(true);
     }
@@ -56,7 +58,8 @@ protected:
         return join;
     }
     bool InlineShows(PanelPopupFriendlyMatchJoin* join, const std::string& text) const {
-        return Shown(join->noti_nonValidCode) && !Shown(join->noti_inputCode) && join->noti_nonValidCode->text() == text;
+        return Shown(join->noti_nonValidCode) && !Shown(join->noti_inputCode) &&
+               join->noti_nonValidCode->text() == text;
     }
     bool HintShows(PanelPopupFriendlyMatchJoin* join) const {
         return Shown(join->noti_inputCode) && !Shown(join->noti_nonValidCode);
@@ -85,7 +88,8 @@ protected:
         Join(7001, "[ff0000]Master");
         Join(7002, "Third");
         EnterPhase(Phase::InGameReady);
-        auto* list = PrefabManager::Get<PanelPopupFriendlyMatchPlayerList>(IPanelPopupFriendlyMatchPlayerList::kName);
+        auto* list =
+            PrefabManager::Get<PanelPopupFriendlyMatchPlayerList>(IPanelPopupFriendlyMatchPlayerList::kName);
         UIPopupPanelManager::PlayPopup(list, true, UIPopupLevel::Bottom, true);
         driver.Step();
         return list;
@@ -109,7 +113,8 @@ TEST_F(FriendlyPopupTest, TypingUpperCasesAndJoinSendsTheTrimmedCode) {
     const auto searches = server->Requests<C2GS::SearchRoomReq>();
     ASSERT_EQ(searches.size(), 1u);
     ASSERT_TRUE(searches[0].RoomOptionsInfo);
-    const std::string* code = searches[0].RoomOptionsInfo->DictAddOption.Find(NC::ERoomAddOptionKey::RoomCode);
+    const std::string* code =
+        searches[0].RoomOptionsInfo->DictAddOption.Find(NC::ERoomAddOptionKey::RoomCode);
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(*code, "AB12");
     EXPECT_EQ(searches[0].RoomOptionsInfo->RoomType, NC::ERoomType::FriendlyMatch);
@@ -181,7 +186,8 @@ TEST_F(FriendlyPopupTest, AnyJoinAnswerClosesTheJoinPopupAtOnce) {
     server->SetRoomAnswers({answer});
     join->inputRoomCode->value("AB12");
     Tap(join->btnJoin.Get());
-    ASSERT_TRUE(StepUntil([&] { return !join->GetGameObject()->ActiveSelf(); })) << "the join answer closes it";
+    ASSERT_TRUE(StepUntil([&] { return !join->GetGameObject()->ActiveSelf(); }))
+        << "the join answer closes it";
     EXPECT_EQ(Sent<C2GS::JoinRoomReq>(), 1u);
 
     join = OpenJoin();
@@ -287,7 +293,8 @@ TEST_F(FriendlyPopupTest, TheMicrophoneWithoutPermissionExplainsInsteadOfTogglin
     list = OpenList();
     list->OnClickFunction(list->btnMic.Get());
     EXPECT_NE(voiceChat->IsMicMkuted(), before);
-    EXPECT_EQ(list->objMicOff->ActiveSelf(), voiceChat->IsMicMkuted()) << "the icons follow the manager's event";
+    EXPECT_EQ(list->objMicOff->ActiveSelf(), voiceChat->IsMicMkuted())
+        << "the icons follow the manager's event";
     EXPECT_NE(list->objMicOn->ActiveSelf(), voiceChat->IsMicMkuted());
 }
 
@@ -302,7 +309,8 @@ TEST_F(FriendlyPopupTest, TheKickIsOfferedOnlyToTheRoomMasterOnAnotherPlayerBefo
     Tap(settings->btnKickOut.Get());
     Flush();
     EXPECT_EQ(Kicks(), std::vector<std::int64_t>{7002});
-    EXPECT_TRUE(StepUntil([&] { return !settings->GetGameObject()->ActiveSelf(); }, 3)) << "kicking closes it";
+    EXPECT_TRUE(StepUntil([&] { return !settings->GetGameObject()->ActiveSelf(); }, 3))
+        << "kicking closes it";
 
     round->SetRoomMaster(7001);
     settings->Setup(CRoomUserInfo{7002, "Third"});

@@ -63,7 +63,8 @@ protected:
     void Config(std::map<std::string, std::string> values, std::map<std::string, std::string> ranking = {}) {
         values.emplace("Unused", "0");  // a table refuses an empty list
         ranking.emplace("Unused", "0");
-        ASSERT_TRUE(RT::CReferenceManager::Instance().RegisterRefCommonConfig(Rows<RT::CRefCommonConfig>(values)));
+        ASSERT_TRUE(
+            RT::CReferenceManager::Instance().RegisterRefCommonConfig(Rows<RT::CRefCommonConfig>(values)));
         ASSERT_TRUE(RT::CReferenceManager::Instance().RegisterRefRankPointRankingConfig(
             Rows<RT::CRefRankPointRankingConfig>(ranking)));
     }
@@ -205,7 +206,8 @@ TEST_F(HomeTest, TheMatchButtonSearchesWithARegionAndExplainsWithoutOne) {
     Tap(home->m_btnMatching.Get());
     EXPECT_EQ(Searches(), 1u);
     EXPECT_TRUE(client->IsLockRegion());
-    EXPECT_FALSE(home->IsRoutineRunning(home->m_CheckBestRegion)) << "the region lock stops the best-region check";
+    EXPECT_FALSE(home->IsRoutineRunning(home->m_CheckBestRegion))
+        << "the region lock stops the best-region check";
     const auto search = server->Requests<C2GS::SearchRandomRoomReq>().back();
     ASSERT_TRUE(search.RoomOptionsInfo);
     EXPECT_EQ(search.RoomOptionsInfo->RoomType, NC::ERoomType::Normal);
@@ -244,13 +246,17 @@ TEST_F(HomeTest, EachButtonOpensItsPopup) {
         engine::Ref<engine::GameObject> PanelHome::*button;
         const char* popup;
     } cases[] = {
-        {&PanelHome::m_btnSetting, "PanelPopupSetting"},     {&PanelHome::m_btnSkill, "PanelPopupSkill"},
-        {&PanelHome::m_btnSkillIcon, "PanelPopupSkill"},     {&PanelHome::m_btnMail, "PanelMail"},
-        {&PanelHome::m_btnCustomize, "PanelPopupCustomize"}, {&PanelHome::m_btnProfile, "PanelPopupCreateNickname"},
+        {&PanelHome::m_btnSetting, "PanelPopupSetting"},
+        {&PanelHome::m_btnSkill, "PanelPopupSkill"},
+        {&PanelHome::m_btnSkillIcon, "PanelPopupSkill"},
+        {&PanelHome::m_btnMail, "PanelMail"},
+        {&PanelHome::m_btnCustomize, "PanelPopupCustomize"},
+        {&PanelHome::m_btnProfile, "PanelPopupCreateNickname"},
         {&PanelHome::m_btnRanking, "PanelPopupRanking"},
     };
     Config({{"IsNotiPopUp", "1"}, {"NotiCoolTime", "999999"}});
-    engine::SettingsStore::Current()->SetString(PanelHome::kNotiOpenTimeKey, std::to_string(serverTime.Ticks()));
+    engine::SettingsStore::Current()->SetString(PanelHome::kNotiOpenTimeKey,
+                                                std::to_string(serverTime.Ticks()));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.popup);
         auto* home = OpenHome();

@@ -127,7 +127,9 @@ public:
     bool IsViewIn(engine::Vector3 pos) const override { return pos.x < viewRight; }
     bool IsTarget(const RunPlayerBase* player) const override { return player && player == cameraTarget; }
     // The UI point of a world point: the world x and y as they are.
-    engine::Vector3 Get3DPostoWorldPoint(engine::Vector3 worldPos) const override { return {worldPos.x, worldPos.y, 0}; }
+    engine::Vector3 Get3DPostoWorldPoint(engine::Vector3 worldPos) const override {
+        return {worldPos.x, worldPos.y, 0};
+    }
     RunPlayerBase* GetRunPlayer(std::int64_t pid) const override {
         for (FakeRunPlayer* p : players)
             if (p->pid == pid) return p;
@@ -176,9 +178,11 @@ public:
     ~HudFixture() { IHudMatchSource::Set(nullptr); }
 
     // An agent view of that PID and kind, with a roster entry.
-    FakeRunPlayer* AddPlayer(std::int64_t pid, Osvek::NetworkCommon::EPlayerType type = Osvek::NetworkCommon::EPlayerType::User,
+    FakeRunPlayer* AddPlayer(std::int64_t pid,
+                             Osvek::NetworkCommon::EPlayerType type = Osvek::NetworkCommon::EPlayerType::User,
                              std::string nickName = "") {
-        auto* player = engine::GameObject::Create("Player" + std::to_string(pid))->AddComponent<FakeRunPlayer>();
+        auto* player =
+            engine::GameObject::Create("Player" + std::to_string(pid))->AddComponent<FakeRunPlayer>();
         player->pid = pid;
         player->nickName = std::move(nickName);
         player->info = std::make_unique<FakePlayerInfo>(type);
@@ -188,8 +192,8 @@ public:
     // An active copy of a registered widget template under the HUD.
     template <class T>
     T* Instantiate(const char* name) {
-        engine::GameObject* go =
-            Utility::InstantiatePanel(std::string(kHudWidgetFolder) + name, hud->GetTransform(), engine::Vector3::Zero());
+        engine::GameObject* go = Utility::InstantiatePanel(std::string(kHudWidgetFolder) + name,
+                                                           hud->GetTransform(), engine::Vector3::Zero());
         if (!go) return nullptr;
         go->SetActive(true);
         return go->GetComponent<T>();
@@ -197,7 +201,8 @@ public:
     // Presses and releases a touch at the object's place on the screen, a frame each.
     void Tap(engine::GameObject* target) {
         ASSERT_NE(target, nullptr);
-        const engine::Vector2 s = camera->GetComponent<ui::UICamera>()->WorldToScreenPoint(target->GetTransform()->Position());
+        const engine::Vector2 s =
+            camera->GetComponent<ui::UICamera>()->WorldToScreenPoint(target->GetTransform()->Position());
         ui::UICamera::InjectPress({s.x, s.y});
         driver.Step();
         ui::UICamera::InjectRelease({s.x, s.y});
@@ -205,7 +210,9 @@ public:
     }
     static bool Shown(const engine::Ref<engine::GameObject>& go) { return go && go->ActiveInHierarchy(); }
     template <class T>
-    static bool Shown(const engine::Ref<T>& c) { return c && c->GetGameObject()->ActiveInHierarchy(); }
+    static bool Shown(const engine::Ref<T>& c) {
+        return c && c->GetGameObject()->ActiveInHierarchy();
+    }
 
     ScriptedMatch match;
     engine::GameObject* hud = nullptr;

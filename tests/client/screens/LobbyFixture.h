@@ -59,7 +59,9 @@ public:
         RoundManager::hooks() = RoundManager::Hooks{};
         RunNetworkManager::roomHooks() = RunNetworkManager::RoomHooks{};
         RoundManager::hooks().PID = [] { return AccountManager::Instance()->PID; };
-        RoundManager::hooks().IsInGameReadyPhase = [this] { return phases->CurrentPhase() == Phase::InGameReady; };
+        RoundManager::hooks().IsInGameReadyPhase = [this] {
+            return phases->CurrentPhase() == Phase::InGameReady;
+        };
         RoundManager::hooks().IsInGamePhase = [this] { return phases->CurrentPhase() == Phase::InGame; };
 
         PlatformPermission_Android::Reset();
@@ -71,7 +73,8 @@ public:
 
         phases = engine::GameObject::Create("PhaseManager")->AddComponent<PhaseManager>();
         for (int p = 0; p <= static_cast<int>(Phase::InGameResult); ++p)
-            phases->RegisterPhase(static_cast<Phase>(p), engine::GameObject::Create("phase")->AddComponent<NullPhase>());
+            phases->RegisterPhase(static_cast<Phase>(p),
+                                  engine::GameObject::Create("phase")->AddComponent<NullPhase>());
         round = engine::GameObject::Create("RoundManager")->AddComponent<RoundManager>();
         client = engine::GameObject::Create("ClientManager")->AddComponent<ClientManager>();
         client->FixedRegion("kr");
@@ -129,7 +132,8 @@ public:
     void EnterPhase(Phase phase) { phases->ChangePhase(phase, true, true, true, 0); }
 
     // A room of the given type as the flow holds it after a search or creation and the join.
-    void EnterRoom(NC::ERoomType type, std::uint8_t maxUsers, const std::string& code, std::int64_t masterPid) {
+    void EnterRoom(NC::ERoomType type, std::uint8_t maxUsers, const std::string& code,
+                   std::int64_t masterPid) {
         NC::CRoomOptionsInfo options;
         options.RoomType = type;
         options.MaxUserCnt = maxUsers;
@@ -185,7 +189,8 @@ public:
 
     // Seconds of game time in frames of 0.1 s.
     void Seconds(float seconds) {
-        for (float t = 0; t < seconds - 1e-4f; t += 0.1f) driver.Step(0.1f);
+        for (float t = 0; t < seconds - 1e-4f; t += 0.1f)
+            driver.Step(0.1f);
     }
 
     static constexpr std::int64_t kMarkerBase = 1'000'000'000;

@@ -41,8 +41,9 @@ class PanelCreateTest : public ::testing::Test, public test::StartupScreensFixtu
 protected:
     void SetUp() override {
         ASSERT_TRUE(CReferenceManager::Instance().Register<CRefCustomizeCharacter>(
-            {Row(1, 0, 1, 1001), Row(2, 2, 1, 1015), Row(3, 2, 2, 2002), Row(3, 3, 2, 2003), Row(4, 2, 2, 2004),
-             Row(5, 0, 2, 2005), Row(6, 0, 3, 3001), Row(7, 0, 4, 4001), Row(7, 2, 4, 4002)}));
+            {Row(1, 0, 1, 1001), Row(2, 2, 1, 1015), Row(3, 2, 2, 2002), Row(3, 3, 2, 2003),
+             Row(4, 2, 2, 2004), Row(5, 0, 2, 2005), Row(6, 0, 3, 3001), Row(7, 0, 4, 4001),
+             Row(7, 2, 4, 4002)}));
         CreationStage::Set(&stage);
         engine::Random::InitState(7);
         panel = PrefabManager::Get<PanelCreate>(IPanelCreate::kName);
@@ -62,7 +63,8 @@ protected:
     }
     UIObjectCreateSlot* SlotOf(int part) {
         for (UIObjectCreateSlot* slot : panel->Slots(panel->CurrentTab()))
-            if (slot->Item() && slot->Item()->CustomizePartsID == part && slot->GetGameObject()->ActiveSelf()) return slot;
+            if (slot->Item() && slot->Item()->CustomizePartsID == part && slot->GetGameObject()->ActiveSelf())
+                return slot;
         return nullptr;
     }
     void Pick(int part) {
@@ -73,7 +75,8 @@ protected:
     }
     std::vector<int> ListedParts() const {
         std::vector<int> parts;
-        for (const auto& row : panel->ListData()) parts.push_back(row->CustomizePartsID);
+        for (const auto& row : panel->ListData())
+            parts.push_back(row->CustomizePartsID);
         return parts;
     }
     std::vector<int> MarkedParts() {
@@ -98,8 +101,9 @@ TEST_F(PanelCreateTest, OpensOnTheBodyTabWithARandomLookTurnedAway) {
     EXPECT_EQ(static_cast<int>(panel->CurrentColor()), panel->Choice(Tab::BaseBody)->ColorVariation)
         << "the body tab takes its choice's own variation";
     // A body without variants lists the bodies without variants only.
-    const std::vector<int> bodies =
-        panel->Choice(Tab::BaseBody)->ColorVariation == 0 ? std::vector<int>{1001} : std::vector<int>{1001, 1015};
+    const std::vector<int> bodies = panel->Choice(Tab::BaseBody)->ColorVariation == 0
+                                        ? std::vector<int>{1001}
+                                        : std::vector<int>{1001, 1015};
     EXPECT_EQ(ListedParts(), bodies);
     // Every tab has a choice, and the parts go in the order body, hair, face, beard.
     const std::vector<std::int32_t>& parts = panel->ShapeParts();
@@ -133,7 +137,7 @@ TEST_F(PanelCreateTest, AColourChangeKeepsTheStyleWhereItHasThatColour) {
         std::vector<int> marked;
     };
     const Case cases[] = {
-        {Colour::Blonde, {2003, 2005}, 2003, {2003}},     // style 3 in blonde
+        {Colour::Blonde, {2003, 2005}, 2003, {2003}},  // style 3 in blonde
         {Colour::Black, {2002, 2004, 2005}, 2002, {2002}},
     };
     for (const Case& c : cases) {
@@ -172,7 +176,8 @@ TEST_F(PanelCreateTest, ATabWhoseChoiceHasNoVariantOpensInOrange) {
 TEST_F(PanelCreateTest, TheTurnSurvivesEveryReload) {
     ui::UIEventListener* drag = ui::UIEventListener::Get(panel->objDragCharacter.Get());
     ASSERT_TRUE(drag->onDrag.HasTargets());
-    drag->onDrag(panel->objDragCharacter.Get(), engine::Vector2{-40, 0});  // 20 degrees at half a degree a pixel
+    drag->onDrag(panel->objDragCharacter.Get(),
+                 engine::Vector2{-40, 0});  // 20 degrees at half a degree a pixel
     EXPECT_NEAR(Turn(), 355.0f, 0.01f);
     Tab(Tab::Hair);
     Colour(Colour::Black);
@@ -187,7 +192,8 @@ TEST_F(PanelCreateTest, CreateSendsThePartsInOrderAndClosingForgetsTheChoices) {
     Click(panel->btnCreate);
     ASSERT_FALSE(screenLog.empty());
     std::string expected = "create parts";
-    for (std::int32_t part : panel->ShapeParts()) expected += " " + std::to_string(part);
+    for (std::int32_t part : panel->ShapeParts())
+        expected += " " + std::to_string(part);
     EXPECT_EQ(screenLog.back(), expected);
 
     panel->IsCharacterCreateSuccess = true;

@@ -13,13 +13,15 @@ using UISound = CommonDefine::UISoundType;
 class PanelInGameResultTest : public ::testing::Test, public HudFixture {
 protected:
     // Shows the result screen as the result phase does, through the flow's name.
-    PanelInGameResult* Show(std::uint8_t rank, std::int32_t points, std::optional<CItemInfo> reward = std::nullopt) {
+    PanelInGameResult* Show(std::uint8_t rank, std::int32_t points,
+                            std::optional<CItemInfo> reward = std::nullopt) {
         ScriptedMatch::NotifyEndGame packet;
         packet.Rank = rank;
         packet.RankPoint = points;
         packet.RewardInfo = reward;
         match.endGame = packet;
-        auto* panel = dynamic_cast<PanelInGameResult*>(PrefabManager::Get<IPanelInGameResult>(IPanelInGameResult::kName));
+        auto* panel = dynamic_cast<PanelInGameResult*>(
+            PrefabManager::Get<IPanelInGameResult>(IPanelInGameResult::kName));
         if (panel) UIPopupPanelManager::Play(panel, UIPopupLevel::Bottom);
         driver.Step();
         return panel;
@@ -33,8 +35,8 @@ TEST_F(PanelInGameResultTest, RankMarksNumberAndSoundFollowTheRank) {
         UISound sound;
     };
     const Case cases[] = {
-        {1, "Rank1", UISound::Outgame_Result_1st},   {2, "Rank2", UISound::Outgame_Result_2nd},
-        {3, "Rank3", UISound::Outgame_Result_Other}, {0, "RankNone", UISound::Outgame_Result_Other},
+        {1, "Rank1", UISound::Outgame_Result_1st},      {2, "Rank2", UISound::Outgame_Result_2nd},
+        {3, "Rank3", UISound::Outgame_Result_Other},    {0, "RankNone", UISound::Outgame_Result_Other},
         {4, "RankNone", UISound::Outgame_Result_Other},
     };
     for (const Case& c : cases) {
@@ -42,7 +44,8 @@ TEST_F(PanelInGameResultTest, RankMarksNumberAndSoundFollowTheRank) {
         match.sounds.clear();
         PanelInGameResult* panel = Show(c.rank, 0);
         ASSERT_NE(panel, nullptr);
-        for (const auto* mark : {&panel->m_objRank1, &panel->m_objRank2, &panel->m_objRank3, &panel->m_objRankNone})
+        for (const auto* mark :
+             {&panel->m_objRank1, &panel->m_objRank2, &panel->m_objRank3, &panel->m_objRankNone})
             EXPECT_EQ((*mark)->ActiveSelf(), (*mark)->Name() == c.mark) << (*mark)->Name();
         EXPECT_EQ(panel->m_labelRank->text(), std::to_string(c.rank));
         EXPECT_EQ(match.sounds, (std::vector<UISound>{c.sound}));
@@ -70,7 +73,8 @@ TEST_F(PanelInGameResultTest, PointsAndRewardBoxes) {
 }
 
 TEST_F(PanelInGameResultTest, WithoutAStoredResultNothingIsFilled) {
-    auto* panel = dynamic_cast<PanelInGameResult*>(PrefabManager::Get<IPanelInGameResult>(IPanelInGameResult::kName));
+    auto* panel =
+        dynamic_cast<PanelInGameResult*>(PrefabManager::Get<IPanelInGameResult>(IPanelInGameResult::kName));
     ASSERT_NE(panel, nullptr);
     UIPopupPanelManager::Play(panel, UIPopupLevel::Bottom);
     driver.Step();

@@ -22,7 +22,8 @@ protected:
     }
     // Steps quarter-second frames for `seconds`.
     void Run(float seconds) {
-        for (float t = 0; t < seconds; t += 0.25f) driver.Step(0.25f);
+        for (float t = 0; t < seconds; t += 0.25f)
+            driver.Step(0.25f);
     }
 
     PanelIntroVideo* video = nullptr;

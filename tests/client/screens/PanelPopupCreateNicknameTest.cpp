@@ -91,8 +91,8 @@ TEST_F(PanelPopupCreateNicknameTest, NamesAreCheckedInOrderAndBadWordsRefusedOnT
         const bool enabled = c.typing == Error::None;
         EXPECT_EQ(Shown(popup->m_BtnOK), enabled) << c.typed;
         EXPECT_EQ(Shown(popup->m_BtnDisible), !enabled) << c.typed;
-        EXPECT_EQ(popup->m_labelError->color,
-                  enabled ? PanelPopupCreateNickname::kEnabledColor : PanelPopupCreateNickname::kDisabledColor)
+        EXPECT_EQ(popup->m_labelError->color, enabled ? PanelPopupCreateNickname::kEnabledColor
+                                                      : PanelPopupCreateNickname::kDisabledColor)
             << c.typed;
         popup->OnClickFuntion(popup->m_BtnOK.Get());
         EXPECT_EQ(popup->m_labelError->text(), c.label) << c.typed;

@@ -27,7 +27,8 @@ protected:
     // The start buttons as the player sees them: confirm, its disabled look, agree-to-all.
     std::string Buttons() const {
         return std::string(Shown(popup->buttonStart) ? "start" : "-") + " " +
-               (Shown(popup->objectNotStart) ? "notstart" : "-") + " " + (Shown(popup->buttonAllStart) ? "all" : "-");
+               (Shown(popup->objectNotStart) ? "notstart" : "-") + " " +
+               (Shown(popup->buttonAllStart) ? "all" : "-");
     }
 
     PanelPopupPlayTerms* popup = nullptr;
@@ -67,7 +68,8 @@ TEST_F(PanelPopupPlayTermsTest, TheStartButtonNeedsBothRequiredConsents) {
     Click(popup->buttonStart);
     EXPECT_EQ(ends, 1) << "closed at once";
     EXPECT_FALSE(popup->GetGameObject()->ActiveSelf());
-    EXPECT_FALSE(GDPRManager::Instance()->IsUnder16.has_value()) << "outside GDPR mode the answer stays unset";
+    EXPECT_FALSE(GDPRManager::Instance()->IsUnder16.has_value())
+        << "outside GDPR mode the answer stays unset";
 }
 
 TEST_F(PanelPopupPlayTermsTest, AgreeToAllClosesAtOnceWithEveryConsentGiven) {
@@ -128,7 +130,8 @@ TEST_F(PanelPopupPlayTermsTest, TheDetailPageShowsTheLinesOfTheLegalTextAsPlainT
     };
     EXPECT_EQ(shown(), (std::vector<std::string>{"one", "two", "three", "[ff0000]four", "five"}));
     ASSERT_EQ(popup->DetailLabels().size(), 5u);
-    for (const auto& label : popup->DetailLabels()) EXPECT_FALSE(label->supportEncoding) << "markup off";
+    for (const auto& label : popup->DetailLabels())
+        EXPECT_FALSE(label->supportEncoding) << "markup off";
 
     Click(popup->buttonDetailOK);
     EXPECT_EQ(popup->CurrentState(), State::Terms);
@@ -137,8 +140,9 @@ TEST_F(PanelPopupPlayTermsTest, TheDetailPageShowsTheLinesOfTheLegalTextAsPlainT
     driver.StepFrames(3);
     EXPECT_EQ(shown(), (std::vector<std::string>{"alpha", "", "gamma"}));
     EXPECT_EQ(popup->DetailLabels().size(), 5u) << "labels are reused, never destroyed";
-    EXPECT_EQ(legal.requested, (std::vector<std::string>{"https://legal.test/eula_page/privacy_policy_EN.txt",
-                                                         "https://legal.test/eula_page/terms_of_service_EN.txt"}));
+    EXPECT_EQ(legal.requested,
+              (std::vector<std::string>{"https://legal.test/eula_page/privacy_policy_EN.txt",
+                                        "https://legal.test/eula_page/terms_of_service_EN.txt"}));
 
     // A text that fails arrives as no lines: the page stays empty and the way back still works.
     legal.texts.clear();

@@ -23,9 +23,11 @@ protected:
         ASSERT_TRUE(loggedIn);
         localization::LocalizationManager::ImportCsv(
             "Keys,English [en]\nMatching_SearchingDesc,Searching\nFriendlyMatchRoom_WaitingDesc,Waiting\n"
-            "FriendlyMatchRoom_CodeCopied,Copied!\nTip_A,tip a\nTip_B,tip b\nTip_C,tip c\nTip_X,tip x\nTip_Y,tip y\n");
+            "FriendlyMatchRoom_CodeCopied,Copied!\nTip_A,tip a\nTip_B,tip b\nTip_C,tip c\nTip_X,tip "
+            "x\nTip_Y,tip y\n");
         std::vector<RT::RowRef<RT::CRefGameTip>> tips;
-        const std::pair<const char*, int> rows[] = {{"Tip_A", 1}, {"Tip_X", 0}, {"Tip_B", 1}, {"Tip_Y", 2}, {"Tip_C", 1}};
+        const std::pair<const char*, int> rows[] = {
+            {"Tip_A", 1}, {"Tip_X", 0}, {"Tip_B", 1}, {"Tip_Y", 2}, {"Tip_C", 1}};
         int id = 1;
         for (const auto& [term, using_] : rows) {
             auto row = std::make_shared<RT::CRefGameTip>();
@@ -51,7 +53,8 @@ protected:
         Join(OwnPID(), "Me");
         Join(7001, "Other");
         EnterPhase(Phase::InGameReady);
-        auto* popup = PrefabManager::Get<PanelPopupInGameReady_FriendlyMatch>(IPanelPopupInGameReady_FriendlyMatch::kName);
+        auto* popup = PrefabManager::Get<PanelPopupInGameReady_FriendlyMatch>(
+            IPanelPopupInGameReady_FriendlyMatch::kName);
         UIPopupPanelManager::PlayPopup(popup, false, UIPopupLevel::Bottom, true);
         driver.Step();
         return popup;
@@ -91,8 +94,8 @@ TEST_F(ReadyPopupTest, TheSearchingTextCyclesItsDotsEveryHalfSecond) {
         Seconds(0.5f);
         seen.push_back(popup->m_labelLoading->text());
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"Searching", "Searching.", "Searching..", "Searching...", "Searching",
-                                              "Searching."}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Searching", "Searching.", "Searching..", "Searching...",
+                                              "Searching", "Searching."}));
 }
 
 TEST_F(ReadyPopupTest, OnlyUsableTipsAppearAndATipStaysWhileThePopupIsOpen) {
@@ -106,7 +109,8 @@ TEST_F(ReadyPopupTest, OnlyUsableTipsAppearAndATipStaysWhileThePopupIsOpen) {
         popup->OutNow(false);
         driver.Step();
     }
-    for (const std::string& tip : shown) EXPECT_TRUE(tip == "tip a" || tip == "tip b" || tip == "tip c") << tip;
+    for (const std::string& tip : shown)
+        EXPECT_TRUE(tip == "tip a" || tip == "tip b" || tip == "tip c") << tip;
     EXPECT_GE(shown.size(), 2u) << "the tip is drawn at random";
 }
 
@@ -169,7 +173,8 @@ TEST_F(ReadyPopupTest, TheRoomCodeNamesTheVoiceChannel) {
 
 TEST_F(ReadyPopupTest, ThePlayerListButtonTogglesTheList) {
     auto* popup = OpenFriendly(OwnPID());
-    auto* list = PrefabManager::Get<PanelPopupFriendlyMatchPlayerList>(IPanelPopupFriendlyMatchPlayerList::kName);
+    auto* list =
+        PrefabManager::Get<PanelPopupFriendlyMatchPlayerList>(IPanelPopupFriendlyMatchPlayerList::kName);
     ASSERT_NE(list, nullptr);
     EXPECT_FALSE(list->GetGameObject()->ActiveSelf());
     Tap(popup->btnPlayerList.Get());

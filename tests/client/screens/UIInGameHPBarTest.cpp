@@ -11,7 +11,8 @@ using sim::QAgentState;
 class UIInGameHPBarTest : public ::testing::Test, public HudFixture {
 protected:
     void SetUp() override {
-        localization::LocalizationManager::ImportCsv("Keys,English [en],Korean [ko]\nBot_Sam,Robot Sam,로봇 샘\n");
+        localization::LocalizationManager::ImportCsv(
+            "Keys,English [en],Korean [ko]\nBot_Sam,Robot Sam,로봇 샘\n");
         bar = Instantiate<UIInGameHPBar>(UIInGameHPBar::kName);
         ASSERT_NE(bar, nullptr);
         player = AddPlayer(7, EPlayerType::User, "Ann");
@@ -34,7 +35,8 @@ protected:
     }
     int SeparatorsShown() const {
         int n = 0;
-        for (const auto& block : bar->m_sprHPBlock) n += block->GetGameObject()->ActiveSelf() ? 1 : 0;
+        for (const auto& block : bar->m_sprHPBlock)
+            n += block->GetGameObject()->ActiveSelf() ? 1 : 0;
         return n;
     }
     float EventFill() const { return bar->m_EventHPBar->fillAmount(); }
@@ -142,8 +144,10 @@ TEST_F(UIInGameHPBarTest, TheCameraRuleShowsAndHidesTheBar) {
         {"same room but off screen", QAgentState::Alive, QAgentState::Alive, 1, 2000, true, false},
         {"another room", QAgentState::Alive, QAgentState::Alive, 2, 0, true, false},
         {"the player died", QAgentState::Die, QAgentState::Alive, 1, 0, true, false},
-        {"only the camera's target is dead: kept shown", QAgentState::Alive, QAgentState::Die, 1, 0, true, true},
-        {"only the camera's target is dead: kept hidden", QAgentState::Alive, QAgentState::Die, 1, 0, false, false},
+        {"only the camera's target is dead: kept shown", QAgentState::Alive, QAgentState::Die, 1, 0, true,
+         true},
+        {"only the camera's target is dead: kept hidden", QAgentState::Alive, QAgentState::Die, 1, 0, false,
+         false},
     };
     BindFull(300);
     for (const Case& c : cases) {

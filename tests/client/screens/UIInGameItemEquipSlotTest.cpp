@@ -6,9 +6,9 @@
 namespace client::test {
 namespace {
 
+using VRAX::ReferenceTable::CReferenceManager;
 using VRAX::ReferenceTable::CRefIngameItem;
 using VRAX::ReferenceTable::CRefItemEffectGroup;
-using VRAX::ReferenceTable::CReferenceManager;
 
 constexpr std::int32_t kWeapon = 1;
 
@@ -24,11 +24,11 @@ class UIInGameItemEquipSlotTest : public ::testing::Test, public HudFixture {
 protected:
     void SetUp() override {
         ASSERT_TRUE(CReferenceManager::Instance().RegisterRefItemEffectGroup({
-            Effect(1, 1, 10), Effect(1, 2, 5),   // attack 10, health 5
-            Effect(2, 2, 8),                     // health 8
-            Effect(3, 3, 1),                     // attack wait 1
-            Effect(4, 1, 10),                    // attack 10
-            Effect(5, 1, 5), Effect(5, 2, 20),   // attack 5, health 20
+            Effect(1, 1, 10), Effect(1, 2, 5),  // attack 10, health 5
+            Effect(2, 2, 8),                    // health 8
+            Effect(3, 3, 1),                    // attack wait 1
+            Effect(4, 1, 10),                   // attack 10
+            Effect(5, 1, 5), Effect(5, 2, 20),  // attack 5, health 20
         }));
         slot = Instantiate<UIInGameItemEquipSlot>(UIInGameItemEquipSlot::kName);
         ASSERT_NE(slot, nullptr);
@@ -81,7 +81,8 @@ TEST_F(UIInGameItemEquipSlotTest, TheMarkComparesTheLastCommonEffectOfTheHeldIte
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (auto* mark : {&slot->m_objUp, &slot->m_objDown, &slot->m_objSame}) (*mark)->SetActive(true);
+        for (auto* mark : {&slot->m_objUp, &slot->m_objDown, &slot->m_objSame})
+            (*mark)->SetActive(true);
         Offer(c.offered);
         Hold(c.held);
         slot->InitItem(1);

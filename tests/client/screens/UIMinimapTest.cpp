@@ -26,9 +26,7 @@ protected:
         match.cameraTarget = follow;
     }
     // Rooms 1 to 3 at x 0, 80 and 400 with rooms of side 80.
-    void CreateMap() {
-        ASSERT_TRUE(minimap->Create({{1, 0, 0}, {2, 80, 0}, {3, 400, 40}}, 80, 1));
-    }
+    void CreateMap() { ASSERT_TRUE(minimap->Create({{1, 0, 0}, {2, 80, 0}, {3, 400, 40}}, 80, 1)); }
     UIMinimapRoom* Room(int id) const {
         for (const auto& room : minimap->m_listRooms)
             if (room->m_roomID == id) return room.Get();
@@ -36,10 +34,12 @@ protected:
     }
     std::vector<RoomState> States() const {
         std::vector<RoomState> states;
-        for (const auto& room : minimap->m_listRooms) states.push_back(room->State());
+        for (const auto& room : minimap->m_listRooms)
+            states.push_back(room->State());
         return states;
     }
-    float IconX(const std::map<std::uint8_t, engine::Ref<engine::GameObject>>& icons, std::uint8_t room) const {
+    float IconX(const std::map<std::uint8_t, engine::Ref<engine::GameObject>>& icons,
+                std::uint8_t room) const {
         return icons.at(room)->GetTransform()->LocalPosition().x;
     }
     // Follows room 1 and lets one frame end, so that the routine draws.
@@ -63,7 +63,8 @@ TEST_F(UIMinimapTest, RoomsAreLaidOutAroundTheMiddleOfTheirBoundingBox) {
     EXPECT_FLOAT_EQ(minimap->m_rate.x, 0.5875f);
     EXPECT_FLOAT_EQ(minimap->m_uiCenter.x, 0);
     ASSERT_EQ(minimap->m_listRooms.size(), 3u);
-    const std::tuple<int, float, float> expected[] = {{1, -117.5f, -11.75f}, {2, -70.5f, -11.75f}, {3, 117.5f, 11.75f}};
+    const std::tuple<int, float, float> expected[] = {
+        {1, -117.5f, -11.75f}, {2, -70.5f, -11.75f}, {3, 117.5f, 11.75f}};
     for (const auto& [id, x, y] : expected) {
         SCOPED_TRACE(id);
         ASSERT_NE(Room(id), nullptr);
@@ -99,7 +100,8 @@ TEST_F(UIMinimapTest, TheMapIsBuiltFromTheRoomsOfTheSimulationsFrame) {
     ASSERT_EQ(ids.size(), 9u);
     ASSERT_TRUE(minimap->Create(frame));
     ASSERT_EQ(minimap->m_listRooms.size(), ids.size());
-    for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(minimap->m_listRooms[i]->m_roomID, ids[i]) << "in the frame's order";
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(minimap->m_listRooms[i]->m_roomID, ids[i]) << "in the frame's order";
     EXPECT_FLOAT_EQ(minimap->m_rate.x, 47 / frame.Run().Common.RoomOneSideLenght.AsFloat());
     EXPECT_FLOAT_EQ(minimap->m_mapCenter.x, (minX + maxX) / 2);
     EXPECT_FALSE(minimap->Create(frame));
@@ -117,8 +119,9 @@ TEST_F(UIMinimapTest, TheDrawingAreaCentreComesFromTheEdgeMarkers) {
 }
 
 TEST_F(UIMinimapTest, RoomSpritesFollowTheirState) {
-    const std::pair<RoomState, const char*> cases[] = {
-        {RoomState::NotVisit, "MinimapRoomSub"}, {RoomState::Curr, "MinimapRoom"}, {RoomState::Visit, "MinimapRoom"}};
+    const std::pair<RoomState, const char*> cases[] = {{RoomState::NotVisit, "MinimapRoomSub"},
+                                                       {RoomState::Curr, "MinimapRoom"},
+                                                       {RoomState::Visit, "MinimapRoom"}};
     CreateMap();
     for (const auto& [state, sprite] : cases) {
         Room(1)->SetState(state);
@@ -178,11 +181,16 @@ TEST_F(UIMinimapTest, AChestIconHidesWhenTheLastUnopenedChestOfItsRoomWasOpened)
         bool shown;
     };
     const Case cases[] = {
-        {"another chest is still closed", sim::QInteractionType::Box, sim::QInteractionState::Complete, false, 0, true},
-        {"a start is not an opening", sim::QInteractionType::Box, sim::QInteractionState::Start, true, 0, true},
-        {"an item pick-up is not an opening", sim::QInteractionType::Item, sim::QInteractionState::Complete, true, 0, true},
-        {"empty chests shown by the configuration", sim::QInteractionType::Box, sim::QInteractionState::Complete, true, 1, true},
-        {"the last closed chest was opened", sim::QInteractionType::Box, sim::QInteractionState::Complete, true, 0, false},
+        {"another chest is still closed", sim::QInteractionType::Box, sim::QInteractionState::Complete, false,
+         0, true},
+        {"a start is not an opening", sim::QInteractionType::Box, sim::QInteractionState::Start, true, 0,
+         true},
+        {"an item pick-up is not an opening", sim::QInteractionType::Item, sim::QInteractionState::Complete,
+         true, 0, true},
+        {"empty chests shown by the configuration", sim::QInteractionType::Box,
+         sim::QInteractionState::Complete, true, 1, true},
+        {"the last closed chest was opened", sim::QInteractionType::Box, sim::QInteractionState::Complete,
+         true, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -273,7 +281,8 @@ TEST_F(UIMinimapTest, TheOwnPlayersRoomsAreRememberedAndWatchingShowsEveryRoomVi
     minimap->ResetHistory(false);
     EXPECT_EQ(States(), (std::vector<RoomState>{RoomState::Curr, RoomState::Visit, RoomState::Visit}));
     minimap->UpdateCurrRoom(3, watched);
-    EXPECT_EQ(minimap->m_listVisitedRoom, (std::vector<int>{1, 2})) << "a watched player's rooms are not the own";
+    EXPECT_EQ(minimap->m_listVisitedRoom, (std::vector<int>{1, 2}))
+        << "a watched player's rooms are not the own";
 
     match.cameraTarget = follow;
     follow->room = 3;
@@ -294,7 +303,8 @@ TEST_F(UIMinimapTest, TheArrowTurnsWithTheFacingAndTheMapScrollsUnderThePlayer) 
         SCOPED_TRACE(yaw);
         model->GetTransform()->SetRotation(engine::Quaternion::Euler({0, yaw, 0}));
         driver.Step();
-        EXPECT_NEAR(std::abs(minimap->transRotPointer->LocalRotation().EulerAngles().z - (arrow < 0 ? arrow + 360 : arrow)),
+        EXPECT_NEAR(std::abs(minimap->transRotPointer->LocalRotation().EulerAngles().z -
+                             (arrow < 0 ? arrow + 360 : arrow)),
                     0, 0.01f);
     }
     const engine::Vector3 offset = minimap->transMovePointer->LocalPosition();
@@ -302,7 +312,8 @@ TEST_F(UIMinimapTest, TheArrowTurnsWithTheFacingAndTheMapScrollsUnderThePlayer) 
     EXPECT_FLOAT_EQ(offset.y, -(0.5875f * (40 - 20)));
     follow->model = nullptr;
     driver.Step();
-    EXPECT_NEAR(minimap->transRotPointer->LocalRotation().EulerAngles().z, 0, 0.01f) << "no model: world forward";
+    EXPECT_NEAR(minimap->transRotPointer->LocalRotation().EulerAngles().z, 0, 0.01f)
+        << "no model: world forward";
 }
 
 TEST_F(UIMinimapTest, NothingIsDrawnBeforeACurrentRoomIsKnown) {
@@ -331,9 +342,9 @@ TEST_F(UIMinimapTest, TimersShowWholeSecondsLeftByAreaState) {
         double secondsShown;
     };
     const Case cases[] = {
-        {AreaState::None, 9.8f, true, false, 1},   {AreaState::None, 12, true, false, 0},
-        {AreaState::None, 2.5f, true, false, 8},   {AreaState::Waiting, 29.2f, true, true, 1},
-        {AreaState::Waiting, 31, true, true, 0},   {AreaState::Decrease, 0, false, false, -1},
+        {AreaState::None, 9.8f, true, false, 1}, {AreaState::None, 12, true, false, 0},
+        {AreaState::None, 2.5f, true, false, 8}, {AreaState::Waiting, 29.2f, true, true, 1},
+        {AreaState::Waiting, 31, true, true, 0}, {AreaState::Decrease, 0, false, false, -1},
         {AreaState::Stop, 0, false, false, -1},
     };
     for (const Case& c : cases) {
@@ -344,7 +355,8 @@ TEST_F(UIMinimapTest, TimersShowWholeSecondsLeftByAreaState) {
         EXPECT_EQ(minimap->m_objSpawnTime->ActiveSelf(), c.spawnShown);
         EXPECT_EQ(minimap->m_objNextMoveTime->ActiveSelf(), c.moveShown);
         if (c.secondsShown >= 0) {
-            const auto& label = c.state == AreaState::None ? minimap->m_labelSpawnTime : minimap->m_labelNextMoveTime;
+            const auto& label =
+                c.state == AreaState::None ? minimap->m_labelSpawnTime : minimap->m_labelNextMoveTime;
             EXPECT_EQ(label->text(), UIUtility::GetTimeString(c.secondsShown, false));
             if (c.secondsShown == 1) {
                 EXPECT_EQ(label->text(), "PublicTimeS 1");
@@ -380,7 +392,8 @@ TEST_F(UIMinimapTest, TheNextCircleAndTheClipRegionFollowTheAreaAndTheView) {
     }
     area.state = AreaState::None;
     driver.Step();
-    EXPECT_FALSE(minimap->m_sprNextCircle->GetGameObject()->ActiveSelf()) << "hidden on entering the spawn wait";
+    EXPECT_FALSE(minimap->m_sprNextCircle->GetGameObject()->ActiveSelf())
+        << "hidden on entering the spawn wait";
     area.state = AreaState::Waiting;
     area.nextCircle.reset();
     driver.Step();
@@ -403,13 +416,15 @@ TEST_F(UIMinimapTest, ClearRemovesEverythingBuilt) {
     minimap->AddObjectIcon_Monster(1, 0);
     minimap->AddObjectIcon_Chest(2, 0);
     std::vector<engine::Ref<engine::GameObject>> built;
-    for (const auto& room : minimap->m_listRooms) built.emplace_back(room->GetGameObject());
+    for (const auto& room : minimap->m_listRooms)
+        built.emplace_back(room->GetGameObject());
     built.push_back(minimap->m_dicMonsterIcons.at(1));
     built.push_back(minimap->m_dicBoxIcons.at(2));
     minimap->UpdateCurrRoom(2, follow);
     minimap->Clear();
     driver.Step();
-    for (const auto& object : built) EXPECT_FALSE(object);
+    for (const auto& object : built)
+        EXPECT_FALSE(object);
     EXPECT_TRUE(minimap->m_listRooms.empty());
     EXPECT_TRUE(minimap->m_listVisitedRoom.empty());
     EXPECT_TRUE(minimap->m_dicMonsterIcons.empty() && minimap->m_dicBoxIcons.empty());

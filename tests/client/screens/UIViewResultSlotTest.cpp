@@ -10,8 +10,8 @@ class UIViewResultSlotTest : public ::testing::Test, public HudFixture {
 protected:
     void SetUp() override {
         match.ownPid = 42;
-        engine::GameObject* go = Utility::InstantiatePanel(std::string(kHudWidgetFolder) + UIViewResultSlot::kName,
-                                                           hud->GetTransform(), {0, 200, 0});
+        engine::GameObject* go = Utility::InstantiatePanel(
+            std::string(kHudWidgetFolder) + UIViewResultSlot::kName, hud->GetTransform(), {0, 200, 0});
         ASSERT_NE(go, nullptr);
         go->SetActive(true);
         slot = go->GetComponent<UIViewResultSlot>();
@@ -28,8 +28,10 @@ protected:
 
 TEST_F(UIViewResultSlotTest, TheOwnPlateIsBlackOnItsColourAndOthersAreTheNameColourOnWhite) {
     const engine::Color black{0, 0, 0, 1}, white{1, 1, 1, 1};
-    const engine::Color own{255 / 255.0f, 132 / 255.0f, 135 / 255.0f, 1}, name{2 / 255.0f, 56 / 255.0f, 117 / 255.0f, 1};
-    const std::tuple<std::int64_t, engine::Color, engine::Color> cases[] = {{42, black, own}, {7, name, white}};
+    const engine::Color own{255 / 255.0f, 132 / 255.0f, 135 / 255.0f, 1},
+        name{2 / 255.0f, 56 / 255.0f, 117 / 255.0f, 1};
+    const std::tuple<std::int64_t, engine::Color, engine::Color> cases[] = {{42, black, own},
+                                                                            {7, name, white}};
     for (const auto& [pid, text, back] : cases) {
         SCOPED_TRACE(pid);
         slot->SetCommonSlot(pid, "[00ff00]Zed", EActionType::Died, 0, 0);
@@ -42,13 +44,15 @@ TEST_F(UIViewResultSlotTest, TheOwnPlateIsBlackOnItsColourAndOthersAreTheNameCol
 }
 
 TEST_F(UIViewResultSlotTest, ADeathShowsTheFailedMarkAloneAndTeamsTheirBackground) {
-    for (auto* mark : {&slot->m_objSuccess, &slot->m_obj1st, &slot->m_obj2nd, &slot->m_obj3rd, &slot->m_objScoreUp})
+    for (auto* mark :
+         {&slot->m_objSuccess, &slot->m_obj1st, &slot->m_obj2nd, &slot->m_obj3rd, &slot->m_objScoreUp})
         (*mark)->SetActive(true);
     slot->SetCommonSlot(7, "A", EActionType::GainItem, 0, 0);
     EXPECT_TRUE(slot->m_obj1st->ActiveSelf()) << "other kinds leave the marks";
     EXPECT_FALSE(slot->m_objFailed->ActiveSelf());
     slot->SetCommonSlot(7, "A", EActionType::Died, 0, 0);
-    for (auto* mark : {&slot->m_objSuccess, &slot->m_obj1st, &slot->m_obj2nd, &slot->m_obj3rd, &slot->m_objScoreUp})
+    for (auto* mark :
+         {&slot->m_objSuccess, &slot->m_obj1st, &slot->m_obj2nd, &slot->m_obj3rd, &slot->m_objScoreUp})
         EXPECT_FALSE((*mark)->ActiveSelf());
     EXPECT_TRUE(slot->m_objFailed->ActiveSelf());
     for (int team : {0, 1, 2, 3}) {

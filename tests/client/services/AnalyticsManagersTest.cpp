@@ -23,8 +23,9 @@ TEST_F(AnalyticsManagersTest, EachSdkStartsOnTheFirstFrameAndAnalyticsAnswersOnT
     driver.Step();
     EXPECT_TRUE(firebase->HasApp());
     EXPECT_EQ(MainThreadDispatcherTestAccess::PendingCount(), 0u);
-    EXPECT_EQ(SdkRecorder::Calls(), (Lines{"attribution.start k7qmw3tdp5ra production", "analytics.check",
-                                           "social.init", "social.activate_app", "crash.fatal_uncaught true"}));
+    EXPECT_EQ(SdkRecorder::Calls(),
+              (Lines{"attribution.start k7qmw3tdp5ra production", "analytics.check", "social.init",
+                     "social.activate_app", "crash.fatal_uncaught true"}));
 }
 
 TEST_F(AnalyticsManagersTest, TheChecksAnswerIsAppliedFromTheMainThreadQueue) {
@@ -34,7 +35,8 @@ TEST_F(AnalyticsManagersTest, TheChecksAnswerIsAppliedFromTheMainThreadQueue) {
     EXPECT_EQ(MainThreadDispatcherTestAccess::PendingCount(), 1u);
     engine::GameObject::DestroyImmediate(firebase->GetGameObject());
     driver.Step();
-    EXPECT_TRUE(sdk::SdkRecorder::CallsOf("crash.").empty()) << "an answer for a destroyed manager is dropped";
+    EXPECT_TRUE(sdk::SdkRecorder::CallsOf("crash.").empty())
+        << "an answer for a destroyed manager is dropped";
 }
 
 TEST_F(AnalyticsManagersTest, UnavailableAnalyticsLogsNothingWhileAttributionStillTracks) {
@@ -51,7 +53,8 @@ TEST_F(AnalyticsManagersTest, UnavailableAnalyticsLogsNothingWhileAttributionSti
     RunNetworkManager::roomHooks() = {};
     EXPECT_EQ(SdkRecorder::CallsOf("attribution.track"), (Lines{"attribution.track w6ck3r user_id=42"}));
     EXPECT_TRUE(SdkRecorder::CallsOf("analytics.event").empty());
-    EXPECT_TRUE(SdkRecorder::CallsOf("social.activate").empty()) << "no activation without an initialised SDK";
+    EXPECT_TRUE(SdkRecorder::CallsOf("social.activate").empty())
+        << "no activation without an initialised SDK";
 }
 
 TEST_F(AnalyticsManagersTest, TheFlowsLoginEventsCarryThePidWithRegisteredFirst) {
@@ -67,11 +70,12 @@ TEST_F(AnalyticsManagersTest, TheFlowsLoginEventsCarryThePidWithRegisteredFirst)
     InstallTutorialCompletedReport();
     RunNetworkManager::roomHooks().SendTutorialCompleted();
     RunNetworkManager::roomHooks() = {};
-    EXPECT_EQ(SdkRecorder::Calls(),
-              (Lines{"attribution.start k7qmw3tdp5ra production", "analytics.check", "crash.fatal_uncaught true",
-                     "attribution.track p9dx2e user_id=42", "attribution.track m4tz7b user_id=42",
-                     "attribution.track m4tz7b user_id=9007199254740993", "attribution.track w6ck3r user_id=42",
-                     "analytics.event tutorial_complete"}));
+    EXPECT_EQ(
+        SdkRecorder::Calls(),
+        (Lines{"attribution.start k7qmw3tdp5ra production", "analytics.check", "crash.fatal_uncaught true",
+               "attribution.track p9dx2e user_id=42", "attribution.track m4tz7b user_id=42",
+               "attribution.track m4tz7b user_id=9007199254740993", "attribution.track w6ck3r user_id=42",
+               "analytics.event tutorial_complete"}));
 }
 
 }  // namespace

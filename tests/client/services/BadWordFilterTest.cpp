@@ -67,15 +67,17 @@ TEST_F(BadWordFilterTest, MatchesAndMasksByTheListedWords) {
         {"myBADname", true, "my***name"},
         {"good", false, "good"},
         {"", false, ""},
-        {"badge", true, "***ge"},          // "bad" is listed before "badge"
+        {"badge", true, "***ge"},  // "bad" is listed before "badge"
         {"xab", true, "x**"},
-        {"abad", true, "**ad"},            // "ab" wins at 0, masking goes on after it
-        {"ÜNÏcode", true, "***code"},      // letters beyond ASCII fold too
-        {"a😀xb", true, "a***b"},           // the emoji counts two UTF-16 units
+        {"abad", true, "**ad"},        // "ab" wins at 0, masking goes on after it
+        {"ÜNÏcode", true, "***code"},  // letters beyond ASCII fold too
+        {"a😀xb", true, "a***b"},       // the emoji counts two UTF-16 units
         {"a.b", true, "***"},
-        {"axb", false, "axb"},              // the dot is a letter like any other
+        {"axb", false, "axb"},  // the dot is a letter like any other
         {"ba d", false, "ba d"},
-        {"\xff" "bad", true, "\xff***"},    // an ill-formed byte is kept and skipped
+        {"\xff"
+         "bad",
+         true, "\xff***"},  // an ill-formed byte is kept and skipped
     };
     for (const Case& c : cases) {
         EXPECT_EQ(BadWordFilter::hasBadwordContain(c.text), c.contains) << c.text;
@@ -86,7 +88,8 @@ TEST_F(BadWordFilterTest, MatchesAndMasksByTheListedWords) {
 
 TEST_F(BadWordFilterTest, AnEmptyWordAloneRefusesNothing) {
     BadWordFilter::SetWords({"", "  "});
-    EXPECT_TRUE(BadWordFilter::hasBadwordContain("  x"));  // "  " is a word as given; trimming is the parser's
+    EXPECT_TRUE(
+        BadWordFilter::hasBadwordContain("  x"));  // "  " is a word as given; trimming is the parser's
     EXPECT_FALSE(BadWordFilter::hasBadwordContain("plain"));
     BadWordFilter::SetWords({""});
     EXPECT_FALSE(BadWordFilter::hasBadwordContain("plain"));
@@ -95,7 +98,8 @@ TEST_F(BadWordFilterTest, AnEmptyWordAloneRefusesNothing) {
 
 TEST_F(BadWordFilterTest, ALongListScansWithoutARegularExpression) {
     std::vector<std::string> words;
-    for (int i = 0; i < 20000; ++i) words.push_back("w" + std::to_string(i) + "z");
+    for (int i = 0; i < 20000; ++i)
+        words.push_back("w" + std::to_string(i) + "z");
     BadWordFilter::SetWords(words);
     EXPECT_TRUE(BadWordFilter::hasBadwordContain("my W19999Z name"));
     EXPECT_FALSE(BadWordFilter::hasBadwordContain("my w20000z name"));

@@ -42,7 +42,8 @@ protected:
         std::optional<Lines> got;
         start(*GDPRManager::Instance(), [&](const Lines& lines) { got = lines; });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!got && std::chrono::steady_clock::now() < deadline) driver.Step();
+        while (!got && std::chrono::steady_clock::now() < deadline)
+            driver.Step();
         return got;
     }
 
@@ -52,11 +53,24 @@ protected:
 
 TEST_F(GDPRManagerTest, LanguageCodesComeFromTheSystemLanguage) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Arabic", "AR"},     {"French", "FR"},   {"German", "DE"},       {"Indonesian", "ID"},
-        {"Italian", "IT"},    {"Japanese", "JA"}, {"Korean", "KR"},       {"Portuguese", "PT-PT"},
-        {"Russian", "RU"},    {"Spanish", "ES-ES"}, {"Thai", "TH"},       {"Turkish", "TR"},
-        {"ChineseSimplified", "ZH-CN"}, {"ChineseTraditional", "ZH-TW"}, {"Chinese", "EN"},
-        {"Dutch", "EN"},      {"English", "EN"},  {"", "EN"},
+        {"Arabic", "AR"},
+        {"French", "FR"},
+        {"German", "DE"},
+        {"Indonesian", "ID"},
+        {"Italian", "IT"},
+        {"Japanese", "JA"},
+        {"Korean", "KR"},
+        {"Portuguese", "PT-PT"},
+        {"Russian", "RU"},
+        {"Spanish", "ES-ES"},
+        {"Thai", "TH"},
+        {"Turkish", "TR"},
+        {"ChineseSimplified", "ZH-CN"},
+        {"ChineseTraditional", "ZH-TW"},
+        {"Chinese", "EN"},
+        {"Dutch", "EN"},
+        {"English", "EN"},
+        {"", "EN"},
     };
     for (const auto& [language, code] : cases) {
         engine::Application::Device().systemLanguage = language;
@@ -94,12 +108,15 @@ TEST_F(GDPRManagerTest, TextsBecomeDisplayLines) {
         {"abcdefghijklmno", {"abcdefghij", "klmno"}},
         {"가나다라마바사아자차카", {"가나다라마바사아자차", "카"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(GDPRManager::ToLines(c.text), c.lines) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(GDPRManager::ToLines(c.text), c.lines) << c.text;
 }
 
 TEST_F(GDPRManagerTest, AFailedFetchStillCallsBackWithNoLines) {
     downloads.pollsUntilDone = 3;
-    const auto got = Fetch([](GDPRManager& m, GDPRManager::TextCallback cb) { m.GetText("https://legal.test/none", std::move(cb)); });
+    const auto got = Fetch([](GDPRManager& m, GDPRManager::TextCallback cb) {
+        m.GetText("https://legal.test/none", std::move(cb));
+    });
     ASSERT_TRUE(got);
     EXPECT_TRUE(got->empty());
     // Without a callback nothing is called and nothing breaks.
@@ -135,8 +152,10 @@ protected:
         GDPRManagerTest::SetUp();
         root = fs::path(::testing::TempDir()) / "legal_host";
         fs::create_directories(root / "eula_page");
-        std::ofstream(root / "eula_page" / "privacy_policy_EN.txt", std::ios::binary) << "Privacy\r\n\r\nWe keep little.\r\n";
-        std::ofstream(root / "eula_page" / "terms_of_service_EN.txt", std::ios::binary) << std::string(4096, 'x');
+        std::ofstream(root / "eula_page" / "privacy_policy_EN.txt", std::ios::binary)
+            << "Privacy\r\n\r\nWe keep little.\r\n";
+        std::ofstream(root / "eula_page" / "terms_of_service_EN.txt", std::ios::binary)
+            << std::string(4096, 'x');
         const auto issued = authority.IssueServerCertificate({"localhost"}, {"127.0.0.1"});
         servers::content::CContentHostSettings settings{"127.0.0.1", 0, root, {}};
         settings.MakeTlsServer = [issued] {

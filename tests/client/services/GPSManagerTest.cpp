@@ -76,8 +76,10 @@ TEST_F(GPSManagerTest, PermissionOutcomes) {
         ASSERT_TRUE(result);
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(*result, (c.success ? Result{true, 37.5, 127.0} : Result{false, 0, 0}));
-        if (c.success) EXPECT_EQ(service.calls, (std::vector<std::string>{"Start", "Stop"}));
-        else EXPECT_TRUE(service.calls.empty());
+        if (c.success)
+            EXPECT_EQ(service.calls, (std::vector<std::string>{"Start", "Stop"}));
+        else
+            EXPECT_TRUE(service.calls.empty());
     }
 }
 
@@ -117,7 +119,8 @@ TEST_F(GPSManagerTest, WaitsAtMostTwentySecondsAndStopsTheServiceOnEveryOutcome)
         // Quarter-second frames add up exactly, so each wait ends on the last frame of its second.
         for (int s = 1; s <= 25 && !result; ++s) {
             if (s == c.readyAfter) service.SetStatus(c.then);  // during wait number s
-            for (int f = 0; f < 4 && !result; ++f) driver.Step(0.25f);
+            for (int f = 0; f < 4 && !result; ++f)
+                driver.Step(0.25f);
         }
         ASSERT_TRUE(result) << c.readyAfter;
         EXPECT_EQ(calls, 1);

@@ -34,14 +34,13 @@ TEST_F(PlayTimeReportTest, FullMinutesAreReportedUpToTheTenth) {
         bool counting;
     };
     const Case cases[] = {
-        {0, 0, 1, {}, true},           // the first step runs at once
-        {59, 0, 60, {1}, true},        // the next logged-in second is the first full minute
-        {59, 1, 61, {1}, true},        // and the second after it sends nothing
-        {599, 0, 600, {10}, true},     // the tenth minute ...
-        {599, 1, 600, {10}, false},    // ... ends the routine
-        {600, 5, 600, {}, false},      // nothing starts at 600
-        {1000, 5, 1000, {}, false},
-        {119, 60, 180, {2, 3}, true},  // one report per minute
+        {0, 0, 1, {}, true},         // the first step runs at once
+        {59, 0, 60, {1}, true},      // the next logged-in second is the first full minute
+        {59, 1, 61, {1}, true},      // and the second after it sends nothing
+        {599, 0, 600, {10}, true},   // the tenth minute ...
+        {599, 1, 600, {10}, false},  // ... ends the routine
+        {600, 5, 600, {}, false},    // nothing starts at 600
+        {1000, 5, 1000, {}, false}, {119, 60, 180, {2, 3}, true},  // one report per minute
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("stored " + std::to_string(c.stored) + ", " + std::to_string(c.seconds) + " s");

@@ -20,7 +20,8 @@ protected:
 TEST_F(PushManagerTest, StartRegistersTheChannelThenClears) {
     auto* push = engine::GameObject::Create("Push")->AddComponent<PushManager>();
     driver.Step();
-    EXPECT_EQ(notifications.calls, (std::vector<std::string>{"RegisterNotificationChannel", "CancelAllNotifications"}));
+    EXPECT_EQ(notifications.calls,
+              (std::vector<std::string>{"RegisterNotificationChannel", "CancelAllNotifications"}));
     ASSERT_EQ(notifications.channels.size(), 1u);
     const sdk::NotificationChannel& channel = notifications.channels[0];
     EXPECT_EQ(channel.Id, "com.corvalen.tarvik");
@@ -28,7 +29,8 @@ TEST_F(PushManagerTest, StartRegistersTheChannelThenClears) {
     EXPECT_EQ(channel.Description, "Generic notifications");
     EXPECT_EQ(static_cast<int>(channel.importance), 2);
     EXPECT_TRUE(channel.Group.empty());
-    EXPECT_FALSE(channel.CanBypassDnd || channel.CanShowBadge || channel.EnableLights || channel.EnableVibration);
+    EXPECT_FALSE(channel.CanBypassDnd || channel.CanShowBadge || channel.EnableLights ||
+                 channel.EnableVibration);
     EXPECT_EQ(push->m_maxCount, 50);
     EXPECT_EQ(PushManager::Instance(), push);
 }
@@ -40,7 +42,8 @@ TEST_F(PushManagerTest, PauseAndResumeCancelEverythingAndScheduleNothing) {
     push->OnApplicationPause(true);
     EXPECT_EQ(notifications.calls, (std::vector<std::string>{"CancelAllNotifications"}));
     push->OnApplicationPause(false);
-    EXPECT_EQ(notifications.calls, (std::vector<std::string>{"CancelAllNotifications", "CancelAllNotifications"}));
+    EXPECT_EQ(notifications.calls,
+              (std::vector<std::string>{"CancelAllNotifications", "CancelAllNotifications"}));
     EXPECT_TRUE(notifications.sent.empty());
     push->MakePush();
     push->Return();

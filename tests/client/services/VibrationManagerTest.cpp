@@ -19,7 +19,8 @@ protected:
             if (call.target != "vibrator") continue;
             std::string line = call.method;
             if (!call.arguments.empty())
-                if (const auto* ms = std::get_if<std::int64_t>(&call.arguments[0])) line += " " + std::to_string(*ms);
+                if (const auto* ms = std::get_if<std::int64_t>(&call.arguments[0]))
+                    line += " " + std::to_string(*ms);
             out.push_back(line);
         }
         return out;
@@ -34,8 +35,8 @@ TEST_F(VibrationManagerTest, FixedLengthsWhileOnAndNothingWhileOff) {
     vibration->PlayVibrateHeavy();
     vibration->Revibrate(50);
     vibration->Stop();
-    EXPECT_EQ(VibratorCalls(), (std::vector<std::string>{"vibrate 300", "vibrate 600", "vibrate 900", "cancel",
-                                                         "vibrate 50", "cancel"}));
+    EXPECT_EQ(VibratorCalls(), (std::vector<std::string>{"vibrate 300", "vibrate 600", "vibrate 900",
+                                                         "cancel", "vibrate 50", "cancel"}));
     vibration->Vibrate(1000);
     vibration->IsOn(false);
     EXPECT_EQ(Utility::TryGetInt(VibrationManager::VIBRATION_ONOFF, -1), 0);

@@ -31,7 +31,8 @@ struct Sample {
 long Entries(const fs::path& folder) {
     std::error_code error;
     long count = 0;
-    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator(); it.increment(error))
+    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
+         it.increment(error))
         ++count;
     return count;
 }
@@ -59,8 +60,10 @@ TEST(MatchSoak, FourClientsPlayTwentyMatchesOverAJitteryRelayWithoutMismatchOrLe
     // for the match allows for that.
     std::string script = "wait-phase Main";
     for (int i = 0; i < kMatches; ++i)
-        script += "; request random-match; wait-phase InGame 150; wait-phase InGameResult 120; tap BtnResultClose; "
-                  "wait-phase Main; " + std::string(kBetweenMatches);
+        script +=
+            "; request random-match; wait-phase InGame 150; wait-phase InGameResult 120; tap BtnResultClose; "
+            "wait-phase Main; " +
+            std::string(kBetweenMatches);
     script += "; expect-no-notice; quit";
     ASSERT_TRUE(match.StartAll(script));
 
@@ -95,9 +98,11 @@ TEST(MatchSoak, FourClientsPlayTwentyMatchesOverAJitteryRelayWithoutMismatchOrLe
         EXPECT_FALSE(Has(logs[i], "QuantumOnChecksumError"));
         ASSERT_EQ(samples[i].size(), static_cast<std::size_t>(kMatches));
         std::string resident;
-        for (const Sample& s : samples[i]) resident += " " + std::to_string(s.ResidentKb);
+        for (const Sample& s : samples[i])
+            resident += " " + std::to_string(s.ResidentKb);
         std::printf("client %zu VmRSS kB after each match:%s\n", i, resident.c_str());
-        RecordProperty("client" + std::to_string(i) + "_vmrss_kb_last", std::to_string(samples[i].back().ResidentKb));
+        RecordProperty("client" + std::to_string(i) + "_vmrss_kb_last",
+                       std::to_string(samples[i].back().ResidentKb));
         // The first two matches start what lives for the process; after them nothing grows.
         const Sample& settled = samples[i][1];
         for (int m = 2; m < kMatches; ++m) {

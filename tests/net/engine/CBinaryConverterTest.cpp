@@ -254,9 +254,14 @@ TEST_F(BinaryConverter, EmptyDataIsAnArgumentErrorNamingBytes) {
     // Not a zeroed message marked incomplete: that would reach a handler as a real message.
     for (const auto& decode : std::vector<std::function<void()>>{
              [] { (void)DecodeAs<GoldenMessage>({}); },
-             [] { (void)Converter::Deserialize({}, *InitializeTestRegistry(), GoldenMessage::ProtocolData.ProtocolID, false); },
+             [] {
+                 (void)Converter::Deserialize({}, *InitializeTestRegistry(),
+                                              GoldenMessage::ProtocolData.ProtocolID, false);
+             },
              // Before the handler is looked up: an unknown id with no data is the same error.
-             [] { (void)Converter::Deserialize({}, *InitializeTestRegistry(), EProtocolID{424242}, false); }}) {
+             [] {
+                 (void)Converter::Deserialize({}, *InitializeTestRegistry(), EProtocolID{424242}, false);
+             }}) {
         try {
             decode();
             ADD_FAILURE() << "no error";
@@ -298,7 +303,8 @@ TEST_F(BinaryConverter, CollectionsOfOneMessageShareAMemoryLimit) {
             << e.what();
     }
     // The limit is per message: the next message starts afresh.
-    auto small = Converter::Deserialize(Hex("00 00 05 00 00 00 00 00 00 00"), *InitializeTestRegistry(), TestDefiner::Tree, false);
+    auto small = Converter::Deserialize(Hex("00 00 05 00 00 00 00 00 00 00"), *InitializeTestRegistry(),
+                                        TestDefiner::Tree, false);
     ASSERT_NE(small, nullptr);
     EXPECT_FALSE(small->IsDataMissing());
 }
@@ -364,14 +370,15 @@ TEST_F(BinaryConverter, DecodeFailuresAreReportedWithTheTypeName) {
 }
 
 TEST_F(BinaryConverter, DeserializeByIdFindsTheHandlersParameterType) {
-    auto decoded =
-        Converter::Deserialize(Hex("00 02 00 00 00 00 00 00 00 00 00 00 00"), *InitializeTestRegistry(), TestDefiner::Golden, false);
+    auto decoded = Converter::Deserialize(Hex("00 02 00 00 00 00 00 00 00 00 00 00 00"),
+                                          *InitializeTestRegistry(), TestDefiner::Golden, false);
     auto* golden = dynamic_cast<GoldenMessage*>(decoded.get());
     ASSERT_NE(golden, nullptr);
     EXPECT_EQ(golden->Level, 2);
 
     // A handler without parameter: nothing to decode into.
-    EXPECT_EQ(Converter::Deserialize(Hex("00"), *InitializeTestRegistry(), TestDefiner::Empty, false), nullptr);
+    EXPECT_EQ(Converter::Deserialize(Hex("00"), *InitializeTestRegistry(), TestDefiner::Empty, false),
+              nullptr);
 
     for (auto [id, text] : {std::pair{EProtocolID{12345}, "protocolMethod is null - 12345"},
                             std::pair{EProtocolID::None, "protocolMethod is null - None"}}) {
@@ -420,7 +427,8 @@ TEST_F(BinaryConverter, DeepNestingIsRefusedInsteadOfExhaustingTheStack) {
     for (int i = 0; i < 10000; ++i)
         for (uint8_t b : Hex("00 00 00 00 00 01 00 00 00"))
             bytes.push_back(b);
-    EXPECT_THROW((void)Converter::Deserialize(bytes, *InitializeTestRegistry(), TestDefiner::Tree, false), std::runtime_error);
+    EXPECT_THROW((void)Converter::Deserialize(bytes, *InitializeTestRegistry(), TestDefiner::Tree, false),
+                 std::runtime_error);
 }
 
 TEST_F(BinaryConverter, RecordsNestUpToTheLimitAndEachMessageCountsAfresh) {

@@ -129,24 +129,27 @@ TEST(CCompressor, DecompressingIntoAKeptBufferAgreesWithTheOneShotForm) {
     // Large blocks before small ones and stored blocks between them: the answer is exactly the data,
     // whatever the buffer held; a stored block is answered from the block itself.
     std::vector<std::uint8_t> kept;
-    for (const auto& data : {Repetitive(70000), Repetitive(100), Noise(500, 3), Repetitive(0), Repetitive(20000)}) {
+    for (const auto& data :
+         {Repetitive(70000), Repetitive(100), Noise(500, 3), Repetitive(0), Repetitive(20000)}) {
         const auto block = CCompressor::Compress(data);
         const auto answer = CCompressor::Decompress(block, kept);
         EXPECT_EQ(std::vector<std::uint8_t>(answer.begin(), answer.end()), data) << data.size();
         const bool stored = Field(block, 4) >= Field(block, 0);
         EXPECT_EQ(answer.data() == block.data() + 8, stored) << data.size();
     }
-    EXPECT_THROW((void)CCompressor::Decompress(HexBytes("0a 00 00 00 05 00 00 00 ff"), kept), std::runtime_error);
+    EXPECT_THROW((void)CCompressor::Decompress(HexBytes("0a 00 00 00 05 00 00 00 ff"), kept),
+                 std::runtime_error);
 }
 
 TEST(CCompressor, CompressingIntoAKeptBufferAgreesWithTheOneShotForm) {
     // Large blocks before small ones, stored blocks and empty data between them: the answer is exactly
     // the one-shot block, whatever the buffer held before.
     std::vector<std::uint8_t> kept;
-    for (const auto& data : {Repetitive(70000), Repetitive(100), Noise(500, 4), Repetitive(0), Noise(3, 5),
-                             Repetitive(20000)}) {
+    for (const auto& data :
+         {Repetitive(70000), Repetitive(100), Noise(500, 4), Repetitive(0), Noise(3, 5), Repetitive(20000)}) {
         const auto answer = CCompressor::Compress(data, kept);
-        EXPECT_EQ(std::vector<std::uint8_t>(answer.begin(), answer.end()), CCompressor::Compress(data)) << data.size();
+        EXPECT_EQ(std::vector<std::uint8_t>(answer.begin(), answer.end()), CCompressor::Compress(data))
+            << data.size();
         EXPECT_EQ(answer.data(), kept.data()) << data.size();
         EXPECT_EQ(CCompressor::Decompress(answer), data) << data.size();
     }

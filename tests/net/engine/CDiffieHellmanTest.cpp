@@ -22,9 +22,9 @@ struct KeyAgreementTestAccess {
 }  // namespace VRAX::Engine::NetworkCommon
 
 using VRAX::Engine::NetworkCommon::CCryptographicKey;
-using VRAX::Engine::NetworkCommon::KeyAgreementTestAccess;
 using VRAX::Engine::NetworkCommon::CDiffieHellman;
 using VRAX::Engine::NetworkCommon::ECryptographicKeySize;
+using VRAX::Engine::NetworkCommon::KeyAgreementTestAccess;
 
 namespace {
 
@@ -237,8 +237,8 @@ TEST(CDiffieHellman, RefusesAPrivateValueOfZeroOrAtOrAboveTheModulus) {
     auto pPlusOne = p256;
     ++pPlusOne.back();
     const std::pair<const char*, std::vector<std::uint8_t>> refused[] = {
-        {"empty", {}}, {"zero", {0}}, {"zeros", std::vector<std::uint8_t>(32, 0)}, {"P", p256},
-        {"P + 1", pPlusOne}, {"all ones", std::vector<std::uint8_t>(33, 0xff)},
+        {"empty", {}}, {"zero", {0}},       {"zeros", std::vector<std::uint8_t>(32, 0)},
+        {"P", p256},   {"P + 1", pPlusOne}, {"all ones", std::vector<std::uint8_t>(33, 0xff)},
     };
     for (const auto& [name, x] : refused)
         EXPECT_THROW((void)KeyAgreementTestAccess::Pair(256, x), std::invalid_argument) << name;

@@ -170,10 +170,12 @@ TEST(CEncryptor, EncryptingIntoACallersBufferGivesTheOneShotCipherText) {
         const std::span<std::uint8_t> room = std::span(buffer).subspan(17, sealed.size());
         EXPECT_EQ(CEncryptor::Encrypt(key, plain, room), sealed.size()) << size;
         EXPECT_TRUE(std::equal(sealed.begin(), sealed.end(), buffer.begin() + 17)) << size;
-        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + 17, [](std::uint8_t b) { return b == 0xCC; }));
+        EXPECT_TRUE(
+            std::all_of(buffer.begin(), buffer.begin() + 17, [](std::uint8_t b) { return b == 0xCC; }));
         EXPECT_TRUE(std::all_of(buffer.end() - 3, buffer.end(), [](std::uint8_t b) { return b == 0xCC; }));
 
-        EXPECT_THROW((void)CEncryptor::Encrypt(key, plain, room.first(room.size() - 1)), std::invalid_argument);
+        EXPECT_THROW((void)CEncryptor::Encrypt(key, plain, room.first(room.size() - 1)),
+                     std::invalid_argument);
     }
     std::vector<std::uint8_t> room(16);
     EXPECT_THROW((void)CEncryptor::Encrypt(std::vector<std::uint8_t>(20), Utf8Bytes("x"), std::span(room)),

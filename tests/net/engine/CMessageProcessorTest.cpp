@@ -124,11 +124,11 @@ TEST_F(Processor, ReceiveOrderingDeliversInOrderOnce) {
     const EProtocolID quiet = FrameDefiner::Quiet;
     const Step steps[] = {
         {1, small, {1}},
-        {3, small, {}},                   // a gap holds it
-        {3, small, {}},                   // the first buffered copy stays
-        {2, small, {2, 3}},               // the gap fills
-        {2, small, {}},                   // a duplicate of a delivered frame
-        {0, small, {}},                   // numbered but at or below the last: dropped
+        {3, small, {}},      // a gap holds it
+        {3, small, {}},      // the first buffered copy stays
+        {2, small, {2, 3}},  // the gap fills
+        {2, small, {}},      // a duplicate of a delivered frame
+        {0, small, {}},      // numbered but at or below the last: dropped
         {-5, small, {}},
         {CMessage::UnsequencedNum, quiet, {CMessage::UnsequencedNum}},  // never numbered: at once
         {4, small, {4}},

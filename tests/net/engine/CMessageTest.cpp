@@ -8,9 +8,9 @@
 #include <memory>
 #include <thread>
 
+#include "net/engine/C2SSystemProtocolData.h"
 #include "net/engine/CCompressor.h"
 #include "net/engine/CEncryptor.h"
-#include "net/engine/C2SSystemProtocolData.h"
 #include "tests/net/engine/FrameTestProtocol.h"
 #include "tests/net/engine/TestBytes.h"
 
@@ -100,8 +100,8 @@ TEST_F(CMessageTest, OnlyResendableIdsTakeASequenceNumber) {
         std::int64_t expected;
     };
     const Case cases[] = {
-        {EProtocolID{202}, CMessage::UnsequencedNum},     // system
-        {EProtocolID{101}, CMessage::UnsequencedNum},     // system
+        {EProtocolID{202}, CMessage::UnsequencedNum},  // system
+        {EProtocolID{101}, CMessage::UnsequencedNum},  // system
         {FrameDefiner::Quiet, 7},  // the registry's answer for it is the numbering side's to ask
         {FrameDefiner::Numbered, 7},
         {EProtocolID{1000000}, 7},  // the bulk message is numbered as a whole
@@ -254,7 +254,8 @@ TEST_F(CMessageTest, ParsingToleratesCutAndOverlongFrames) {
 
 TEST_F(CMessageTest, AProtocolBuffersFrameIsRefused) {
     const CMessage frame(HexBytes("01 00 00 00 00 00 00 00 10 27 00 00 08 02 00 00 00 00 01"));
-    const std::string error = ErrorOf([&] { (void)frame.ToProtocolData(*InitializeFrameTestRegistry(), kNoKey); });
+    const std::string error =
+        ErrorOf([&] { (void)frame.ToProtocolData(*InitializeFrameTestRegistry(), kNoKey); });
     EXPECT_NE(error.find("Failed to deserialize"), std::string::npos) << error;
 }
 
@@ -331,7 +332,8 @@ TEST_F(CMessageTest, AFrameWhoseDataIsEmptyOnceUnpackedIsRefused) {
         for (int i = 0; i < 4; ++i)
             frame.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
         frame.insert(frame.end(), c.data.begin(), c.data.end());
-        const std::string error = ErrorOf([&] { (void)CMessage(frame).ToProtocolData(*InitializeFrameTestRegistry(), kKey); });
+        const std::string error =
+            ErrorOf([&] { (void)CMessage(frame).ToProtocolData(*InitializeFrameTestRegistry(), kKey); });
         EXPECT_NE(error.find("'bytes'"), std::string::npos) << int{c.option} << ": " << error;
     }
 }
@@ -345,7 +347,8 @@ TEST_F(CMessageTest, FramesOfEverySizeInTurnOnOneThreadDecodeToWhatWasSent) {
         std::size_t EncodedSize;  // 0: the encrypted message
         std::uint8_t Fill;
     };
-    const Step steps[] = {{70000, 1}, {0, 0}, {200, 2}, {(std::size_t{1} << 20) + 4096, 3}, {12000, 4}, {0, 0}, {6, 5}};
+    const Step steps[] = {{70000, 1}, {0, 0}, {200, 2}, {(std::size_t{1} << 20) + 4096, 3},
+                          {12000, 4}, {0, 0}, {6, 5}};
     for (const Step& step : steps) {
         CMessage sent;
         BlobMessage blob;

@@ -7,8 +7,8 @@
 #include "net/engine/CBinaryConverter.h"
 #include "net/engine/CExtensionMethod.h"
 #include "net/engine/CProtocolMethod.h"
-#include "tests/support/Hex.h"
 #include "tests/net/engine/TestProtocol.h"
+#include "tests/support/Hex.h"
 
 namespace test_protocol {
 using test_support::Hex;
@@ -187,11 +187,11 @@ TEST(ProtocolMethodManager, WhatWasRegisteredBeforeAFaultStays) {
 
 // Each end of a connection builds the registry of its own handlers; building one changes no other.
 TEST(ProtocolMethodManager, RegistriesOfTwoModulesLiveSideBySide) {
-    const CProtocolAssembly withoutHandlers{"Other",
-                                            {CProtocolClass::Definer<TestDefiner>(),
-                                             CProtocolClass::ContentsHandler<EmptyContentsHandler>("C"),
-                                             CProtocolClass::ContentsHandler<ContentsHandlerForUndeclared>("U")},
-                                            {}};
+    const CProtocolAssembly withoutHandlers{
+        "Other",
+        {CProtocolClass::Definer<TestDefiner>(), CProtocolClass::ContentsHandler<EmptyContentsHandler>("C"),
+         CProtocolClass::ContentsHandler<ContentsHandlerForUndeclared>("U")},
+        {}};
     const CProtocolAssembly undeclaredDefined = [] {
         CProtocolAssembly assembly = TestAssembly();
         assembly.Classes.push_back(CProtocolClass::Definer<Extra>());
@@ -209,7 +209,8 @@ TEST(ProtocolMethodManager, RegistriesOfTwoModulesLiveSideBySide) {
     EXPECT_EQ(first->FindProtocolName(EProtocolID{55555}), "");
     ASSERT_NE(second->FindProtocolMethod(EProtocolID{55555}), nullptr);
     EXPECT_EQ(second->FindProtocolName(EProtocolID{55555}), "Extra.Unknown");
-    EXPECT_NE(first->FindProtocolMethod(TestDefiner::Golden), second->FindProtocolMethod(TestDefiner::Golden));
+    EXPECT_NE(first->FindProtocolMethod(TestDefiner::Golden),
+              second->FindProtocolMethod(TestDefiner::Golden));
     for (const auto& registry : {first, second}) {
         EXPECT_EQ(registry->FindProtocolName(BulkProtocol::NotifyMessages), "BulkProtocol.NotifyMessages");
         EXPECT_NE(registry->FindProtocolMethod(BulkProtocol::NotifyMessages), nullptr);
@@ -223,9 +224,16 @@ TEST(ProtocolMethodManager, LookupsAtTheEdgesOfTheIdRanges) {
     assembly.Classes.push_back(CProtocolClass::Definer<Edges>());
     const CProtocolMethodManager::Ptr registry = CProtocolMethodManager::Create(assembly);
     const std::pair<std::int32_t, const char*> cases[] = {
-        {65535, "Edges.Top"},  {65536, "Edges.Above"}, {2147483647, "Edges.Max"},  {65534, ""},
-        {65537, ""},           {-1, ""},               {-2147483647 - 1, ""},      {0, ""},
-        {10000, "TestProtocol.Golden"},                {1000000, "BulkProtocol.NotifyMessages"},
+        {65535, "Edges.Top"},
+        {65536, "Edges.Above"},
+        {2147483647, "Edges.Max"},
+        {65534, ""},
+        {65537, ""},
+        {-1, ""},
+        {-2147483647 - 1, ""},
+        {0, ""},
+        {10000, "TestProtocol.Golden"},
+        {1000000, "BulkProtocol.NotifyMessages"},
     };
     for (auto [id, name] : cases) {
         EXPECT_EQ(registry->FindProtocolName(EProtocolID{id}), name) << id;
@@ -269,7 +277,8 @@ TEST_F(Registry, IdsUpTo998AreSystemAndFrom999Contents) {
     const CProtocolMethod* auth = R().FindProtocolMethod(S2CSystemProtocol::AuthAck);
     ASSERT_NE(auth, nullptr);
     ASSERT_NE(auth->ParameterPreparedType(), nullptr);
-    EXPECT_EQ(auth->ParameterPreparedType()->FullName(), "VRAX.Engine.NetworkCommon.S2CSystemProtocolData+CAuthAck");
+    EXPECT_EQ(auth->ParameterPreparedType()->FullName(),
+              "VRAX.Engine.NetworkCommon.S2CSystemProtocolData+CAuthAck");
     const CProtocolMethod* bulk = R().FindProtocolMethod(BulkProtocol::NotifyMessages);
     ASSERT_NE(bulk, nullptr);
     EXPECT_EQ(bulk->ParameterPreparedType()->FullName(), "VRAX.Engine.NetworkCommon.CPData_NotifyMessages");

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "net/engine/CSampling.h"
-#include "net/engine/NetClock.h"
 #include "net/engine/CWebSocket.h"
+#include "net/engine/NetClock.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ TEST(NetClock, DateTimeText) {
         {DateTime::UnixEpochTicks, "1970-01-01 00:00:00"},
         {0, "0001-01-01 00:00:00"},
         {DateTime::MaxTicks, "9999-12-31 23:59:59"},
-        {DateTime::UnixEpochTicks + 951782400LL * TicksPerSecond + 3723 * TicksPerSecond, "2000-02-29 01:02:03"},
+        {DateTime::UnixEpochTicks + 951782400LL * TicksPerSecond + 3723 * TicksPerSecond,
+         "2000-02-29 01:02:03"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatDateTime(DateTime{c.Ticks}), c.Text);
@@ -87,8 +88,8 @@ TEST(WebSocketAddress, Parse) {
         EXPECT_EQ(address.Port, c.Port) << c.Uri;
         EXPECT_EQ(address.Target, c.Target) << c.Uri;
     }
-    for (const char* bad : {"http://host/", "ws://", "ws://:80/", "ws://host:0/", "ws://host:99999/", "ws://host:x/",
-                            "ws://user@host/", "wss://[::1/"})
+    for (const char* bad : {"http://host/", "ws://", "ws://:80/", "ws://host:0/", "ws://host:99999/",
+                            "ws://host:x/", "ws://user@host/", "wss://[::1/"})
         EXPECT_THROW((void)CWebSocketAddress::Parse(bad), std::invalid_argument) << bad;
 }
 

@@ -153,9 +153,11 @@ TEST(CWebSocket, AMessageAboveTheReadLimitEndsTheConnectionUndelivered) {
     ASSERT_TRUE(received.WaitFor([&] { return received.Opened; })) << "no connection within the deadline";
 
     socket.Send(Pattern(4000, 6));
-    ASSERT_TRUE(received.WaitFor([&] { return received.Messages.size() == 1; })) << "no echo within the deadline";
+    ASSERT_TRUE(received.WaitFor([&] { return received.Messages.size() == 1; }))
+        << "no echo within the deadline";
     socket.Send(Pattern(4001, 7));
-    ASSERT_TRUE(received.WaitFor([&] { return received.Closed; })) << "the connection outlived an over-long message";
+    ASSERT_TRUE(received.WaitFor([&] { return received.Closed; }))
+        << "the connection outlived an over-long message";
     socket.Dispose();
     ASSERT_EQ(received.Messages.size(), 1u);
     EXPECT_EQ(received.Messages[0], Pattern(4000, 6));

@@ -307,5 +307,6 @@ TEST(JsonConvert, TextNestedDeeperThanTheLimitIsNotJson) {
         EXPECT_EQ(JsonConvert::IsWithinDepth(c.Text), c.Within) << c.Text.substr(0, 60);
         EXPECT_EQ(JsonConvert::Parse(c.Text).is_discarded(), !c.Within) << c.Text.substr(0, 60);
     }
-    EXPECT_EQ(JsonConvert::TryDeserialize<std::vector<int32_t>>("[" + nested(300, '[', ']') + "]"), std::nullopt);
+    EXPECT_EQ(JsonConvert::TryDeserialize<std::vector<int32_t>>("[" + nested(300, '[', ']') + "]"),
+              std::nullopt);
 }

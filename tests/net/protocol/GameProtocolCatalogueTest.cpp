@@ -50,7 +50,8 @@ TEST_F(Catalogue, EveryRequestAndServerMessageHasItsIdNameAndOptions) {
 TEST_F(Catalogue, AnIdComesFromTheDeclarationNotFromThePosition) {
     EXPECT_EQ(Ack::EquipCustomizeSetAck{}.ProtocolID(), EProtocolID{11024});
     EXPECT_EQ(Ack::NotifyCustomizeSetInfo{}.ProtocolID(), EProtocolID{11020});
-    auto decoded = Converter::Deserialize(Hex("00 00 00 00 00"), *InitializeCatalogueRegistry(), EProtocolID{11020}, false);
+    auto decoded = Converter::Deserialize(Hex("00 00 00 00 00"), *InitializeCatalogueRegistry(),
+                                          EProtocolID{11020}, false);
     EXPECT_NE(dynamic_cast<Ack::NotifyCustomizeSetInfo*>(decoded.get()), nullptr);
 }
 
@@ -173,8 +174,8 @@ TEST_F(Catalogue, GoldenByteImages) {
 
 TEST_F(Catalogue, UnsetOptionalsDecodeUnsetNotAsZero) {
     auto decoded = Converter::Deserialize(
-        Hex("00 00 01 02 00 00 00 6B 72 00 00 00 00 01 01 01 01 03 00 00 00 00 00 00 00 00 00 00 00"), *InitializeCatalogueRegistry(),
-        EProtocolID{10003}, false);
+        Hex("00 00 01 02 00 00 00 6B 72 00 00 00 00 01 01 01 01 03 00 00 00 00 00 00 00 00 00 00 00"),
+        *InitializeCatalogueRegistry(), EProtocolID{10003}, false);
     auto* request = dynamic_cast<Req::SearchRandomRoomReq*>(decoded.get());
     ASSERT_NE(request, nullptr);
     ASSERT_TRUE(request->RoomOptionsInfo);
@@ -190,7 +191,8 @@ template <class M>
 void ExpectRoundTrip(FillMode mode) {
     const M original = Filled<M>(mode);
     const std::vector<uint8_t> bytes = Converter::Serialize(original);
-    auto decoded = Converter::Deserialize(bytes, *InitializeCatalogueRegistry(), M::ProtocolData.ProtocolID, false);
+    auto decoded =
+        Converter::Deserialize(bytes, *InitializeCatalogueRegistry(), M::ProtocolData.ProtocolID, false);
     auto* typed = dynamic_cast<M*>(decoded.get());
     ASSERT_NE(typed, nullptr) << M::FullName;
     EXPECT_FALSE(typed->IsDataMissing()) << M::FullName;
@@ -212,7 +214,8 @@ TEST_F(Catalogue, EveryMessageRoundTripsWithOptionalsPresentOrAbsent) {
 TEST_F(Catalogue, AbsentOptionalsStayAbsentAfterARoundTrip) {
     auto original = Filled<Ack::NotifyRoomPropertyChanged>(FillMode::NullablesAbsent);
     ASSERT_TRUE(original.RoomOptionsInfo);
-    auto decoded = Converter::Deserialize(Converter::Serialize(original), *InitializeCatalogueRegistry(), EProtocolID{11010}, false);
+    auto decoded = Converter::Deserialize(Converter::Serialize(original), *InitializeCatalogueRegistry(),
+                                          EProtocolID{11010}, false);
     auto* typed = dynamic_cast<Ack::NotifyRoomPropertyChanged*>(decoded.get());
     ASSERT_NE(typed, nullptr);
     EXPECT_FALSE(typed->RoomMasterPID.has_value());
@@ -248,20 +251,21 @@ bool FieldEquals(const M& decoded, const M& expected, std::size_t index) {
     return equal;
 }
 
-/// Cuts the message's data at every offset: no data at all is an error; every other cut gives a marked message whose fields before the cut
-/// keep their values and whose fields after it are zero, empty or absent.
+/// Cuts the message's data at every offset: no data at all is an error; every other cut gives a marked
+/// message whose fields before the cut keep their values and whose fields after it are zero, empty or absent.
 template <class M>
 void ExpectTruncationCompletes(const M& original) {
     const std::vector<uint8_t> bytes = Converter::Serialize(original);
     const auto spans = FieldSpans(original);
     ASSERT_EQ(spans.back().second, bytes.size()) << M::FullName;
     const M zero;
-    EXPECT_THROW((void)Converter::Deserialize(std::span(bytes.data(), 0), *InitializeCatalogueRegistry(), M::ProtocolData.ProtocolID, false),
+    EXPECT_THROW((void)Converter::Deserialize(std::span(bytes.data(), 0), *InitializeCatalogueRegistry(),
+                                              M::ProtocolData.ProtocolID, false),
                  std::invalid_argument)
         << M::FullName;
     for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
-        auto decoded =
-            Converter::Deserialize(std::span(bytes.data(), cut), *InitializeCatalogueRegistry(), M::ProtocolData.ProtocolID, false);
+        auto decoded = Converter::Deserialize(std::span(bytes.data(), cut), *InitializeCatalogueRegistry(),
+                                              M::ProtocolData.ProtocolID, false);
         auto* typed = dynamic_cast<M*>(decoded.get());
         ASSERT_NE(typed, nullptr) << M::FullName << " cut at " << cut;
         EXPECT_TRUE(typed->IsDataMissing()) << M::FullName << " cut at " << cut;
@@ -292,7 +296,8 @@ TEST_F(Catalogue, TruncationAtEveryByteOffsetGivesMarkedCompletedMessages) {
 }
 
 TEST_F(Catalogue, UnknownEnumerationValuesSurviveDecoding) {
-    auto decoded = Converter::Deserialize(Hex("00 39 30"), *InitializeCatalogueRegistry(), EProtocolID{11014}, false);  // ErrorCode 12345
+    auto decoded = Converter::Deserialize(Hex("00 39 30"), *InitializeCatalogueRegistry(), EProtocolID{11014},
+                                          false);  // ErrorCode 12345
     auto* ack = dynamic_cast<Ack::BuySkillAck*>(decoded.get());
     ASSERT_NE(ack, nullptr);
     EXPECT_EQ(static_cast<int16_t>(ack->ErrorCode), 12345);
@@ -305,8 +310,9 @@ TEST_F(Catalogue, HandlersReceiveDecodedMessages) {
     CatalogueHandler handler;
     const CProtocolMethod* method = InitializeCatalogueRegistry()->FindProtocolMethod(EProtocolID{11011});
     ASSERT_NE(method, nullptr);
-    method->Invoke(&handler, Converter::Deserialize(Hex("00 0A 00 00 00 00 00 00 00 14 00 00 00 00 00 00 00"), *InitializeCatalogueRegistry(),
-                                                    EProtocolID{11011}, false));
+    method->Invoke(&handler,
+                   Converter::Deserialize(Hex("00 0A 00 00 00 00 00 00 00 14 00 00 00 00 00 00 00"),
+                                          *InitializeCatalogueRegistry(), EProtocolID{11011}, false));
     auto* money = dynamic_cast<Ack::NotifyMoneyInfo*>(handler.Last.get());
     ASSERT_NE(money, nullptr);
     EXPECT_EQ(money->Gold, 10);

@@ -190,7 +190,10 @@ TEST(Utf8, CharactersCountEachFlawAsOneAsItIsDrawn) {
         {"ascii", "abc", 3, true, 2},
         {"hangul", "\xEB\x8B\x89\xEB\x84\xA4", 2, true, 6},
         {"four-byte", "\xF0\x9F\x98\x80x", 2, true, 5},
-        {"lone continuation", "a\x80" "b", 3, false, 2},
+        {"lone continuation",
+         "a\x80"
+         "b",
+         3, false, 2},
         {"cut three-byte at the end", "ab\xEB\x8B", 3, false, 2},
         {"cut three-byte in the middle", "\xEB\x8Bz", 2, false, 3},
         {"overlong", "\xC0\xAFx", 3, false, 2},

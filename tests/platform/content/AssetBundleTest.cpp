@@ -96,7 +96,8 @@ TEST(AssetBundleTest, RefusesBrokenBundles) {
     };
     const Case cases[] = {
         {"not a zip", {'n', 'o', 't', ' ', 'z', 'i', 'p'}},
-        {"no manifest", [] {
+        {"no manifest",
+         [] {
              engine::ZipWriter zip;
              zip.Add("other.json", std::string("{}"));
              return zip.Finish();
@@ -104,11 +105,17 @@ TEST(AssetBundleTest, RefusesBrokenBundles) {
         {"manifest not JSON", Archive("{")},
         {"wrong format", Archive(R"({"format":2,"name":"x"})")},
         {"no name", Archive(R"({"format":1})")},
-        {"unknown type", Archive(R"({"format":1,"name":"x","assets":[{"name":"a","type":"Blob","file":"assets/a.tex"}]})")},
-        {"traversal", Archive(R"({"format":1,"name":"x","assets":[{"name":"a","type":"Texture2D","file":"../a.tex"}]})")},
-        {"absolute", Archive(R"({"format":1,"name":"x","assets":[{"name":"a","type":"Texture2D","file":"/a.tex"}]})")},
-        {"missing entry", Archive(R"({"format":1,"name":"x","assets":[{"name":"a","type":"Texture2D","file":"assets/b.tex"}]})")},
-        {"missing scene", Archive(R"({"format":1,"name":"x","scene_bundle":true,"scenes":["Scenes/x.scene"]})")},
+        {"unknown type",
+         Archive(R"({"format":1,"name":"x","assets":[{"name":"a","type":"Blob","file":"assets/a.tex"}]})")},
+        {"traversal",
+         Archive(R"({"format":1,"name":"x","assets":[{"name":"a","type":"Texture2D","file":"../a.tex"}]})")},
+        {"absolute",
+         Archive(R"({"format":1,"name":"x","assets":[{"name":"a","type":"Texture2D","file":"/a.tex"}]})")},
+        {"missing entry",
+         Archive(
+             R"({"format":1,"name":"x","assets":[{"name":"a","type":"Texture2D","file":"assets/b.tex"}]})")},
+        {"missing scene",
+         Archive(R"({"format":1,"name":"x","scene_bundle":true,"scenes":["Scenes/x.scene"]})")},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -117,7 +124,9 @@ TEST(AssetBundleTest, RefusesBrokenBundles) {
     }
     std::string error;
     EXPECT_TRUE(AssetBundle::Open(
-        Archive(R"({"format":1,"name":"x","assets":[{"name":"a","type":"Texture2D","file":"assets/a.tex"}]})"), error))
+        Archive(
+            R"({"format":1,"name":"x","assets":[{"name":"a","type":"Texture2D","file":"assets/a.tex"}]})"),
+        error))
         << error;
 }
 

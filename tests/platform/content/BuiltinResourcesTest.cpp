@@ -33,6 +33,7 @@ TEST(BuiltinResourcesTest, LoadsByLogicalPathTypedByExtension) {
     EXPECT_TRUE(builtins.Load("UI/Panel")->Json());
     EXPECT_FALSE(builtins.Load("UI/SkillIcon/Dash", AssetType::AudioClip));
     EXPECT_FALSE(builtins.Load("UI/Missing"));
-    for (const char* refused : {"../secret", "/etc/passwd", "UI\\Panel", "UI/../skipassets", "", "Flag/../../secret"})
+    for (const char* refused :
+         {"../secret", "/etc/passwd", "UI\\Panel", "UI/../skipassets", "", "Flag/../../secret"})
         EXPECT_FALSE(builtins.Load(refused)) << refused;
 }

@@ -34,9 +34,10 @@ TEST_F(BundleCacheTest, StoresUnderKeyAndHashAndSurvivesReopening) {
         ASSERT_TRUE(cache.Ready());
         EXPECT_FALSE(cache.IsVersionCached("http://h/bundles/5/icons", hash));
         ASSERT_TRUE(cache.Store("http://h/bundles/5/icons", hash, data));
-        EXPECT_TRUE(std::filesystem::is_regular_file(m_scratch.Path() / "bundles" / "icons" / hash.ToString() / "data"));
-        EXPECT_TRUE(
-            std::filesystem::is_regular_file(m_scratch.Path() / "bundles" / "icons" / hash.ToString() / "info.json"));
+        EXPECT_TRUE(std::filesystem::is_regular_file(m_scratch.Path() / "bundles" / "icons" /
+                                                     hash.ToString() / "data"));
+        EXPECT_TRUE(std::filesystem::is_regular_file(m_scratch.Path() / "bundles" / "icons" /
+                                                     hash.ToString() / "info.json"));
     }
     BundleCache cache = Open();
     // The key is the last segment: the same bundle from another folder or version is the same key.

@@ -111,7 +111,8 @@ TEST_F(BundleRequestTest, AFileUrlWhosePercentFormsClimbOutIsRefusedUnread) {
     };
     auto inside = fetch("file://" + folder.string() + "/fx");
     EXPECT_TRUE(inside->Bundle()) << inside->Error();
-    for (const char* escape : {"/%2e%2e/%2e%2e/outside/evil", "/%2E%2E/%2e%2E/outside/evil", "/../../outside/evil"}) {
+    for (const char* escape :
+         {"/%2e%2e/%2e%2e/outside/evil", "/%2E%2E/%2e%2E/outside/evil", "/../../outside/evil"}) {
         auto request = fetch("file://" + folder.string() + escape);
         EXPECT_FALSE(request->Bundle()) << escape;
         EXPECT_NE(request->Error().find("leaves its folder"), std::string::npos) << request->Error();

@@ -15,11 +15,15 @@ TEST(ContentPathTest, RelativePathsStayInsideTheirFolder) {
         bool safe;
     };
     const Case cases[] = {
-        {"icons", true},           {"sub/nested.bundle", true}, {"a/b/c.av", true},   {"Fx@Burst", true},
-        {"", false},               {"..", false},               {"../escape", false}, {"a/../b", false},
-        {"a/./b", false},          {"/etc/passwd", false},      {"a\\b", false},      {"C:/x", false},
-        {"http://h/x", false},     {"a//b", false},             {"a/", false},        {"a\nb", false},
-        {"tab\there", false},      {"del\x7f", false},
+        {"icons", true},       {"sub/nested.bundle", true},
+        {"a/b/c.av", true},    {"Fx@Burst", true},
+        {"", false},           {"..", false},
+        {"../escape", false},  {"a/../b", false},
+        {"a/./b", false},      {"/etc/passwd", false},
+        {"a\\b", false},       {"C:/x", false},
+        {"http://h/x", false}, {"a//b", false},
+        {"a/", false},         {"a\nb", false},
+        {"tab\there", false},  {"del\x7f", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ContentPath::IsSafeRelativePath(c.path), c.safe) << c.path;
@@ -56,7 +60,8 @@ TEST(ContentPathTest, HashTextRoundTripsAndRefusesOtherText) {
     EXPECT_EQ(parsed->ToString(), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_TRUE(parsed->IsValid());
     EXPECT_FALSE(Hash128::Parse("00000000000000000000000000000000")->IsValid());
-    for (const char* bad : {"", "d41d", "g41d8cd98f00b204e9800998ecf8427e", "d41d8cd98f00b204e9800998ecf8427e0"})
+    for (const char* bad :
+         {"", "d41d", "g41d8cd98f00b204e9800998ecf8427e", "d41d8cd98f00b204e9800998ecf8427e0"})
         EXPECT_FALSE(Hash128::Parse(bad)) << bad;
 }
 

@@ -31,7 +31,8 @@ private:
 };
 
 // Calls `step` until `done` holds or `seconds` of wall time pass; false on the deadline.
-inline bool RunUntil(const std::function<void()>& step, const std::function<bool()>& done, double seconds = 20) {
+inline bool RunUntil(const std::function<void()>& step, const std::function<bool()>& done,
+                     double seconds = 20) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;

@@ -107,7 +107,8 @@ TEST_F(HttpClientTest, FileUrlsAndAbort) {
     auto local = Fetch(client, "file://" + (folder.Path() / "3.av").string());
     EXPECT_EQ(local->Result(), HttpResult::Success);
     EXPECT_EQ(local->BodyText(), "1,a");
-    EXPECT_EQ(Fetch(client, "file://" + (folder.Path() / "none.av").string())->Result(), HttpResult::ConnectionError);
+    EXPECT_EQ(Fetch(client, "file://" + (folder.Path() / "none.av").string())->Result(),
+              HttpResult::ConnectionError);
     // Other schemes are refused outright.
     EXPECT_EQ(Fetch(client, "ftp://127.0.0.1/x")->Result(), HttpResult::ConnectionError);
 

@@ -35,10 +35,17 @@ public:
 
 class Journal : public StateMachineBehaviour {
 public:
-    explicit Journal(std::vector<std::string>* log, std::string state) : m_log(log), m_state(std::move(state)) {}
-    void OnStateEnter(Animator&, const AnimatorStateInfo&, int) override { m_log->push_back("enter " + m_state); }
-    void OnStateUpdate(Animator&, const AnimatorStateInfo&, int) override { m_log->push_back("update " + m_state); }
-    void OnStateExit(Animator&, const AnimatorStateInfo&, int) override { m_log->push_back("exit " + m_state); }
+    explicit Journal(std::vector<std::string>* log, std::string state)
+        : m_log(log), m_state(std::move(state)) {}
+    void OnStateEnter(Animator&, const AnimatorStateInfo&, int) override {
+        m_log->push_back("enter " + m_state);
+    }
+    void OnStateUpdate(Animator&, const AnimatorStateInfo&, int) override {
+        m_log->push_back("update " + m_state);
+    }
+    void OnStateExit(Animator&, const AnimatorStateInfo&, int) override {
+        m_log->push_back("exit " + m_state);
+    }
 
 private:
     std::vector<std::string>* m_log;
@@ -85,29 +92,40 @@ TEST_P(AnimatorConditions, TransitionIsTakenOnlyWhenItsConditionHolds) {
     EXPECT_EQ(InState("To"), c.taken);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AnimatorConditions,
-    ::testing::Values(
-        ConditionCase{"FloatGreater", Param::Float, Mode::Greater, 0.1f, [](Animator& a) { a.SetFloat("p", 0.2f); }, true},
-        ConditionCase{"FloatNotGreater", Param::Float, Mode::Greater, 0.1f, [](Animator& a) { a.SetFloat("p", 0.1f); }, false},
-        ConditionCase{"FloatLess", Param::Float, Mode::Less, 0.5f, [](Animator& a) { a.SetFloat("p", 0.4f); }, true, 1},
-        ConditionCase{"IntEquals", Param::Int, Mode::Equals, 3, [](Animator& a) { a.SetInteger("p", 3); }, true},
-        ConditionCase{"IntNotEquals", Param::Int, Mode::Equals, 3, [](Animator& a) { a.SetInteger("p", 2); }, false},
-        ConditionCase{"IntNotEqual", Param::Int, Mode::NotEqual, 0, [](Animator& a) { a.SetInteger("p", -1); }, true},
-        ConditionCase{"IntGreater", Param::Int, Mode::Greater, 1, [](Animator& a) { a.SetInteger("p", 2); }, true},
-        ConditionCase{"BoolIf", Param::Bool, Mode::If, 0, [](Animator& a) { a.SetBool("p", true); }, true},
-        ConditionCase{"BoolIfNotWhileSet", Param::Bool, Mode::IfNot, 0, [](Animator& a) { a.SetBool("p", true); }, false, 1},
-        ConditionCase{"BoolIfNotOnceCleared", Param::Bool, Mode::IfNot, 0, [](Animator& a) { a.SetBool("p", false); }, true, 1},
-        ConditionCase{"Trigger", Param::Trigger, Mode::If, 0, [](Animator& a) { a.SetTrigger("p"); }, true},
-        ConditionCase{"TriggerSetThenReset", Param::Trigger, Mode::If, 0,
-                      [](Animator& a) {
-                          a.SetTrigger("p");
-                          a.ResetTrigger("p");
-                      },
-                      false},
-        ConditionCase{"WrongTypeIsIgnored", Param::Float, Mode::Greater, 0, [](Animator& a) { a.SetInteger("p", 5); }, false},
-        ConditionCase{"UnknownNameIsIgnored", Param::Trigger, Mode::If, 0, [](Animator& a) { a.SetTrigger("q"); }, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AnimatorConditions,
+                         ::testing::Values(ConditionCase{"FloatGreater", Param::Float, Mode::Greater, 0.1f,
+                                                         [](Animator& a) { a.SetFloat("p", 0.2f); }, true},
+                                           ConditionCase{"FloatNotGreater", Param::Float, Mode::Greater, 0.1f,
+                                                         [](Animator& a) { a.SetFloat("p", 0.1f); }, false},
+                                           ConditionCase{"FloatLess", Param::Float, Mode::Less, 0.5f,
+                                                         [](Animator& a) { a.SetFloat("p", 0.4f); }, true, 1},
+                                           ConditionCase{"IntEquals", Param::Int, Mode::Equals, 3,
+                                                         [](Animator& a) { a.SetInteger("p", 3); }, true},
+                                           ConditionCase{"IntNotEquals", Param::Int, Mode::Equals, 3,
+                                                         [](Animator& a) { a.SetInteger("p", 2); }, false},
+                                           ConditionCase{"IntNotEqual", Param::Int, Mode::NotEqual, 0,
+                                                         [](Animator& a) { a.SetInteger("p", -1); }, true},
+                                           ConditionCase{"IntGreater", Param::Int, Mode::Greater, 1,
+                                                         [](Animator& a) { a.SetInteger("p", 2); }, true},
+                                           ConditionCase{"BoolIf", Param::Bool, Mode::If, 0,
+                                                         [](Animator& a) { a.SetBool("p", true); }, true},
+                                           ConditionCase{"BoolIfNotWhileSet", Param::Bool, Mode::IfNot, 0,
+                                                         [](Animator& a) { a.SetBool("p", true); }, false, 1},
+                                           ConditionCase{"BoolIfNotOnceCleared", Param::Bool, Mode::IfNot, 0,
+                                                         [](Animator& a) { a.SetBool("p", false); }, true, 1},
+                                           ConditionCase{"Trigger", Param::Trigger, Mode::If, 0,
+                                                         [](Animator& a) { a.SetTrigger("p"); }, true},
+                                           ConditionCase{"TriggerSetThenReset", Param::Trigger, Mode::If, 0,
+                                                         [](Animator& a) {
+                                                             a.SetTrigger("p");
+                                                             a.ResetTrigger("p");
+                                                         },
+                                                         false},
+                                           ConditionCase{"WrongTypeIsIgnored", Param::Float, Mode::Greater, 0,
+                                                         [](Animator& a) { a.SetInteger("p", 5); }, false},
+                                           ConditionCase{"UnknownNameIsIgnored", Param::Trigger, Mode::If, 0,
+                                                         [](Animator& a) { a.SetTrigger("q"); }, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AnimatorTest, ATriggerStaysSetUntilATransitionTakesItThenItIsConsumed) {
     auto c = std::make_shared<AnimatorController>("c");
@@ -206,7 +224,8 @@ TEST_F(AnimatorTest, StateBehavioursAreToldOfEnterUpdateAndExitPerAnimator) {
     animator->SetTrigger("Go");
     driver.Step();
     driver.Step();
-    EXPECT_EQ(log, (std::vector<std::string>{"enter A", "update A", "update A", "exit A", "enter B", "update B"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"enter A", "update A", "update A", "exit A", "enter B", "update B"}));
     // A second animator of the same controller has instances of its own.
     auto* other = GameObject::Create("other")->AddComponent<Animator>();
     other->runtimeAnimatorController(c);
@@ -225,8 +244,8 @@ TEST_F(AnimatorTest, ClipEventsCallTheirMethodOncePerPassIncludingLoops) {
     driver.Step(0.1f);  // 0.15
     EXPECT_EQ(sink->received, (std::vector<std::string>{"OnRunEvent 1"}));
     driver.Step(1.0f);  // 1.15: the rest of turn 1, all of turn 2, and turn 3 up to 0.15
-    EXPECT_EQ(sink->received,
-              (std::vector<std::string>{"OnRunEvent 1", "OnRunEvent 2", "OnRunEvent 1", "OnRunEvent 2", "OnRunEvent 1"}));
+    EXPECT_EQ(sink->received, (std::vector<std::string>{"OnRunEvent 1", "OnRunEvent 2", "OnRunEvent 1",
+                                                        "OnRunEvent 2", "OnRunEvent 1"}));
 }
 
 TEST_F(AnimatorTest, OverrideControllerReplacesClipsByBaseNameAndTheControllerCanBeSwapped) {
@@ -275,9 +294,11 @@ TEST(LegacyClipTest, CurvesPoseDescendantsByPathAndSampleAtSetsTheTime) {
     GameObject* lid = GameObject::Create("Lid");
     lid->GetTransform()->SetParent(chest->GetTransform(), false);
     auto open = Clip("open", 1.0f);
-    open->curves.push_back({"Lid", TransformCurve::Property::LocalEulerAngles, {{0, {0, 0, 0}}, {1, {90, 0, 0}}}});
+    open->curves.push_back(
+        {"Lid", TransformCurve::Property::LocalEulerAngles, {{0, {0, 0, 0}}, {1, {90, 0, 0}}}});
     open->curves.push_back({"Missing/Path", TransformCurve::Property::LocalScale, {{0, {2, 2, 2}}}});
-    open->curves.push_back({"", TransformCurve::Property::LocalPosition, {{0.5f, {0, 1, 0}}, {1, {0, 3, 0}}}});
+    open->curves.push_back(
+        {"", TransformCurve::Property::LocalPosition, {{0.5f, {0, 1, 0}}, {1, {0, 3, 0}}}});
     auto* anim = chest->AddComponent<Animation>();
     anim->AddClip(open, "open");
     EXPECT_FLOAT_EQ(anim->ClipLength("open"), 1.0f);

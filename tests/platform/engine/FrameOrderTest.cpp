@@ -91,44 +91,45 @@ TEST_P(FrameOrder, SecondFrameRunsInEngineOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FrameOrder,
-    ::testing::Values(
-        FrameCase{"NothingButTheCallbacksAndDrawing", [](GameObject&, FrameProbe&) {},
-                  {"Update", "LateUpdate", "render"}},
-        FrameCase{"RoutinesBeforeAnimationDrawingBeforeEndOfFrame",
-                  [](GameObject& go, FrameProbe& p) {
-                      auto clip = ClipWithEvent("legacy", 10.0f);
-                      clip->loop = true;
-                      auto* anim = go.AddComponent<Animation>();
-                      anim->AddClip(clip, "legacy");
-                      anim->Play("legacy");
-                      p.onUpdate = [](FrameProbe& self) {
-                          self.StartCoroutine(EndOfFrame());
-                          if (Time::FrameCount() == 1) self.StartCoroutine(AfterAFrame());
-                      };
-                  },
-                  {"Update", "routine", "pose legacy", "LateUpdate", "render", "end of frame"}},
-        FrameCase{"NamedCallsRunWithTheRoutinesBeforeTheAnimators",
-                  [](GameObject& go, FrameProbe& p) {
-                      go.AddComponent<Animator>()->runtimeAnimatorController(AttackController());
-                      p.Invoke("hit", 0.02f, [] { g_log.push_back("invoke"); });
-                  },
-                  {"Update", "invoke", "LateUpdate", "render"}},
-        FrameCase{"ATriggerSetInUpdateIsTakenBeforeLateUpdateWithItsPoseAndEnter",
-                  [](GameObject& go, FrameProbe& p) {
-                      auto* animator = go.AddComponent<Animator>();
-                      animator->runtimeAnimatorController(AttackController());
-                      p.onUpdate = [animator](FrameProbe&) {
-                          if (Time::FrameCount() == 2) animator->SetTrigger("Attack");
-                      };
-                  },
-                  {"Update", "pose attack", "enter Attack", "LateUpdate", "render"}},
-        FrameCase{"TheStateEnteredLastFrameAdvancesPosesAndSendsItsEvent",
-                  [](GameObject& go, FrameProbe&) {
-                      auto* animator = go.AddComponent<Animator>();
-                      animator->runtimeAnimatorController(AttackController());
-                      animator->Play("Attack");
-                  },
-                  {"Update", "pose attack", "event OnRunEvent 7", "LateUpdate", "render"}}),
+    ::testing::Values(FrameCase{"NothingButTheCallbacksAndDrawing",
+                                [](GameObject&, FrameProbe&) {},
+                                {"Update", "LateUpdate", "render"}},
+                      FrameCase{"RoutinesBeforeAnimationDrawingBeforeEndOfFrame",
+                                [](GameObject& go, FrameProbe& p) {
+                                    auto clip = ClipWithEvent("legacy", 10.0f);
+                                    clip->loop = true;
+                                    auto* anim = go.AddComponent<Animation>();
+                                    anim->AddClip(clip, "legacy");
+                                    anim->Play("legacy");
+                                    p.onUpdate = [](FrameProbe& self) {
+                                        self.StartCoroutine(EndOfFrame());
+                                        if (Time::FrameCount() == 1) self.StartCoroutine(AfterAFrame());
+                                    };
+                                },
+                                {"Update", "routine", "pose legacy", "LateUpdate", "render", "end of frame"}},
+                      FrameCase{"NamedCallsRunWithTheRoutinesBeforeTheAnimators",
+                                [](GameObject& go, FrameProbe& p) {
+                                    go.AddComponent<Animator>()->runtimeAnimatorController(
+                                        AttackController());
+                                    p.Invoke("hit", 0.02f, [] { g_log.push_back("invoke"); });
+                                },
+                                {"Update", "invoke", "LateUpdate", "render"}},
+                      FrameCase{"ATriggerSetInUpdateIsTakenBeforeLateUpdateWithItsPoseAndEnter",
+                                [](GameObject& go, FrameProbe& p) {
+                                    auto* animator = go.AddComponent<Animator>();
+                                    animator->runtimeAnimatorController(AttackController());
+                                    p.onUpdate = [animator](FrameProbe&) {
+                                        if (Time::FrameCount() == 2) animator->SetTrigger("Attack");
+                                    };
+                                },
+                                {"Update", "pose attack", "enter Attack", "LateUpdate", "render"}},
+                      FrameCase{"TheStateEnteredLastFrameAdvancesPosesAndSendsItsEvent",
+                                [](GameObject& go, FrameProbe&) {
+                                    auto* animator = go.AddComponent<Animator>();
+                                    animator->runtimeAnimatorController(AttackController());
+                                    animator->Play("Attack");
+                                },
+                                {"Update", "pose attack", "event OnRunEvent 7", "LateUpdate", "render"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameOrderPhase, TheRendererSeesTheRenderPhaseAndItsExceptionIsLogged) {
@@ -142,7 +143,8 @@ TEST(FrameOrderPhase, TheRendererSeesTheRenderPhaseAndItsExceptionIsLogged) {
     EXPECT_EQ(seen, World::Phase::Render);
     bool logged = false;
     for (const auto& e : driver.GetWorld().GetLog().m_entries)
-        logged = logged || (e.type == LogType::Exception && e.message.find("no context") != std::string::npos);
+        logged =
+            logged || (e.type == LogType::Exception && e.message.find("no context") != std::string::npos);
     EXPECT_TRUE(logged);
 }
 

@@ -27,7 +27,8 @@ TEST(OrientationTest, LookRotationTurnsForwardOntoTheDirectionAndKeepsUpUp) {
 }
 
 TEST(OrientationTest, AngleAxisTurnsAsEulerAnglesDo) {
-    ExpectNear(AngleAxis(90, Vector3::Up()) * Vector3::Forward(), Quaternion::Euler({0, 90, 0}) * Vector3::Forward());
+    ExpectNear(AngleAxis(90, Vector3::Up()) * Vector3::Forward(),
+               Quaternion::Euler({0, 90, 0}) * Vector3::Forward());
     ExpectNear(AngleAxis(30, {0, 0, 1}) * Vector3::Up(), Quaternion::Euler({0, 0, 30}) * Vector3::Up());
     EXPECT_EQ(AngleAxis(45, {}), Quaternion::Identity());
 }
@@ -38,7 +39,8 @@ TEST(OrientationTest, AnglesStepsAndWraps) {
     EXPECT_EQ(Angle({}, {1, 0, 0}), 0);
     EXPECT_EQ(MoveTowards({0, 0, 0}, {3, 4, 0}, 10), Vector3(3, 4, 0));
     ExpectNear(MoveTowards({0, 0, 0}, {3, 4, 0}, 1), {0.6f, 0.8f, 0});
-    const float wraps[][2] = {{190, -170}, {-190, 170}, {180, 180}, {-180, 180}, {350, -10}, {725, 5}, {0, 0}};
+    const float wraps[][2] = {{190, -170}, {-190, 170}, {180, 180}, {-180, 180},
+                              {350, -10},  {725, 5},    {0, 0}};
     for (const auto& w : wraps)
         EXPECT_FLOAT_EQ(WrapAngle180(w[0]), w[1]) << w[0];
     EXPECT_EQ(Clamp01(-1), 0);

@@ -48,8 +48,8 @@ struct RayCase {
     const char* name;
     Vector3 origin, direction;
     float maxDistance;
-    int mask;  // 0: the default mask
-    const char* hit;                                  // null: no hit
+    int mask;         // 0: the default mask
+    const char* hit;  // null: no hit
     float distance;
 };
 
@@ -78,15 +78,56 @@ const float kWallFace = 5 - std::sqrt(2.0f);  // the turned wall's near corner o
 INSTANTIATE_TEST_SUITE_P(
     Cases, Rays,
     ::testing::Values(
-        RayCase{"DownOntoTheFloor", {0, 10, 0}, {0, -1, 0}, Physics::kInfinity, Layers::GetMask({"Ground"}), "Floor", 10},
-        RayCase{"ShadowRayMissesBeyondItsLength", {0, 10, 0}, {0, -2, 0}, 9.5f, Layers::GetMask({"Ground"}), nullptr, 0},
-        RayCase{"TheMaskSkipsTheWall", {0, 1, 0}, {0, 0, 1}, Physics::kInfinity, Layers::GetMask({"Ground", "Ball"}), nullptr, 0},
-        RayCase{"TheTurnedWallsCorner", {0, 1, 0}, {0, 0, 1}, Physics::kInfinity, Layers::GetMask({"Wall"}), "Wall", kWallFace},
+        RayCase{"DownOntoTheFloor",
+                {0, 10, 0},
+                {0, -1, 0},
+                Physics::kInfinity,
+                Layers::GetMask({"Ground"}),
+                "Floor",
+                10},
+        RayCase{"ShadowRayMissesBeyondItsLength",
+                {0, 10, 0},
+                {0, -2, 0},
+                9.5f,
+                Layers::GetMask({"Ground"}),
+                nullptr,
+                0},
+        RayCase{"TheMaskSkipsTheWall",
+                {0, 1, 0},
+                {0, 0, 1},
+                Physics::kInfinity,
+                Layers::GetMask({"Ground", "Ball"}),
+                nullptr,
+                0},
+        RayCase{"TheTurnedWallsCorner",
+                {0, 1, 0},
+                {0, 0, 1},
+                Physics::kInfinity,
+                Layers::GetMask({"Wall"}),
+                "Wall",
+                kWallFace},
         RayCase{"TheBall", {0, 1, 0}, {1, 0, 0}, Physics::kInfinity, 0, "Ball", 4.5f},
-        RayCase{"ThePillarsSide", {0, 1, 0}, {-1, 0, 0}, Physics::kInfinity, Layers::GetMask({"Wall"}), "Pillar", 4.5f},
-        RayCase{"ThePillarsCap", {-5, 10, 0}, {0, -1, 0}, Physics::kInfinity, Layers::GetMask({"Wall"}), "Pillar", 7},
-        RayCase{"FromInsideTheFloorUpwardsHitsNothing", {0, -0.5f, 0}, {0, 1, 0}, Physics::kInfinity, Layers::GetMask({"Ground"}),
-                nullptr, 0},
+        RayCase{"ThePillarsSide",
+                {0, 1, 0},
+                {-1, 0, 0},
+                Physics::kInfinity,
+                Layers::GetMask({"Wall"}),
+                "Pillar",
+                4.5f},
+        RayCase{"ThePillarsCap",
+                {-5, 10, 0},
+                {0, -1, 0},
+                Physics::kInfinity,
+                Layers::GetMask({"Wall"}),
+                "Pillar",
+                7},
+        RayCase{"FromInsideTheFloorUpwardsHitsNothing",
+                {0, -0.5f, 0},
+                {0, 1, 0},
+                Physics::kInfinity,
+                Layers::GetMask({"Ground"}),
+                nullptr,
+                0},
         RayCase{"AZeroDirectionHitsNothing", {0, 10, 0}, {0, 0, 0}, Physics::kInfinity, 0, nullptr, 0},
         RayCase{"NearestOfSeveral", {10, 1, 0}, {-1, 0, 0}, Physics::kInfinity, 0, "Ball", 4.5f}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -102,7 +143,8 @@ TEST_F(PhysicsTest, RaycastAllIsSortedAndSkipsInactiveAndDisabledColliders) {
     EXPECT_TRUE(Physics::RaycastAll({10, 1, 0}, {-1, 0, 0}).empty());
     ball->SetActive(true);
     ball->SetLayer(Layers::NameToLayer("Ignore Raycast"));
-    EXPECT_TRUE(Physics::RaycastAll({10, 1, 0}, {-1, 0, 0}).empty()) << "the default mask leaves that layer out";
+    EXPECT_TRUE(Physics::RaycastAll({10, 1, 0}, {-1, 0, 0}).empty())
+        << "the default mask leaves that layer out";
 }
 
 TEST_F(PhysicsTest, SphereCastsTouchWhatTheRayWouldMissAndOverlapsAtTheStart) {

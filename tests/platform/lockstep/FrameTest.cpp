@@ -346,22 +346,28 @@ TEST_F(FrameTest, RunningOutOfRoomIsAnErrorNamingThePoolAndChangesNothing) {
         // Fills the room one step at a time; false once a step is refused. Step i may use the made entity i.
         std::function<bool(Frame&, const std::vector<EntityRef>&, int)> step;
         const char* error;
-        int entities;  // made before filling
+        int entities;                                    // made before filling
         std::function<void(FrameContext&)> layout = {};  // sizes pools before the layout is fixed
     };
     const std::vector<Case> cases = {
         {"shared pool",
-         [](Frame& fr, const std::vector<EntityRef>& es, int i) { return fr.Add<Marker>(es[size_t(i)], {i}); },
+         [](Frame& fr, const std::vector<EntityRef>& es, int i) {
+             return fr.Add<Marker>(es[size_t(i)], {i});
+         },
          "Component pool 'Marker' is full (8)", 20},
         {"singleton",
-         [](Frame& fr, const std::vector<EntityRef>& es, int i) { return fr.Add<Manager>(es[size_t(i)], {i}); },
+         [](Frame& fr, const std::vector<EntityRef>& es, int i) {
+             return fr.Add<Manager>(es[size_t(i)], {i});
+         },
          "Singleton 'Manager' already exists", 20},
         {"entities", [](Frame& fr, const std::vector<EntityRef>&, int) { return fr.Create().IsValid(); },
          "Entity capacity of 200 reached", 0},
         {"heap", [](Frame& fr, const std::vector<EntityRef>&, int) { return fr.Heap().Allocate(4096) != 0; },
          "Frame heap full", 0},
         {"pool sized to the run",
-         [](Frame& fr, const std::vector<EntityRef>& es, int i) { return fr.Add<Position>(es[size_t(i)], {P(i)}); },
+         [](Frame& fr, const std::vector<EntityRef>& es, int i) {
+             return fr.Add<Position>(es[size_t(i)], {P(i)});
+         },
          "Component pool 'Position' is full (5)", 20,
          [](FrameContext& c) { c.Components().SetCapacity(c.Components().IdOf<Position>(), 5); }},
     };
@@ -442,12 +448,9 @@ TEST_F(FrameTest, ACopyMovesTheUsedSlotsAndLeavesTheSourcesBlockByteForByte) {
         int TargetEntities, TargetEvery;
     };
     const Case cases[] = {
-        {"dense over sparse", 150, 1, 0, 0, 60, 7},
-        {"sparse over dense", 150, 5, 3, 0, 190, 1},
-        {"runs across words", 130, 1, 9, 0, 130, 2},
-        {"empty over full", 0, 1, 0, 0, 200, 1},
-        {"recycled over fresh", 120, 1, 4, 20, 100, 1},
-        {"fresh over recycled", 40, 1, 0, 0, 160, 3},
+        {"dense over sparse", 150, 1, 0, 0, 60, 7},     {"sparse over dense", 150, 5, 3, 0, 190, 1},
+        {"runs across words", 130, 1, 9, 0, 130, 2},    {"empty over full", 0, 1, 0, 0, 200, 1},
+        {"recycled over fresh", 120, 1, 4, 20, 100, 1}, {"fresh over recycled", 40, 1, 0, 0, 160, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -63,7 +63,8 @@ TEST(ComponentRegistryTest, TheLayoutHookSizesPoolsOnceBeforeTheFirstFrame) {
     EXPECT_EQ(calls, 1);
     const auto& reg = ctx->Components();
     EXPECT_EQ(reg.Info(reg.IdOf<test::Position>()).Capacity, 3);
-    EXPECT_EQ(reg.Info(reg.IdOf<test::Marker>()).Capacity, ctx->Config().EntityCapacity) << "at most one per entity";
+    EXPECT_EQ(reg.Info(reg.IdOf<test::Marker>()).Capacity, ctx->Config().EntityCapacity)
+        << "at most one per entity";
     EXPECT_LT(a->BlockBytes(), test::MakeContext()->CreateFrame()->BlockBytes());
 }
 

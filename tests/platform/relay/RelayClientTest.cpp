@@ -16,8 +16,8 @@
 #include "platform/lockstep/demo/DemoGame.h"
 #include "platform/lockstep/demo/DemoMatch.h"
 #include "platform/relay/RelayClient.h"
-#include "platform/relay/SessionRunner.h"
 #include "platform/relay/RelayTransport.h"
+#include "platform/relay/SessionRunner.h"
 #include "servers/relay/RelayServer.h"
 
 namespace {
@@ -46,7 +46,9 @@ struct Recorder : IRelayCallbacks {
         FailMessage = message;
     }
     void OnPlayerEnteredRoom(const ActorInfo&) override { Calls.push_back("PlayerEntered"); }
-    void OnPlayerLeftRoom(int32_t, bool inactive) override { Calls.push_back(inactive ? "PlayerInactive" : "PlayerLeft"); }
+    void OnPlayerLeftRoom(int32_t, bool inactive) override {
+        Calls.push_back(inactive ? "PlayerInactive" : "PlayerLeft");
+    }
     void OnMasterClientSwitched(int32_t) override { Calls.push_back("MasterSwitched"); }
 };
 
@@ -107,7 +109,8 @@ protected:
         p.Plugins = {"QuantumPlugin"};
         p.PlayerTtlMs = 2000;
         p.EmptyRoomTtlMs = 2000;
-        p.CustomRoomProperties = {{"HIDE-ROOM", PropertyValue::Of(true)}, {"MAP-GUID", PropertyValue::Of(int32_t{0})}};
+        p.CustomRoomProperties = {{"HIDE-ROOM", PropertyValue::Of(true)},
+                                  {"MAP-GUID", PropertyValue::Of(int32_t{0})}};
         return p;
     }
     void ConnectToMaster(Peer& p, const std::string& region = "kr") {
@@ -143,7 +146,8 @@ TEST_F(RelayFixture, TheNameServerListsTheEnabledRegionsAndThePingsFollowTheirDe
     ASSERT_TRUE(handler);
     ASSERT_EQ(handler->EnabledRegions.size(), 3u);
     EXPECT_EQ(handler->EnabledRegions[0].Code, "kr");
-    EXPECT_EQ(handler->EnabledRegions[0].HostAndPort, "127.0.0.1:" + std::to_string(server->RegionPort("kr")));
+    EXPECT_EQ(handler->EnabledRegions[0].HostAndPort,
+              "127.0.0.1:" + std::to_string(server->RegionPort("kr")));
     EXPECT_EQ(handler->EnabledRegions[0].Ping, INT32_MAX) << "not measured yet";
     bool complete = false;
     ASSERT_TRUE(handler->PingMinimumOfRegions([&](RegionHandler&) { complete = true; }, 2));
@@ -175,9 +179,10 @@ TEST_F(RelayFixture, FourClientsJoinOneRoomByNameWithItsPropertiesAndTheMasterMo
         JoinRoom(p, Room("5001"));
     }
     Peer& first = *peers[0];
-    EXPECT_EQ(first.Calls.Calls,
-              (std::vector<std::string>{"Connected", "RegionList", "Connected", "ConnectedToMaster", "CreatedRoom",
-                                        "JoinedRoom", "PlayerEntered", "PlayerEntered", "PlayerEntered"}));
+    EXPECT_EQ(
+        first.Calls.Calls,
+        (std::vector<std::string>{"Connected", "RegionList", "Connected", "ConnectedToMaster", "CreatedRoom",
+                                  "JoinedRoom", "PlayerEntered", "PlayerEntered", "PlayerEntered"}));
     const auto& second = peers[1]->Calls.Calls;
     EXPECT_EQ(std::count(second.begin(), second.end(), "CreatedRoom"), 0) << "joined, not created";
     EXPECT_EQ(std::count(second.begin(), second.end(), "JoinedRoom"), 1);
@@ -212,7 +217,13 @@ TEST_F(RelayFixture, RefusedJoinsCarryTheirReasons) {
         int16_t code;
     } cases[] = {
         {"full", Room("full", 2), ErrorCode::GameFull},
-        {"wrong plug-in", [] { auto r = Room("full", 2); r.Plugins = {"OtherPlugin"}; return r; }(), ErrorCode::PluginMismatch},
+        {"wrong plug-in",
+         [] {
+             auto r = Room("full", 2);
+             r.Plugins = {"OtherPlugin"};
+             return r;
+         }(),
+         ErrorCode::PluginMismatch},
     };
     Peer& c = AddPeer("3");
     ConnectToMaster(c);
@@ -251,7 +262,8 @@ TEST_F(RelayFixture, RoomsPerConnectionAndTheRegionsConnectionCapHold) {
     for (const char* name : {"r1", "r2", "r3"}) {
         a.Calls.FailCode = 0;
         ASSERT_TRUE(a.Client.OpJoinOrCreateRoom(Room(name)));
-        ASSERT_TRUE(PumpUntil([&] { return a.Client.State() == ClientState::Joined || a.Calls.FailCode != 0; }));
+        ASSERT_TRUE(
+            PumpUntil([&] { return a.Client.State() == ClientState::Joined || a.Calls.FailCode != 0; }));
         if (std::string(name) == "r3") {
             EXPECT_EQ(a.Calls.FailCode, ErrorCode::InvalidOperation) << a.Calls.FailMessage;
             EXPECT_NE(a.Calls.FailMessage.find("too many rooms"), std::string::npos);
@@ -270,7 +282,8 @@ TEST_F(RelayFixture, RoomsPerConnectionAndTheRegionsConnectionCapHold) {
     while (!joined && std::chrono::steady_clock::now() < deadline) {
         a.Calls.FailCode = 0;
         ASSERT_TRUE(a.Client.OpJoinOrCreateRoom(Room("r4")));
-        ASSERT_TRUE(PumpUntil([&] { return a.Client.State() == ClientState::Joined || a.Calls.FailCode != 0; }));
+        ASSERT_TRUE(
+            PumpUntil([&] { return a.Client.State() == ClientState::Joined || a.Calls.FailCode != 0; }));
         joined = a.Client.State() == ClientState::Joined;
     }
     EXPECT_TRUE(joined);
@@ -428,7 +441,8 @@ TEST_F(RelayFixture, TheTransportCarriesInputCommandsAndJoinDataToEveryMemberSpe
     // The relay's clock moves 2 ms a pass here, so its ticks come due.
     ASSERT_TRUE(PumpUntil([&] {
         relayNow += 2;
-        return ta.LastConfirmedTick() > tick && tb.LastConfirmedTick() > tick && tw.LastConfirmedTick() > tick;
+        return ta.LastConfirmedTick() > tick && tb.LastConfirmedTick() > tick &&
+               tw.LastConfirmedTick() > tick;
     }));
 
     std::vector<lockstep::TickInput> seen[3];
@@ -451,7 +465,8 @@ TEST_F(RelayFixture, TheTransportCarriesInputCommandsAndJoinDataToEveryMemberSpe
         }
         if (!in.Players[1].Payload.empty()) {
             joinSeen = true;
-            EXPECT_EQ(in.Players[1].Payload, (std::vector<uint8_t>{0x10, 0x20, 2, 0, 0, 0})) << "actor 2 appended";
+            EXPECT_EQ(in.Players[1].Payload, (std::vector<uint8_t>{0x10, 0x20, 2, 0, 0, 0}))
+                << "actor 2 appended";
             EXPECT_FALSE(in.Players[1].Flags & lockstep::InputFlags::Command);
         }
         if (in.Tick == tick) {
@@ -539,7 +554,8 @@ TEST_F(RelayFixture, ARejoinedRunnerCatchesUpFromTheReplayAndAgreesOnEveryChecks
     };
     int32_t absentFrom = 0;
     rb.Transport().OnConfirmed = [&](const lockstep::TickInput& t) {
-        if (absentFrom == 0 && t.Tick > 1 && (t.Players[1].Flags & lockstep::InputFlags::PlayerNotPresent)) absentFrom = t.Tick;
+        if (absentFrom == 0 && t.Tick > 1 && (t.Players[1].Flags & lockstep::InputFlags::PlayerNotPresent))
+            absentFrom = t.Tick;
     };
     ASSERT_TRUE(ra.Start());
     ASSERT_TRUE(PumpUntil([&] {
@@ -548,11 +564,13 @@ TEST_F(RelayFixture, ARejoinedRunnerCatchesUpFromTheReplayAndAgreesOnEveryChecks
     }));
     ASSERT_TRUE(rb.Start());
     const auto run = [&](auto&& done) {
-        return PumpUntil([&] {
-            ra.Update();
-            rb.Update();
-            return done();
-        }, 20);
+        return PumpUntil(
+            [&] {
+                ra.Update();
+                rb.Update();
+                return done();
+            },
+            20);
     };
     ASSERT_TRUE(run([&] { return rb.Game() && rb.Game()->Verified().Number() >= 50; }));
     // The local tick follows the relay's clock from the start: never far ahead of the confirmed one.
@@ -566,8 +584,8 @@ TEST_F(RelayFixture, ARejoinedRunnerCatchesUpFromTheReplayAndAgreesOnEveryChecks
     ASSERT_TRUE(run([&] { return b.Client.State() == ClientState::Joined; }));
     ASSERT_TRUE(rb.Resync());
     ASSERT_TRUE(run([&] { return rb.Game()->Verified().Number() >= killedAt + 150; }))
-        << "b verified " << rb.Game()->Verified().Number() << " local " << rb.Game()->LocalTick() << " target "
-        << rb.Transport().TargetTick() << " confirmed " << rb.Transport().LastConfirmedTick();
+        << "b verified " << rb.Game()->Verified().Number() << " local " << rb.Game()->LocalTick()
+        << " target " << rb.Transport().TargetTick() << " confirmed " << rb.Transport().LastConfirmedTick();
     EXPECT_GT(absentFrom, 50) << "its own slot read as absent while it was away";
     int compared = 0;
     for (const auto& [tick, checksum] : sb) {

@@ -215,7 +215,8 @@ TEST_F(WidgetBatchTest, AnotherTextureStartsANewDraw) {
     const auto a = textureOf(255), b = textureOf(128);
     const std::shared_ptr<ui::UIAtlas> order[] = {a, b, a};
     for (int i = 0; i < 3; ++i) {
-        auto* s = Add<ui::UISprite>(root, "w", {static_cast<float>(i) * 60 - 60, 0, 0}, 40, 40, Color(1, 1, 1, 1), i);
+        auto* s = Add<ui::UISprite>(root, "w", {static_cast<float>(i) * 60 - 60, 0, 0}, 40, 40,
+                                    Color(1, 1, 1, 1), i);
         s->atlas = order[i];
         s->spriteName("all");
     }

@@ -52,7 +52,8 @@ TEST(FontTest, HangulComesFromTheKoreanFaceAndLatinStaysWithTheOwnFace) {
 
     auto mixed = Font::Load(kDefaultFontPath, &error);
     ASSERT_TRUE(mixed) << error;
-    ASSERT_TRUE(mixed->AddFallback(kNanumPath, &error)) << error << " (fonts-nanum is installed by scripts/install-deps)";
+    ASSERT_TRUE(mixed->AddFallback(kNanumPath, &error))
+        << error << " (fonts-nanum is installed by scripts/install-deps)";
     EXPECT_TRUE(mixed->HasGlyph(U'한'));
     const auto glyphs = Bitmaps(*mixed, U"한국어");
     EXPECT_EQ(std::set(glyphs.begin(), glyphs.end()).size(), 3u) << "three distinct syllables";
@@ -85,10 +86,10 @@ TEST(FontTest, FontFilesAreFoundByStemBelowTheFolderOnly) {
         const char* name;
         const char* why;
     };
-    for (const Case& c : {Case{"Missing", "not installed"}, Case{"", "not a font name"},
-                          Case{"a/Face", "not a font name"}, Case{"..", "not a font name"},
-                          Case{"../font_find_test/a/Face", "not a font name"}, Case{"a\\Face", "not a font name"},
-                          Case{"Face.txt", "not installed"}}) {
+    for (const Case& c :
+         {Case{"Missing", "not installed"}, Case{"", "not a font name"}, Case{"a/Face", "not a font name"},
+          Case{"..", "not a font name"}, Case{"../font_find_test/a/Face", "not a font name"},
+          Case{"a\\Face", "not a font name"}, Case{"Face.txt", "not installed"}}) {
         error.clear();
         EXPECT_EQ(FindFontFile(c.name, &error, folder.string()), std::nullopt) << c.name;
         EXPECT_NE(error.find(c.why), std::string::npos) << c.name << ": " << error;

@@ -23,7 +23,8 @@ inline Rgba ToRgba(engine::Color c) {
 
 // Whether two colours differ by at most `tolerance` in each of red, green and blue.
 inline bool Near(Rgba a, Rgba b, int tolerance = 6) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 inline bool Near(Rgba a, engine::Color b, int tolerance = 6) {
     return Near(a, ToRgba(b), tolerance);

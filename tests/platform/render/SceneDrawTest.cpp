@@ -78,8 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A sphere leaves its bounding box's corners empty.
         ShapeCase{"Sphere", engine::PrimitiveType::Sphere, {2, 2, 2}, {0.5f, 0.5f, 0}, {0.9f, 0.9f, 0}},
         // A capsule 1 wide and 3 tall: its body reaches y = 1.2, its rounded end leaves the corner.
-        ShapeCase{"Capsule", engine::PrimitiveType::Capsule, {1, 3, 1}, {0, 1.2f, -0.5f}, {0.45f, 1.45f, -0.5f}},
-        ShapeCase{"Cylinder", engine::PrimitiveType::Cylinder, {1, 2, 1}, {0.4f, 0.9f, -0.5f}, {0.6f, 0.5f, -0.5f}},
+        ShapeCase{
+            "Capsule", engine::PrimitiveType::Capsule, {1, 3, 1}, {0, 1.2f, -0.5f}, {0.45f, 1.45f, -0.5f}},
+        ShapeCase{
+            "Cylinder", engine::PrimitiveType::Cylinder, {1, 2, 1}, {0.4f, 0.9f, -0.5f}, {0.6f, 0.5f, -0.5f}},
         // A quad in the xy plane; a ring lies flat, so a quad of it is seen only from above.
         ShapeCase{"Quad", engine::PrimitiveType::Quad, {2, 1, 1}, {0.9f, 0.4f, 0}, {0.9f, 0.6f, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -168,9 +170,11 @@ TEST_F(SceneDrawTest, InstanceMaterialsColourOneRendererAndSharedOnesAll) {
     a->AddMaterial(overlay);
     Draw();
     EXPECT_TRUE(Near(AtWorld(*cam, {1, 0, 0}), Color(0.1f, 0.1f, 0.9f)));
-    EXPECT_TRUE(Near(AtWorld(*cam, {-1, 0, 0}), Color(0.55f, 0.9f, 0.55f), 8)) << Describe(AtWorld(*cam, {-1, 0, 0}));
+    EXPECT_TRUE(Near(AtWorld(*cam, {-1, 0, 0}), Color(0.55f, 0.9f, 0.55f), 8))
+        << Describe(AtWorld(*cam, {-1, 0, 0}));
     // A lit material under a light is darker on the side away from it.
-    engine::MeshRenderer* lit = MakeShape("lit", engine::PrimitiveType::Sphere, {0, 1.5f, 0}, Color(1, 1, 1), "Lit");
+    engine::MeshRenderer* lit =
+        MakeShape("lit", engine::PrimitiveType::Sphere, {0, 1.5f, 0}, Color(1, 1, 1), "Lit");
     (void)lit;
     GameObject* sun = GameObject::Create("sun");
     sun->GetTransform()->SetEulerAngles({0, 90, 0});  // shining along +x

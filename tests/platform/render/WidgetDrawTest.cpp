@@ -33,7 +33,8 @@ TEST_F(WidgetDrawTest, SpritesDrawTheirAtlasRectangleTintedOrAPlainRectangle) {
     std::vector<std::uint8_t> px;
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x)
-            px.insert(px.end(), {static_cast<std::uint8_t>(x < 2 ? 255 : 0), 0, static_cast<std::uint8_t>(x < 2 ? 0 : 255), 255});
+            px.insert(px.end(), {static_cast<std::uint8_t>(x < 2 ? 255 : 0), 0,
+                                 static_cast<std::uint8_t>(x < 2 ? 0 : 255), 255});
     ASSERT_TRUE(texture->SetPixels(px));
     auto atlas = std::make_shared<ui::UIAtlas>("Test");
     atlas->texture = texture;
@@ -91,7 +92,8 @@ TEST_F(WidgetDrawTest, LabelsShowTheirTextInsideTheirRectangleOnly) {
         int left = 1000, right = -1000;
         for (int x = -160; x < 160; ++x)
             for (int y = -20; y < 20; ++y)
-                if (At(static_cast<float>(x), static_cast<float>(y)).r > 128) left = std::min(left, x), right = std::max(right, x);
+                if (At(static_cast<float>(x), static_cast<float>(y)).r > 128)
+                    left = std::min(left, x), right = std::max(right, x);
         return right - left;
     };
     const int shortWidth = inkWidth();
@@ -196,7 +198,8 @@ TEST_F(WidgetDrawTest, ACameraDrawsIntoARenderTextureThatATextureWidgetShows) {
     shown->mainTexture = cam->targetTexture;
     Draw();
     EXPECT_EQ(renderer->Stats().cameras, 1);
-    EXPECT_TRUE(Near(At(0, 20), kRed)) << "the box, above the middle, the right way up: " << Describe(At(0, 20));
+    EXPECT_TRUE(Near(At(0, 20), kRed))
+        << "the box, above the middle, the right way up: " << Describe(At(0, 20));
     EXPECT_TRUE(Near(At(0, -40), kBlue)) << Describe(At(0, -40));
     EXPECT_TRUE(Near(At(100, 0), Color(0, 0, 0, 1))) << "the screen itself has no camera";
 }
@@ -204,7 +207,8 @@ TEST_F(WidgetDrawTest, ACameraDrawsIntoARenderTextureThatATextureWidgetShows) {
 TEST_F(WidgetDrawTest, ScreenshotsRoundTripThroughPng) {
     Add<ui::UISprite>(root, "mark", {-100, 50, 0}, 20, 20, kRed);
     Draw();
-    const auto path = std::filesystem::temp_directory_path() / ("render_test_" + std::to_string(::getpid()) + ".png");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("render_test_" + std::to_string(::getpid()) + ".png");
     std::string error;
     ASSERT_TRUE(frame.WritePng(path.string(), &error)) << error;
     auto back = Image::ReadPng(path.string(), &error);
@@ -215,7 +219,8 @@ TEST_F(WidgetDrawTest, ScreenshotsRoundTripThroughPng) {
     EXPECT_TRUE(Near(back->At(60, 40), kRed)) << "rows from the top: y 50 above the centre is row 40";
     std::filesystem::remove(path);
     // A file that is not a PNG is refused with a reason; so is a missing one.
-    const auto bogus = std::filesystem::temp_directory_path() / ("render_test_" + std::to_string(::getpid()) + ".txt");
+    const auto bogus =
+        std::filesystem::temp_directory_path() / ("render_test_" + std::to_string(::getpid()) + ".txt");
     std::FILE* f = std::fopen(bogus.c_str(), "wb");
     std::fputs("not a png at all", f);
     std::fclose(f);
@@ -228,7 +233,9 @@ TEST_F(WidgetDrawTest, ScreenshotsRoundTripThroughPng) {
 
 TEST(DecodeUtf8Test, LabelsReadCodePointsAndReplaceIllFormedBytes) {
     EXPECT_EQ(DecodeUtf8("A\xC3\xA9\xEC\xA0\x90"), (std::vector<char32_t>{U'A', 0xE9, 0xC810}));
-    EXPECT_EQ(DecodeUtf8("a\xFF" "b"), (std::vector<char32_t>{U'a', 0xFFFD, U'b'}));
+    EXPECT_EQ(DecodeUtf8("a\xFF"
+                         "b"),
+              (std::vector<char32_t>{U'a', 0xFFFD, U'b'}));
     EXPECT_EQ(DecodeUtf8("\xE2\x82"), (std::vector<char32_t>{0xFFFD})) << "a cut sequence is one replacement";
     EXPECT_TRUE(DecodeUtf8("").empty());
 }

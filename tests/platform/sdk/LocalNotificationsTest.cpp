@@ -17,8 +17,8 @@ TEST(LocalNotifications, TheInstalledLayerRecordsEveryCallInOrder) {
     Notifications::Get().CancelAllNotifications();
     Notifications::Set(nullptr);
     Notifications::Get().CancelAllNotifications();  // the default layer, not the test's
-    EXPECT_EQ(notifications.calls, (std::vector<std::string>{"RegisterNotificationChannel", "SendNotification",
-                                                             "CancelAllNotifications"}));
+    EXPECT_EQ(notifications.calls, (std::vector<std::string>{"RegisterNotificationChannel",
+                                                             "SendNotification", "CancelAllNotifications"}));
     ASSERT_EQ(notifications.sent.size(), 1u);
     EXPECT_EQ(notifications.sent[0].notification.Title, "t");
     EXPECT_EQ(notifications.sent[0].channelId, "id");

@@ -7,7 +7,8 @@ namespace {
 
 TEST(LocationService, TheDefaultDeviceHasTheServiceOffAndRefusesPermissions) {
     EXPECT_FALSE(Location::Service().IsEnabledByUser());
-    EXPECT_FALSE(Location::Permissions().HasUserAuthorizedPermission("android.permission.ACCESS_FINE_LOCATION"));
+    EXPECT_FALSE(
+        Location::Permissions().HasUserAuthorizedPermission("android.permission.ACCESS_FINE_LOCATION"));
     int denied = 0;
     PermissionCallbacks callbacks;
     callbacks.PermissionDenied = [&](const std::string&) { ++denied; };
@@ -35,7 +36,9 @@ TEST(LocationService, AGrantedPermissionIsHeldFromThenOn) {
     std::vector<std::string> answers;
     PermissionCallbacks callbacks;
     callbacks.PermissionGranted = [&](const std::string& p) { answers.push_back("granted " + p); };
-    callbacks.PermissionDeniedAndDontAskAgain = [&](const std::string& p) { answers.push_back("never " + p); };
+    callbacks.PermissionDeniedAndDontAskAgain = [&](const std::string& p) {
+        answers.push_back("never " + p);
+    };
     permissions.RequestUserPermission("p", callbacks);
     EXPECT_TRUE(permissions.HasUserAuthorizedPermission("p"));
     permissions.answer = RecordingRuntimePermissions::Answer::DenyForGood;

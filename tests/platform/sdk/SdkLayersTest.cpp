@@ -31,8 +31,9 @@ TEST_F(SdkLayersTest, AttributionStartsOnceAndDropsEventsBeforeTheStart) {
     event.AddCallbackParameter("user_id", "42");
     event.AddCallbackParameter("b", "2");
     Attribution::TrackEvent(event);
-    EXPECT_EQ(SdkRecorder::Calls(), (Lines{"attribution.dropped aaaaaa", "attribution.start k7qmw3tdp5ra production",
-                                           "attribution.track p9dx2e user_id=42 b=2"}));
+    EXPECT_EQ(SdkRecorder::Calls(),
+              (Lines{"attribution.dropped aaaaaa", "attribution.start k7qmw3tdp5ra production",
+                     "attribution.track p9dx2e user_id=42 b=2"}));
 }
 
 TEST_F(SdkLayersTest, AnalyticsLogsOnlyAfterAnAvailableCheck) {
@@ -55,7 +56,8 @@ TEST_F(SdkLayersTest, AnalyticsLogsOnlyAfterAnAvailableCheck) {
         EXPECT_EQ(reported, c.status);
         EXPECT_EQ(Analytics::DefaultInstance() != nullptr, c.hasApp);
         Analytics::LogEvent("tutorial_complete");
-        EXPECT_EQ(SdkRecorder::Calls(), (Lines{"analytics.dropped tutorial_complete", "analytics.check", c.event}));
+        EXPECT_EQ(SdkRecorder::Calls(),
+                  (Lines{"analytics.dropped tutorial_complete", "analytics.check", c.event}));
     }
 }
 
@@ -63,7 +65,8 @@ TEST_F(SdkLayersTest, CrashReportsFollowTheFatalSetting) {
     CrashReports::ReportUncaught("before");
     CrashReports::SetReportUncaughtExceptionsAsFatal(true);
     CrashReports::ReportUncaught("after");
-    EXPECT_EQ(SdkRecorder::Calls(), (Lines{"crash.nonfatal before", "crash.fatal_uncaught true", "crash.fatal after"}));
+    EXPECT_EQ(SdkRecorder::Calls(),
+              (Lines{"crash.nonfatal before", "crash.fatal_uncaught true", "crash.fatal after"}));
 }
 
 TEST_F(SdkLayersTest, SocialInitialisesUnlessToldToFail) {
@@ -106,11 +109,14 @@ TEST_F(SdkLayersTest, CaptureAndEncodingNeedABackendAndMatchingSizes) {
     EXPECT_FALSE(ScreenCapture::CapturePng());
     EXPECT_FALSE(ScreenCapture::EncodePng(1, 1, std::vector<std::uint8_t>(4)));
     int encodes = 0;
-    ScreenCapture::Install([] { return std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2}); },
-                           [&](int, int, const std::vector<std::uint8_t>&) {
-                               ++encodes;
-                               return std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{9});
-                           });
+    ScreenCapture::Install(
+        [] {
+            return std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2});
+        },
+        [&](int, int, const std::vector<std::uint8_t>&) {
+            ++encodes;
+            return std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{9});
+        });
     EXPECT_EQ(ScreenCapture::CapturePng(), (std::vector<std::uint8_t>{1, 2}));
     EXPECT_FALSE(ScreenCapture::EncodePng(2, 2, std::vector<std::uint8_t>(4))) << "too few pixels";
     EXPECT_FALSE(ScreenCapture::EncodePng(0, 1, {}));
@@ -119,7 +125,8 @@ TEST_F(SdkLayersTest, CaptureAndEncodingNeedABackendAndMatchingSizes) {
 }
 
 TEST_F(SdkLayersTest, TheLogKeepsItsNewestHalfPastItsCap) {
-    for (std::size_t i = 0; i < SdkRecorder::kMaxCalls + 1; ++i) SdkRecorder::Record(std::to_string(i));
+    for (std::size_t i = 0; i < SdkRecorder::kMaxCalls + 1; ++i)
+        SdkRecorder::Record(std::to_string(i));
     EXPECT_EQ(SdkRecorder::Calls().size(), SdkRecorder::kMaxCalls / 2 + 1);
     EXPECT_EQ(SdkRecorder::Calls().back(), std::to_string(SdkRecorder::kMaxCalls));
     EXPECT_EQ(SdkRecorder::Calls().front(), std::to_string(SdkRecorder::kMaxCalls / 2));

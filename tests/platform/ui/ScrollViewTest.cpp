@@ -124,12 +124,12 @@ TEST_F(ScrollViewTest, ConstrainOffsetsOfSmallAndLargeContent) {
         float minY, maxY, expected;
     };
     const Case cases[] = {
-        {-100, 100, 0},     // inside the 300 view
-        {-200, 0, 50},      // small, crossing the bottom edge
-        {-100, 180, -30},   // small, crossing the top edge
-        {-900, 150, 0},     // large, covering the view
-        {-900, 100, 50},    // large, a gap at the top
-        {-100, 900, -50},   // large, a gap at the bottom
+        {-100, 100, 0},    // inside the 300 view
+        {-200, 0, 50},     // small, crossing the bottom edge
+        {-100, 180, -30},  // small, crossing the top edge
+        {-900, 150, 0},    // large, covering the view
+        {-900, 100, 50},   // large, a gap at the top
+        {-100, 900, -50},  // large, a gap at the bottom
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(panel->CalculateConstrainOffset({-50, c.minY}, {50, c.maxY}).y, c.expected) << c.minY;

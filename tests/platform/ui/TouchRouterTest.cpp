@@ -36,10 +36,10 @@ TEST_F(TouchRouterTest, TheHighestInDrawOrderTakesTheTouch) {
         const char* winner;
     };
     const Case cases[] = {
-        {1, 0, 2, 0, "B"},   // deeper panel
-        {2, 0, 1, 9, "A"},   // panel depth before widget depth
-        {1, 5, 1, 3, "A"},   // same panel depth: widget depth
-        {1, 3, 1, 3, "B"},   // a tie: the later in the hierarchy
+        {1, 0, 2, 0, "B"},  // deeper panel
+        {2, 0, 1, 9, "A"},  // panel depth before widget depth
+        {1, 5, 1, 3, "A"},  // same panel depth: widget depth
+        {1, 3, 1, 3, "B"},  // a tie: the later in the hierarchy
     };
     for (const Case& c : cases) {
         GameObject* pa = Panel("PA", c.panelA);
@@ -48,7 +48,8 @@ TEST_F(TouchRouterTest, TheHighestInDrawOrderTakesTheTouch) {
         Button("B", pb, {}, 100, 100, c.widgetB);
         GameObject* hit = UICamera::Raycast(Screen(0, 0));
         ASSERT_NE(hit, nullptr);
-        EXPECT_EQ(hit->Name(), c.winner) << c.panelA << "/" << c.widgetA << " vs " << c.panelB << "/" << c.widgetB;
+        EXPECT_EQ(hit->Name(), c.winner)
+            << c.panelA << "/" << c.widgetA << " vs " << c.panelB << "/" << c.widgetB;
         engine::Object::DestroyImmediate(pa);
         engine::Object::DestroyImmediate(pb);
     }
@@ -82,8 +83,8 @@ TEST_F(TouchRouterTest, MovingPastTheThresholdDragsAndCancelsTheClick) {
     UICamera::InjectRelease(Screen(250, 0));
     driver.Step();
     EXPECT_EQ(log, (Lines{"Item OnPress true", "Item OnSelect true", "Item OnDragStart", "Item OnDrag 50,0",
-                          "Item OnDragOut Item", "Slot OnDragOver Item", "Item OnDrag 200,0", "Slot OnDrop Item",
-                          "Item OnDragEnd", "Item OnPress false"}));
+                          "Item OnDragOut Item", "Slot OnDragOver Item", "Item OnDrag 200,0",
+                          "Slot OnDrop Item", "Item OnDragEnd", "Item OnPress false"}));
 }
 
 TEST_F(TouchRouterTest, WithoutMultiTouchASecondFingerIsIgnored) {

@@ -25,8 +25,10 @@ public:
         std::string line = GetGameObject()->Name() + " " + std::string(name);
         if (const auto* b = std::any_cast<bool>(&argument)) line += *b ? " true" : " false";
         if (const auto* v = std::any_cast<engine::Vector2>(&argument))
-            line += " " + std::to_string(static_cast<int>(v->x)) + "," + std::to_string(static_cast<int>(v->y));
-        if (const auto* g = std::any_cast<engine::GameObject*>(&argument)) line += " " + (*g ? (*g)->Name() : "none");
+            line +=
+                " " + std::to_string(static_cast<int>(v->x)) + "," + std::to_string(static_cast<int>(v->y));
+        if (const auto* g = std::any_cast<engine::GameObject*>(&argument))
+            line += " " + (*g ? (*g)->Name() : "none");
         log->push_back(line);
         return true;
     }
@@ -57,8 +59,8 @@ public:
         return go;
     }
     // A widget with a box collider of its size at a local position, recording its events.
-    engine::GameObject* Button(std::string name, engine::GameObject* parent, engine::Vector3 pos, int w, int h,
-                               int depth = 0) {
+    engine::GameObject* Button(std::string name, engine::GameObject* parent, engine::Vector3 pos, int w,
+                               int h, int depth = 0) {
         engine::GameObject* go = engine::GameObject::Create(std::move(name));
         go->GetTransform()->SetParent(parent->GetTransform(), false);
         go->GetTransform()->SetLocalPosition(pos);

@@ -37,9 +37,14 @@ TEST_F(WidgetTest, TheInputsLimitCountsAFlawAsOneCharacterAsTheLabelDrawsIt) {
     };
     const Case cases[] = {
         {"abcd", "abc"},
-        {"ab\x80" "cd", "ab\x80"},                      // a lone continuation byte is one character
+        {"ab\x80"
+         "cd",
+         "ab\x80"},  // a lone continuation byte is one character
         {"\xEB\x8B\x89\xEB\x84\xA4\xEB\x8B\x89z", "\xEB\x8B\x89\xEB\x84\xA4\xEB\x8B\x89"},
-        {"a\xEB\x8B" "bc", "a\xEB\x8B" "b"},          // a cut sequence is one character
+        {"a\xEB\x8B"
+         "bc",
+         "a\xEB\x8B"
+         "b"},  // a cut sequence is one character
     };
     for (const Case& c : cases) {
         input->value(c.given);

@@ -16,12 +16,14 @@ VoiceResult Complete(const std::function<void(VoiceCompletion)>& op) {
 struct Member {
     explicit Member(LoopbackVoiceHub& hub, const std::string& name) : service(hub) {
         EXPECT_TRUE(Complete([&](auto done) { service.Login({name}, done); }));
-        service.ParticipantAddedToChannel.Connect([this](const std::string& channel, const ParticipantPtr& p) {
-            events.push_back("added " + channel + " " + p->DisplayName());
-        });
-        service.ParticipantRemovedFromChannel.Connect([this](const std::string& channel, const ParticipantPtr& p) {
-            events.push_back("removed " + channel + " " + p->DisplayName());
-        });
+        service.ParticipantAddedToChannel.Connect(
+            [this](const std::string& channel, const ParticipantPtr& p) {
+                events.push_back("added " + channel + " " + p->DisplayName());
+            });
+        service.ParticipantRemovedFromChannel.Connect(
+            [this](const std::string& channel, const ParticipantPtr& p) {
+                events.push_back("removed " + channel + " " + p->DisplayName());
+            });
     }
     LoopbackVoiceService service;
     std::vector<std::string> events;
@@ -30,8 +32,10 @@ struct Member {
 TEST(LoopbackVoiceService, MembersOfAGroupChannelSeeEachOtherComeAndGo) {
     LoopbackVoiceHub hub;
     Member a(hub, "1001"), b(hub, "1002");
-    ASSERT_TRUE(Complete([&](auto done) { a.service.JoinGroupChannel("AB12", ChatCapability::AudioOnly, done); }));
-    ASSERT_TRUE(Complete([&](auto done) { b.service.JoinGroupChannel("AB12", ChatCapability::AudioOnly, done); }));
+    ASSERT_TRUE(
+        Complete([&](auto done) { a.service.JoinGroupChannel("AB12", ChatCapability::AudioOnly, done); }));
+    ASSERT_TRUE(
+        Complete([&](auto done) { b.service.JoinGroupChannel("AB12", ChatCapability::AudioOnly, done); }));
     EXPECT_EQ(a.events, (std::vector<std::string>{"added AB12 1001", "added AB12 1002"}));
     EXPECT_EQ(b.events, (std::vector<std::string>{"added AB12 1001", "added AB12 1002"}));
     EXPECT_EQ(b.service.GetActiveChannels().at("AB12").size(), 2u);
@@ -46,8 +50,10 @@ TEST(LoopbackVoiceService, MembersOfAGroupChannelSeeEachOtherComeAndGo) {
 TEST(LoopbackVoiceService, EchoChannelHoldsOnlyItsMember) {
     LoopbackVoiceHub hub;
     Member a(hub, "1001"), b(hub, "1002");
-    ASSERT_TRUE(Complete([&](auto done) { a.service.JoinEchoChannel("Lobby", ChatCapability::AudioOnly, done); }));
-    ASSERT_TRUE(Complete([&](auto done) { b.service.JoinEchoChannel("Lobby", ChatCapability::AudioOnly, done); }));
+    ASSERT_TRUE(
+        Complete([&](auto done) { a.service.JoinEchoChannel("Lobby", ChatCapability::AudioOnly, done); }));
+    ASSERT_TRUE(
+        Complete([&](auto done) { b.service.JoinEchoChannel("Lobby", ChatCapability::AudioOnly, done); }));
     EXPECT_EQ(a.service.GetActiveChannels().at("Lobby").size(), 1u);
     EXPECT_EQ(a.events, (std::vector<std::string>{"added Lobby 1001"}));
 }
@@ -56,11 +62,15 @@ TEST(LoopbackVoiceService, RefusesChannelNamesOutsideTheRoomCodeRule) {
     LoopbackVoiceHub hub;
     Member a(hub, "1001");
     for (const std::string name : {"", "ab12", "AB 12", "ABCDEFGHIJKLMNOPQ", "../A", "A\nB"})
-        EXPECT_EQ(Complete([&](auto done) { a.service.JoinGroupChannel(name, ChatCapability::AudioOnly, done); }).error,
+        EXPECT_EQ(Complete([&](auto done) {
+                      a.service.JoinGroupChannel(name, ChatCapability::AudioOnly, done);
+                  }).error,
                   "invalid channel name")
             << name;
-    EXPECT_TRUE(Complete([&](auto done) { a.service.JoinGroupChannel("ABCDEFGHIJKLMNOP", ChatCapability::AudioOnly, done); }));
-    EXPECT_FALSE(Complete([&](auto done) { a.service.JoinEchoChannel("Lob/by", ChatCapability::AudioOnly, done); }));
+    EXPECT_TRUE(Complete(
+        [&](auto done) { a.service.JoinGroupChannel("ABCDEFGHIJKLMNOP", ChatCapability::AudioOnly, done); }));
+    EXPECT_FALSE(
+        Complete([&](auto done) { a.service.JoinEchoChannel("Lob/by", ChatCapability::AudioOnly, done); }));
 }
 
 TEST(LoopbackVoiceService, ScriptedCompletionsWaitFailOrLeaveTheLoginUndone) {
@@ -76,7 +86,9 @@ TEST(LoopbackVoiceService, ScriptedCompletionsWaitFailOrLeaveTheLoginUndone) {
     EXPECT_TRUE(service.IsLoggedIn());
 
     service.Script(VoiceOp::JoinGroup, VoiceScript::Fail("refused", 1));
-    EXPECT_EQ(Complete([&](auto done) { service.JoinGroupChannel("A1", ChatCapability::AudioOnly, done); }).error, "refused");
+    EXPECT_EQ(
+        Complete([&](auto done) { service.JoinGroupChannel("A1", ChatCapability::AudioOnly, done); }).error,
+        "refused");
     EXPECT_TRUE(Complete([&](auto done) { service.JoinGroupChannel("A1", ChatCapability::AudioOnly, done); }))
         << "the failure was scripted for one call";
 
@@ -93,8 +105,10 @@ TEST(LoopbackVoiceService, ScriptedCompletionsWaitFailOrLeaveTheLoginUndone) {
 TEST(LoopbackVoiceService, SpeechReportsReachTheParticipantsOfThatName) {
     LoopbackVoiceHub hub;
     Member a(hub, "1001"), b(hub, "1002");
-    ASSERT_TRUE(Complete([&](auto done) { a.service.JoinGroupChannel("AB12", ChatCapability::AudioOnly, done); }));
-    ASSERT_TRUE(Complete([&](auto done) { b.service.JoinGroupChannel("AB12", ChatCapability::AudioOnly, done); }));
+    ASSERT_TRUE(
+        Complete([&](auto done) { a.service.JoinGroupChannel("AB12", ChatCapability::AudioOnly, done); }));
+    ASSERT_TRUE(
+        Complete([&](auto done) { b.service.JoinGroupChannel("AB12", ChatCapability::AudioOnly, done); }));
     ParticipantPtr bAsSeenByA = a.service.GetActiveChannels().at("AB12").at(1);
     ASSERT_EQ(bAsSeenByA->DisplayName(), "1002");
     int changes = 0;

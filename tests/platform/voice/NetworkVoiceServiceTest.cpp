@@ -65,10 +65,13 @@ protected:
     }
 
     // Waits until `heard` holds at least `samples` samples after `from`; the stretch, or empty.
-    static std::vector<std::int16_t> WaitHeard(CapturedOutput::Shared& heard, std::size_t from, std::size_t samples) {
+    static std::vector<std::int16_t> WaitHeard(CapturedOutput::Shared& heard, std::size_t from,
+                                               std::size_t samples) {
         std::unique_lock lock(heard.lock);
-        if (!heard.changed.wait_for(lock, kDeadline, [&] { return heard.samples.size() >= from + samples; })) return {};
-        return {heard.samples.begin() + static_cast<std::ptrdiff_t>(from), heard.samples.begin() + static_cast<std::ptrdiff_t>(from + samples)};
+        if (!heard.changed.wait_for(lock, kDeadline, [&] { return heard.samples.size() >= from + samples; }))
+            return {};
+        return {heard.samples.begin() + static_cast<std::ptrdiff_t>(from),
+                heard.samples.begin() + static_cast<std::ptrdiff_t>(from + samples)};
     }
 
     static std::size_t HeardSoFar(CapturedOutput::Shared& heard) {
@@ -151,7 +154,8 @@ TEST_F(NetworkVoiceServiceTest, RefusalsAndALostServerFailTheCalls) {
     EXPECT_FALSE(a->SetTransmission("NOTJOINED"));
     EXPECT_EQ(Await([&](auto done) { a->LeaveChannel("NOTJOINED", done); }).error, "not in channel");
     server.Stop();
-    const VoiceResult afterStop = Await([&](auto done) { a->JoinGroupChannel("ROOM7", ChatCapability::AudioOnly, done); });
+    const VoiceResult afterStop =
+        Await([&](auto done) { a->JoinGroupChannel("ROOM7", ChatCapability::AudioOnly, done); });
     EXPECT_FALSE(afterStop);
     EXPECT_FALSE(a->IsLoggedIn());
 }
@@ -174,7 +178,8 @@ TEST(SdlAudioDevices, OpenOnTheDummyDriverAndMoveFrames) {
 }
 
 TEST(AudioFiles, AFileOutputReadsBackAsAFileInput) {
-    const auto path = std::filesystem::temp_directory_path() / ("voice-file-" + std::to_string(::getpid()) + ".raw");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("voice-file-" + std::to_string(::getpid()) + ".raw");
     {
         ToneInput tone(1000, 0.25);
         FileOutput out(path);

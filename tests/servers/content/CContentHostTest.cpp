@@ -109,7 +109,10 @@ public:
     }
     RawSocket(const RawSocket&) = delete;
     RawSocket& operator=(const RawSocket&) = delete;
-    bool Send(std::string_view text) { return m_fd >= 0 && ::send(m_fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size()); }
+    bool Send(std::string_view text) {
+        return m_fd >= 0 &&
+               ::send(m_fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+    }
     // The status line of the answer, or empty when the connection ends or the wait runs out first.
     std::string StatusLine() {
         std::string text;
@@ -122,7 +125,8 @@ public:
     bool ClosedWithin(std::chrono::milliseconds wait) {
         const auto until = std::chrono::steady_clock::now() + wait;
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             pollfd poller{m_fd, POLLIN | POLLRDHUP, 0};
             if (::poll(&poller, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -164,8 +168,10 @@ TEST(CContentHostTest, RequestsAtTheLimitsAreRefusedAndAWellBehavedClientIsServe
         const char* status;
     };
     const Case cases[] = {
-        {"a declared body of 200 MiB", "GET /av/5.av HTTP/1.1\r\nHost: h\r\nContent-Length: 209715200\r\n\r\nxx", "413"},
-        {"a chunked body", "GET /av/5.av HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n10000\r\n", "413"},
+        {"a declared body of 200 MiB",
+         "GET /av/5.av HTTP/1.1\r\nHost: h\r\nContent-Length: 209715200\r\n\r\nxx", "413"},
+        {"a chunked body", "GET /av/5.av HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n10000\r\n",
+         "413"},
         {"a Range of 2000 parts", "GET /av/5.av HTTP/1.1\r\nHost: h\r\nRange: " + ranges + "\r\n\r\n", "416"},
         {"500 header lines", "GET /av/5.av HTTP/1.1\r\nHost: h\r\n" + headers + "\r\n", "431"},
         {"a Range of two parts", "GET /av/5.av HTTP/1.1\r\nHost: h\r\nRange: bytes=0-0,2-2\r\n\r\n", "206"},

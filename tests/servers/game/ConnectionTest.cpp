@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include <boost/asio/ip/tcp.hpp>
 #include "net/engine/C2SSystemProtocolData.h"
 #include "net/engine/S2CSystemProtocolData.h"
-#include <boost/asio/ip/tcp.hpp>
 
 #include "servers/resource/CTestCertificateAuthority.h"
 #include "tests/servers/game/LoopbackFixture.h"
@@ -13,13 +13,15 @@ namespace link_test {
 namespace {
 
 std::unique_ptr<C2SSystemProtocolData::CAuthReq> AuthReqOf(const CMessage& frame) {
-    auto data = CBinaryConverter::Deserialize(frame.PlainData({}), CPreparedType::Prepare<C2SSystemProtocolData::CAuthReq>());
-    return std::unique_ptr<C2SSystemProtocolData::CAuthReq>(dynamic_cast<C2SSystemProtocolData::CAuthReq*>(data.release()));
+    auto data = CBinaryConverter::Deserialize(frame.PlainData({}),
+                                              CPreparedType::Prepare<C2SSystemProtocolData::CAuthReq>());
+    return std::unique_ptr<C2SSystemProtocolData::CAuthReq>(
+        dynamic_cast<C2SSystemProtocolData::CAuthReq*>(data.release()));
 }
 
 std::unique_ptr<C2SSystemProtocolData::CNotifyPingInfo> PingOf(const CMessage& frame) {
-    auto data =
-        CBinaryConverter::Deserialize(frame.PlainData({}), CPreparedType::Prepare<C2SSystemProtocolData::CNotifyPingInfo>());
+    auto data = CBinaryConverter::Deserialize(
+        frame.PlainData({}), CPreparedType::Prepare<C2SSystemProtocolData::CNotifyPingInfo>());
     return std::unique_ptr<C2SSystemProtocolData::CNotifyPingInfo>(
         dynamic_cast<C2SSystemProtocolData::CNotifyPingInfo*>(data.release()));
 }
@@ -27,7 +29,8 @@ std::unique_ptr<C2SSystemProtocolData::CNotifyPingInfo> PingOf(const CMessage& f
 TEST_F(Loopback, AnOwnerHoldingTheInterfaceConnectsExchangesAndCloses) {
     StartServer();
     EchoBack = true;
-    Client = std::make_unique<CNetClient>(InitializeLinkRegistry(), true, true, ECryptographicKeySize::KS256, Clock);
+    Client = std::make_unique<CNetClient>(InitializeLinkRegistry(), true, true, ECryptographicKeySize::KS256,
+                                          Clock);
     VRAX::Engine::NetClient::INetClient& net = *Client;
     EXPECT_EQ(net.State(), ENetClientState::None);
     EXPECT_TRUE(net.EnablePingTimer());
@@ -123,7 +126,8 @@ TEST_F(Loopback, ALossResumesTheSessionWithItsNumbersAndResends) {
     // The unconfirmed 1 and 2 are resent (due 500 ms after the loss restarted their counts).
     auto copiesOfOne = [&] {
         const auto frames = ServerFrames(LinkDefiner::Echo);
-        return std::count_if(frames.begin(), frames.end(), [](const auto& f) { return f->SequenceNum() == 1; });
+        return std::count_if(frames.begin(), frames.end(),
+                             [](const auto& f) { return f->SequenceNum() == 1; });
     };
     Clock.Advance(1s);
     ASSERT_TRUE(Pump([&] { return copiesOfOne() >= 2; }));
@@ -136,7 +140,8 @@ TEST_F(Loopback, ALossResumesTheSessionWithItsNumbersAndResends) {
     std::vector<std::int64_t> numbers;
     for (const auto& frame : ServerFrames(LinkDefiner::Echo))
         numbers.push_back(frame->SequenceNum());
-    EXPECT_EQ(*std::max_element(numbers.begin(), numbers.end()), 3) << "numbering continues across the resume";
+    EXPECT_EQ(*std::max_element(numbers.begin(), numbers.end()), 3)
+        << "numbering continues across the resume";
     EXPECT_GE(std::count(numbers.begin(), numbers.end(), 1), 2) << "sent, then resent after the resume";
     EXPECT_EQ(ServerEvents(), (std::vector<std::string>{"joined", "lost", "resumed"}));
 }
@@ -266,7 +271,8 @@ TEST_F(Loopback, PingsReportTheSamplerAndPongsSetTheServerTime) {
     EXPECT_EQ(ping->AvgLatencyMs, 0);
     EXPECT_EQ(ping->LatencyStddevMs, 0);
     EXPECT_EQ(ping->PingSendTime, Clock.UtcNow());
-    EXPECT_EQ(ServerFrames(C2SSystemProtocol::NotifyPingInfo).front()->SequenceNum(), CMessage::UnsequencedNum);
+    EXPECT_EQ(ServerFrames(C2SSystemProtocol::NotifyPingInfo).front()->SequenceNum(),
+              CMessage::UnsequencedNum);
 
     // A pong 81 ms after its ping: the server time is the pong's plus half the round trip, 41 ms.
     S2CSystemProtocolData::CNotifyPongInfo pong;
@@ -302,7 +308,8 @@ TEST_F(Loopback, TheFirstPingOfEveryConnectionLeavesOneIntervalAfterTheHandshake
 
         Clock.Advance(3s);
         ASSERT_TRUE(WaitServerFrames(C2SSystemProtocol::NotifyPingInfo, pingsBefore + 1)) << connection;
-        EXPECT_EQ(PingOf(*ServerFrames(C2SSystemProtocol::NotifyPingInfo).back())->PingSendTime, Clock.UtcNow());
+        EXPECT_EQ(PingOf(*ServerFrames(C2SSystemProtocol::NotifyPingInfo).back())->PingSendTime,
+                  Clock.UtcNow());
     }
 }
 
@@ -368,7 +375,8 @@ TEST_F(Loopback, ASecureConnectionChecksTheCertificate) {
     // Trusting the test authority: the handshake runs over TLS.
     CWebSocketSettings trusting;
     trusting.CaPem = authority.CertificatePem();
-    Client = std::make_unique<CNetClient>(InitializeLinkRegistry(), true, true, ECryptographicKeySize::KS256, Clock, trusting);
+    Client = std::make_unique<CNetClient>(InitializeLinkRegistry(), true, true, ECryptographicKeySize::KS256,
+                                          Clock, trusting);
     Client->ExceptionHandler = [this](const std::exception& e) {
         std::lock_guard lock(ExceptionLock);
         Exceptions.emplace_back(e.what());
@@ -379,7 +387,8 @@ TEST_F(Loopback, ASecureConnectionChecksTheCertificate) {
 
     // Trusting only the system store: the certificate is refused and the attempt ends.
     Exceptions.clear();
-    Client = std::make_unique<CNetClient>(InitializeLinkRegistry(), true, true, ECryptographicKeySize::KS256, Clock);
+    Client = std::make_unique<CNetClient>(InitializeLinkRegistry(), true, true, ECryptographicKeySize::KS256,
+                                          Clock);
     Client->ExceptionHandler = [this](const std::exception& e) {
         std::lock_guard lock(ExceptionLock);
         Exceptions.emplace_back(e.what());
@@ -396,7 +405,8 @@ TEST_F(Loopback, AConnectionAttemptTimesOut) {
     const int port = silent.local_endpoint().port();
     CWebSocketSettings impatient;
     impatient.ConnectTimeout = 200ms;
-    Client = std::make_unique<CNetClient>(InitializeLinkRegistry(), true, true, ECryptographicKeySize::KS256, Clock, impatient);
+    Client = std::make_unique<CNetClient>(InitializeLinkRegistry(), true, true, ECryptographicKeySize::KS256,
+                                          Clock, impatient);
     Client->ExceptionHandler = [this](const std::exception& e) {
         std::lock_guard lock(ExceptionLock);
         Exceptions.emplace_back(e.what());

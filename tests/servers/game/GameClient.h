@@ -190,7 +190,8 @@ private:
     }
 
     void Make() {
-        Net = std::make_unique<CNetClient>(InitializeGameRegistry(), true, true, NC::ECryptographicKeySize::KS256);
+        Net = std::make_unique<CNetClient>(InitializeGameRegistry(), true, true,
+                                           NC::ECryptographicKeySize::KS256);
         Net->RecvMessageHandler = [this](const NC::IMessage& message) {
             Received.emplace_back(message.ToArray());
         };

@@ -7,8 +7,10 @@ namespace link_test {
 namespace {
 
 std::unique_ptr<C2SSystemProtocolData::CAuthReq> DecodeAuthReq(const CMessage& frame) {
-    auto data = CBinaryConverter::Deserialize(frame.PlainData({}), CPreparedType::Prepare<C2SSystemProtocolData::CAuthReq>());
-    return std::unique_ptr<C2SSystemProtocolData::CAuthReq>(dynamic_cast<C2SSystemProtocolData::CAuthReq*>(data.release()));
+    auto data = CBinaryConverter::Deserialize(frame.PlainData({}),
+                                              CPreparedType::Prepare<C2SSystemProtocolData::CAuthReq>());
+    return std::unique_ptr<C2SSystemProtocolData::CAuthReq>(
+        dynamic_cast<C2SSystemProtocolData::CAuthReq*>(data.release()));
 }
 
 TEST_F(Loopback, HandshakeAgreesAKeyInEachGroup) {
@@ -16,7 +18,9 @@ TEST_F(Loopback, HandshakeAgreesAKeyInEachGroup) {
     const struct {
         ECryptographicKeySize Size;
         std::size_t KeyBytes;
-    } groups[] = {{ECryptographicKeySize::KS256, 24}, {ECryptographicKeySize::KS512, 32}, {ECryptographicKeySize::KS1024, 32}};
+    } groups[] = {{ECryptographicKeySize::KS256, 24},
+                  {ECryptographicKeySize::KS512, 32},
+                  {ECryptographicKeySize::KS1024, 32}};
     for (const auto& group : groups) {
         MakeClient(true, true, group.Size);
         Events.clear();

@@ -55,12 +55,12 @@ struct LinkHandler : IContentsProtocolHandler {
 };
 
 inline const CProtocolMethodManager::Ptr& InitializeLinkRegistry() {
-    static const CProtocolAssembly assembly{"LinkTest",
-                                            {CProtocolClass::Definer<LinkDefiner>(),
-                                             CProtocolClass::Message<EchoMessage>(),
-                                             CProtocolClass::Message<QuietMessage>(),
-                                             CProtocolClass::ContentsHandler<LinkHandler>("LinkHandler")},
-                                            {}};
+    static const CProtocolAssembly assembly{
+        "LinkTest",
+        {CProtocolClass::Definer<LinkDefiner>(), CProtocolClass::Message<EchoMessage>(),
+         CProtocolClass::Message<QuietMessage>(),
+         CProtocolClass::ContentsHandler<LinkHandler>("LinkHandler")},
+        {}};
     static const CProtocolMethodManager::Ptr registry = CProtocolMethodManager::Create(assembly);
     return registry;
 }

@@ -87,7 +87,8 @@ protected:
 
     void MakeClient(bool pingTimer = true, bool confirmTimer = true,
                     ECryptographicKeySize keySize = ECryptographicKeySize::KS256) {
-        Client = std::make_unique<CNetClient>(InitializeLinkRegistry(), pingTimer, confirmTimer, keySize, Clock);
+        Client =
+            std::make_unique<CNetClient>(InitializeLinkRegistry(), pingTimer, confirmTimer, keySize, Clock);
         MainThread = std::this_thread::get_id();
         auto note = [this](const char* what) {
             return [this, what] {

@@ -55,8 +55,8 @@ TEST_F(Loopback, AListOfMessagesIsQueuedInOrderAndPackedWhenPackingIsOn) {
         for (std::size_t i = 0; i < echoes.size(); ++i)
             echoes[i].Index = static_cast<std::int32_t>(i + 1);
         echoes[3].Text = std::string(3000, 'x');  // over the limit: a group of its own
-        const std::vector<const IProtocolData*> list{&echoes[0], nullptr, &echoes[1], &echoes[2], &echoes[3],
-                                                     &echoes[4]};
+        const std::vector<const IProtocolData*> list{&echoes[0], nullptr,    &echoes[1],
+                                                     &echoes[2], &echoes[3], &echoes[4]};
         Client->SendProtocol(list);
         // Packed: [1 2 3] as one bulk, then 4 and 5 each by itself; unpacked: one apiece.
         EXPECT_EQ(Client->WaitingSendMessageCount(), packing ? 3U : 5U);
@@ -171,7 +171,8 @@ TEST_F(Loopback, ResendsAreByteIdenticalUntilTheLimitForcesOffline) {
     for (int second = 1; second <= 12 && Events.size() == 1; ++second) {
         const std::size_t before = ServerFrames(LinkDefiner::Echo).size();
         Clock.Advance(1s);
-        const bool resent = Pump([&] { return ServerFrames(LinkDefiner::Echo).size() > before || Events.size() > 1; }, 300ms);
+        const bool resent =
+            Pump([&] { return ServerFrames(LinkDefiner::Echo).size() > before || Events.size() > 1; }, 300ms);
         if (resent && ServerFrames(LinkDefiner::Echo).size() > before) resendSeconds.push_back(second);
     }
     EXPECT_EQ(resendSeconds, (std::vector<int>{1, 2, 4, 7, 11}));
@@ -180,7 +181,8 @@ TEST_F(Loopback, ResendsAreByteIdenticalUntilTheLimitForcesOffline) {
     ASSERT_TRUE(Pump([&] { return Events.size() >= 2; }));
     EXPECT_EQ(Events[1], "offline");
     ASSERT_FALSE(Infos.empty());
-    EXPECT_NE(Infos.back().find("] Forced Offline By Exceed ReSendCnt - LinkTest.Echo"), std::string::npos) << Infos.back();
+    EXPECT_NE(Infos.back().find("] Forced Offline By Exceed ReSendCnt - LinkTest.Echo"), std::string::npos)
+        << Infos.back();
     EXPECT_EQ(Infos.back().front(), '[');
 
     // The entry survives: after the resume it is resent, now confirmed, and delivered once.
@@ -287,30 +289,31 @@ TEST_F(Loopback, FramesInsideABulkAreDeliveredAsTheyStand) {
 // raised above what follows, the last entry cut, and an entry length beyond the end.
 class ShortBulk : public Loopback {
 protected:
-static std::vector<std::pair<const char*, std::vector<std::uint8_t>>> ShortBulks(std::int64_t firstNumber) {
-    CPData_NotifyMessages bulk;
-    for (int index : {11, 12, 13}) {
-        const auto frame = RawEcho(0, index);
-        bulk.Datas.emplace_back(frame.begin(), frame.end());
+    static std::vector<std::pair<const char*, std::vector<std::uint8_t>>> ShortBulks(
+        std::int64_t firstNumber) {
+        CPData_NotifyMessages bulk;
+        for (int index : {11, 12, 13}) {
+            const auto frame = RawEcho(0, index);
+            bulk.Datas.emplace_back(frame.begin(), frame.end());
+        }
+        const std::vector<std::uint8_t> whole = RawFrame(0, bulk);
+        constexpr std::size_t kHeader = 17;  // number, id, options, data length
+        const std::vector<std::uint8_t> data(whole.begin() + kHeader, whole.end());
+        const std::int32_t id = static_cast<std::int32_t>(BulkProtocol::NotifyMessages);
+        auto withData = [&](std::int64_t number, const std::vector<std::uint8_t>& bytes) {
+            return RawHeader(number, id, 0, static_cast<std::int32_t>(bytes.size()), bytes);
+        };
+        std::vector<std::uint8_t> raisedCount = data;
+        EXPECT_EQ(data[1], 3) << "a present flag, then the list count";
+        raisedCount[1] = 5;
+        std::vector<std::uint8_t> cutEntry(data.begin(), data.end() - 3);
+        std::vector<std::uint8_t> longEntry = data;
+        const std::size_t lastLength = data.size() - bulk.Datas.back().size() - 4;
+        longEntry[lastLength] = static_cast<std::uint8_t>(longEntry[lastLength] + 9);
+        return {{"count above the entries", withData(firstNumber, raisedCount)},
+                {"last entry cut", withData(firstNumber + 1, cutEntry)},
+                {"entry length beyond the end", withData(firstNumber + 2, longEntry)}};
     }
-    const std::vector<std::uint8_t> whole = RawFrame(0, bulk);
-    constexpr std::size_t kHeader = 17;  // number, id, options, data length
-    const std::vector<std::uint8_t> data(whole.begin() + kHeader, whole.end());
-    const std::int32_t id = static_cast<std::int32_t>(BulkProtocol::NotifyMessages);
-    auto withData = [&](std::int64_t number, const std::vector<std::uint8_t>& bytes) {
-        return RawHeader(number, id, 0, static_cast<std::int32_t>(bytes.size()), bytes);
-    };
-    std::vector<std::uint8_t> raisedCount = data;
-    EXPECT_EQ(data[1], 3) << "a present flag, then the list count";
-    raisedCount[1] = 5;
-    std::vector<std::uint8_t> cutEntry(data.begin(), data.end() - 3);
-    std::vector<std::uint8_t> longEntry = data;
-    const std::size_t lastLength = data.size() - bulk.Datas.back().size() - 4;
-    longEntry[lastLength] = static_cast<std::uint8_t>(longEntry[lastLength] + 9);
-    return {{"count above the entries", withData(firstNumber, raisedCount)},
-            {"last entry cut", withData(firstNumber + 1, cutEntry)},
-            {"entry length beyond the end", withData(firstNumber + 2, longEntry)}};
-}
 };
 
 TEST_F(ShortBulk, IsRefusedWholeAndReportedByTheClient) {
@@ -320,7 +323,8 @@ TEST_F(ShortBulk, IsRefusedWholeAndReportedByTheClient) {
     const EPeerID peer = Client->PeerID();
     const auto bulks = ShortBulks(1);
     for (const auto& [name, bytes] : bulks) {
-        const auto decoded = CMessage(std::span<const std::uint8_t>(bytes)).ToProtocolData(*InitializeLinkRegistry(), {});
+        const auto decoded =
+            CMessage(std::span<const std::uint8_t>(bytes)).ToProtocolData(*InitializeLinkRegistry(), {});
         ASSERT_TRUE(decoded) << name;
         EXPECT_TRUE(decoded->IsDataMissing()) << name;
         Server->SendRaw(peer, bytes);
@@ -331,7 +335,8 @@ TEST_F(ShortBulk, IsRefusedWholeAndReportedByTheClient) {
         return !indices.empty() && indices.back() == 42;
     }));
     EXPECT_EQ(ClientIndices(), (std::vector<std::int32_t>{42})) << "no entry of a short bulk is delivered";
-    EXPECT_EQ(std::count(ReceivedIds.begin(), ReceivedIds.end(), EProtocolID{0}), 0) << "no zero-filled frame";
+    EXPECT_EQ(std::count(ReceivedIds.begin(), ReceivedIds.end(), EProtocolID{0}), 0)
+        << "no zero-filled frame";
     std::size_t reports = 0;
     for (const auto& text : ExceptionTexts())
         reports += text.find("bulk message decoded short") != std::string::npos;
@@ -386,7 +391,8 @@ TEST_F(Loopback, MalformedFramesAreReportedAndLaterFramesStillDelivered) {
         {"negative data length", RawHeader(1, echo, 0, -5, {0, 1}), nullptr},
         {"data length beyond the end", RawHeader(2, echo, 0, 100, {0, 9, 0}), nullptr},
         {"unknown contents id", RawHeader(3, 55555, 4, 0, {}), nullptr},
-        {"bulk with a bad compressed block", RawHeader(4, bulkId, 2, 3, {1, 2, 3}), "inputBuffer size is invalid"},
+        {"bulk with a bad compressed block", RawHeader(4, bulkId, 2, 3, {1, 2, 3}),
+         "inputBuffer size is invalid"},
         {"bulk encrypted without a key", RawHeader(5, bulkId, 1, 16, std::vector<std::uint8_t>(16, 7)),
          "Invalid SecretKey"},
         {"bulk with a negative count", RawHeader(6, bulkId, 0, 5, {0, 0xFF, 0xFF, 0xFF, 0xFF}), nullptr},

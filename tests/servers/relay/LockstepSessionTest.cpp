@@ -142,7 +142,8 @@ TEST_F(SessionFixture, TicksAreConfirmedAtTheirDeadlineWithRepeatZeroAndNotPrese
     EXPECT_EQ(t1.Slots[1], (lockstep::PlayerTickInput{0xBB, 0, {}}));
     EXPECT_EQ(t1.Slots[2], (lockstep::PlayerTickInput{0xCC, lockstep::InputFlags::Repeatable, {}}));
     EXPECT_EQ(t1.Slots[3], (lockstep::PlayerTickInput{0, lockstep::InputFlags::PlayerNotPresent, {}}));
-    // Nothing sent for tick 2: a Repeatable input repeats, another gives zero, an absent owner is not present.
+    // Nothing sent for tick 2: a Repeatable input repeats, another gives zero, an absent owner is not
+    // present.
     EXPECT_EQ(t2.Slots[0], (lockstep::PlayerTickInput{0xAA, lockstep::InputFlags::Repeatable, {}}));
     EXPECT_EQ(t2.Slots[1], (lockstep::PlayerTickInput{0, 0, {}}));
     EXPECT_EQ(t2.Slots[2], (lockstep::PlayerTickInput{0, lockstep::InputFlags::PlayerNotPresent, {}}));

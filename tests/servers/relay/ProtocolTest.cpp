@@ -64,7 +64,12 @@ TEST(RelayProtocol, MalformedBodiesAreRefusedAndLeaveTheTargetUnchanged) {
         std::vector<uint8_t> bytes;
     } cases[] = {
         {"short", std::vector<uint8_t>(body.begin(), body.end() - 1)},
-        {"trailing", [&] { auto b = body; b.push_back(0); return b; }()},
+        {"trailing",
+         [&] {
+             auto b = body;
+             b.push_back(0);
+             return b;
+         }()},
         {"empty", {}},
     };
     for (const Case& c : cases) {

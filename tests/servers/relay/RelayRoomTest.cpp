@@ -30,7 +30,8 @@ protected:
         FrameReader::Frame Frame;
     };
     std::vector<Sent> sent;
-    RelayRoom room{Options(), [this](uint64_t c, const std::vector<uint8_t>& bytes) {
+    RelayRoom room{Options(),
+                   [this](uint64_t c, const std::vector<uint8_t>& bytes) {
                        FrameReader reader;
                        reader.Append(bytes);
                        FrameReader::Frame f;
@@ -59,7 +60,8 @@ TEST_F(RoomFixture, JoinsAreRefusedForAWrongPluginAFullRoomAndAUserAlreadyIn) {
         std::string user;
         JoinOrCreateMsg request;
         int16_t code;
-    } cases[] = {{"b", wrong, ErrorCode::PluginMismatch}, {"a", Options(), ErrorCode::JoinFailedPeerAlreadyJoined}};
+    } cases[] = {{"b", wrong, ErrorCode::PluginMismatch},
+                 {"a", Options(), ErrorCode::JoinFailedPeerAlreadyJoined}};
     for (const Case& c : cases) {
         const auto outcome = room.Join(11, c.user, c.request, false, 0);
         EXPECT_FALSE(outcome.Ok);
@@ -135,7 +137,8 @@ TEST(RelayRoomLimits, TimesToLiveAreClampedSoAnAbandonedRoomIsFreed) {
         JoinOrCreateMsg o = Options();
         o.PlayerTtlMs = c.playerTtl;
         o.EmptyRoomTtlMs = c.emptyTtl;
-        RelayRoom room(o, [](uint64_t, const std::vector<uint8_t>&) {}, 0);
+        RelayRoom room(
+            o, [](uint64_t, const std::vector<uint8_t>&) {}, 0);
         ASSERT_TRUE(room.Join(10, "a", o, true, 0).Ok);
         room.Leave(1, true, 10);
         room.Advance(c.freedBy);

@@ -280,8 +280,9 @@ TEST(ResourceServer, KeepsOnlyTheLatestRequestTexts) {
     settings.RequestTextsKept = 4;
     CResourceServer server(settings);
     for (int32_t version = 1; version <= 100; ++version)
-        (void)server.Answer(CResourceServerCheck::RequestBody(CResourceRequestInfo{"1.00.00.000001", 1, version, 0},
-                                                              CResourceCheckSettings::DefaultPassPhrase));
+        (void)server.Answer(
+            CResourceServerCheck::RequestBody(CResourceRequestInfo{"1.00.00.000001", 1, version, 0},
+                                              CResourceCheckSettings::DefaultPassPhrase));
     const std::vector<std::string> kept = server.RequestTexts();
     ASSERT_EQ(kept.size(), 4u);
     for (size_t i = 0; i < kept.size(); ++i)

@@ -23,7 +23,8 @@ protected:
         auto peer = std::make_unique<VoiceTestPeer>(server.ControlPort(), server.AudioPort());
         EXPECT_NE(peer->Login(name), 0u);
         if (!channel.empty()) {
-            EXPECT_TRUE(peer->Request({{"op", "join"}, {"channel", channel}, {"echo", false}})["ok"].get<bool>());
+            EXPECT_TRUE(
+                peer->Request({{"op", "join"}, {"channel", channel}, {"echo", false}})["ok"].get<bool>());
             EXPECT_TRUE(peer->Request({{"op", "transmit"}, {"channel", channel}})["ok"].get<bool>());
         }
         return peer;
@@ -84,8 +85,8 @@ TEST_F(VoiceServerTest, MalformedAndForeignDatagramsAreDroppedAndTheNextFrameSti
     const auto frame = Tone(1).front();
 
     std::vector<std::vector<std::uint8_t>> bad = {
-        {},                                                   // empty
-        {1, 2, 3},                                            // shorter than the header
+        {},                                                    // empty
+        {1, 2, 3},                                             // shorter than the header
         std::vector<std::uint8_t>(wire::kMaxDatagram + 1, 0),  // longer than any frame
         wire::EncodeAudio(0xDEADBEEF, 5, frame),               // a token nobody holds
     };
@@ -94,7 +95,7 @@ TEST_F(VoiceServerTest, MalformedAndForeignDatagramsAreDroppedAndTheNextFrameSti
     bad.push_back(wrongMagic);
     for (const auto& datagram : bad)
         a->SendDatagram(datagram);
-    a->SendFrame(6, {0xFF, 0xFF, 0xFF});           // not an Opus frame
+    a->SendFrame(6, {0xFF, 0xFF, 0xFF});                                    // not an Opus frame
     a->SendFrame(7, std::vector<std::uint8_t>(wire::kMaxOpusFrame, 0x0B));  // more than 20 ms
     a->SendFrame(42, frame);
 

@@ -34,7 +34,8 @@ inline std::vector<std::int16_t> ToneFrame(double hz, double amplitude, double& 
 class VoiceTestPeer {
 public:
     VoiceTestPeer(std::uint16_t controlPort, std::uint16_t audioPort)
-        : m_control(m_io), m_audio(m_io, asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.1"), 0)),
+        : m_control(m_io),
+          m_audio(m_io, asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.1"), 0)),
           m_server(asio::ip::make_address("127.0.0.1"), audioPort) {
         m_control.connect({asio::ip::make_address("127.0.0.1"), controlPort});
     }
@@ -81,7 +82,8 @@ public:
                 m_closed = m_closed || ec != asio::error::operation_aborted;
                 return;
             }
-            std::string text(asio::buffers_begin(m_input.data()), asio::buffers_begin(m_input.data()) + static_cast<std::ptrdiff_t>(n));
+            std::string text(asio::buffers_begin(m_input.data()),
+                             asio::buffers_begin(m_input.data()) + static_cast<std::ptrdiff_t>(n));
             m_input.consume(n);
             out = json::parse(text);
         });
@@ -98,7 +100,9 @@ public:
         return m_token;
     }
 
-    void SendDatagram(const std::vector<std::uint8_t>& bytes) { m_audio.send_to(asio::buffer(bytes), m_server); }
+    void SendDatagram(const std::vector<std::uint8_t>& bytes) {
+        m_audio.send_to(asio::buffer(bytes), m_server);
+    }
     void SendFrame(std::uint32_t sequence, const std::vector<std::uint8_t>& opus) {
         SendDatagram(wire::EncodeAudio(m_token, sequence, opus));
     }
@@ -109,10 +113,13 @@ public:
         std::vector<std::uint8_t> buffer(2048);
         bool done = false;
         asio::ip::udp::endpoint from;
-        m_audio.async_receive_from(asio::buffer(buffer), from, [&](boost::system::error_code ec, std::size_t n) {
-            done = true;
-            if (!ec) out = std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
-        });
+        m_audio.async_receive_from(
+            asio::buffer(buffer), from, [&](boost::system::error_code ec, std::size_t n) {
+                done = true;
+                if (!ec)
+                    out = std::vector<std::uint8_t>(buffer.begin(),
+                                                    buffer.begin() + static_cast<std::ptrdiff_t>(n));
+            });
         Run(done, within);
         return out;
     }

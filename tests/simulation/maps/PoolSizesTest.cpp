@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,7 +98,8 @@ TEST(PoolSizes, BoundedPoolsHoldWhatTheMapAndTheSlotsNeedAndNoneFillsOnStart) {
         SCOPED_TRACE(std::string(c.map) + " with " + std::to_string(c.humans) + " humans");
         SizedRun run = Start(c.map, c.humans);
         ASSERT_NE(run.Frame, nullptr);
-        const int32_t slots = std::min<int32_t>(c.humans, PlayerSystem::MAX_HUMAN_SLOTS) + PlayerSystem::BOT_SLOTS;
+        const int32_t slots =
+            std::min<int32_t>(c.humans, PlayerSystem::MAX_HUMAN_SLOTS) + PlayerSystem::BOT_SLOTS;
         EXPECT_EQ(run.Capacity<RoomInfo>(), c.rooms);
         EXPECT_EQ(run.Capacity<TeleportRoom>(), run.MapCount("TeleportRoom"));
         EXPECT_EQ(run.Capacity<ItemBoxPoint>(), run.MapCount("ItemBoxPoint"));
@@ -148,7 +149,8 @@ TEST(PoolSizes, APrototypeBeyondTheBoundLeavesThePoolOneSlotPerEntity) {
     EXPECT_EQ(run.Capacity<RoomInfo>(), run.Frame->EntityCapacity());
     EXPECT_EQ(run.Capacity<TeleportRoom>(), run.MapCount("TeleportRoom")) << "other pools stay sized";
     EXPECT_EQ(run.Capacity<lockstep::CharacterController3D>(), run.Frame->EntityCapacity());
-    EXPECT_EQ(run.Capacity<Agent>(), 2 * (16 + PlayerSystem::BOT_SLOTS)) << "the character prototype is counted";
+    EXPECT_EQ(run.Capacity<Agent>(), 2 * (16 + PlayerSystem::BOT_SLOTS))
+        << "the character prototype is counted";
 }
 
 }  // namespace

@@ -139,11 +139,12 @@ TEST(SampleMaps, NoSpawnChestOrBallPointStandsOverWaterOrOutOfRange) {
         const auto check = [&](const char* kind, EntityRef e, uint8_t room) {
             const FPVector3 at = PositionOf(f, e);
             const std::string hazard = Hazard(f, at);
-            EXPECT_TRUE(hazard.empty()) << kind << " of room " << int{room} << " at " << Where(at) << ": "
-                                        << hazard;
+            EXPECT_TRUE(hazard.empty())
+                << kind << " of room " << int{room} << " at " << Where(at) << ": " << hazard;
             ++checked;
         };
-        f.ForEach<PlayerSpawnPoint>([&](EntityRef e, PlayerSpawnPoint& p) { check("spawn point", e, p.RoomID); });
+        f.ForEach<PlayerSpawnPoint>(
+            [&](EntityRef e, PlayerSpawnPoint& p) { check("spawn point", e, p.RoomID); });
         f.ForEach<ItemBoxPoint>([&](EntityRef e, ItemBoxPoint& p) { check("chest point", e, p.RoomID); });
         f.ForEach<BallSpawnPoint>([&](EntityRef e, BallSpawnPoint& p) { check("ball point", e, p.RoomID); });
         const int rooms = run.Width * run.Width;

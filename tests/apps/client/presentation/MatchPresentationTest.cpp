@@ -24,8 +24,8 @@
 #include "client/presentation/BallObject.h"
 #include "client/presentation/CameraManager.h"
 #include "client/presentation/CharacterNeighbours.h"
-#include "client/presentation/EntityViewLink.h"
 #include "client/presentation/EffectManager.h"
+#include "client/presentation/EntityViewLink.h"
 #include "client/presentation/ItemBoxObj.h"
 #include "client/presentation/LobbyManager.h"
 #include "client/presentation/MatchEntityViewUpdater.h"
@@ -47,9 +47,9 @@
 #include "simulation/CommandStartGame.h"
 #include "simulation/ItemBox.h"
 #include "tests/client/presentation/ModelFixture.h"
+#include "tests/platform/render/OffscreenFixture.h"
 #include "tests/simulation/MatchWorld.h"
 #include "tests/simulation/RestrictionPhase.h"
-#include "tests/platform/render/OffscreenFixture.h"
 #include "tests/simulation/RunnerPeers.h"
 
 namespace client::app {
@@ -59,12 +59,15 @@ using Rooms = std::set<int>;
 constexpr std::int64_t kOwnPid = 1000;
 constexpr std::int64_t kOtherPid = 1001;
 
-std::uint64_t Still(int32_t, int32_t) { return 0; }
+std::uint64_t Still(int32_t, int32_t) {
+    return 0;
+}
 
 std::uint64_t RunAround(int32_t slot, int32_t tick) {
     lockstep::RNGSession rng(slot * 104729 + tick / 20);  // a new wish every 20 ticks
     sim::Input input;
-    input.Direction3D(sim::FPVector2(rng.Next(-sim::FP::_1, sim::FP::_1), rng.Next(-sim::FP::_1, sim::FP::_1)));
+    input.Direction3D(
+        sim::FPVector2(rng.Next(-sim::FP::_1, sim::FP::_1), rng.Next(-sim::FP::_1, sim::FP::_1)));
     input.CamDirection(sim::FPVector3(sim::FP::_1, sim::FP::Zero, sim::FP::Zero));
     return input.ToWord();
 }
@@ -84,7 +87,8 @@ public:
     bool running = true;
     void Update() override {
         if (!running) return;
-        for (lockstep::Runner* r : runners) r->Update();
+        for (lockstep::Runner* r : runners)
+            r->Update();
         hub->Step();
     }
 };
@@ -118,7 +122,8 @@ protected:
             info.PID = pid;
             info.Name = "P" + std::to_string(pid);
             info.RoomIndex = static_cast<std::uint8_t>(pid - kOwnPid + 1);
-            info.InGameCustomizePartsInfos.emplace_back(CInGameCustomizePartsInfo{static_cast<ECustomizeType>(1), 1001});
+            info.InGameCustomizePartsInfos.emplace_back(
+                CInGameCustomizePartsInfo{static_cast<ECustomizeType>(1), 1001});
             players.emplace_back(info);
         }
         round->Roster().AddRoomPlayers(players, {}, {});
@@ -152,8 +157,8 @@ protected:
                 peer.world.Settings.ListRestrictionDatas = {simtest::Phase(1000, 1000, 30, 3, 400)};
             }
             peer.context = peer.world.MakeContext();
-            peer.runner = std::make_unique<lockstep::Runner>(*peer.context, hub->AddPeer({slot}),
-                                                             lockstep::SessionConfig{}, std::vector<int32_t>{slot});
+            peer.runner = std::make_unique<lockstep::Runner>(
+                *peer.context, hub->AddPeer({slot}), lockstep::SessionConfig{}, std::vector<int32_t>{slot});
             simtest::PollFrom(*peer.runner, input, lockstep::InputFlags::Repeatable);
         }
         lockstep::Runner& own = *peers[0].runner;
@@ -170,9 +175,10 @@ protected:
         for (int32_t slot = 0; slot < 2; ++slot) {
             lockstep::Runner& r = *peers[static_cast<std::size_t>(slot)].runner;
             r.Start();
-            r.SendPlayerData(slot, simtest::MatchWorld::JoinPayload(
-                                       simtest::MatchWorld::Player(kOwnPid + slot, static_cast<uint8_t>(slot + 1)),
-                                       slot + 1));
+            r.SendPlayerData(
+                slot,
+                simtest::MatchWorld::JoinPayload(
+                    simtest::MatchWorld::Player(kOwnPid + slot, static_cast<uint8_t>(slot + 1)), slot + 1));
         }
     }
 
@@ -212,7 +218,9 @@ protected:
         }
         return done();
     }
-    bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+    bool Logged(const std::string& line) const {
+        return std::find(log.begin(), log.end(), line) != log.end();
+    }
 
     Rooms Rendered() const {
         Rooms out;
@@ -319,7 +327,8 @@ TEST_F(MatchPresentationTest, TheDrawnRoomsAndTheEffectGateFollowTheFollowedPlay
         EXPECT_EQ(ActiveRoomViews(), m.rendered);
         EXPECT_EQ(other->IsShowRoom(), m.otherShown);
         for (int id = 1; id <= 9; ++id)
-            EXPECT_EQ(effects.isRenderRoom(static_cast<std::uint8_t>(id)), m.rendered.contains(id)) << "room " << id;
+            EXPECT_EQ(effects.isRenderRoom(static_cast<std::uint8_t>(id)), m.rendered.contains(id))
+                << "room " << id;
         EXPECT_TRUE(WorldViewSource::Get().IsRenderRoom(m.room));
     }
 }
@@ -338,7 +347,8 @@ TEST_F(MatchPresentationTest, EveryAgentViewStandsOnItsEntityOnEveryFrameThrough
         if (HasAgents()) ++withAgents;
         ASSERT_LE(presentation->WorstLag(), 0) << "frame " << frame;
     }
-    EXPECT_GT(peers[0].runner->Stats().Rollbacks, 0u) << "the late inputs made predictions wrong now and then";
+    EXPECT_GT(peers[0].runner->Stats().Rollbacks, 0u)
+        << "the late inputs made predictions wrong now and then";
     EXPECT_GT(withAgents, 500);
     EXPECT_EQ(presentation->FramesMeasured(), withAgents);
 
@@ -352,9 +362,10 @@ TEST_F(MatchPresentationTest, EveryAgentViewStandsOnItsEntityOnEveryFrameThrough
     ClientManager::DefaultRunner = nullptr;
     driver.Step();
     ASSERT_FALSE(log.empty());
-    const std::string summary = "views worst lag " + std::to_string(presentation->WorstLag()) + " frames over " +
-                                std::to_string(presentation->FramesMeasured()) + " frames with " +
-                                std::to_string(peers[0].runner->Stats().Rollbacks) + " rollbacks";
+    const std::string summary = "views worst lag " + std::to_string(presentation->WorstLag()) +
+                                " frames over " + std::to_string(presentation->FramesMeasured()) +
+                                " frames with " + std::to_string(peers[0].runner->Stats().Rollbacks) +
+                                " rollbacks";
     EXPECT_TRUE(Logged(summary)) << summary;
 }
 
@@ -370,8 +381,8 @@ TEST_F(MatchPresentationTest, BallChestAndRingViewsAreMadeForTheirEntitiesAndSho
     ASSERT_TRUE(StepUntil(
         [&] {
             const RunPlayer* own = ViewOf(kOwnPid);
-            return own && own->IsBound() && presentation->Camera().TargetPlayer() == own && !balls.ListBalls().empty() &&
-                   WorldViewSource::Get().ObjRestrictedArea();
+            return own && own->IsBound() && presentation->Camera().TargetPlayer() == own &&
+                   !balls.ListBalls().empty() && WorldViewSource::Get().ObjRestrictedArea();
         },
         900));
 
@@ -511,7 +522,8 @@ TEST_F(MatchPresentationTest, ScreenshotsShowTheCapsuleWhereItsEntityRunsBetween
         shot->GetTransform()->SetRotation(engine::Quaternion::Euler({90, 0, 0}));
         driver.Step();
         const render::Image image = renderer->ReadPixels();
-        if (const char* dir = std::getenv("GAME_SCREENSHOT_DIR")) image.WritePng(std::string(dir) + "/run-" + name + ".png");
+        if (const char* dir = std::getenv("GAME_SCREENSHOT_DIR"))
+            image.WritePng(std::string(dir) + "/run-" + name + ".png");
         return [image, shot](engine::Vector3 world) {
             const engine::Vector3 s = shot->WorldToScreenPoint(world);
             return image.At(static_cast<int>(s.x), image.height - 1 - static_cast<int>(s.y));
@@ -526,17 +538,19 @@ TEST_F(MatchPresentationTest, ScreenshotsShowTheCapsuleWhereItsEntityRunsBetween
         const lockstep::EntityRef entity = AgentOf(kOwnPid);
         Predicted().GetPointer<sim::Agent>(entity)->RoomID = room;
         auto* transform = Predicted().GetPointer<lockstep::Transform3D>(entity);
-        transform->Position = lockstep::FPVector3(lockstep::FP::FromFloat(at.x), lockstep::FP::FromFloat(centre.y),
-                                                  lockstep::FP::FromFloat(at.z));
+        transform->Position = lockstep::FPVector3(
+            lockstep::FP::FromFloat(at.x), lockstep::FP::FromFloat(centre.y), lockstep::FP::FromFloat(at.z));
         driver.StepFrames(2);
         const auto seen = shootAbove(at, std::to_string(room));
         EXPECT_TRUE(render::testing::SameHue(seen(at + engine::Vector3{0, 1, 0}), model_test::kBodyColor))
             << "the capsule " << render::testing::Describe(seen(at));
-        EXPECT_TRUE(render::testing::SameHue(seen(at + engine::Vector3{3, 0, 0}), MatchViewTemplates::kFloorColor))
+        EXPECT_TRUE(
+            render::testing::SameHue(seen(at + engine::Vector3{3, 0, 0}), MatchViewTemplates::kFloorColor))
             << "the floor beside it " << render::testing::Describe(seen(at + engine::Vector3{3, 0, 0}));
         if (before) {
             const auto left = shootAbove(*before, std::to_string(room) + "-left");
-            EXPECT_FALSE(render::testing::SameHue(left(*before + engine::Vector3{0, 1, 0}), model_test::kBodyColor))
+            EXPECT_FALSE(
+                render::testing::SameHue(left(*before + engine::Vector3{0, 1, 0}), model_test::kBodyColor))
                 << "where it stood " << render::testing::Describe(left(*before));
         }
         before = at;

@@ -13,7 +13,9 @@
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--help") {
-            std::puts("usage: game_cli_login_server\n\nServes scripted logins on a free loopback port until killed.");
+            std::puts(
+                "usage: game_cli_login_server\n\nServes scripted logins on a free loopback port until "
+                "killed.");
             return 0;
         }
         std::fprintf(stderr, "game_cli_login_server: unknown argument '%s'\n", argv[i]);

@@ -8,21 +8,21 @@ using VRAXAssets::AssetManager;
 using VRAXAssets::AssetVersions;
 
 TEST(AssetVersionsTest, ParsesLinesKeysAndTheFirstLineOfAKey) {
-    const auto result = AssetVersions::Load(Bytes(
-        "\xEF\xBB\xBF"
-        "3,icons,1,aa,Icon_A:Icon_B\r\n"
-        "\n"
-        "4,four_fields,2,bb\r"
-        "5,nested.bundle,3,cc,Nested\n"
-        "8,sub/inner.bundle,3,cc,Inner\n"
-        "8,%2e%2e/outside/evil,3,cc,Evil\n"
-        "8,%2e%2e,3,cc,Evil\n"
-        "8,a\\b,3,cc\n"
-        "6,Upper_Case,4,dd,X,extra,fields\n"
-        "9,icons,9,ee,Duplicate\n"
-        "7,../escape,1,ff,Escaped\n"
-        "7,/abs,1,ff\n"
-        "-2, 8 ,+5,gg,\n"));
+    const auto result =
+        AssetVersions::Load(Bytes("\xEF\xBB\xBF"
+                                  "3,icons,1,aa,Icon_A:Icon_B\r\n"
+                                  "\n"
+                                  "4,four_fields,2,bb\r"
+                                  "5,nested.bundle,3,cc,Nested\n"
+                                  "8,sub/inner.bundle,3,cc,Inner\n"
+                                  "8,%2e%2e/outside/evil,3,cc,Evil\n"
+                                  "8,%2e%2e,3,cc,Evil\n"
+                                  "8,a\\b,3,cc\n"
+                                  "6,Upper_Case,4,dd,X,extra,fields\n"
+                                  "9,icons,9,ee,Duplicate\n"
+                                  "7,../escape,1,ff,Escaped\n"
+                                  "7,/abs,1,ff\n"
+                                  "-2, 8 ,+5,gg,\n"));
     ASSERT_TRUE(result.list) << result.error;
     const auto& list = *result.list;
     EXPECT_EQ(list.Count(), 5u);
@@ -89,7 +89,8 @@ TEST_F(AssetListTest, PathsFollowTheListsAndTheSkipList) {
     EXPECT_EQ(m_manager->SkipAssets(), (std::vector<std::string>{"sounds", "Icons"}));
     const std::string app = AssetManager::GetStreamingAssetResourceFolder(false);
     EXPECT_EQ(app, "file://" + std::string(GAME_APP_DIR) + "/Android/");
-    EXPECT_EQ(AssetManager::GetStreamingAssetResourceFolder(true), "file://" + std::string(GAME_APP_DIR) + "/");
+    EXPECT_EQ(AssetManager::GetStreamingAssetResourceFolder(true),
+              "file://" + std::string(GAME_APP_DIR) + "/");
     m_manager->SetBaseUrl("http://h/bundles");
 
     struct Case {
@@ -98,13 +99,13 @@ TEST_F(AssetListTest, PathsFollowTheListsAndTheSkipList) {
         const char* both;
     };
     const Case cases[] = {
-        {"icons", "app:icons", "app:icons"},                            // same version in both
+        {"icons", "app:icons", "app:icons"},                                      // same version in both
         {"costume_head", "app:costume_head", "http://h/bundles/5/costume_head"},  // differs
-        {"sounds", "http://h/bundles/3/sounds", "http://h/bundles/3/sounds"},      // skip-listed
-        {"texts", "", "http://h/bundles/5/texts"},                     // downloaded list only
-        {"nested", "", "http://h/bundles/5/nested.bundle"},            // keyed without the extension
-        {"upper_case", "", ""},                                        // never found lower-cased
-        {"escape", "", ""},                                            // refused line
+        {"sounds", "http://h/bundles/3/sounds", "http://h/bundles/3/sounds"},     // skip-listed
+        {"texts", "", "http://h/bundles/5/texts"},                                // downloaded list only
+        {"nested", "", "http://h/bundles/5/nested.bundle"},  // keyed without the extension
+        {"upper_case", "", ""},                              // never found lower-cased
+        {"escape", "", ""},                                  // refused line
     };
     ASSERT_TRUE(m_manager->LoadAssetList(true, ReadContent("av/3.av")));
     for (const Case& c : cases) {
@@ -168,16 +169,17 @@ TEST_F(AssetListTest, TheLookupFindsResourcesAcrossBundles) {
         const char* full;
     };
     const Case cases[] = {
-        {"Icon_Shield", "", "icons^Icon_Shield"},              // several, no prefix: the first
+        {"Icon_Shield", "", "icons^Icon_Shield"},               // several, no prefix: the first
         {"Icon_Shield", "ICONS_E", "icons_extra^Icon_Shield"},  // the prefix is lower-cased
         {"Icon_Shield", "nothing", "icons^Icon_Shield"},        // no bundle contains it: the first
         {"Icon_Boots", "", "icons_extra^Icon_Boots"},
-        {"other^Anything", "", "other^Anything"},               // full names pass unchanged
+        {"other^Anything", "", "other^Anything"},  // full names pass unchanged
         {"Unknown", "", ""},
-        {"Notice", "", ""},                                     // "texts" has an empty lookup
+        {"Notice", "", ""},  // "texts" has an empty lookup
     };
     for (const Case& c : cases)
-        EXPECT_EQ(m_manager->FindFullAssetNameFromLookup(c.name, c.prefix), c.full) << c.name << " " << c.prefix;
+        EXPECT_EQ(m_manager->FindFullAssetNameFromLookup(c.name, c.prefix), c.full)
+            << c.name << " " << c.prefix;
     EXPECT_EQ(m_manager->GetFullAssetNameFromLookup("Unknown", ""), "Unknown");
     EXPECT_FALSE(m_manager->LookupTable().contains("Escaped"));
 

@@ -27,8 +27,8 @@ TEST(AssetScriptTextTest, TextFormsAtTheirEdges) {
     // The opening is dropped by length, whatever it is: "[1,2]" reads like "(1,2)".
     EXPECT_EQ(AssetScriptText::GetVector2("[1,2]"), Vector2(1, 2));
 
-    const char* bad[] = {"", "(", ")", "()", "(1)", "(1, 2, 3)", "(1,,2)", "(a, 2)", "(1, 2", "(1e999, 2)",
-                         "(nan, 1)", "(1; 2)"};
+    const char* bad[] = {"",       "(",      ")",     "()",         "(1)",      "(1, 2, 3)",
+                         "(1,,2)", "(a, 2)", "(1, 2", "(1e999, 2)", "(nan, 1)", "(1; 2)"};
     for (const char* text : bad)
         EXPECT_FALSE(AssetScriptText::GetVector2(text)) << text;
     for (const char* text : {"RGBA", "RGBA(", "RGBA()", "RGBA(1, 2, 3)", "RGB(1, 2)", "RGB", "R"})
@@ -53,9 +53,9 @@ TEST(AssetScriptTextTest, ObjectPathsCountFromTheRootsThenChildren) {
         engine::GameObject* expected;
     };
     const Case cases[] = {
-        {"0", a},     {"1", b},       {"1/0", b0},   {"1/1/0", b10}, {"1\\1\\0", b10}, {"2", nullptr},
-        {"", nullptr}, {"1/2", nullptr}, {"-1", nullptr}, {"1/x", nullptr}, {"1//0", nullptr}, {"0/0", nullptr},
-        {"1/", nullptr}, {" 1", nullptr},
+        {"0", a},          {"1", b},         {"1/0", b0},      {"1/1/0", b10},  {"1\\1\\0", b10},
+        {"2", nullptr},    {"", nullptr},    {"1/2", nullptr}, {"-1", nullptr}, {"1/x", nullptr},
+        {"1//0", nullptr}, {"0/0", nullptr}, {"1/", nullptr},  {" 1", nullptr},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AssetScriptText::GetTargetObjectByPath(roots, c.path), c.expected) << c.path;

@@ -18,7 +18,8 @@ protected:
     // Where the bundle's entry is: "first", "normal", "late", "flight" or "".
     std::string WhereIs(const std::string& bundle) const {
         auto in = [&](const std::vector<DownloadHandle>& queue) {
-            return std::any_of(queue.begin(), queue.end(), [&](const DownloadHandle& d) { return d->bundleName == bundle; });
+            return std::any_of(queue.begin(), queue.end(),
+                               [&](const DownloadHandle& d) { return d->bundleName == bundle; });
         };
         if (in(m_manager->BundlesToDownloadFirst())) return "first";
         if (in(m_manager->BundlesToDownload())) return "normal";
@@ -39,7 +40,8 @@ protected:
 }  // namespace
 
 TEST_F(DownloadQueueTest, EachMoveOfAddDownloadList) {
-    const int caching = Bits(SaveFlag::Caching), global = Bits(SaveFlag::Global), ingame = Bits(SaveFlag::Ingame);
+    const int caching = Bits(SaveFlag::Caching), global = Bits(SaveFlag::Global),
+              ingame = Bits(SaveFlag::Ingame);
     struct Step {
         const char* bundle;
         int flag;
@@ -67,7 +69,8 @@ TEST_F(DownloadQueueTest, EachMoveOfAddDownloadList) {
         {"fx", global, false, "first", 2, ingame | global, true},
     };
     for (const Step& step : steps) {
-        ASSERT_TRUE(m_manager->AddDownloadList(step.bundle, step.flag, step.loadFirst, false, {})) << step.bundle;
+        ASSERT_TRUE(m_manager->AddDownloadList(step.bundle, step.flag, step.loadFirst, false, {}))
+            << step.bundle;
         EXPECT_EQ(WhereIs(step.bundle), step.where) << step.bundle;
         const DownloadHandle entry = EntryOf(step.bundle);
         ASSERT_TRUE(entry);

@@ -33,10 +33,11 @@ protected:
             });
     }
     VRAXAssets::delegateTextLoading TextInto(Delivery& delivery) {
-        return MakeCallback<const std::optional<std::string>&>([&delivery](const std::optional<std::string>& text) {
-            ++delivery.calls;
-            delivery.text = text;
-        });
+        return MakeCallback<const std::optional<std::string>&>(
+            [&delivery](const std::optional<std::string>& text) {
+                ++delivery.calls;
+                delivery.text = text;
+            });
     }
     // Records the order in which bundles finish (progress 1) and every fraction seen.
     VRAXAssets::ProgressCallback Progress() {
@@ -66,7 +67,8 @@ TEST_F(DownloadRunTest, QueuesDrainFirstThenNormalThenLateWithProgressAndSharedE
     ASSERT_TRUE(StepUntilIdle());
 
     // icons_extra's two requesters gave the same progress callback: a multicast calls it twice.
-    EXPECT_EQ(m_finished, (std::vector<std::string>{"icons_extra", "icons_extra", "texts", "big", "cacheonly"}));
+    EXPECT_EQ(m_finished,
+              (std::vector<std::string>{"icons_extra", "icons_extra", "texts", "big", "cacheonly"}));
     for (const auto& [bundle, fractions] : m_fractions) {
         EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end())) << bundle;
         EXPECT_EQ(fractions.back(), 1.0f) << bundle;
@@ -211,11 +213,16 @@ TEST_F(DownloadRunTest, RetriesAreCappedAndTimeOutsHold) {
     };
     const std::string path = "/bundles/5/texts";
     const Case cases[] = {
-        {"server errors", [&] { m_host.FailFirst(path, 100, 500); }, VRAXAssets::AssetManager::kMaxDownloadAttempts, false},
-        {"not found", [&] { m_host.SetNotFound(path); }, VRAXAssets::AssetManager::kMaxDownloadAttempts, false},
-        {"stalled body", [&] { m_host.SetStalled(path); }, VRAXAssets::AssetManager::kMaxDownloadAttempts, false},
-        {"truncated body", [&] { m_host.SetTruncated(path, 40); }, VRAXAssets::AssetManager::kMaxDownloadAttempts, false},
-        {"wrong hash", [&] { m_host.SetCorrupted(path); }, VRAXAssets::AssetManager::kMaxDownloadAttempts, false},
+        {"server errors", [&] { m_host.FailFirst(path, 100, 500); },
+         VRAXAssets::AssetManager::kMaxDownloadAttempts, false},
+        {"not found", [&] { m_host.SetNotFound(path); }, VRAXAssets::AssetManager::kMaxDownloadAttempts,
+         false},
+        {"stalled body", [&] { m_host.SetStalled(path); }, VRAXAssets::AssetManager::kMaxDownloadAttempts,
+         false},
+        {"truncated body", [&] { m_host.SetTruncated(path, 40); },
+         VRAXAssets::AssetManager::kMaxDownloadAttempts, false},
+        {"wrong hash", [&] { m_host.SetCorrupted(path); }, VRAXAssets::AssetManager::kMaxDownloadAttempts,
+         false},
         {"one failure", [&] { m_host.FailFirst(path, 1, 503); }, 2, true},
     };
     for (const Case& c : cases) {

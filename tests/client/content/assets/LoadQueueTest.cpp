@@ -57,7 +57,8 @@ TEST_F(LoadQueueTest, CancellingTheLastCallbackMidLoadStopsTheLoad) {
 TEST_F(LoadQueueTest, CallbacksMayRequestOrClearInsideADelivery) {
     Calls outer, inner;
     m_manager->LoadImage("icons_extra^Icon_Boots", Bits(SaveFlag::Global), Image(outer, [&] {
-                             m_manager->LoadImage("icons_extra^Icon_Shield", Bits(SaveFlag::Global), Image(inner));
+                             m_manager->LoadImage("icons_extra^Icon_Shield", Bits(SaveFlag::Global),
+                                                  Image(inner));
                          }));
     ASSERT_TRUE(StepUntilIdle());
     EXPECT_EQ(outer.count, 1);
@@ -66,7 +67,8 @@ TEST_F(LoadQueueTest, CallbacksMayRequestOrClearInsideADelivery) {
 
     // A callback that clears: the callbacks still waiting in the same delivery are dropped uncalled.
     Calls clearing, dropped;
-    m_manager->LoadImage("fx^Burst_Base", Bits(SaveFlag::Global), Image(clearing, [&] { m_manager->Clear(); }));
+    m_manager->LoadImage("fx^Burst_Base", Bits(SaveFlag::Global),
+                         Image(clearing, [&] { m_manager->Clear(); }));
     m_manager->LoadMaterial("fx^Burst_Material", Bits(SaveFlag::Global), Image(dropped));
     ASSERT_TRUE(StepUntilIdle());
     EXPECT_EQ(clearing.count, 1);
@@ -145,7 +147,9 @@ protected:
             answer.asset = std::move(asset);
         };
         auto triple = MakeCallback<bool, const std::string&, engine::AssetHandle>(
-            [note](bool, const std::string& name, engine::AssetHandle asset) { note(name, std::move(asset)); });
+            [note](bool, const std::string& name, engine::AssetHandle asset) {
+                note(name, std::move(asset));
+            });
         auto pair = MakeCallback<const std::string&, engine::AssetHandle>(note);
         switch (row.kind) {
             case LoadKind::Image:
@@ -157,8 +161,12 @@ protected:
             case LoadKind::Material:
                 m_manager->LoadMaterial(row.name, flag, triple, {.UseAsyncLoad = use_async});
                 break;
-            case LoadKind::Sound: m_manager->LoadSound(row.name, flag, pair); break;
-            case LoadKind::Ani: m_manager->LoadAni(row.name, flag, pair); break;
+            case LoadKind::Sound:
+                m_manager->LoadSound(row.name, flag, pair);
+                break;
+            case LoadKind::Ani:
+                m_manager->LoadAni(row.name, flag, pair);
+                break;
             case LoadKind::Atlas:
                 m_manager->LoadAtlas(row.name, flag,
                                      MakeCallback<std::shared_ptr<const ui::UIAtlas>>(
@@ -252,7 +260,9 @@ TEST_P(AllKindsTest, EveryKindIsAnsweredOnceFromSharedEntriesThenFromTheHeldBund
 }
 
 INSTANTIATE_TEST_SUITE_P(SyncAndAsync, AllKindsTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Async" : "Sync"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Async" : "Sync";
+                         });
 
 TEST_P(AllKindsTest, AnAtlasLoadAnswersTheTemplatesAtlasOrNoneAndDropsWhatIsNoTemplate) {
     struct Case {
@@ -261,9 +271,9 @@ TEST_P(AllKindsTest, AnAtlasLoadAnswersTheTemplatesAtlasOrNoneAndDropsWhatIsNoTe
         bool atlas;
     };
     const Case cases[] = {
-        {"icons_extra^UI_Icons", 1, true},    // a template carrying an atlas
-        {"icons_extra^UI_Frame", 1, false},   // a template without one: answered with none
-        {"icons_extra^Icon_Boots", 0, false}, // a texture, no template of that name: dropped
+        {"icons_extra^UI_Icons", 1, true},     // a template carrying an atlas
+        {"icons_extra^UI_Frame", 1, false},    // a template without one: answered with none
+        {"icons_extra^Icon_Boots", 0, false},  // a texture, no template of that name: dropped
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

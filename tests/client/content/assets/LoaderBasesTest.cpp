@@ -25,17 +25,18 @@ public:
     VRAXAssets::TextureRef iconTwin;  // the same name as `icon`: answered by the same load
     VRAXAssets::AudioClipRef click;
     VRAXAssets::AnimationClipRef idle;
-    VRAXAssets::TextureRef builtin;   // from the built-in resources
-    VRAXAssets::TextureRef noPath;    // from the built-in resources, but it has no path there
-    VRAXAssets::FontRef font;         // no bundle load exists for fonts
-    VRAXAssets::TextureRef unnamed;   // the loader knows no bundle name for it
+    VRAXAssets::TextureRef builtin;  // from the built-in resources
+    VRAXAssets::TextureRef noPath;   // from the built-in resources, but it has no path there
+    VRAXAssets::FontRef font;        // no bundle load exists for fonts
+    VRAXAssets::TextureRef unnamed;  // the loader knows no bundle name for it
     VRAXAssets::ScriptList<VRAXAssets::TextureRef> icons;
 };
 
 // The loader of a game: which names come from which bundle, and which from the built-in resources.
 class SampleLoader final : public VRAXAssets::BaseAssetLoaderWithScriptData {
 public:
-    std::string GetPostAssetFileNameFormat(const VRAXAssets::ScriptValueType&, const std::string& res_name) override {
+    std::string GetPostAssetFileNameFormat(const VRAXAssets::ScriptValueType&,
+                                           const std::string& res_name) override {
         static const std::map<std::string, std::string> names{{"Icon_Boots", "icons_extra^Icon_Boots"},
                                                               {"Icon_Shield", "icons_extra^Icon_Shield"},
                                                               {"Click", "sounds^Click"},
@@ -44,7 +45,8 @@ public:
         const auto found = names.find(res_name);
         return found == names.end() ? std::string() : found->second;
     }
-    bool IsLoadFromResourcesDirectly(const VRAXAssets::ScriptValueType&, const std::string& res_name) override {
+    bool IsLoadFromResourcesDirectly(const VRAXAssets::ScriptValueType&,
+                                     const std::string& res_name) override {
         return res_name.starts_with("Default");
     }
     std::string GetPostAssetFilePathInResources(const VRAXAssets::ScriptValueType&,
@@ -164,7 +166,8 @@ TEST_F(LoaderBasesTest, CheckerAveragesTrackedBundlesAndClearsItselfAtOne) {
     Queue("fx^Burst_Base");
     AssetDownloadChecker checker;
     std::vector<float> values;
-    checker.CheckPreloadState({"icons_extra^Icon_Boots", "fx^Burst_Base", "ICONS_EXTRA^Icon_Shield"}, Into(values));
+    checker.CheckPreloadState({"icons_extra^Icon_Boots", "fx^Burst_Base", "ICONS_EXTRA^Icon_Shield"},
+                              Into(values));
     EXPECT_TRUE(checker.IsProcessing());
     EXPECT_EQ(checker.m_dicBundleNamesToLoad.size(), 2u);  // one entry a bundle, by its lower-cased name
     EXPECT_TRUE(values.empty());
@@ -249,13 +252,14 @@ TEST_F(LoaderBasesTest, PostLoadPutsEveryRecordedAssetIntoPlaceOneLoadAName) {
 }
 
 TEST_F(LoaderBasesTest, PostLoadWaitsForTheRealTextureAfterADefaultDelivery) {
-    engine::GameObject* root = ScriptedRoot(R"({"PostSample": {"pos": "0", "data": {"icon": "Icon_Boots"}}})");
+    engine::GameObject* root =
+        ScriptedRoot(R"({"PostSample": {"pos": "0", "data": {"icon": "Icon_Boots"}}})");
     SampleLoader loader;
     ASSERT_TRUE(loader.CheckScriptData({root}));
     loader.LoadPostAsset(true, Bits(SaveFlag::Global), false);
     ASSERT_TRUE(loader.m_activatedPostAssetInfo);
-    const auto stand_in =
-        std::make_shared<engine::ContentAsset>("Stand_In", engine::AssetType::Texture2D, content_test::Bytes("{}"));
+    const auto stand_in = std::make_shared<engine::ContentAsset>("Stand_In", engine::AssetType::Texture2D,
+                                                                 content_test::Bytes("{}"));
     loader.OnResTextureCallback(true, "icons_extra^Icon_Boots", stand_in);
     auto* sample = root->GetComponent<PostSample>();
     EXPECT_FALSE(sample->icon.asset);
@@ -312,8 +316,9 @@ TEST_F(LoaderBasesTest, IngameLoaderEndsOneFrameAfterTheLastArrival) {
     loader.LoadAsset("map_001", Type::Scene, true, ingame, false);
     loader.LoadAsset("fx@burst", Type::GameObject, false, ingame, false);  // awaits the base bundle too
     loader.LoadAsset("icons_extra^Icon_Boots", Type::Texture, true, ingame, false);  // already awaited
-    EXPECT_EQ(loader.m_listPreDownload, (std::vector<std::string>{"icons_extra^Icon_Boots", "costume_head^Head_01",
-                                                                  "map_001", "fx", "fx@burst"}));
+    EXPECT_EQ(loader.m_listPreDownload,
+              (std::vector<std::string>{"icons_extra^Icon_Boots", "costume_head^Head_01", "map_001", "fx",
+                                        "fx@burst"}));
     ASSERT_EQ(loader.m_listCaching.size(), 4u);
     std::vector<float> progress;
     loader.AttachProgress(Into(progress));

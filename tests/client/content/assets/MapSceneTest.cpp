@@ -58,7 +58,10 @@ TEST_F(MapSceneTest, LoadsWithActivationHeldCollectsLightsAndAppliesLightmaps) {
         EXPECT_EQ(engine::LightmapSettings::lightmapsMode(), engine::LightmapsMode::CombinedDirectional);
         for (int i = 0; i < rooms; ++i) {
             auto* renderer = scene->GetRootGameObjects()[static_cast<std::size_t>(i)]
-                                 ->GetTransform()->GetChild(0)->GetGameObject()->GetComponent<engine::MeshRenderer>();
+                                 ->GetTransform()
+                                 ->GetChild(0)
+                                 ->GetGameObject()
+                                 ->GetComponent<engine::MeshRenderer>();
             ASSERT_TRUE(renderer);
             EXPECT_EQ(renderer->lightmapIndex, i % 4);
             EXPECT_TRUE(renderer->GetGameObject()->IsStatic());
@@ -81,7 +84,8 @@ TEST_F(MapSceneTest, WithoutAListNoLightsAreCollectedButTheLoadCompletes) {
 TEST_F(MapSceneTest, TheAssetManagerLoadsAMapBundlesSceneAndUnloadsItUnlessHeld) {
     StartHost();
     LoadSampleLists();
-    for (const auto& [flag, stays] : {std::pair{SaveFlag::Caching, false}, std::pair{SaveFlag::Global, true}}) {
+    for (const auto& [flag, stays] :
+         {std::pair{SaveFlag::Caching, false}, std::pair{SaveFlag::Global, true}}) {
         std::vector<std::string> delivered;
         const bool held = stays;  // clang 14 cannot capture a structured binding
         m_manager->LoadScene(

@@ -44,7 +44,8 @@ TEST_F(ResourceManagerTest, EveryGetterFallsBackToItsDefaultWhenTheAssetIsMissin
     const engine::AssetHandle defaultIcon = ResourceManager::Load("DefaultObject/UI/DefaultIcon", true);
     ASSERT_TRUE(defaultFlag);
     ASSERT_TRUE(defaultIcon);
-    EXPECT_EQ(ResourceManager::GetFlag(" KR "), ResourceManager::Load("Flag/kr", true));  // lower-cased, trimmed
+    EXPECT_EQ(ResourceManager::GetFlag(" KR "),
+              ResourceManager::Load("Flag/kr", true));  // lower-cased, trimmed
     EXPECT_EQ(ResourceManager::GetFlag("zz"), defaultFlag);
     EXPECT_EQ(ResourceManager::GetFlag(""), defaultFlag);
     // Getters without a default give none for a missing asset.
@@ -57,9 +58,8 @@ TEST_F(ResourceManagerTest, EveryGetterFallsBackToItsDefaultWhenTheAssetIsMissin
     EXPECT_FALSE(ResourceManager::GetDropIngameItem(0));
     EXPECT_FALSE(ResourceManager::GetDropIngameItem(6));
     std::vector<std::tuple<bool, std::string>> found;
-    const VRAXAssets::FoundCallback onFound = [&](bool ok, const std::string& name, const engine::AssetHandle&) {
-        found.emplace_back(ok, name);
-    };
+    const VRAXAssets::FoundCallback onFound =
+        [&](bool ok, const std::string& name, const engine::AssetHandle&) { found.emplace_back(ok, name); };
     ResourceManager::GetMonster("Missing", onFound);
     ResourceManager::GetCustomizeItem(12, "Sword", onFound);  // weapons and shields have no folder
     ResourceManager::GetCustomizeItem(13, "Shield", onFound);
@@ -126,7 +126,8 @@ TEST_F(ResourceManagerTest, BundleRequestsShareOneEntryAndClearDropsEverything) 
 
 TEST_F(ResourceManagerTest, AScriptedTemplateIsDeliveredAsAPreparedCopy) {
     std::vector<Delivery> delivered;
-    ResourceManager::AssetBundleLoad("scripted^Scripted", AssetEnum::CostumeShape, Record(delivered), false, true);
+    ResourceManager::AssetBundleLoad("scripted^Scripted", AssetEnum::CostumeShape, Record(delivered), false,
+                                     true);
     ASSERT_TRUE(StepUntilIdle());
     ASSERT_EQ(delivered.size(), 1u);
     ASSERT_TRUE(delivered[0].obj);

@@ -48,7 +48,8 @@ public:
 template <>
 struct VRAXAssets::ScriptEnumMembers<script_test::Kind> {
     static const std::vector<std::pair<std::string, std::int64_t>>& Members() {
-        static const std::vector<std::pair<std::string, std::int64_t>> members{{"Alpha", 0}, {"Beta", 1}, {"Gamma", 2}};
+        static const std::vector<std::pair<std::string, std::int64_t>> members{
+            {"Alpha", 0}, {"Beta", 1}, {"Gamma", 2}};
         return members;
     }
 };
@@ -63,17 +64,30 @@ void RegisterSample() {
     auto& registry = VRAXAssets::ScriptTypeRegistry::Instance();
     registry.Plain<Inner>("Inner").Field("number", &Inner::number).Field("name", &Inner::name);
     registry.Component<ScriptSample>("ScriptSample")
-        .Field("flag", &ScriptSample::flag).Field("count64", &ScriptSample::count64)
-        .Field("count32", &ScriptSample::count32).Field("ratio", &ScriptSample::ratio)
-        .Field("exact", &ScriptSample::exact).Field("label", &ScriptSample::label)
-        .Field("nothing", &ScriptSample::nothing).Field("kind", &ScriptSample::kind)
-        .Field("kindNumber", &ScriptSample::kindNumber).Field("at2", &ScriptSample::at2)
-        .Field("at3", &ScriptSample::at3).Field("at4", &ScriptSample::at4).Field("tint", &ScriptSample::tint)
-        .Field("tintAlpha", &ScriptSample::tintAlpha).Field("area", &ScriptSample::area)
-        .Field("box", &ScriptSample::box).Field("child", &ScriptSample::child)
-        .Field("childLight", &ScriptSample::childLight).Field("icon", &ScriptSample::icon)
-        .Field("iconLater", &ScriptSample::iconLater).Field("mat", &ScriptSample::mat)
-        .Field("tags", &ScriptSample::tags).Field("names", &ScriptSample::names).Field("inner", &ScriptSample::inner);
+        .Field("flag", &ScriptSample::flag)
+        .Field("count64", &ScriptSample::count64)
+        .Field("count32", &ScriptSample::count32)
+        .Field("ratio", &ScriptSample::ratio)
+        .Field("exact", &ScriptSample::exact)
+        .Field("label", &ScriptSample::label)
+        .Field("nothing", &ScriptSample::nothing)
+        .Field("kind", &ScriptSample::kind)
+        .Field("kindNumber", &ScriptSample::kindNumber)
+        .Field("at2", &ScriptSample::at2)
+        .Field("at3", &ScriptSample::at3)
+        .Field("at4", &ScriptSample::at4)
+        .Field("tint", &ScriptSample::tint)
+        .Field("tintAlpha", &ScriptSample::tintAlpha)
+        .Field("area", &ScriptSample::area)
+        .Field("box", &ScriptSample::box)
+        .Field("child", &ScriptSample::child)
+        .Field("childLight", &ScriptSample::childLight)
+        .Field("icon", &ScriptSample::icon)
+        .Field("iconLater", &ScriptSample::iconLater)
+        .Field("mat", &ScriptSample::mat)
+        .Field("tags", &ScriptSample::tags)
+        .Field("names", &ScriptSample::names)
+        .Field("inner", &ScriptSample::inner);
 }
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {
@@ -85,11 +99,15 @@ protected:
     ScriptDataTest() { RegisterSample(); }
     // The sample template of the "scripted" bundle, built in this world.
     engine::GameObject* BuildSample() {
-        const auto bytes = engine::ReadWholeFile(std::filesystem::path(GAME_SOURCE_DIR) / "data/bundles/templates/scripted.prefab.json", 1 << 20);
+        const auto bytes = engine::ReadWholeFile(
+            std::filesystem::path(GAME_SOURCE_DIR) / "data/bundles/templates/scripted.prefab.json", 1 << 20);
         EXPECT_TRUE(bytes);
-        auto prefab = std::make_shared<engine::ContentAsset>("Scripted", engine::AssetType::GameObject, *bytes);
-        m_icon = std::make_shared<engine::ContentAsset>("Scripted_Icon", engine::AssetType::Texture2D, Bytes("{}"));
-        m_iconTwin = std::make_shared<engine::ContentAsset>("Scripted_Icon", engine::AssetType::Texture2D, Bytes("{}"));
+        auto prefab =
+            std::make_shared<engine::ContentAsset>("Scripted", engine::AssetType::GameObject, *bytes);
+        m_icon = std::make_shared<engine::ContentAsset>("Scripted_Icon", engine::AssetType::Texture2D,
+                                                        Bytes("{}"));
+        m_iconTwin = std::make_shared<engine::ContentAsset>("Scripted_Icon", engine::AssetType::Texture2D,
+                                                            Bytes("{}"));
         VRAXAssets::AttachedAssets assets{{"Scripted_Icon", m_icon}};
         engine::GameObject* root = VRAXAssets::ObjectDocument::Instantiate(prefab, nullptr, true, &assets);
         EXPECT_TRUE(root);
@@ -113,11 +131,11 @@ TEST_F(ScriptDataTest, RestoresComponentsAndFieldsByEveryValueRule) {
 
     EXPECT_TRUE(s.flag);
     EXPECT_EQ(s.count64, 7);
-    EXPECT_EQ(s.count32, 0);         // a JSON integer does not fit a 32-bit field: its default
-    EXPECT_EQ(s.ratio, 2.0f);        // an integer widens into a float field
-    EXPECT_EQ(s.exact, 0.0f);        // a real fits only double fields
+    EXPECT_EQ(s.count32, 0);   // a JSON integer does not fit a 32-bit field: its default
+    EXPECT_EQ(s.ratio, 2.0f);  // an integer widens into a float field
+    EXPECT_EQ(s.exact, 0.0f);  // a real fits only double fields
     EXPECT_EQ(s.label, "hello");
-    EXPECT_FALSE(s.nothing);         // "null" is none
+    EXPECT_FALSE(s.nothing);  // "null" is none
     EXPECT_EQ(s.kind, Kind::Beta);
     EXPECT_EQ(s.kindNumber, Kind::Gamma);
     EXPECT_EQ(s.at2, (engine::Vector2{1.5f, 2}));
@@ -143,7 +161,8 @@ TEST_F(ScriptDataTest, RestoresComponentsAndFieldsByEveryValueRule) {
     EXPECT_EQ(records[0].asset_name, "Later_Icon");
     EXPECT_EQ(records[0].variable_name, "iconLater");
     EXPECT_EQ(records[0].number, 0);
-    auto later = std::make_shared<engine::ContentAsset>("Later_Icon", engine::AssetType::Texture2D, Bytes("{}"));
+    auto later =
+        std::make_shared<engine::ContentAsset>("Later_Icon", engine::AssetType::Texture2D, Bytes("{}"));
     AssetIOUtil::ApplyLoadedAsset(&records[0], later);
     EXPECT_EQ(s.iconLater.asset, later);
 }
@@ -155,10 +174,10 @@ TEST_F(ScriptDataTest, TextFormsAtTheirEdgesAndMisfits) {
         bool changes;
     };
     const Case cases[] = {
-        {"at2", "(1)", false},         {"at2", "(", false},        {"at2", "", false},
-        {"at3", "(1, 2)", false},      {"tint", "RGBA(1, 2)", false}, {"area", "(x:1, y:2)", false},
+        {"at2", "(1)", false},           {"at2", "(", false},           {"at2", "", false},
+        {"at3", "(1, 2)", false},        {"tint", "RGBA(1, 2)", false}, {"area", "(x:1, y:2)", false},
         {"area", "(1, 2, 3, 4)", false}, {"at2", " ( 3 , 4 ) ", false}, {"at2", "(3,4)", true},
-        {"kind", "Delta", false},      {"kind", "-1", true},
+        {"kind", "Delta", false},        {"kind", "-1", true},
     };
     for (const Case& c : cases) {
         engine::GameObject* root = engine::GameObject::Create("root");
@@ -183,7 +202,8 @@ TEST_F(ScriptDataTest, InvalidDocumentsAndRootsAndCaps) {
     engine::GameObject* root = engine::GameObject::Create("root");
     auto* data = root->AddComponent<VRAXAssets::AssetBundleEtcData>();
     data->objLists = {root};
-    for (const std::string& text : std::vector<std::string>{"", "[1]", "{", std::string(40, '[') + std::string(40, ']')}) {
+    for (const std::string& text :
+         std::vector<std::string>{"", "[1]", "{", std::string(40, '[') + std::string(40, ']')}) {
         data->ScriptData = text;
         EXPECT_FALSE(AssetIOUtil::ApplyScriptData(nullptr, data));
         EXPECT_TRUE(root->GetComponent<VRAXAssets::AssetBundleEtcData>());  // stays for an invalid document

@@ -65,8 +65,9 @@ TEST_F(WWWManagerTest, FileAndMemoryCachesServeWithoutAskingAgain) {
     const int afterFirst = m_host.RequestCount("/av/5.av");
     EXPECT_EQ(afterFirst, 1);
     std::string body;
-    m_www->LoadWWWAsync(DownLoadTypes::None, "av/5.av", "LIST5.av", true, false,
-                        [&](WWWManager::WWWObject& object) { body = object.www ? object.www->BodyText() : ""; });
+    m_www->LoadWWWAsync(
+        DownLoadTypes::None, "av/5.av", "LIST5.av", true, false,
+        [&](WWWManager::WWWObject& object) { body = object.www ? object.www->BodyText() : ""; });
     ASSERT_TRUE(StepUntil([&] { return !body.empty() && Idle(); }));
     EXPECT_EQ(m_host.RequestCount("/av/5.av"), afterFirst);
     EXPECT_NE(body.find(",icons,"), std::string::npos);
@@ -102,8 +103,9 @@ TEST_F(WWWManagerTest, StoppedAndTimedOutRequestsAndFormPosts) {
 
     // A title request with a time check is abandoned after 30 s of real time.
     bool timedOut = false;
-    m_www->LoadTitleWWWAsync(DownLoadTypes::None, m_host.BaseUrl() + "/bundles/5/big", false,
-                             [&](WWWManager::WWWObject& object) { timedOut = object.isTimeOut && !object.www; }, true);
+    m_www->LoadTitleWWWAsync(
+        DownLoadTypes::None, m_host.BaseUrl() + "/bundles/5/big", false,
+        [&](WWWManager::WWWObject& object) { timedOut = object.isTimeOut && !object.www; }, true);
     ASSERT_TRUE(StepUntil([&] { return timedOut; }, 30));
     EXPECT_GE(m_driver->GetClock().Now(), WWWManager::_cfTimeOutMaxTime);
 

@@ -71,8 +71,8 @@ TEST_F(FixedScrollObjectTest, TheCopyIsPinnedToTheEdgeTheEntryLeftByAndHiddenWhi
         {0, -500, View::HIDE, 0},                  // in view
         {0, -700, View::SHOW_IN_SCROLL_MIN, 100},  // scrolled past: pinned at the top
         {0, -390, View::SHOW_IN_SCROLL_MAX, -100},
-        {20, -395, View::HIDE, 0},                 // the offset moves the limit up
-        {20, -10, View::SHOW_IN_SCROLL_MAX, -120}, // and the pinned copy with it
+        {20, -395, View::HIDE, 0},                  // the offset moves the limit up
+        {20, -10, View::SHOW_IN_SCROLL_MAX, -120},  // and the pinned copy with it
         {20, -630, View::SHOW_IN_SCROLL_MIN, 120},
     };
     for (const Case& c : cases) {

@@ -39,7 +39,8 @@ TEST_F(HelpersTest, TheBlendModeTable) {
     for (const Case& c : cases) {
         engine::Material m(standard);
         m.EnableKeyword("_ALPHATEST_ON");  // left over from an earlier mode
-        MaterialUtility::SetupMaterialWithBlendMode(&m, static_cast<MaterialUtility::BlendMode>(c.mode), 2450 + c.mode);
+        MaterialUtility::SetupMaterialWithBlendMode(&m, static_cast<MaterialUtility::BlendMode>(c.mode),
+                                                    2450 + c.mode);
         EXPECT_EQ(m.renderQueue, 2450 + c.mode);
         EXPECT_EQ(m.GetTag("RenderType"), c.renderType) << c.mode;
         for (const char* k : {"_ALPHATEST_ON", "_ALPHABLEND_ON", "_ALPHAPREMULTIPLY_ON"})

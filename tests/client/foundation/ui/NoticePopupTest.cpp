@@ -12,7 +12,9 @@ using engine::GameObject;
 class NoticePopupTest : public ::testing::Test, public test::PopupFixture {
 protected:
     PanelPopupCommon* Common() { return manager->panelPopupCommon(); }
-    static std::string Text(const engine::Ref<ui::UILabel>& label) { return label ? label->text() : "(none)"; }
+    static std::string Text(const engine::Ref<ui::UILabel>& label) {
+        return label ? label->text() : "(none)";
+    }
     static bool On(const engine::Ref<GameObject>& go) { return go && go->ActiveSelf(); }
     void Click(const engine::Ref<GameObject>& button) { ui::UICamera::Notify(button.Get(), "OnClick"); }
 };
@@ -27,7 +29,8 @@ TEST_F(NoticePopupTest, EachButtonTypeShowsItsButtons) {
         {NoticeButtonType::CancelOk, false, true, true, false, false, false},
         {NoticeButtonType::CenterCancel, false, false, false, false, true, false},
         {NoticeButtonType::DiscordOk, false, false, false, false, false, true},
-        {NoticeButtonType::CenterBuy, false, false, false, false, false, true},  // unchanged from the row before
+        {NoticeButtonType::CenterBuy, false, false, false, false, false,
+         true},  // unchanged from the row before
     };
     for (const Case& c : cases) {
         manager->SetNoticePopup(NoticeType::None, c.type, nullptr, nullptr, UIPopupLevel::Top);
@@ -52,21 +55,25 @@ TEST_F(NoticePopupTest, EachNoticeTypeShowsItsTerms) {
     };
     const Case cases[] = {
         {NoticeType::None, nullptr, "en:PopupCommon_Title", "en:Common_Ok", "en:Common_Cancel"},
-        {NoticeType::PatchFail, "en:NoticeType_PatchFail", "en:NoticeType_PatchFailTitle", "en:NoticeType_BtnPatchFail",
+        {NoticeType::PatchFail, "en:NoticeType_PatchFail", "en:NoticeType_PatchFailTitle",
+         "en:NoticeType_BtnPatchFail", "en:Common_Cancel"},
+        {NoticeType::ErrorCode, "en:NoticeType_ErrorLabel", "en:NoticeType_ErrorTitle", "en:Common_Ok",
          "en:Common_Cancel"},
-        {NoticeType::ErrorCode, "en:NoticeType_ErrorLabel", "en:NoticeType_ErrorTitle", "en:Common_Ok", "en:Common_Cancel"},
         {NoticeType::NetworkUnStable, "en:NoticeType_NetworkUnstable", "en:NoticeType_NetworkUnstableTitle",
          "en:Common_Ok", "en:Common_Cancel"},
-        {NoticeType::QuantumNetworkUnStable, "en:NoticeType_QuantumUnstable", "en:NoticeType_QuantumUnstableTitle",
+        {NoticeType::QuantumNetworkUnStable, "en:NoticeType_QuantumUnstable",
+         "en:NoticeType_QuantumUnstableTitle", "en:Common_Ok", "en:Common_Cancel"},
+        {NoticeType::CostCaughtShort, "en:NoticeType_NeedMoreCurrency", "en:NoticeType_ErrorTitle",
          "en:Common_Ok", "en:Common_Cancel"},
-        {NoticeType::CostCaughtShort, "en:NoticeType_NeedMoreCurrency", "en:NoticeType_ErrorTitle", "en:Common_Ok",
+        {NoticeType::GoldCaughtShort, "en:Error_113", "en:NoticeType_ErrorTitle", "en:Common_Ok",
          "en:Common_Cancel"},
-        {NoticeType::GoldCaughtShort, "en:Error_113", "en:NoticeType_ErrorTitle", "en:Common_Ok", "en:Common_Cancel"},
-        {NoticeType::DiamondCaughtShort, "en:Error_114", "en:NoticeType_ErrorTitle", "en:Common_Ok", "en:Common_Cancel"},
+        {NoticeType::DiamondCaughtShort, "en:Error_114", "en:NoticeType_ErrorTitle", "en:Common_Ok",
+         "en:Common_Cancel"},
         {NoticeType::LoginOverlap, "en:DualDeviceLoginDesc1", "", "en:Common_Ok", "en:Common_Cancel"},
         {NoticeType::KickOutMember, "en:PartyRoom_KickMemberDesc", "en:PartyRoom_KickMember",
          "en:PartyRoom_KickMemberBtn", "en:Common_Cancel"},
-        {NoticeType::Kicked, "en:PartyRoom_KickedDesc", "en:PartyRoom_Kicked", "en:Common_Ok", "en:Common_Cancel"},
+        {NoticeType::Kicked, "en:PartyRoom_KickedDesc", "en:PartyRoom_Kicked", "en:Common_Ok",
+         "en:Common_Cancel"},
         {NoticeType::AbnormalClose, nullptr, "en:PopupCommon_Title", "en:Common_Ok", "en:Common_Cancel"},
         {NoticeType::ServerReject, nullptr, "en:PopupCommon_Title", "en:Common_Ok", "en:Common_Cancel"},
         {NoticeType::WorldEventLeave, "en:WorldEvent_JoinLeave", "en:PopupCommon_Title", "en:Common_Exit",
@@ -74,24 +81,26 @@ TEST_F(NoticePopupTest, EachNoticeTypeShowsItsTerms) {
     };
     for (const Case& c : cases) {
         const int row = static_cast<int>(c.type);
-        manager->SetNoticePopup("before", "earlier title", NoticeType::None, NoticeButtonType::CancelOk, nullptr,
-                                nullptr, "", UIPopupLevel::Top);
+        manager->SetNoticePopup("before", "earlier title", NoticeType::None, NoticeButtonType::CancelOk,
+                                nullptr, nullptr, "", UIPopupLevel::Top);
         manager->SetNoticePopup(c.type, NoticeButtonType::CancelOk, nullptr, nullptr, UIPopupLevel::Top);
         PanelPopupCommon* p = Common();
         EXPECT_EQ(Text(p->m_NoticeLabel), c.message ? c.message : "before") << row;
-        EXPECT_EQ(Text(p->m_TitleLabel), "earlier title") << row << ": the message-less form leaves the title";
+        EXPECT_EQ(Text(p->m_TitleLabel), "earlier title")
+            << row << ": the message-less form leaves the title";
         EXPECT_EQ(Text(p->m_ButtonText[0]), c.ok) << row;
         EXPECT_EQ(Text(p->m_ButtonCancelText[0]), c.cancel) << row;
 
-        manager->SetNoticePopup("the message", c.type, NoticeButtonType::CancelOk, nullptr, nullptr, UIPopupLevel::Top);
+        manager->SetNoticePopup("the message", c.type, NoticeButtonType::CancelOk, nullptr, nullptr,
+                                UIPopupLevel::Top);
         EXPECT_EQ(Text(p->m_NoticeLabel), "the message") << row;
         EXPECT_EQ(Text(p->m_TitleLabel), c.title) << row;
         EXPECT_EQ(Text(p->m_ButtonText[1]), c.ok) << row;
         EXPECT_EQ(Text(p->m_ButtonCancelText[1]), c.cancel) << row;
     }
     // Explicit title and button texts replace the type's; the cancel text is then the default.
-    manager->SetNoticePopup("msg", "My title", NoticeType::WorldEventLeave, NoticeButtonType::CancelOk, nullptr,
-                            nullptr, "Go", UIPopupLevel::Top);
+    manager->SetNoticePopup("msg", "My title", NoticeType::WorldEventLeave, NoticeButtonType::CancelOk,
+                            nullptr, nullptr, "Go", UIPopupLevel::Top);
     EXPECT_EQ(Text(Common()->m_TitleLabel), "My title");
     EXPECT_EQ(Text(Common()->m_ButtonText[0]), "Go");
     EXPECT_EQ(Text(Common()->m_ButtonCancelText[0]), "en:Common_Cancel");
@@ -108,8 +117,8 @@ TEST_F(NoticePopupTest, TheBackKeyRunsTheCallbackOfTheLayoutAndCloses) {
                           {NoticeButtonType::DiscordOk, ""}};
     for (const Case& c : cases) {
         std::string ran;
-        manager->SetNoticePopup(NoticeType::ErrorCode, c.type, [&] { ran += "ok"; }, [&] { ran += "cancel"; },
-                                UIPopupLevel::Top);
+        manager->SetNoticePopup(
+            NoticeType::ErrorCode, c.type, [&] { ran += "ok"; }, [&] { ran += "cancel"; }, UIPopupLevel::Top);
         driver.Step();
         ui::UICamera::InjectBackKey();
         driver.Step();
@@ -121,13 +130,15 @@ TEST_F(NoticePopupTest, TheBackKeyRunsTheCallbackOfTheLayoutAndCloses) {
 
 TEST_F(NoticePopupTest, ClicksRunTheirCallbackOnceBeforeClosing) {
     int ok = 0, cancel = 0;
-    manager->SetNoticePopup(NoticeType::ErrorCode, NoticeButtonType::CancelOk, [&] { ++ok; }, [&] { ++cancel; },
-                            UIPopupLevel::Top);
+    manager->SetNoticePopup(
+        NoticeType::ErrorCode, NoticeButtonType::CancelOk, [&] { ++ok; }, [&] { ++cancel; },
+        UIPopupLevel::Top);
     Click(Common()->m_LeftCancel);
     EXPECT_EQ(cancel, 1);
     EXPECT_FALSE(Common()->GetGameObject()->ActiveSelf());
 
-    manager->SetNoticePopup(NoticeType::None, NoticeButtonType::DiscordOk, [&] { ++ok; }, nullptr, UIPopupLevel::Top);
+    manager->SetNoticePopup(
+        NoticeType::None, NoticeButtonType::DiscordOk, [&] { ++ok; }, nullptr, UIPopupLevel::Top);
     Click(Common()->m_CenterDiscordBtn);
     Click(Common()->m_CenterDiscordBtn);
     EXPECT_EQ(ok, 1) << "run once, then forgotten";
@@ -136,10 +147,13 @@ TEST_F(NoticePopupTest, ClicksRunTheirCallbackOnceBeforeClosing) {
 
 TEST_F(NoticePopupTest, ANoticeOpenedByACallbackStaysOpen) {
     int second = 0;
-    manager->SetNoticePopup(NoticeType::Kicked, NoticeButtonType::Ok, [&] {
-        manager->SetNoticePopup(NoticeType::ErrorCode, NoticeButtonType::Ok, [&] { ++second; }, nullptr,
-                                UIPopupLevel::Top);
-    }, nullptr, UIPopupLevel::Top);
+    manager->SetNoticePopup(
+        NoticeType::Kicked, NoticeButtonType::Ok,
+        [&] {
+            manager->SetNoticePopup(
+                NoticeType::ErrorCode, NoticeButtonType::Ok, [&] { ++second; }, nullptr, UIPopupLevel::Top);
+        },
+        nullptr, UIPopupLevel::Top);
     Click(Common()->m_CenterOkBtn);
     EXPECT_TRUE(Common()->GetGameObject()->ActiveSelf());
     EXPECT_EQ(Common()->NotiType(), NoticeType::ErrorCode);
@@ -194,8 +208,8 @@ TEST_F(NoticePopupTest, TheStartNoticeRecordsAShowingOnlyOnceTheCoolTimeHasPasse
         {std::to_string(now - 25 * hour), true},
         {"", true},
         {"yesterday", true},
-        {"99999999999999999999", true},                    // past 64 bits
-        {std::to_string(engine::DateTime::MaxTicks), true}, // the cool time would leave the calendar
+        {"99999999999999999999", true},                      // past 64 bits
+        {std::to_string(engine::DateTime::MaxTicks), true},  // the cool time would leave the calendar
         {"-5", true},
     };
     auto* noti = PrefabManager::Get<PanelPopupNoti>();
@@ -205,7 +219,8 @@ TEST_F(NoticePopupTest, TheStartNoticeRecordsAShowingOnlyOnceTheCoolTimeHasPasse
         EXPECT_EQ(PanelPopupNoti::IsCoolTimeOver(), c.records) << c.stored;
         noti->In();
         noti->OutNow(false);
-        EXPECT_EQ(Utility::TryGetString("playerprefs_NotiOpenTime", ""), c.records ? std::to_string(now) : c.stored)
+        EXPECT_EQ(Utility::TryGetString("playerprefs_NotiOpenTime", ""),
+                  c.records ? std::to_string(now) : c.stored)
             << c.stored;
     }
     EXPECT_FALSE(noti->m_btnDetail->ActiveSelf()) << "\"0\" is no link";
@@ -266,15 +281,15 @@ TEST_F(NoticePopupTest, TheDisplayQueueRunsTheCallbackAtOnce) {
     display->ExecuteDisplayingPopups(DisplayPopupManager::CheckPosition::Home, [&] { ++runs; });
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(display->IsDisplayPopup());
-    display->CheckDisplayingPopup(DisplayPopupManager::CheckPosition::Home, DisplayPopupManager::CheckPositionSub::None,
-                                  [&] { ++runs; });
+    display->CheckDisplayingPopup(DisplayPopupManager::CheckPosition::Home,
+                                  DisplayPopupManager::CheckPositionSub::None, [&] { ++runs; });
     EXPECT_EQ(runs, 1) << "Home outside the main phase";
     flow.mainMenu = true;
-    display->CheckDisplayingPopup(DisplayPopupManager::CheckPosition::Home, DisplayPopupManager::CheckPositionSub::None,
-                                  [&] { ++runs; });
+    display->CheckDisplayingPopup(DisplayPopupManager::CheckPosition::Home,
+                                  DisplayPopupManager::CheckPositionSub::None, [&] { ++runs; });
     flow.mainMenu = false;
-    display->CheckDisplayingPopup(DisplayPopupManager::CheckPosition::Shop, DisplayPopupManager::CheckPositionSub::None,
-                                  [&] { ++runs; });
+    display->CheckDisplayingPopup(DisplayPopupManager::CheckPosition::Shop,
+                                  DisplayPopupManager::CheckPositionSub::None, [&] { ++runs; });
     EXPECT_EQ(runs, 3);
 }
 

@@ -19,8 +19,9 @@ protected:
         ui::UIPanel* panel = ui::build::Panel(*go, 3);
         panel->clipping = ui::UIPanel::Clipping::SoftClip;
         panel->clipSoftness = {0, 0};
-        panel->baseClipRegion = movement == ui::UIScrollView::Movement::Vertical ? engine::Vector4{0, 0, 400, length}
-                                                                                 : engine::Vector4{0, 0, length, 400};
+        panel->baseClipRegion = movement == ui::UIScrollView::Movement::Vertical
+                                    ? engine::Vector4{0, 0, 400, length}
+                                    : engine::Vector4{0, 0, length, 400};
         View* view = go->AddComponent<View>();
         view->movement = movement;
         return view;
@@ -150,7 +151,8 @@ protected:
         GameObject* grid = ui::build::Child(*go, "Grid");
         for (int i = 0; i < 3; ++i) {
             GameObject* page = ui::build::Child(*grid, "Page" + std::to_string(i), {400.0f * i, 0, 0});
-            ui::build::Collider(*ui::build::Sprite(*page, "Back", {}, 400, 400, 0)->GetGameObject(), 400, 400);
+            ui::build::Collider(*ui::build::Sprite(*page, "Back", {}, 400, 400, 0)->GetGameObject(), 400,
+                                400);
             page->GetTransform()->GetChild(0)->GetGameObject()->AddComponent<Forwarder>()->view = view;
         }
         view->m_centerOnChild = grid->AddComponent<ui::UICenterOnChild>();

@@ -70,7 +70,8 @@ class RecordingAudio final : public IAudioSink {
 public:
     std::vector<std::string> played;
     void PlayAudioClip(const std::shared_ptr<const engine::AudioClip>& clip, AudioType type) override {
-        played.push_back((clip ? clip->name : std::string("none")) + " " + std::to_string(static_cast<int>(type)));
+        played.push_back((clip ? clip->name : std::string("none")) + " " +
+                         std::to_string(static_cast<int>(type)));
     }
 };
 
@@ -127,21 +128,45 @@ public:
                                     });
     }
     TestPanel* Panel(const std::string& name) {
-        if (!engine::Resources::Load(std::string(PrefabManager::kPrefabFolder) + name)) RegisterTestPanel(name);
+        if (!engine::Resources::Load(std::string(PrefabManager::kPrefabFolder) + name))
+            RegisterTestPanel(name);
         return PrefabManager::Get<TestPanel>(name);
     }
 
     static std::string Terms() {
         std::string csv = "Keys,English [en],Korean [ko]\n";
-        for (const char* term :
-             {"PopupCommon_Title", "NoticeType_PatchFail", "NoticeType_PatchFailTitle", "NoticeType_BtnPatchFail",
-              "NoticeType_ErrorLabel", "NoticeType_ErrorTitle", "NoticeType_NetworkUnstable",
-              "NoticeType_NetworkUnstableTitle", "NoticeType_QuantumUnstable", "NoticeType_QuantumUnstableTitle",
-              "NoticeType_NeedMoreCurrency", "Error_113", "Error_114", "DualDeviceLoginDesc1",
-              "PartyRoom_KickMemberDesc", "PartyRoom_KickMember", "PartyRoom_KickMemberBtn", "PartyRoom_KickedDesc",
-              "PartyRoom_Kicked", "WorldEvent_JoinLeave", "Common_Ok", "Common_Cancel", "Common_Exit",
-              "Common_Stay", "ResourceError_7", "PublicTime1Day", "ADayAgo", "AMonthAgo", "AYearAgo",
-              "AnHourAgo", "AMinutesAgo", "FewSecondsAgo"})
+        for (const char* term : {"PopupCommon_Title",
+                                 "NoticeType_PatchFail",
+                                 "NoticeType_PatchFailTitle",
+                                 "NoticeType_BtnPatchFail",
+                                 "NoticeType_ErrorLabel",
+                                 "NoticeType_ErrorTitle",
+                                 "NoticeType_NetworkUnstable",
+                                 "NoticeType_NetworkUnstableTitle",
+                                 "NoticeType_QuantumUnstable",
+                                 "NoticeType_QuantumUnstableTitle",
+                                 "NoticeType_NeedMoreCurrency",
+                                 "Error_113",
+                                 "Error_114",
+                                 "DualDeviceLoginDesc1",
+                                 "PartyRoom_KickMemberDesc",
+                                 "PartyRoom_KickMember",
+                                 "PartyRoom_KickMemberBtn",
+                                 "PartyRoom_KickedDesc",
+                                 "PartyRoom_Kicked",
+                                 "WorldEvent_JoinLeave",
+                                 "Common_Ok",
+                                 "Common_Cancel",
+                                 "Common_Exit",
+                                 "Common_Stay",
+                                 "ResourceError_7",
+                                 "PublicTime1Day",
+                                 "ADayAgo",
+                                 "AMonthAgo",
+                                 "AYearAgo",
+                                 "AnHourAgo",
+                                 "AMinutesAgo",
+                                 "FewSecondsAgo"})
             csv += std::string(term) + ",en:" + term + ",ko:" + term + "\n";
         for (const char* term : {"PublicTimeDays", "PublicTimeD", "PublicTimeH", "PublicTimeM", "PublicTimeS",
                                  "FewDaysAgo", "FewMonthAgo", "FewYearsAgo", "FewHoursAgo", "FewMinutesAgo"})

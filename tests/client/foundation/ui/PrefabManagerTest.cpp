@@ -22,7 +22,8 @@ protected:
             ui::build::Label(go, "Title", {}, 100, 30, 1)->fontSize = 30;
             ui::build::Label(go, "Fixed", {}, 100, 30, 1)->ignoreFontChange = true;
             ui::build::Child(go, "Hidden")->SetActive(false);
-            ui::build::Label(*go.GetTransform()->Find("Hidden")->GetGameObject(), "Deep", {}, 100, 30, 1)->fontSize = 20;
+            ui::build::Label(*go.GetTransform()->Find("Hidden")->GetGameObject(), "Deep", {}, 100, 30, 1)
+                ->fontSize = 20;
         });
     }
     ui::UILabel* LabelOf(UIPopupPanel* panel, const char* path) {
@@ -116,7 +117,8 @@ TEST_F(PrefabManagerTest, TheFirstEntryOfALanguageWinsAndTheDefaultCoversTheRest
     GameObject* go = engine::GameObject::Create("Fonts");
     go->SetActive(false);
     auto* fm = go->AddComponent<FontManager>();
-    fm->listLanguageData = {{"English", {0.9f, first}}, {"English", {1.2f, second}}, {"Korean", {1.0f, second}}};
+    fm->listLanguageData = {
+        {"English", {0.9f, first}}, {"English", {1.2f, second}}, {"Korean", {1.0f, second}}};
     go->SetActive(true);
     ASSERT_NE(fm->GetFontData("English"), nullptr);
     EXPECT_EQ(fm->GetFontData("English")->font, first);

@@ -59,7 +59,9 @@ TEST_F(UICustomInputTest, TheCompositionShowsAtTheCaret) {
     engine::Input::SetCompositionString("\xED\x95\x9C");  // a Hangul syllable being composed
     driver.Step();
     input->UpdateLabel();
-    EXPECT_EQ(Label()->text(), "A\xED\x95\x9C" "B");
+    EXPECT_EQ(Label()->text(),
+              "A\xED\x95\x9C"
+              "B");
     ASSERT_TRUE(Label()->overlay.has_value());
     EXPECT_EQ(Label()->overlay->start, 1);
     engine::Input::SetCompositionString("");
@@ -89,8 +91,8 @@ TEST_F(UICustomInputTest, ALongLineScrollsToKeepTheCaretInView) {
 }
 
 TEST_F(UICustomInputTest, TheLabelKeepsItsOwnAlignmentWheneverTheTextFits) {
-    for (const auto alignment : {ui::UILabel::Alignment::Right, ui::UILabel::Alignment::Center,
-                                 ui::UILabel::Alignment::Left}) {
+    for (const auto alignment :
+         {ui::UILabel::Alignment::Right, ui::UILabel::Alignment::Center, ui::UILabel::Alignment::Left}) {
         ui::UILabel* own = ui::build::Label(*input->GetGameObject(), "Own", {}, 200, 30, 1);
         own->alignment = alignment;
         input->label = own;

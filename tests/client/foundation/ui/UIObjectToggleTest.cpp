@@ -30,13 +30,15 @@ protected:
         controller->SetCallback([this](UIObjectToggle* t) { reported.push_back(t->ToggleIndex()); });
         group->SetActive(true);
     }
-    void Click(int i) { ui::UICamera::Notify(toggles[static_cast<std::size_t>(i)]->GetGameObject(), "OnClick"); }
+    void Click(int i) {
+        ui::UICamera::Notify(toggles[static_cast<std::size_t>(i)]->GetGameObject(), "OnClick");
+    }
     std::string State() const {
         std::string s;
         for (const UIObjectToggle* t : toggles) {
             const auto on = [](const engine::Ref<GameObject>& g) { return g->ActiveSelf() ? '1' : '0'; };
-            s += std::string(t->IsToggle() ? "S" : "-") + on(t->m_listOnObjects[0]) + on(t->m_listOffObjects[0]) +
-                 on(t->m_listLockObjects[0]) + " ";
+            s += std::string(t->IsToggle() ? "S" : "-") + on(t->m_listOnObjects[0]) +
+                 on(t->m_listOffObjects[0]) + on(t->m_listLockObjects[0]) + " ";
         }
         return s;
     }

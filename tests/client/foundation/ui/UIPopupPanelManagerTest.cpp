@@ -14,16 +14,22 @@ class FakeHud final : public IPanelInGame {
 public:
     std::vector<std::string>* calls = nullptr;
     void SetRonudResult(bool isSuccess, bool isWatch, std::uint8_t alive) override {
-        Write("SetRonudResult " + std::to_string(isSuccess) + std::to_string(isWatch) + " " + std::to_string(alive));
+        Write("SetRonudResult " + std::to_string(isSuccess) + std::to_string(isWatch) + " " +
+              std::to_string(alive));
     }
     void SetRoundEnd(bool isEnd) override { Write("SetRoundEnd " + std::to_string(isEnd)); }
     void SetEndGame(bool leave) override { Write("SetEndGame " + std::to_string(leave)); }
     void ShowRestrictedArea() override { Write("ShowRestrictedArea"); }
-    void SetVisibleCameraAni(bool visible) override { Write("SetVisibleCameraAni " + std::to_string(visible)); }
-    void ShowResult(std::int64_t pid, EActionType type, const std::string& value) override {
-        Write("ShowResult " + std::to_string(pid) + " " + std::to_string(static_cast<int>(type)) + " " + value);
+    void SetVisibleCameraAni(bool visible) override {
+        Write("SetVisibleCameraAni " + std::to_string(visible));
     }
-    void OnAddPlayerHPBar(RunPlayer* p) override { Write(std::string("OnAddPlayerHPBar ") + (p ? "p" : "null")); }
+    void ShowResult(std::int64_t pid, EActionType type, const std::string& value) override {
+        Write("ShowResult " + std::to_string(pid) + " " + std::to_string(static_cast<int>(type)) + " " +
+              value);
+    }
+    void OnAddPlayerHPBar(RunPlayer* p) override {
+        Write(std::string("OnAddPlayerHPBar ") + (p ? "p" : "null"));
+    }
     void OnHPChange(RunPlayer*, bool isHit) override { Write("OnHPChange " + std::to_string(isHit)); }
     bool IsActiveInteraction() const override { return true; }
     bool IsActiveIteractionObj() const override { return true; }
@@ -50,10 +56,10 @@ public:
 class FakeEffect final : public IPanelEffectDirection {
 public:
     std::vector<std::string>* calls = nullptr;
-    void ShowEffectDirection(int type, engine::Transform*, engine::Vector3, engine::Vector3, const Callback& onComplete,
-                             float time, const Callback&, int count) override {
-        calls->push_back("ShowEffectDirection " + std::to_string(type) + " " + std::to_string(static_cast<int>(time)) +
-                         " " + std::to_string(count));
+    void ShowEffectDirection(int type, engine::Transform*, engine::Vector3, engine::Vector3,
+                             const Callback& onComplete, float time, const Callback&, int count) override {
+        calls->push_back("ShowEffectDirection " + std::to_string(type) + " " +
+                         std::to_string(static_cast<int>(time)) + " " + std::to_string(count));
         if (onComplete) onComplete(type);
     }
 };
@@ -172,7 +178,8 @@ TEST_F(UIPopupPanelManagerTest, TheOverlayBlocksTouchesBelowItAndTheBackKey) {
     EXPECT_TRUE(UIPopupPanelManager::IsActiveInputDefence());
     EXPECT_EQ(ui::UICamera::Raycast(centre), overlay->m_goCollider.Get());
     UIPopupPanel* middle = Popup("Middle", UIPopupLevel::Middle);
-    EXPECT_EQ(ui::UICamera::Raycast(centre)->GetTransform()->Parent()->GetGameObject(), middle->GetGameObject())
+    EXPECT_EQ(ui::UICamera::Raycast(centre)->GetTransform()->Parent()->GetGameObject(),
+              middle->GetGameObject())
         << "popups at Middle and above stay above the overlay";
     driver.Step();
     log.clear();
@@ -238,7 +245,8 @@ TEST_F(UIPopupPanelManagerTest, ErrorNoticesUseTheTranslationOrTheTermItself) {
                           {true, 8, "ResourceError_8"}};
     for (const Case& c : cases) {
         if (c.resource)
-            manager->SetResourceNoticeError(c.code, NoticeButtonType::Ok, nullptr, nullptr, UIPopupLevel::Top);
+            manager->SetResourceNoticeError(c.code, NoticeButtonType::Ok, nullptr, nullptr,
+                                            UIPopupLevel::Top);
         else
             manager->SetNoticeError(c.code, NoticeButtonType::Ok, nullptr, nullptr, UIPopupLevel::Top);
         PanelPopupCommon* p = manager->panelPopupCommon();
@@ -336,8 +344,8 @@ TEST_F(UIPopupPanelManagerTest, ForwardersReachAShownScreenOnly) {
     UIPopupPanelManager::Play(home, UIPopupLevel::Bottom);
     EXPECT_TRUE(callAll());
     EXPECT_EQ(calls, (Lines{"SetRonudResult 10 3", "SetRoundEnd 1", "SetEndGame 0", "ShowRestrictedArea",
-                            "SetVisibleCameraAni 0", "ShowResult 77 1 Bob", "OnAddPlayerHPBar null", "OnHPChange 1",
-                            "StartCheckBestRegion"}))
+                            "SetVisibleCameraAni 0", "ShowResult 77 1 Bob", "OnAddPlayerHPBar null",
+                            "OnHPChange 1", "StartCheckBestRegion"}))
         << "no player count without a round";
     calls.clear();
     flow.maxUsers = 16;
@@ -348,13 +356,15 @@ TEST_F(UIPopupPanelManagerTest, ForwardersReachAShownScreenOnly) {
 TEST_F(UIPopupPanelManagerTest, TheEffectDirectionIsPassedOnShownOrNot) {
     RegisterScreen<FakeEffect>(IPanelEffectDirection::kName);
     int completed = -1;
-    manager->ShowEffectDirection(2, nullptr, {}, {1, 1, 0}, [&](int type) { completed = type; }, 1.0f, nullptr, 5);
+    manager->ShowEffectDirection(
+        2, nullptr, {}, {1, 1, 0}, [&](int type) { completed = type; }, 1.0f, nullptr, 5);
     EXPECT_EQ(calls, (Lines{"ShowEffectDirection 2 1 5"}));
     EXPECT_EQ(completed, 2);
 }
 
 TEST_F(UIPopupPanelManagerTest, ExitAndFriendlyPopupsOpenAndCloseWithTheBaseOperations) {
-    for (const char* name : {"PanelPopupExit", "PanelPopupFriendlyMatchPlayerList", "PanelPopupFriendlyMatchSetting"})
+    for (const char* name :
+         {"PanelPopupExit", "PanelPopupFriendlyMatchPlayerList", "PanelPopupFriendlyMatchSetting"})
         RegisterTestPanel(name);
     manager->PlayPopupExit();
     auto* exit = PrefabManager::Get<UIPopupPanel>("PanelPopupExit");

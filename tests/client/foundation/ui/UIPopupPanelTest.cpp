@@ -60,7 +60,8 @@ TEST_F(UIPopupPanelTest, OnInTellsWhetherThePanelWasShownBefore) {
     panel->OutNow(false);
     panel->OutNow(false);  // closing twice is harmless
     panel->BackIn();
-    EXPECT_EQ(log, (Lines{"P(Clone) OnIn(first)", "P(Clone) OnIn", "P(Clone) OnOut", "P(Clone) OnIn(first)"}));
+    EXPECT_EQ(log,
+              (Lines{"P(Clone) OnIn(first)", "P(Clone) OnIn", "P(Clone) OnOut", "P(Clone) OnIn(first)"}));
     EXPECT_TRUE(panel->IsIn());
 }
 
@@ -121,7 +122,7 @@ TEST_F(UIPopupPanelTest, RaisingTheDepthKeepsEveryKitPanelAboveItsOwnCapturedDep
     const Case cases[] = {
         {2, 102000, 102002, 102003, 102000, 102000},
         {10, 102010, 102020, 102021, 102010, 102010},
-        {2, 2, 2, 3, 2, 2},  // equal to the original depth: nothing moves
+        {2, 2, 2, 3, 2, 2},                 // equal to the original depth: nothing moves
         {0, 5000, 5000, 5001, 5000, 5000},  // a main panel at depth 0 is captured like any other
     };
     for (const Case& c : cases) {
@@ -131,7 +132,8 @@ TEST_F(UIPopupPanelTest, RaisingTheDepthKeepsEveryKitPanelAboveItsOwnCapturedDep
         ASSERT_NE(panel, nullptr);
         panel->PanelDepth(c.raise);
         panel->PanelDepth(c.raise);  // raises stay relative to the captured depths
-        ui::UIPanel* scroll = panel->GetTransform()->Find("Scroll")->GetGameObject()->GetComponent<ui::UIPanel>();
+        ui::UIPanel* scroll =
+            panel->GetTransform()->Find("Scroll")->GetGameObject()->GetComponent<ui::UIPanel>();
         EXPECT_EQ(panel->MainPanel()->depth(), c.main) << name;
         EXPECT_EQ(scroll->depth(), c.scroll) << name;
         EXPECT_EQ(panel->PanelDepth(), c.mainDepth) << name;
@@ -152,7 +154,8 @@ TEST_F(UIPopupPanelTest, APanelUnderTheUICameraIsNotIn3D) {
 
 TEST_F(UIPopupPanelTest, TheBackButtonCompanionClosesOnlyAFocusedPanelWithTheOverlayDown) {
     TestPanel* panel = Panel("Back");
-    auto* companion = ui::build::Child(*panel->GetGameObject(), "BackKey")->AddComponent<UIPopupPanelOutFromBackButton>();
+    auto* companion =
+        ui::build::Child(*panel->GetGameObject(), "BackKey")->AddComponent<UIPopupPanelOutFromBackButton>();
     companion->delayTime = 0.5f;
     companion->isFirstOut = true;  // passed on as the close-all argument
     panel->In();

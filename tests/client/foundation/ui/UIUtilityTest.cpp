@@ -58,10 +58,10 @@ TEST_F(UIUtilityTest, TheCultureIsChosenOnFirstUseAndKept) {
 }
 
 TEST_F(UIUtilityTest, RanksTakeTheirEnglishSuffix) {
-    const std::pair<int, const char*> cases[] = {{1, "1st"},     {2, "2nd"},     {3, "3rd"},   {4, "4th"},
-                                                 {11, "11th"},   {12, "12th"},   {13, "13th"}, {21, "21st"},
-                                                 {101, "101st"}, {102, "102nd"}, {111, "111th"}, {112, "112th"},
-                                                 {113, "113th"}, {0, "0"},       {-3, "-3"}};
+    const std::pair<int, const char*> cases[] = {
+        {1, "1st"},     {2, "2nd"},     {3, "3rd"},     {4, "4th"},     {11, "11th"},
+        {12, "12th"},   {13, "13th"},   {21, "21st"},   {101, "101st"}, {102, "102nd"},
+        {111, "111th"}, {112, "112th"}, {113, "113th"}, {0, "0"},       {-3, "-3"}};
     for (const auto& [n, text] : cases)
         EXPECT_EQ(UIUtility::GetRankString(n), text) << n;
 }
@@ -71,14 +71,10 @@ TEST_F(UIUtilityTest, ColourCodesWithTheWhiteFallback) {
         const char* code;
         engine::Color color;
     } cases[] = {
-        {"#FF0000", {1, 0, 0, 1}},
-        {"#00ff0080", {0, 1, 0, 128 / 255.0f}},
-        {"#00F", {0, 0, 1, 1}},
-        {"#0F08", {0, 1, 0, 0x88 / 255.0f}},
-        {"red", {1, 0, 0, 1}},
-        {"75c5fd", {1, 1, 1, 1}},  // no '#'
-        {"#12345", {1, 1, 1, 1}},
-        {"#GG0000", {1, 1, 1, 1}},
+        {"#FF0000", {1, 0, 0, 1}}, {"#00ff0080", {0, 1, 0, 128 / 255.0f}},
+        {"#00F", {0, 0, 1, 1}},    {"#0F08", {0, 1, 0, 0x88 / 255.0f}},
+        {"red", {1, 0, 0, 1}},     {"75c5fd", {1, 1, 1, 1}},  // no '#'
+        {"#12345", {1, 1, 1, 1}},  {"#GG0000", {1, 1, 1, 1}},
         {"", {1, 1, 1, 1}},
     };
     for (const auto& c : cases) {
@@ -131,18 +127,21 @@ TEST_F(UIUtilityTest, DurationsFromSecondsAndFromSpans) {
 }
 
 TEST_F(UIUtilityTest, MinutesSecondsAndMillisecondsWrapAtTheHour) {
-    const std::pair<int, const char*> cases[] = {
-        {65250, "01:05.250"}, {0, "00:00.000"}, {3600000 + 1000, "00:01.000"}, {59999, "00:59.999"}, {-1500, "00:01.500"}};
+    const std::pair<int, const char*> cases[] = {{65250, "01:05.250"},
+                                                 {0, "00:00.000"},
+                                                 {3600000 + 1000, "00:01.000"},
+                                                 {59999, "00:59.999"},
+                                                 {-1500, "00:01.500"}};
     for (const auto& [ms, text] : cases)
         EXPECT_EQ(UIUtility::GetTimeStringMS(ms), text) << ms;
 }
 
 TEST_F(UIUtilityTest, AgoTexts) {
     const std::pair<double, const char*> cases[] = {
-        {30, "en:FewSecondsAgo"},        {60, "en:AMinutesAgo"},           {90, "FewMinutesAgo 1"},
-        {600, "FewMinutesAgo 10"},       {3600, "en:AnHourAgo"},           {7300, "FewHoursAgo 2"},
-        {86400, "en:ADayAgo"},           {3 * 86400, "FewDaysAgo 3"},      {45 * 86400, "en:AMonthAgo"},
-        {100 * 86400, "FewMonthAgo 3"},  {400 * 86400, "en:AYearAgo"},     {730 * 86400, "FewYearsAgo 2"},
+        {30, "en:FewSecondsAgo"},       {60, "en:AMinutesAgo"},       {90, "FewMinutesAgo 1"},
+        {600, "FewMinutesAgo 10"},      {3600, "en:AnHourAgo"},       {7300, "FewHoursAgo 2"},
+        {86400, "en:ADayAgo"},          {3 * 86400, "FewDaysAgo 3"},  {45 * 86400, "en:AMonthAgo"},
+        {100 * 86400, "FewMonthAgo 3"}, {400 * 86400, "en:AYearAgo"}, {730 * 86400, "FewYearsAgo 2"},
     };
     for (const auto& [s, text] : cases)
         EXPECT_EQ(UIUtility::GetTimeStringAgo(s), text) << s;
@@ -166,10 +165,10 @@ TEST_F(UIUtilityTest, TimeChecksAgainstTheServerClock) {
     const struct {
         int interval, duration, expected;
     } intervals[] = {
-        {60, 30, 1},   // 95 % 60 = 35 >= 30
-        {60, 40, 0},   // 35 < 40
-        {30, 30, 0},   // the duration is not below the interval
-        {0, -1, 0},    // no interval
+        {60, 30, 1},  // 95 % 60 = 35 >= 30
+        {60, 40, 0},  // 35 < 40
+        {30, 30, 0},  // the duration is not below the interval
+        {0, -1, 0},   // no interval
         {100, 95, 1},
     };
     for (const auto& c : intervals)
@@ -181,10 +180,17 @@ TEST_F(UIUtilityTest, TimeChecksAgainstTheServerClock) {
 
 TEST_F(UIUtilityTest, DateTextsAreReadStrictly) {
     const std::pair<const char*, bool> cases[] = {
-        {"2026-02-28 23:59:59", true}, {"2024-02-29", true},           {"2026/03/01 00:00:00", true},
-        {"2026-03-01T10:20:30.5", true}, {"2025-02-29", false},        {"2026-3-1", false},
-        {"2026-03-01 24:00:00", false}, {"2026-03-01 10:20", false},   {"2026-03-01 10:20:30Z", false},
-        {"2026-03/01", false},          {"", false},
+        {"2026-02-28 23:59:59", true},
+        {"2024-02-29", true},
+        {"2026/03/01 00:00:00", true},
+        {"2026-03-01T10:20:30.5", true},
+        {"2025-02-29", false},
+        {"2026-3-1", false},
+        {"2026-03-01 24:00:00", false},
+        {"2026-03-01 10:20", false},
+        {"2026-03-01 10:20:30Z", false},
+        {"2026-03/01", false},
+        {"", false},
     };
     for (const auto& [text, ok] : cases)
         EXPECT_EQ(UIUtility::ParseDate(text).has_value(), ok) << text;
@@ -235,16 +241,13 @@ TEST_F(UIUtilityTest, NumbersInUnitsUseTheKitsTextsAndFloorOnlyScaledValues) {
         const char* text;
     };
     const Case cases[] = {
-        {9999, false, false, "9,999"},       // below 1e4: as it is
-        {9999.5f, true, false, "10,000"},    // "Number" is never floored, only rounded by its format
-        {10000, false, false, "10K"},        // from 1e4 in thousands
-        {12500, false, false, "12.5K"},
-        {12500, true, false, "12K"},
-        {12500, true, true, "12K"},          // thousands have no decimal-point form
-        {2500000, false, false, "2.5M"},
-        {2500000, true, false, "2M"},
-        {2560000, false, true, "2.6M"},
-        {3000000000.0f, false, false, "3B"},
+        {9999, false, false, "9,999"},     // below 1e4: as it is
+        {9999.5f, true, false, "10,000"},  // "Number" is never floored, only rounded by its format
+        {10000, false, false, "10K"},      // from 1e4 in thousands
+        {12500, false, false, "12.5K"},      {12500, true, false, "12K"},
+        {12500, true, true, "12K"},  // thousands have no decimal-point form
+        {2500000, false, false, "2.5M"},     {2500000, true, false, "2M"},
+        {2560000, false, true, "2.6M"},      {3000000000.0f, false, false, "3B"},
         {3500000000.0f, true, true, "3.0B"},
     };
     for (const Case& c : cases)
@@ -358,9 +361,8 @@ TEST_F(UIUtilityRoutineTest, MoveSlotPosChangeSwapsTheTwoExactlyAfterMovingThemT
     a->GetTransform()->SetLocalPosition({0, 0, 0});
     b->GetTransform()->SetLocalPosition({100, 30, 0});
     std::vector<std::pair<engine::GameObject*, engine::GameObject*>> calls;
-    host->StartCoroutine(UIUtility::MoveSlotPosChange(a, b, 0.2f, 1.0f, [&](engine::GameObject* x, engine::GameObject* y) {
-        calls.emplace_back(x, y);
-    }));
+    host->StartCoroutine(UIUtility::MoveSlotPosChange(
+        a, b, 0.2f, 1.0f, [&](engine::GameObject* x, engine::GameObject* y) { calls.emplace_back(x, y); }));
     driver.StepFrames(2, 0.1f);
     EXPECT_EQ(a->GetTransform()->LocalPosition(), engine::Vector3(0, 0, 0)) << "the delay first";
     driver.StepFrames(6, 0.1f);

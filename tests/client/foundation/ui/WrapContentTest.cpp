@@ -74,12 +74,14 @@ TEST_F(WrapContentTest, ThePoolIsNamedByRealIndexAndDragsRefillItBothWays) {
     filled.clear();
     Drag(250);  // the content moves up: the top rows wrap to the bottom
     EXPECT_FALSE(filled.empty());
-    for (const auto& [wrapIndex, realIndex] : filled) EXPECT_GE(realIndex, 5) << wrapIndex;
+    for (const auto& [wrapIndex, realIndex] : filled)
+        EXPECT_GE(realIndex, 5) << wrapIndex;
     const std::vector<std::string> down = Names();
     EXPECT_NE(std::find(down.begin(), down.end(), "5"), down.end());
     filled.clear();
     Drag(-250);
-    for (const auto& [wrapIndex, realIndex] : filled) EXPECT_LT(realIndex, 5) << wrapIndex;
+    for (const auto& [wrapIndex, realIndex] : filled)
+        EXPECT_LT(realIndex, 5) << wrapIndex;
     driver.RunFor(1.0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"0", "1", "2", "3", "4"}));
 }
@@ -93,9 +95,10 @@ TEST_F(WrapContentTest, RealIndicesByPivotAndLayout) {
     };
     using P = ui::UIWidget::Pivot;
     const Case cases[] = {
-        {P::Top, 0, {0, -300, 0}, 3},      {P::Bottom, 0, {0, 300, 0}, 3},   {P::Top, 0, {0, -250, 0}, 2},
-        {P::Top, 0, {0, -350, 0}, 4},      {P::TopLeft, 3, {200, -100, 0}, 5}, {P::BottomLeft, 3, {100, 200, 0}, 7},
-        {P::Center, 3, {100, -100, 0}, 4},   {P::Left, 3, {100, -100, 0}, 0},
+        {P::Top, 0, {0, -300, 0}, 3},       {P::Bottom, 0, {0, 300, 0}, 3},
+        {P::Top, 0, {0, -250, 0}, 2},       {P::Top, 0, {0, -350, 0}, 4},
+        {P::TopLeft, 3, {200, -100, 0}, 5}, {P::BottomLeft, 3, {100, 200, 0}, 7},
+        {P::Center, 3, {100, -100, 0}, 4},  {P::Left, 3, {100, -100, 0}, 0},
     };
     for (const Case& c : cases) {
         scroll->contentPivot = c.pivot;
@@ -107,22 +110,26 @@ TEST_F(WrapContentTest, RealIndicesByPivotAndLayout) {
 
 TEST_F(WrapContentTest, ResetContentsSendsTheCountAndMovesAfterAFrame) {
     int called = 0;
-    wrap->ResetContents(12, 8, Wrap::LeftorTop, [&] { ++called; }, false, 8, 0.02f);
+    wrap->ResetContents(
+        12, 8, Wrap::LeftorTop, [&] { ++called; }, false, 8, 0.02f);
     EXPECT_EQ(scroll->MaxSize(), 1200) << "the count arrived by name";
     EXPECT_EQ(wrap->GetTransform()->LocalPosition().z, -10000) << "out of view while re-laid";
     driver.RunFor(0.1);
     EXPECT_EQ(called, 1);
     EXPECT_EQ(wrap->GetTransform()->LocalPosition().z, 0);
-    EXPECT_NEAR(view->GetTransform()->LocalPosition().y, 800, 0.5) << "entry 8 at the top, in half-screen steps";
+    EXPECT_NEAR(view->GetTransform()->LocalPosition().y, 800, 0.5)
+        << "entry 8 at the top, in half-screen steps";
     const std::vector<std::string> names = Names();
     EXPECT_NE(std::find(names.begin(), names.end(), "8"), names.end());
 
-    wrap->ResetContents(0, 3, Wrap::Center, [&] { ++called; }, false, 8, 0);
+    wrap->ResetContents(
+        0, 3, Wrap::Center, [&] { ++called; }, false, 8, 0);
     EXPECT_EQ(Names(), std::vector<std::string>{}) << "a count of 0 pools nothing";
     driver.RunFor(0.1);
     EXPECT_EQ(called, 2) << "and still calls back";
 
-    wrap->ResetContents(3, 2, Wrap::Center, [&] { ++called; }, true, 8, 0);
+    wrap->ResetContents(
+        3, 2, Wrap::Center, [&] { ++called; }, true, 8, 0);
     driver.RunFor(0.1);
     EXPECT_EQ(called, 3) << "everything fits: the spring move calls back at once";
     EXPECT_EQ(Names(), (std::vector<std::string>{"0", "1", "2"}));
@@ -130,7 +137,8 @@ TEST_F(WrapContentTest, ResetContentsSendsTheCountAndMovesAfterAFrame) {
 
 TEST_F(WrapContentTest, TheSpringMoveBringsTheEntryToTheCentre) {
     int called = 0;
-    wrap->ResetContents(20, 10, Wrap::Center, [&] { ++called; }, true, 8, 0);
+    wrap->ResetContents(
+        20, 10, Wrap::Center, [&] { ++called; }, true, 8, 0);
     driver.RunFor(0.05);
     EXPECT_EQ(called, 0);
     driver.RunFor(3.0);
@@ -236,7 +244,8 @@ TEST_F(WrapContentTest, TheFirstDragChoosesOneOfTwoViews) {
         both->OnPress(true);
         both->OnDrag(c.first);
         both->OnDrag({50, 50});
-        EXPECT_EQ(both->CurrentScroll(), c.verticalChosen ? static_cast<ui::UIScrollView*>(vertical) : horizontal);
+        EXPECT_EQ(both->CurrentScroll(),
+                  c.verticalChosen ? static_cast<ui::UIScrollView*>(vertical) : horizontal);
         both->OnPress(false);
         EXPECT_EQ(both->CurrentScroll(), nullptr);
     }
@@ -262,7 +271,9 @@ TEST_F(WrapContentTest, TheTableLaysOutCollidedChildrenOnlyAndSortsThem) {
     driver.Step();
     EXPECT_EQ(repositioned, 1);
     EXPECT_FALSE(table->Enabled());
-    const auto pos = [&](const char* name) { return tableObject->GetTransform()->Find(name)->LocalPosition(); };
+    const auto pos = [&](const char* name) {
+        return tableObject->GetTransform()->Find(name)->LocalPosition();
+    };
     EXPECT_EQ(pos("a"), (engine::Vector3{0, 0, 0}));
     EXPECT_EQ(pos("b"), (engine::Vector3{100, 0, 0}));
     EXPECT_EQ(pos("c"), (engine::Vector3{0, -50, 0}));

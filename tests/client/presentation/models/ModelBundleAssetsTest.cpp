@@ -107,13 +107,15 @@ protected:
 TEST_F(ModelBundleAssetsTest, ModelIsDressedFromDownloadedPlaceholderParts) {
     RunPlayerModel* model = Dressed({1001, 1002, 1008}, 1);
     ASSERT_TRUE(StepUntil([&] { return !model->IsShapePending() && !model->ListAppliedParts().empty(); }));
-    EXPECT_EQ(Linked(*model), (std::vector<std::string>{"Hair_01@Bip001 Head", "Shoulder_01_L@Bip001 L UpperArm",
-                                                        "Shoulder_01_R@Bip001 R UpperArm"}));
+    EXPECT_EQ(Linked(*model),
+              (std::vector<std::string>{"Hair_01@Bip001 Head", "Shoulder_01_L@Bip001 L UpperArm",
+                                        "Shoulder_01_R@Bip001 R UpperArm"}));
     // The base body's three skinned pieces, bound to the rig by name.
     ASSERT_EQ(model->ListAppliedParts().size(), 3u);
     EXPECT_EQ(model->ListAppliedParts()[0].renderer->rootBone.Get(), model->Bone_Data().transCenter.Get());
     EXPECT_EQ(model->ListAppliedParts()[1].renderer->rootBone.Get(), model->Bone_Data().transHead.Get());
-    const auto* hair = model->ListAppliedLinkedParts()[0].objShape->GetComponentInChildren<engine::MeshRenderer>(true);
+    const auto* hair =
+        model->ListAppliedLinkedParts()[0].objShape->GetComponentInChildren<engine::MeshRenderer>(true);
     ASSERT_NE(hair, nullptr);
     EXPECT_EQ(hair->mesh.type, engine::PrimitiveType::Box);
     EXPECT_EQ(hair->sharedMaterials().front()->color(), (engine::Color{0.1f, 0.8f, 0.15f, 1}));
@@ -124,7 +126,8 @@ TEST_F(ModelBundleAssetsTest, ModelIsDressedFromDownloadedPlaceholderParts) {
 // once and stays worn when the older one's parts arrive.
 TEST_F(ModelBundleAssetsTest, SlowOlderRequestDoesNotReplaceAFastNewerOne) {
     RunPlayerModel* first = Dressed({1001, 1002}, 1);
-    ASSERT_TRUE(StepUntil([&] { return !first->IsShapePending() && !first->ListAppliedLinkedParts().empty(); }));
+    ASSERT_TRUE(
+        StepUntil([&] { return !first->IsShapePending() && !first->ListAppliedLinkedParts().empty(); }));
     const std::string slowPath = "/bundles/7/costume_slow";
     m_host.SetHeld(slowPath);
     RunPlayerModel* model = Dressed({1016}, 2);

@@ -45,8 +45,8 @@ void InitializeProtocolRegistry() {
 
 constexpr std::int64_t kAna = 100001, kNoName = 100002, kCid = 100003;
 
-// The notice of map 2 (a 5 x 5 grid with four monster rooms) for three accounts and two bots, built by the game server's own code, as it
-// arrives: its byte image decoded.
+// The notice of map 2 (a 5 x 5 grid with four monster rooms) for three accounts and two bots, built by the
+// game server's own code, as it arrives: its byte image decoded.
 NotifyReadyToStart RecordedReadyNotice() {
     InitializeProtocolRegistry();
     static const servers::game::CGameContent content =
@@ -156,8 +156,10 @@ TEST_F(PlayerManagerTest, RosterCountsAndOneHiddenModelPerParticipant) {
         if (parts.empty()) return true;
         return std::any_of(parts.begin(), parts.end(), [](const auto& p) { return p && p->PartsID == 1001; });
     };
-    for (const auto& p : notice.PlayerInfos) wearingBody += wears(p->InGameCustomizePartsInfos) ? 1 : 0;
-    for (const auto& b : notice.AIPlayerInfos) wearingBody += wears(b->InGameCustomizePartsInfos) ? 1 : 0;
+    for (const auto& p : notice.PlayerInfos)
+        wearingBody += wears(p->InGameCustomizePartsInfos) ? 1 : 0;
+    for (const auto& b : notice.AIPlayerInfos)
+        wearingBody += wears(b->InGameCustomizePartsInfos) ? 1 : 0;
     EXPECT_GE(wearingBody, 2);
     EXPECT_EQ(assets.RequestCount("T:BaseBody_01"), wearingBody);
 }
@@ -165,7 +167,8 @@ TEST_F(PlayerManagerTest, RosterCountsAndOneHiddenModelPerParticipant) {
 TEST_F(PlayerManagerTest, NamesSkillLevelsAndItemSlots) {
     // Items as the server may send them: a later item of a type replaces the earlier, rows of type
     // 0 fill nothing, and a record without items gets the start item.
-    notice.PlayerInfos[1]->InGameItemInfos = {proto::CInGameItemInfo{50, 101, 1}, proto::CInGameItemInfo{51, 106, 1},
+    notice.PlayerInfos[1]->InGameItemInfos = {proto::CInGameItemInfo{50, 101, 1},
+                                              proto::CInGameItemInfo{51, 106, 1},
                                               proto::CInGameItemInfo{52, 105, 1}, std::nullopt};
     notice.PlayerInfos[2]->InGameItemInfos.clear();
     Build();
@@ -183,8 +186,12 @@ TEST_F(PlayerManagerTest, NamesSkillLevelsAndItemSlots) {
         {kAna, "ana", 2, true, {100, 0, 0, 0, 0, 0}, EPlayerType::User},
         {kNoName, std::to_string(kNoName), 1, false, {106, 101, 0, 0, 0, 0}, EPlayerType::User},
         {kCid, "cid", 1, false, {100, 0, 0, 0, 0, 0}, EPlayerType::User},
-        {bot, notice.AIPlayerInfos[0]->Name.empty() ? std::to_string(bot) : notice.AIPlayerInfos[0]->Name, 1, true,
-         {100, 0, 0, 0, 0, 0}, EPlayerType::AI},
+        {bot,
+         notice.AIPlayerInfos[0]->Name.empty() ? std::to_string(bot) : notice.AIPlayerInfos[0]->Name,
+         1,
+         true,
+         {100, 0, 0, 0, 0, 0},
+         EPlayerType::AI},
         {monster, notice.AIMonsterInfos[0]->Name, 0, false, {0, 0, 0, 0, 0, 0}, EPlayerType::Monster},
     };
     for (const Case& c : cases) {
@@ -201,8 +208,11 @@ TEST_F(PlayerManagerTest, NamesSkillLevelsAndItemSlots) {
     EXPECT_EQ(manager->GetPlayerInfo(kAna)->GetInGameItemByID(100)->Type, 1);
     EXPECT_EQ(manager->GetPlayerInfo(kAna)->GetIngameItemRef(0), nullptr);
     EXPECT_EQ(manager->GetPlayerInfo(kAna)->GetIngameItemRef(7), nullptr);
-    EXPECT_EQ(manager->GetPlayerInfo(kNoName)->GetEquipIngameItemInfo(CommonDefine::IngameItemType::LHand)->Index, 50);
-    EXPECT_EQ(manager->GetPlayerInfo(monster)->GetPlayerItemInfo()->size(), notice.AIMonsterInfos[0]->DropItemInfos.size());
+    EXPECT_EQ(
+        manager->GetPlayerInfo(kNoName)->GetEquipIngameItemInfo(CommonDefine::IngameItemType::LHand)->Index,
+        50);
+    EXPECT_EQ(manager->GetPlayerInfo(monster)->GetPlayerItemInfo()->size(),
+              notice.AIMonsterInfos[0]->DropItemInfos.size());
     EXPECT_EQ(manager->GetSkillInfo(kCid).SkillID, 0);
     EXPECT_EQ(manager->GetPlayerInfo(424242), nullptr);
     // The base kind answers with its defaults.

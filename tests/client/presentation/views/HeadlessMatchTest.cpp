@@ -17,7 +17,8 @@ std::uint64_t RunAround(int32_t slot, int32_t tick) {
     lockstep::RNGSession rng(slot * 104729 + tick / 20);  // a new wish every 20 ticks
     lockstep::RNGSession buttons(slot * 7919 + tick);
     sim::Input input;
-    input.Direction3D(sim::FPVector2(rng.Next(-sim::FP::_1, sim::FP::_1), rng.Next(-sim::FP::_1, sim::FP::_1)));
+    input.Direction3D(
+        sim::FPVector2(rng.Next(-sim::FP::_1, sim::FP::_1), rng.Next(-sim::FP::_1, sim::FP::_1)));
     input.CamDirection(sim::FPVector3(sim::FP::_1, sim::FP::Zero, sim::FP::Zero));
     input.Jump(buttons.Next(0, 12) == 0);
     return input.ToWord();
@@ -36,7 +37,8 @@ public:
     std::vector<lockstep::Runner*> runners;
     lockstep::LoopbackHub* hub = nullptr;
     void Update() override {
-        for (lockstep::Runner* r : runners) r->Update();
+        for (lockstep::Runner* r : runners)
+            r->Update();
         hub->Step();
     }
 };
@@ -78,7 +80,8 @@ TEST_F(HeadlessMatchTest, EveryViewFollowsItsEntityThroughRollbacksOnEveryFrame)
     runner->Start();
     remote->runner->Start();
     runner->SendPlayerData(0, simtest::MatchWorld::JoinPayload(simtest::MatchWorld::Player(kOwnPid, 1), 1));
-    remote->runner->SendPlayerData(1, simtest::MatchWorld::JoinPayload(simtest::MatchWorld::Player(kOtherPid, 2), 2));
+    remote->runner->SendPlayerData(
+        1, simtest::MatchWorld::JoinPayload(simtest::MatchWorld::Player(kOtherPid, 2), 2));
 
     int framesChecked = 0;
     int framesWithAgents = 0;
@@ -104,12 +107,14 @@ TEST_F(HeadlessMatchTest, EveryViewFollowsItsEntityThroughRollbacksOnEveryFrame)
             const auto* tr = std::as_const(predicted).GetPointer<lockstep::Transform3D>(e);
             ASSERT_NE(tr, nullptr);
             const engine::Vector3 at = view->GetTransform()->Position();
-            ASSERT_EQ(at.x, tr->Position.X.AsFloat()) << "frame " << frame << (rolledBack ? " after a rollback" : "");
+            ASSERT_EQ(at.x, tr->Position.X.AsFloat())
+                << "frame " << frame << (rolledBack ? " after a rollback" : "");
             ASSERT_EQ(at.y, tr->Position.Y.AsFloat()) << "frame " << frame;
             ASSERT_EQ(at.z, tr->Position.Z.AsFloat()) << "frame " << frame;
         }
         // No view of an entity that the newest prediction no longer has.
-        ASSERT_EQ(updater->ViewCount(), static_cast<std::size_t>(count) + 9) << "frame " << frame;  // and 9 rooms
+        ASSERT_EQ(updater->ViewCount(), static_cast<std::size_t>(count) + 9)
+            << "frame " << frame;  // and 9 rooms
         if (count > 0) ++framesWithAgents;
         ++framesChecked;
 

@@ -12,13 +12,15 @@ class MatchEntityViewUpdaterTest : public ViewFixture {};
 
 TEST_F(MatchEntityViewUpdaterTest, TheRoundTemplateHoldsTheAgentOtherAndRoomKindsInOrder) {
     MatchViewTemplates::otherKinds = {MatchEntityViewUpdater::KindOf<sim::Ball>("Ball", nullptr)};
-    engine::GameObject* go = engine::World::Current().Instantiate(engine::Resources::Load(MatchViewTemplates::UpdaterPath));
+    engine::GameObject* go =
+        engine::World::Current().Instantiate(engine::Resources::Load(MatchViewTemplates::UpdaterPath));
     MatchViewTemplates::otherKinds.clear();
     auto* made = go->GetComponent<MatchEntityViewUpdater>();
     ASSERT_NE(made, nullptr);
     EXPECT_NE(go->GetComponent<EntityViewUpdater>(), nullptr) << "the round finds it as its updater";
     std::vector<std::string> names;
-    for (const auto& kind : made->kinds) names.push_back(kind.name);
+    for (const auto& kind : made->kinds)
+        names.push_back(kind.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Agent", "Ball", "Room"}));
     EXPECT_NE(made->kinds[0].view, nullptr);
     EXPECT_NE(made->kinds[2].view, nullptr);

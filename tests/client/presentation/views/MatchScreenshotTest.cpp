@@ -27,7 +27,8 @@ const engine::Color kSky{0.15f, 0.15f, 0.35f, 1};
 // Both players run towards +x (the own one from room 1 towards room 2), turning now and then.
 std::uint64_t RunRight(int32_t slot, int32_t tick) {
     sim::Input input;
-    const sim::FP side = (tick / 90 + slot) % 2 == 0 ? sim::FP::FromRaw(65536 / 3) : -sim::FP::FromRaw(65536 / 3);
+    const sim::FP side =
+        (tick / 90 + slot) % 2 == 0 ? sim::FP::FromRaw(65536 / 3) : -sim::FP::FromRaw(65536 / 3);
     input.Direction3D(sim::FPVector2(sim::FP::_1, side));
     input.CamDirection(sim::FPVector3(sim::FP::Zero, sim::FP::Zero, sim::FP::_1));
     return input.ToWord();
@@ -109,8 +110,8 @@ TEST_F(MatchScreenshotTest, CapsulesRunningInTheirRoomsAreDrawnWhereTheyAre) {
         EXPECT_TRUE(SameHue(At(body), model_test::kBodyColor)) << "own capsule " << Describe(At(body));
         EXPECT_NEAR(camera->WorldToViewportPoint(body).x, 0.5f, 0.08f);
         // The floor right beside it, and the sky at the top.
-        const engine::Vector3 beside =
-            own->GetTransform()->Position() + camera->GetTransform()->Right() * 2.5f + engine::Vector3{0, 0.02f, 0};
+        const engine::Vector3 beside = own->GetTransform()->Position() +
+                                       camera->GetTransform()->Right() * 2.5f + engine::Vector3{0, 0.02f, 0};
         if (OnScreen(beside)) {
             EXPECT_TRUE(SameHue(At(beside), kFloorColor)) << "floor beside " << Describe(At(beside));
         }
@@ -119,7 +120,8 @@ TEST_F(MatchScreenshotTest, CapsulesRunningInTheirRoomsAreDrawnWhereTheyAre) {
         const engine::Vector3 otherBody = Body(*other);
         if (other->IsShow() && OnScreen(otherBody) && (otherBody - body).Magnitude() > 1.5f &&
             (camera->GetTransform()->Position() - otherBody).Magnitude() < 60) {
-            EXPECT_TRUE(SameHue(At(otherBody), model_test::kBodyColor)) << "other capsule " << Describe(At(otherBody));
+            EXPECT_TRUE(SameHue(At(otherBody), model_test::kBodyColor))
+                << "other capsule " << Describe(At(otherBody));
             ++otherSeen;
         }
     }

@@ -38,22 +38,23 @@ protected:
         camera = rig->AddComponent<CameraManager>();
         camera->m_MaxDistance = 25;
         for (std::uint8_t room = 1; room <= 9; ++room) {
-            auto* fake = engine::GameObject::Create("Bound" + std::to_string(room))->AddComponent<RoomBoundFake>();
+            auto* fake =
+                engine::GameObject::Create("Bound" + std::to_string(room))->AddComponent<RoomBoundFake>();
             fake->room = room;
             bound.push_back(fake);
         }
         // Chests of rooms 1-3, dropped items of rooms 4-6, balls of rooms 7-9.
-        for (int i = 0; i < 3; ++i) rooms->AddItemBoxObject(bound[static_cast<size_t>(i)]);
-        for (int i = 3; i < 6; ++i) rooms->AddDropInGameItemObject(bound[static_cast<size_t>(i)]);
-        rooms->ballViews = [this] {
-            return std::vector<engine::Component*>{bound[6], bound[7], bound[8]};
-        };
+        for (int i = 0; i < 3; ++i)
+            rooms->AddItemBoxObject(bound[static_cast<size_t>(i)]);
+        for (int i = 3; i < 6; ++i)
+            rooms->AddDropInGameItemObject(bound[static_cast<size_t>(i)]);
+        rooms->ballViews = [this] { return std::vector<engine::Component*>{bound[6], bound[7], bound[8]}; };
         StartMatch({}, true);
         ASSERT_TRUE(StepUntil([&] {
             RunPlayer* ownView = ViewOf(kOwnPid);
             RunPlayer* otherView = ViewOf(kOtherPid);
-            return ownView && otherView && ownView->IsBound() && otherView->IsBound() && rooms->GetRoomInfo(9) &&
-                   rooms->GetRoomInfo(9)->IsInit();
+            return ownView && otherView && ownView->IsBound() && otherView->IsBound() &&
+                   rooms->GetRoomInfo(9) && rooms->GetRoomInfo(9)->IsInit();
         }));
         driver_->running = false;
         own = ViewOf(kOwnPid);
@@ -89,7 +90,9 @@ protected:
     }
     static std::string Walls(const RoomInfoObject& room) {
         std::string out;
-        auto flag = [&](const auto& ref, char c) { out += ref && ref->GetGameObject()->ActiveSelf() ? c : '-'; };
+        auto flag = [&](const auto& ref, char c) {
+            out += ref && ref->GetGameObject()->ActiveSelf() ? c : '-';
+        };
         flag(room.m_RoomWallInfoLeft, 'L');
         flag(room.m_RoomWallInfoRight, 'R');
         flag(room.m_RoomWallInfoUp, 'U');
@@ -117,11 +120,11 @@ TEST_F(RoomManagerTest, NineRoomShowsTheFollowedRoomAndItsNeighbours) {
         bool otherShown;  // the other player stays in room 2
     };
     const Move moves[] = {
-        {1, {1, 2, 4, 5}, true},                  // corner
-        {5, {1, 2, 3, 4, 5, 6, 7, 8, 9}, true},   // centre
-        {9, {5, 6, 8, 9}, false},                 // the opposite corner
-        {3, {2, 3, 5, 6}, true},                  // the other corner of the bottom row
-        {8, {4, 5, 6, 7, 8, 9}, false},           // an edge
+        {1, {1, 2, 4, 5}, true},                 // corner
+        {5, {1, 2, 3, 4, 5, 6, 7, 8, 9}, true},  // centre
+        {9, {5, 6, 8, 9}, false},                // the opposite corner
+        {3, {2, 3, 5, 6}, true},                 // the other corner of the bottom row
+        {8, {4, 5, 6, 7, 8, 9}, false},          // an edge
     };
     for (const Move& m : moves) {
         SCOPED_TRACE(static_cast<int>(m.room));
@@ -141,7 +144,8 @@ TEST_F(RoomManagerTest, NineRoomHidesTheWallsThatFaceTheCentre) {
     MoveTo(kOwnPid, 5, 2);
     struct Expect {
         std::uint8_t room;
-        const char* walls;  // left, right, up, down; then the pillars left-up, right-up, left-down, right-down
+        const char*
+            walls;  // left, right, up, down; then the pillars left-up, right-up, left-down, right-down
     };
     const Expect expected[] = {
         {5, "LRUD 1234"},  // the centre draws everything
@@ -281,7 +285,9 @@ TEST_P(WallRenderTest, TopViewRoundsNeverMakeWallsSeeThrough) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, WallRenderTest, ::testing::Values(WallTypes::Alpha, WallTypes::Visible),
-                         [](const auto& info) { return info.param == WallTypes::Alpha ? "Alpha" : "Visible"; });
+                         [](const auto& info) {
+                             return info.param == WallTypes::Alpha ? "Alpha" : "Visible";
+                         });
 
 TEST_F(RoomManagerTest, GridLookupsAndClear) {
     int x = 0;

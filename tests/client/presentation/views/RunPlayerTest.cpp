@@ -232,8 +232,8 @@ TEST_F(RunPlayerTest, JumpStateAtTheThreshold) {
         std::int64_t bodyV;
         int state;
     };
-    const Case cases[] = {{true, 65536, 0, 0},   {false, 6554, 0, 1},     {false, 6553, 0, 0},
-                          {false, 6552, 0, 1},   {false, 6552, -6553, 2}, {false, -65536, 0, 2},
+    const Case cases[] = {{true, 65536, 0, 0},       {false, 6554, 0, 1},     {false, 6553, 0, 0},
+                          {false, 6552, 0, 1},       {false, 6552, -6553, 2}, {false, -65536, 0, 2},
                           {false, -65536, 131072, 1}};
     for (const Case& c : cases) {
         ctrl.Grounded = c.grounded;

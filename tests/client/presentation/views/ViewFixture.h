@@ -32,7 +32,9 @@
 
 namespace client::view_test {
 
-inline std::string Name(sim::QEffectTypes type) { return std::to_string(static_cast<int>(type)); }
+inline std::string Name(sim::QEffectTypes type) {
+    return std::to_string(static_cast<int>(type));
+}
 
 // Every call an agent view makes of its neighbours, as one line each.
 class RecordingViewNeighbours final : public RunPlayerNeighbours {
@@ -46,13 +48,15 @@ public:
 
     std::vector<std::string> Take() { return std::exchange(calls, {}); }
 
-    Effect ShowEffect(sim::QEffectTypes type, engine::Transform*, EntityRef entity, std::uint8_t, bool) override {
+    Effect ShowEffect(sim::QEffectTypes type, engine::Transform*, EntityRef entity, std::uint8_t,
+                      bool) override {
         return Record("effect " + Name(type) + " under e" + std::to_string(entity.Index));
     }
     Effect ShowEffect(sim::QEffectTypes type, Vector3 pos, EntityRef entity, std::uint8_t, bool) override {
         return Record("effect " + Name(type) + " at " + At(pos) + " e" + std::to_string(entity.Index));
     }
-    Effect ShowEffect(sim::QEffectTypes type, Vector3 pos, Quaternion, EntityRef entity, std::uint8_t) override {
+    Effect ShowEffect(sim::QEffectTypes type, Vector3 pos, Quaternion, EntityRef entity,
+                      std::uint8_t) override {
         return Record("effect " + Name(type) + " at " + At(pos) + " e" + std::to_string(entity.Index));
     }
     Effect ShowEffect(sim::QEffectTypes type, engine::Transform*, Vector3 local, Vector3 scale, Quaternion,
@@ -67,48 +71,64 @@ public:
     void PlaySound(CommonDefine::SoundTypes type) override {
         calls.push_back("sound " + std::to_string(static_cast<int>(type)));
     }
-    bool CameraIsTarget(EntityRef entity) const override { return entity.IsValid() && entity == cameraTarget; }
+    bool CameraIsTarget(EntityRef entity) const override {
+        return entity.IsValid() && entity == cameraTarget;
+    }
     void SetCameraPause(bool isPause, bool isForce) override {
         calls.push_back(std::string("pause ") + (isPause ? "1" : "0") + (isForce ? " snap" : ""));
     }
-    void UpdateTargetLayerRoomID(std::uint8_t room) override { calls.push_back("layers room " + std::to_string(room)); }
+    void UpdateTargetLayerRoomID(std::uint8_t room) override {
+        calls.push_back("layers room " + std::to_string(room));
+    }
     void UpdateLayer(RunPlayer*) override { calls.push_back("layer of view"); }
     void Shake(int level) override { calls.push_back("shake " + std::to_string(level)); }
     void AddPlayerHpBar(RunPlayer*) override { calls.push_back("hp bar add"); }
-    void SetPlayerHpBar(RunPlayer*, bool isHit) override { calls.push_back(isHit ? "hp bar hit" : "hp bar item"); }
+    void SetPlayerHpBar(RunPlayer*, bool isHit) override {
+        calls.push_back(isHit ? "hp bar hit" : "hp bar item");
+    }
     void SetRoundResult(bool isSuccess, std::uint8_t alive, bool isWatch) override {
         calls.push_back(std::string("round result ") + (isSuccess ? "won" : "lost") + " alive " +
                         std::to_string(alive) + (isWatch ? " watch" : ""));
     }
     void ShowResultView(std::int64_t pid, EActionType type, const std::string& value) override {
-        calls.push_back("result view " + std::to_string(pid) + " " + std::to_string(static_cast<int>(type)) + " " +
-                        value);
+        calls.push_back("result view " + std::to_string(pid) + " " + std::to_string(static_cast<int>(type)) +
+                        " " + value);
     }
     void CloseIngameUIPopup() override { calls.push_back("close popups"); }
     bool IsInGamePanel() const override { return panel; }
     bool IsInGamePanelShown() const override { return panel && panelShown; }
-    void OnPlayerEntityDestroyed(std::int64_t pid) override { calls.push_back("label gone " + std::to_string(pid)); }
+    void OnPlayerEntityDestroyed(std::int64_t pid) override {
+        calls.push_back("label gone " + std::to_string(pid));
+    }
     void ActivatePlayerDamageUI() override { calls.push_back("damage flash"); }
-    void SetUpdateCurrRoom(std::uint8_t room, RunPlayer*) override { calls.push_back("hud room " + std::to_string(room)); }
-    void SetInteraction(bool isActive) override { calls.push_back(std::string("interaction ") + (isActive ? "1" : "0")); }
+    void SetUpdateCurrRoom(std::uint8_t room, RunPlayer*) override {
+        calls.push_back("hud room " + std::to_string(room));
+    }
+    void SetInteraction(bool isActive) override {
+        calls.push_back(std::string("interaction ") + (isActive ? "1" : "0"));
+    }
     void ActiveInteraction(sim::QInteractionType type, EntityRef) override {
         calls.push_back("interaction start " + std::to_string(static_cast<int>(type)));
     }
-    void OnItemChangeComplete(std::int16_t index, RunPlayer*, const sim::ItemEffectGroup&, const sim::ItemEffectGroup&,
-                              EntityRef) override {
+    void OnItemChangeComplete(std::int16_t index, RunPlayer*, const sim::ItemEffectGroup&,
+                              const sim::ItemEffectGroup&, EntityRef) override {
         calls.push_back("item notices " + std::to_string(index));
     }
     void SendPlayerActionInfoReq(EntityRef entity, std::int64_t pid, std::int32_t eventNum, EActionType type,
                                  const std::string& value) override {
-        calls.push_back("send #" + std::to_string(eventNum) + " type " + std::to_string(static_cast<int>(type)) +
-                        " pid " + std::to_string(pid) + " e" + std::to_string(entity.Index) + " " + value);
+        calls.push_back("send #" + std::to_string(eventNum) + " type " +
+                        std::to_string(static_cast<int>(type)) + " pid " + std::to_string(pid) + " e" +
+                        std::to_string(entity.Index) + " " + value);
     }
-    void CommandPlayerAction(std::int32_t eventIndex, EntityRef, const std::string& value, EActionType type) override {
-        calls.push_back("command #" + std::to_string(eventIndex) + " type " + std::to_string(static_cast<int>(type)) +
-                        " " + value);
+    void CommandPlayerAction(std::int32_t eventIndex, EntityRef, const std::string& value,
+                             EActionType type) override {
+        calls.push_back("command #" + std::to_string(eventIndex) + " type " +
+                        std::to_string(static_cast<int>(type)) + " " + value);
     }
     bool IsLocalClient() const override { return localClient; }
-    void SetSpectate(bool isSpectate) override { calls.push_back(std::string("spectate ") + (isSpectate ? "1" : "0")); }
+    void SetSpectate(bool isSpectate) override {
+        calls.push_back(std::string("spectate ") + (isSpectate ? "1" : "0"));
+    }
     std::optional<Vector3> BallViewPosition(EntityRef) const override { return ballView; }
     std::map<std::int16_t, Osvek::NetworkCommon::CInGameItemInfo> items;
     const Osvek::NetworkCommon::CInGameItemInfo* GetIngameItem(std::int16_t index) const override {
@@ -220,9 +240,10 @@ protected:
         if (withRooms) updater->kinds.push_back(MatchEntityViewUpdater::RoomKind(RoomTemplate()));
         runner->Start();
         for (int32_t slot = 0; slot < 2; ++slot)
-            runner->SendPlayerData(slot, simtest::MatchWorld::JoinPayload(
-                                             simtest::MatchWorld::Player(kOwnPid + slot, static_cast<uint8_t>(slot + 1)),
-                                             slot + 1));
+            runner->SendPlayerData(
+                slot,
+                simtest::MatchWorld::JoinPayload(
+                    simtest::MatchWorld::Player(kOwnPid + slot, static_cast<uint8_t>(slot + 1)), slot + 1));
     }
 
     void StartGame() {

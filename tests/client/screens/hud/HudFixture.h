@@ -46,7 +46,9 @@ public:
     int CurrAlivePlayerCount() const override { return alive; }
     int RoomMaxUser() const override { return roomMax; }
     std::vector<HudPlayer> ListPlayers() const override { return players; }
-    std::optional<HudPlayer> LocalPlayer() const override { return localPID ? Player(*localPID) : std::nullopt; }
+    std::optional<HudPlayer> LocalPlayer() const override {
+        return localPID ? Player(*localPID) : std::nullopt;
+    }
     std::optional<HudPlayer> Player(std::int64_t pid) const override {
         for (const HudPlayer& p : players)
             if (p.PID == pid) return p;
@@ -90,7 +92,9 @@ public:
     void PlayEffectClip(const Clip& clip, bool isLoop) override {
         calls.push_back("clip " + (clip ? clip->name : std::string("none")) + (isLoop ? " loop" : ""));
     }
-    void StopEffectClip(const Clip& clip) override { calls.push_back("stop clip " + (clip ? clip->name : std::string("none"))); }
+    void StopEffectClip(const Clip& clip) override {
+        calls.push_back("stop clip " + (clip ? clip->name : std::string("none")));
+    }
     void PlaySound(CommonDefine::UISoundType type) override {
         calls.push_back("ui " + std::to_string(static_cast<int>(type)));
     }
@@ -100,7 +104,9 @@ public:
     void StopGameSound(CommonDefine::SoundTypes type) override {
         calls.push_back("stop game " + std::to_string(static_cast<int>(type)));
     }
-    int Count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
+    int Count(const std::string& call) const {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+    }
 };
 
 class HudFixture : public ::testing::Test, public FlowFixture {

@@ -99,7 +99,7 @@ TEST_F(PanelInGameTest, TheCountDownTicksOncePerWholeSecondAndTheStartPlaysOnlyA
         match.timer = s.timer;
         driver.Step();
         EXPECT_EQ(audio.Count("clip Tick"), s.ticks) << s.timer;
-        const std::string shown = Shown(hud->m_objStartGo) ? "Go"
+        const std::string shown = Shown(hud->m_objStartGo)  ? "Go"
                                   : Shown(hud->m_objStart3) ? "3"
                                   : Shown(hud->m_objStart2) ? "2"
                                   : Shown(hud->m_objStart1) ? "1"
@@ -194,11 +194,12 @@ TEST_F(PanelInGameTest, ThePadHintIsTheFirstDirectionTheNormalisedAxesReach) {
         float h, v;
         Hint hint;
     } cases[] = {
-        {0.4f, 0.4f, Hint::Right}, {-0.4f, 0.4f, Hint::Left}, {0.1f, 0.9f, Hint::Up},
-        {0.1f, -0.9f, Hint::Bottom}, {0, 0, Hint::None}, {0.000001f, 0, Hint::None},
+        {0.4f, 0.4f, Hint::Right},   {-0.4f, 0.4f, Hint::Left}, {0.1f, 0.9f, Hint::Up},
+        {0.1f, -0.9f, Hint::Bottom}, {0, 0, Hint::None},        {0.000001f, 0, Hint::None},
         {0.45f, 0.55f, Hint::Right},  // (0.63, 0.77)
     };
-    for (const auto& c : cases) EXPECT_EQ(PanelInGame::PadHintOf(c.h, c.v), c.hint) << c.h << "," << c.v;
+    for (const auto& c : cases)
+        EXPECT_EQ(PanelInGame::PadHintOf(c.h, c.v), c.hint) << c.h << "," << c.v;
 }
 
 // Watch mode.
@@ -247,7 +248,8 @@ TEST_F(WatchTest, AWatchedPlayerWhoIsOutIsLeftAndNobodyLeftChangesNothing) {
     match.Get(50).IsFailed = true;
     driver.Step();
     EXPECT_EQ(match.cameraTargets.back(), 20) << "forwards, wrapping to the start";
-    for (std::int64_t pid : {20, 30}) match.Get(pid).m_AgentState = sim::QAgentState::Die;
+    for (std::int64_t pid : {20, 30})
+        match.Get(pid).m_AgentState = sim::QAgentState::Die;
     const std::size_t switches = match.cameraTargets.size();
     hud->OnCameraChange(false);
     EXPECT_EQ(match.cameraTargets.size(), switches) << "a full circle without anyone alive changes nothing";
@@ -274,9 +276,7 @@ TEST_F(PanelInGameTest, InteractionButtonsFollowTheOwnAgentAndHideDuringAnIntera
     ShowHud();
     StartMatch();
     auto& agent = *match.Get(kOwnPID).agent;
-    const struct {
-        bool door, item;
-    } cases[] = {{true, false}, {false, true}, {true, true}, {false, false}};
+    const struct { bool door, item; } cases[] = {{true, false}, {false, true}, {true, true}, {false, false}};
     for (const auto& c : cases) {
         agent.ViewInteractionObject = c.door;
         agent.ViewInteractionItem = c.item;
@@ -289,7 +289,8 @@ TEST_F(PanelInGameTest, InteractionButtonsFollowTheOwnAgentAndHideDuringAnIntera
     driver.Step();
     match.doorTime = 2;
     hud->ActiveInteraction(sim::QInteractionType::TeleportRoom, sim::EntityRef{});
-    EXPECT_FALSE(hud->IsActiveInteraction() || hud->IsActiveIteractionObj() || hud->IsActiveInteractionDropItem());
+    EXPECT_FALSE(hud->IsActiveInteraction() || hud->IsActiveIteractionObj() ||
+                 hud->IsActiveInteractionDropItem());
     EXPECT_FALSE(Shown(hud->m_btnInteraction));
     EXPECT_TRUE(Shown(hud->m_objInteractionGroup));
     agent.InteractionTime = 0.5f;
@@ -304,7 +305,8 @@ TEST_F(PanelInGameTest, InteractionButtonsFollowTheOwnAgentAndHideDuringAnIntera
 // Death feed and round end.
 
 TEST_F(PanelInGameTest, TheFifthDeathFreesTheOldestEntryAndMonstersAreLeftOut) {
-    for (std::int64_t pid = 21; pid <= 25; ++pid) match.Add(pid, "P" + std::to_string(pid));
+    for (std::int64_t pid = 21; pid <= 25; ++pid)
+        match.Add(pid, "P" + std::to_string(pid));
     match.Add(90, "Monster", sim::QAgentType::Monster);
     ShowHud();
     ASSERT_EQ(hud->m_listResultView.size(), 4u);
@@ -312,17 +314,22 @@ TEST_F(PanelInGameTest, TheFifthDeathFreesTheOldestEntryAndMonstersAreLeftOut) {
         std::vector<std::pair<float, std::string>> shown;  // by height, top first
         for (const auto& slot : hud->m_listResultView)
             if (slot->GetGameObject()->ActiveSelf())
-                shown.emplace_back(-slot->GetTransform()->LocalPosition().y,
-                                   slot->GetTransform()->Find("Common/Name")->GetGameObject()->GetComponent<ui::UILabel>()->text());
+                shown.emplace_back(-slot->GetTransform()->LocalPosition().y, slot->GetTransform()
+                                                                                 ->Find("Common/Name")
+                                                                                 ->GetGameObject()
+                                                                                 ->GetComponent<ui::UILabel>()
+                                                                                 ->text());
         std::sort(shown.begin(), shown.end());
         std::vector<std::string> out;
-        for (auto& [y, n] : shown) out.push_back(n);
+        for (auto& [y, n] : shown)
+            out.push_back(n);
         return out;
     };
     hud->ShowResult(90, EActionType::Died, "");
     hud->ShowResult(21, EActionType::GainItem, "");
     EXPECT_TRUE(names().empty()) << "monsters and other actions add nothing";
-    for (std::int64_t pid = 21; pid <= 25; ++pid) hud->ShowResult(pid, EActionType::Died, "");
+    for (std::int64_t pid = 21; pid <= 25; ++pid)
+        hud->ShowResult(pid, EActionType::Died, "");
     driver.StepFrames(20);  // the older entries slide down to their places
     EXPECT_EQ(names(), (std::vector<std::string>{"P25", "P24", "P23", "P22"}));
     driver.StepFrames(60 * 3 + 5);
@@ -334,7 +341,8 @@ class NullPhase : public PhaseBase {};
 TEST_F(PanelInGameTest, TheRoundEndRunsOnceAndMovesToTheResultWhenTheServersEndArrives) {
     auto* phases = engine::GameObject::Create("PhaseManager")->AddComponent<PhaseManager>();
     for (int p = 0; p <= static_cast<int>(PhaseManager::Phase::InGameResult); ++p)
-        phases->RegisterPhase(static_cast<PhaseManager::Phase>(p), engine::GameObject::Create("phase")->AddComponent<NullPhase>());
+        phases->RegisterPhase(static_cast<PhaseManager::Phase>(p),
+                              engine::GameObject::Create("phase")->AddComponent<NullPhase>());
     phases->ChangePhase(PhaseManager::Phase::InGame, true, true, true, 0);
     ShowHud();
     StartMatch();
@@ -347,7 +355,8 @@ TEST_F(PanelInGameTest, TheRoundEndRunsOnceAndMovesToTheResultWhenTheServersEndA
     EXPECT_EQ(phases->CurrentPhase(), PhaseManager::Phase::InGame) << "it waits for the server's end of game";
     round->SetEndGameResult(RoundManager::NotifyEndGame{}, false);
     int frames = 0;
-    while (phases->CurrentPhase() != PhaseManager::Phase::InGameResult && frames++ < 600) driver.Step();
+    while (phases->CurrentPhase() != PhaseManager::Phase::InGameResult && frames++ < 600)
+        driver.Step();
     EXPECT_EQ(phases->CurrentPhase(), PhaseManager::Phase::InGameResult);
 }
 
@@ -360,7 +369,8 @@ TEST_F(PanelInGameTest, AnEliminationShowsTheFailedAnimationThenWatchesTheOthers
     EXPECT_EQ(audio.Count("ui 5"), 1);
     EXPECT_TRUE(Shown(hud->m_aniFailed));
     int frames = 0;
-    while (!hud->IsWatchPlay() && frames++ < 600) driver.Step();
+    while (!hud->IsWatchPlay() && frames++ < 600)
+        driver.Step();
     EXPECT_TRUE(hud->IsWatchPlay());
     EXPECT_FALSE(Shown(hud->m_aniFailed));
     EXPECT_EQ(match.cameraTargets.back(), 20);
@@ -381,7 +391,8 @@ using Change = PanelInGame::ChangedItemData;
 sim::ItemEffectGroup Group(std::initializer_list<sim::ItemEffect> effects) {
     sim::ItemEffectGroup group;
     std::size_t i = 0;
-    for (const sim::ItemEffect& e : effects) group.groupArray[i++] = e;
+    for (const sim::ItemEffect& e : effects)
+        group.groupArray[i++] = e;
     return group;
 }
 sim::ItemEffect Effect(Type type, std::int32_t value1, std::int32_t current = 0) {
@@ -399,15 +410,28 @@ TEST(PanelInGameChangedListTest, ChangesGainsAndLossesAreListedInTheirOrder) {
         sim::ItemEffectGroup previous, next;
         std::vector<Change> changes;
     } cases[] = {
-        {"a new HP effect gains its item value", Group({}), Group({Effect(Type::HP, 30, 12)}), {{Type::HP, 30}}},
-        {"a removed HP effect loses its current value", Group({Effect(Type::HP, 30, 12)}), Group({}), {{Type::HP, -12}}},
-        {"HP compares the current value", Group({Effect(Type::HP, 30, 10)}), Group({Effect(Type::HP, 30, 25)}),
+        {"a new HP effect gains its item value",
+         Group({}),
+         Group({Effect(Type::HP, 30, 12)}),
+         {{Type::HP, 30}}},
+        {"a removed HP effect loses its current value",
+         Group({Effect(Type::HP, 30, 12)}),
+         Group({}),
+         {{Type::HP, -12}}},
+        {"HP compares the current value",
+         Group({Effect(Type::HP, 30, 10)}),
+         Group({Effect(Type::HP, 30, 25)}),
          {{Type::HP, 15}}},
-        {"others compare the item value", Group({Effect(Type::AttackDamage, 5)}), Group({Effect(Type::AttackDamage, 2)}),
+        {"others compare the item value",
+         Group({Effect(Type::AttackDamage, 5)}),
+         Group({Effect(Type::AttackDamage, 2)}),
          {{Type::AttackDamage, -3}}},
-        {"an unchanged effect gives nothing", Group({Effect(Type::AttackDamage, 5)}),
-         Group({Effect(Type::AttackDamage, 5)}), {}},
-        {"a doubled type gives one entry per new effect", Group({Effect(Type::AttackDamage, 5)}),
+        {"an unchanged effect gives nothing",
+         Group({Effect(Type::AttackDamage, 5)}),
+         Group({Effect(Type::AttackDamage, 5)}),
+         {}},
+        {"a doubled type gives one entry per new effect",
+         Group({Effect(Type::AttackDamage, 5)}),
          Group({Effect(Type::AttackDamage, 7), Effect(Type::AttackDamage, 9)}),
          {{Type::AttackDamage, 2}, {Type::AttackDamage, 4}}},
         {"changes and gains first, then losses",
@@ -415,7 +439,8 @@ TEST(PanelInGameChangedListTest, ChangesGainsAndLossesAreListedInTheirOrder) {
          Group({Effect(Type::AttackWaitingDuration, 8), Effect(Type::AttackDamage, 3)}),
          {{Type::AttackWaitingDuration, 8}, {Type::AttackDamage, 2}, {Type::ShockWaveDamage, -4}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(PanelInGame::GetChangedList(c.previous, c.next), c.changes) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(PanelInGame::GetChangedList(c.previous, c.next), c.changes) << c.name;
 }
 
 }  // namespace

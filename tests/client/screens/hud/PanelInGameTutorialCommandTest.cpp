@@ -23,7 +23,8 @@ protected:
             << error;
         context = setup.MakeContext();
         transport = std::make_unique<CommandRecorder>(*context);
-        runner = std::make_unique<lockstep::Runner>(*context, *transport, lockstep::SessionConfig{}, std::vector<int32_t>{0});
+        runner = std::make_unique<lockstep::Runner>(*context, *transport, lockstep::SessionConfig{},
+                                                    std::vector<int32_t>{0});
         runner->Start();
         ClientManager::DefaultRunner = runner.get();
         AccountManager::Instance()->IsTutorialMatch(true);
@@ -34,7 +35,8 @@ protected:
         HudFixture::TearDown();
     }
     int TutorialClicks() {
-        for (int i = 0; i < 6; ++i) runner->Update();
+        for (int i = 0; i < 6; ++i)
+            runner->Update();
         int clicks = 0;
         for (const auto& command : transport->commands)
             if (const auto* t = dynamic_cast<const sim::CommandTutorial*>(command.get()))

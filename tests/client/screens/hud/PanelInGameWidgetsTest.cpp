@@ -12,7 +12,9 @@ namespace {
 
 class UserInfo final : public ClientPlayerInfo {
 public:
-    Osvek::NetworkCommon::EPlayerType PlayerType() const override { return Osvek::NetworkCommon::EPlayerType::User; }
+    Osvek::NetworkCommon::EPlayerType PlayerType() const override {
+        return Osvek::NetworkCommon::EPlayerType::User;
+    }
 };
 
 // A player as the HP bars and the minimap read it: alive at full health in its room.
@@ -51,8 +53,12 @@ public:
     std::map<std::int32_t, Osvek::NetworkCommon::CIngameItemData> rows;
     RunPlayerBase* CameraTargetPlayer() const override { return views.empty() ? nullptr : views.front(); }
     bool IsViewIn(engine::Vector3) const override { return true; }
-    bool IsTarget(const RunPlayerBase* player) const override { return player && player == CameraTargetPlayer(); }
-    bool IsLocalPlayer(const RunPlayerBase* player) const override { return player && player->PID() == OwnPID(); }
+    bool IsTarget(const RunPlayerBase* player) const override {
+        return player && player == CameraTargetPlayer();
+    }
+    bool IsLocalPlayer(const RunPlayerBase* player) const override {
+        return player && player->PID() == OwnPID();
+    }
     RunPlayerBase* GetRunPlayer(std::int64_t pid) const override {
         for (BarView* v : views)
             if (v->pid == pid) return v;
@@ -92,7 +98,8 @@ protected:
     std::vector<std::string> ShownSlots() const {
         std::vector<std::string> names;
         for (const auto& slot : hud->m_SlotList)
-            if (slot && slot->GetGameObject()->ActiveInHierarchy()) names.push_back(slot->GetGameObject()->Name());
+            if (slot && slot->GetGameObject()->ActiveInHierarchy())
+                names.push_back(slot->GetGameObject()->Name());
         return names;
     }
 
@@ -111,9 +118,16 @@ TEST_F(PanelInGameWidgetsTest, ThePickUpListFollowsTheItemsInReachAndATouchOnAnE
         std::size_t made;
     } steps[] = {
         {"two items", true, std::vector<std::int16_t>{31, 32}, {"00_Slot", "01_Slot"}, 2},
-        {"grown to five", true, std::vector<std::int16_t>{31, 32, 33, 34, 35},
-         {"00_Slot", "01_Slot", "02_Slot", "03_Slot", "04_Slot"}, 5},
-        {"shrunk to two, the others kept", true, std::vector<std::int16_t>{35, 31}, {"00_Slot", "01_Slot"}, 5},
+        {"grown to five",
+         true,
+         std::vector<std::int16_t>{31, 32, 33, 34, 35},
+         {"00_Slot", "01_Slot", "02_Slot", "03_Slot", "04_Slot"},
+         5},
+        {"shrunk to two, the others kept",
+         true,
+         std::vector<std::int16_t>{35, 31},
+         {"00_Slot", "01_Slot"},
+         5},
         {"a list the frame cannot resolve changes nothing", true, std::nullopt, {"00_Slot", "01_Slot"}, 5},
         {"the list closed", false, std::vector<std::int16_t>{35, 31}, {}, 5},
     };
@@ -142,16 +156,19 @@ TEST_F(PanelInGameWidgetsTest, ThePickUpListFollowsTheItemsInReachAndATouchOnAnE
 }
 
 TEST_F(PanelInGameWidgetsTest, EveryPlayerGetsAnHpBarUnderTheFirstAndOnePidSharesOne) {
-    for (std::int64_t pid : {10, 21, 22}) AddView(pid);
+    for (std::int64_t pid : {10, 21, 22})
+        AddView(pid);
     ShowHud();
     ASSERT_EQ(hud->m_ListPlayerHpBar.size(), 3u);
-    EXPECT_EQ(hud->m_ListPlayerHpBar.front().Get(), hud->m_PlayerHP.Get()) << "the template's bar is the first";
+    EXPECT_EQ(hud->m_ListPlayerHpBar.front().Get(), hud->m_PlayerHP.Get())
+        << "the template's bar is the first";
     for (const auto& bar : hud->m_ListPlayerHpBar) {
         EXPECT_EQ(bar->GetTransform()->Parent(), hud->m_PlayerHP->GetTransform()->Parent());
         EXPECT_TRUE(bar->GetGameObject()->ActiveSelf());
     }
     std::vector<std::int64_t> pids;
-    for (const auto& bar : hud->m_ListPlayerHpBar) pids.push_back(bar->PID());
+    for (const auto& bar : hud->m_ListPlayerHpBar)
+        pids.push_back(bar->PID());
     EXPECT_EQ(pids, (std::vector<std::int64_t>{10, 21, 22}));
 
     hud->OnAddPlayerHPBar(static_cast<RunPlayerBase*>(source.views[1]));
@@ -212,10 +229,12 @@ TEST_F(PanelInGameWidgetsTest, AnItemChangeShowsOneNoticePerChangedStat) {
     EXPECT_TRUE(hud->m_notiSlotList.empty()) << "no change, no notice";
     hud->OnItemChangeComplete(7, nullptr, before, after, {});
     ASSERT_EQ(hud->m_notiSlotList.size(), 2u);
-    for (const auto& noti : hud->m_notiSlotList) EXPECT_TRUE(noti->GetGameObject()->ActiveInHierarchy());
+    for (const auto& noti : hud->m_notiSlotList)
+        EXPECT_TRUE(noti->GetGameObject()->ActiveInHierarchy());
     EXPECT_FALSE(hud->m_ItemValueNotiBase->GetGameObject()->ActiveSelf()) << "the template stays hidden";
     driver.StepFrames(60 * 2);
-    for (const auto& noti : hud->m_notiSlotList) EXPECT_FALSE(noti->GetGameObject()->ActiveSelf()) << "gone after 1.5 s";
+    for (const auto& noti : hud->m_notiSlotList)
+        EXPECT_FALSE(noti->GetGameObject()->ActiveSelf()) << "gone after 1.5 s";
     hud->OnItemChangeComplete(7, nullptr, after, before, {});
     EXPECT_EQ(hud->m_notiSlotList.size(), 2u) << "hidden notices are reused";
 }

@@ -24,7 +24,9 @@ public:
     std::vector<std::string> calls;
     float GetBGMVolume() const override { return bgm; }
     float GetEffectVolume() const override { return effect; }
-    void EffectOnOff(bool on) override { effect = on ? 1.0f : 0.0f, calls.push_back(on ? "effect on" : "effect off"); }
+    void EffectOnOff(bool on) override {
+        effect = on ? 1.0f : 0.0f, calls.push_back(on ? "effect on" : "effect off");
+    }
     void BGMOnOff(bool on) override { bgm = on ? 1.0f : 0.0f, calls.push_back(on ? "bgm on" : "bgm off"); }
     void SaveVolume() override { calls.push_back("save"); }
     void PlaySound(CommonDefine::UISoundType type, bool) override {
@@ -126,7 +128,8 @@ TEST_F(PanelPopupIngameSettingTest, TheBackKeyOnTheExitPopupClosesItAndSendsNoth
     ASSERT_NE(Popup<PanelPopupExit>(), nullptr);
     ui::UICamera::InjectBackKey();
     int frames = 0;
-    while (Popup<PanelPopupExit>() && frames++ < 300) driver.Step();
+    while (Popup<PanelPopupExit>() && frames++ < 300)
+        driver.Step();
     EXPECT_EQ(Popup<PanelPopupExit>(), nullptr);
     Flush();
     EXPECT_TRUE(server.Requests<C2GS::NotifyLeaveRoom>().empty());
@@ -140,7 +143,8 @@ TEST_F(PanelPopupIngameSettingTest, SwitchesActOnTheirOwnersAndTheNicknameChoice
     auto* settings = Popup<PanelPopupIngameSetting>();
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(Shown(settings->objSFXOn) && Shown(settings->objBGMOn) && Shown(settings->objNickOn));
-    for (const auto& cheat : {settings->btnCheat_AutoAttack, settings->btnCheat_SelfKill, settings->btnCheat_KillOther_All})
+    for (const auto& cheat :
+         {settings->btnCheat_AutoAttack, settings->btnCheat_SelfKill, settings->btnCheat_KillOther_All})
         EXPECT_FALSE(Shown(cheat)) << "no developer button shows";
     Tap(settings->btnSFX);
     Tap(settings->btnSFX);
@@ -153,7 +157,8 @@ TEST_F(PanelPopupIngameSettingTest, SwitchesActOnTheirOwnersAndTheNicknameChoice
     Tap(settings->m_btnClose);
     driver.StepFrames(2);
     EXPECT_EQ(Popup<PanelPopupIngameSetting>(), nullptr);
-    EXPECT_EQ(volumes.calls, (std::vector<std::string>{"effect off", "effect on", "ui 2", "bgm off", "save"}));
+    EXPECT_EQ(volumes.calls,
+              (std::vector<std::string>{"effect off", "effect on", "ui 2", "bgm off", "save"}));
     CommonDefine::SetPlayerNickActive(true);
 }
 

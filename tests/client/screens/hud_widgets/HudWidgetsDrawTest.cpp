@@ -2,13 +2,13 @@
 #include <memory>
 #include <string>
 
+#include "client/foundation/ui/UIPopupPanelManager.h"
+#include "client/screens/LobbyMenuWidgets.h"
 #include "client/screens/PanelInGameResult.h"
 #include "client/screens/UIInGameHPBar.h"
 #include "client/screens/UIMinimap.h"
-#include "platform/render/GlRenderer.h"
-#include "client/foundation/ui/UIPopupPanelManager.h"
-#include "client/screens/LobbyMenuWidgets.h"
 #include "platform/engine/Application.h"
+#include "platform/render/GlRenderer.h"
 #include "tests/client/screens/HudFixture.h"
 
 namespace client::test {
@@ -64,7 +64,9 @@ protected:
         return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
     }
     // The world point of a place on the HUD, in layout units from the screen's centre.
-    engine::Vector3 HudPoint(float x, float y) const { return hud->GetTransform()->TransformPoint({x, y, 0}); }
+    engine::Vector3 HudPoint(float x, float y) const {
+        return hud->GetTransform()->TransformPoint({x, y, 0});
+    }
 
     std::unique_ptr<render::OffscreenContext> context;
     std::unique_ptr<render::GlRenderer> renderer;
@@ -86,7 +88,8 @@ TEST_F(HudWidgetsDrawTest, AnHPBarIsDrawnOverItsPlayerAndDrainsToItsNewHealth) {
     const engine::GameObject* fill = bar->m_HPBar->GetGameObject();
     EXPECT_TRUE(Near(At(fill, -50, 0), kHealth)) << Describe(At(fill, -50, 0));
     EXPECT_TRUE(Near(At(fill, 50, 0), kHealth)) << Describe(At(fill, 50, 0));
-    EXPECT_TRUE(Near(At(fill, 0, -40), kFloor)) << "below the bar the floor shows " << Describe(At(fill, 0, -40));
+    EXPECT_TRUE(Near(At(fill, 0, -40), kFloor))
+        << "below the bar the floor shows " << Describe(At(fill, 0, -40));
     EXPECT_FALSE(Near(At(fill, -20, 0), kHealth)) << "a separator cuts the bar at a third";
 
     player->hp = player->totalHp = 100;
@@ -95,7 +98,8 @@ TEST_F(HudWidgetsDrawTest, AnHPBarIsDrawnOverItsPlayerAndDrainsToItsNewHealth) {
     driver.RunFor(1.0);
     Draw();
     EXPECT_TRUE(Near(At(fill, -50, 0), kHealth)) << Describe(At(fill, -50, 0));
-    EXPECT_FALSE(Near(At(fill, 50, 0), kHealth)) << "the lost two thirds are drained " << Describe(At(fill, 50, 0));
+    EXPECT_FALSE(Near(At(fill, 50, 0), kHealth))
+        << "the lost two thirds are drained " << Describe(At(fill, 50, 0));
     EXPECT_FALSE(Near(At(fill, 50, 0), kFloor)) << "the bar's back shows there";
 
     player->GetTransform()->SetPosition({5000, 0, 0});
@@ -121,7 +125,8 @@ TEST_F(HudWidgetsDrawTest, TheMinimapIsDrawnWithItsRoomsInsideItsArea) {
         << "the followed player's room under it " << Describe(At(minimap->GetGameObject(), 15, -15));
     EXPECT_TRUE(Near(At(minimap->GetGameObject(), 47, -15), kRoom)) << "the room to its right";
     EXPECT_TRUE(Near(At(minimap->GetGameObject(), 15, 47), kRoom)) << "the room above it";
-    EXPECT_TRUE(Near(At(minimap->GetGameObject(), -60, -60), kMapBack)) << Describe(At(minimap->GetGameObject(), -60, -60));
+    EXPECT_TRUE(Near(At(minimap->GetGameObject(), -60, -60), kMapBack))
+        << Describe(At(minimap->GetGameObject(), -60, -60));
     EXPECT_TRUE(Near(At(minimap->GetGameObject(), -150, 0), kFloor)) << "the area ends at its edge";
     // Room 4 lies 470 units to the right, beyond the clipped area.
     EXPECT_FALSE(Near(At(minimap->GetGameObject(), 300, 0), kRoom));
@@ -132,12 +137,15 @@ TEST_F(HudWidgetsDrawTest, TheResultPanelShowsItsRankAndCloseButton) {
     packet.Rank = 1;
     packet.RankPoint = 12;
     match.endGame = packet;
-    auto* panel = dynamic_cast<PanelInGameResult*>(PrefabManager::Get<IPanelInGameResult>(IPanelInGameResult::kName));
+    auto* panel =
+        dynamic_cast<PanelInGameResult*>(PrefabManager::Get<IPanelInGameResult>(IPanelInGameResult::kName));
     ASSERT_NE(panel, nullptr);
     UIPopupPanelManager::Play(panel, UIPopupLevel::Bottom);
     Draw();
-    EXPECT_TRUE(Near(At(panel->m_btnClose.Get(), 90, 0), kCloseButton)) << Describe(At(panel->m_btnClose.Get(), 90, 0));
-    EXPECT_TRUE(Near(At(panel->m_objRank1.Get(), 60, 60), kFirst)) << Describe(At(panel->m_objRank1.Get(), 60, 60));
+    EXPECT_TRUE(Near(At(panel->m_btnClose.Get(), 90, 0), kCloseButton))
+        << Describe(At(panel->m_btnClose.Get(), 90, 0));
+    EXPECT_TRUE(Near(At(panel->m_objRank1.Get(), 60, 60), kFirst))
+        << Describe(At(panel->m_objRank1.Get(), 60, 60));
     EXPECT_FALSE(Near(At(panel->m_btnClose.Get(), 0, 100), kCloseButton)) << "nothing green above the button";
     EXPECT_FALSE(Near(At(panel->m_btnClose.Get(), 0, 100), kFloor)) << "the panel's back covers the match";
 }

@@ -60,19 +60,24 @@ TEST_F(LobbyDrawTest, TheFriendlyWaitingRoomShowsItsButtonsAndLosesTheStartOnceS
     EnterRoom(NC::ERoomType::FriendlyMatch, 8, "AB12", OwnPID());
     Join(OwnPID(), "Me");
     EnterPhase(Phase::InGameReady);
-    auto* popup = PrefabManager::Get<PanelPopupInGameReady_FriendlyMatch>(IPanelPopupInGameReady_FriendlyMatch::kName);
+    auto* popup =
+        PrefabManager::Get<PanelPopupInGameReady_FriendlyMatch>(IPanelPopupInGameReady_FriendlyMatch::kName);
     UIPopupPanelManager::PlayPopup(popup, false, UIPopupLevel::Bottom, true);
     Draw();
-    EXPECT_TRUE(Near(AtEdge(popup->btnStart.Get()), colors::kStart)) << Describe(AtEdge(popup->btnStart.Get()));
-    EXPECT_TRUE(Near(AtEdge(popup->btnCancel.Get()), colors::kCancel)) << Describe(AtEdge(popup->btnCancel.Get()));
-    EXPECT_TRUE(Near(AtEdge(popup->btnInvite.Get()), colors::kInvite)) << Describe(AtEdge(popup->btnInvite.Get()));
+    EXPECT_TRUE(Near(AtEdge(popup->btnStart.Get()), colors::kStart))
+        << Describe(AtEdge(popup->btnStart.Get()));
+    EXPECT_TRUE(Near(AtEdge(popup->btnCancel.Get()), colors::kCancel))
+        << Describe(AtEdge(popup->btnCancel.Get()));
+    EXPECT_TRUE(Near(AtEdge(popup->btnInvite.Get()), colors::kInvite))
+        << Describe(AtEdge(popup->btnInvite.Get()));
     EXPECT_TRUE(Near(AtEdge(popup->btnPlayerList.Get()), colors::kPlayerList));
     EXPECT_TRUE(Near(At(popup->waitObj.Get()), colors::kFrame)) << "the master sees no waiting sign";
 
     engine::GameObject* start = popup->btnStart.Get();
     Tap(start);
     Draw();
-    EXPECT_FALSE(Near(AtEdge(start), colors::kStart)) << "the pressed start is gone: " << Describe(AtEdge(start));
+    EXPECT_FALSE(Near(AtEdge(start), colors::kStart))
+        << "the pressed start is gone: " << Describe(AtEdge(start));
     EXPECT_TRUE(Near(AtEdge(start), colors::kFrame)) << Describe(AtEdge(start));
     EXPECT_FALSE(Near(AtEdge(popup->btnCancel.Get()), colors::kCancel));
 }
@@ -83,7 +88,8 @@ TEST_F(LobbyDrawTest, ThePlayerListDrawsFilledAndEmptySlotsWithTheMasterIcon) {
     Join(7001, "Master");
     Join(7002, "Third");
     EnterPhase(Phase::InGameReady);
-    auto* list = PrefabManager::Get<PanelPopupFriendlyMatchPlayerList>(IPanelPopupFriendlyMatchPlayerList::kName);
+    auto* list =
+        PrefabManager::Get<PanelPopupFriendlyMatchPlayerList>(IPanelPopupFriendlyMatchPlayerList::kName);
     UIPopupPanelManager::PlayPopup(list, true, UIPopupLevel::Bottom, true);
     Draw();
     ASSERT_EQ(list->SlotList().size(), 8u);
@@ -91,12 +97,14 @@ TEST_F(LobbyDrawTest, ThePlayerListDrawsFilledAndEmptySlotsWithTheMasterIcon) {
         const UIFriendlyMatchPlayerInfoSlot* slot = list->SlotList()[i].Get();
         // Between the own/other mark and the name.
         const Rgba base = At(slot->GetGameObject(), -130, 30);
-        EXPECT_TRUE(Near(base, i < 3 ? colors::kSlotFilled : colors::kSlotEmpty)) << i << " " << Describe(base);
+        EXPECT_TRUE(Near(base, i < 3 ? colors::kSlotFilled : colors::kSlotEmpty))
+            << i << " " << Describe(base);
         const Rgba icon = At(slot->objIconMaster.Get());
         EXPECT_EQ(Near(icon, colors::kMaster), slot->CurrentSlotPID() == 7001) << i << " " << Describe(icon);
         const Rgba mute = At(slot->btnMicBase.Get(), -20, 20);
         const bool other = slot->CurrentSlotPID() != -1 && slot->CurrentSlotPID() != OwnPID();
-        EXPECT_EQ(Near(mute, colors::kMute), other && voiceChat->FindRoster(slot->CurrentSlotPID())->IsJoinVoiceChat())
+        EXPECT_EQ(Near(mute, colors::kMute),
+                  other && voiceChat->FindRoster(slot->CurrentSlotPID())->IsJoinVoiceChat())
             << i << " " << Describe(mute);
     }
     EXPECT_TRUE(Near(AtEdge(list->btnClosePlayerList.Get()), colors::kClose));
@@ -116,11 +124,13 @@ TEST_F(LobbyDrawTest, TheHomeDrawsTheMatchButtonsAndNoDeveloperButtons) {
     auto* home = PrefabManager::Get<PanelHome>(IPanelHome::kName);
     UIPopupPanelManager::Play(home, UIPopupLevel::Bottom);
     Draw();
-    EXPECT_TRUE(Near(AtEdge(home->m_btnMatching.Get()), colors::kMatch)) << Describe(AtEdge(home->m_btnMatching.Get()));
+    EXPECT_TRUE(Near(AtEdge(home->m_btnMatching.Get()), colors::kMatch))
+        << Describe(AtEdge(home->m_btnMatching.Get()));
     EXPECT_TRUE(Near(AtEdge(home->m_btnFriendlyMatch.Get()), colors::kFriendly));
     EXPECT_TRUE(Near(AtEdge(home->m_btnSetting.Get()), colors::kMenu));
     EXPECT_FALSE(Near(AtEdge(home->m_btnCheatKey.Get()), colors::kCancel)) << "developer buttons stay hidden";
-    EXPECT_FALSE(Near(At(home->m_btnFriendlyMatchContent_Create.Get()), colors::kStart)) << "the sub-menu is closed";
+    EXPECT_FALSE(Near(At(home->m_btnFriendlyMatchContent_Create.Get()), colors::kStart))
+        << "the sub-menu is closed";
     Tap(home->m_btnFriendlyMatch.Get());
     Draw();
     EXPECT_TRUE(Near(AtEdge(home->m_btnFriendlyMatchContent_Create.Get()), colors::kStart));

@@ -49,8 +49,9 @@ protected:
         GiftManager::Instance()->Clear();
         BeforeLogin();
         session->SendConnect(server->Url());
-        ASSERT_TRUE(StepUntil([] { return AccountManager::Instance()->PID != 0 && GiftManager::Instance()->GiftInfos(); }))
-            << "logged in, with the account's notices";
+        ASSERT_TRUE(StepUntil([] {
+            return AccountManager::Instance()->PID != 0 && GiftManager::Instance()->GiftInfos();
+        })) << "logged in, with the account's notices";
         // The login's overlay belongs to the title sequence, which these tests skip.
         manager->CloseTouchDefence();
         flow.mainMenu = true;

@@ -13,13 +13,15 @@ using NC::EItemType;
 class PanelMailTest : public MenuFixture {
 protected:
     // A gift that expires `seconds` after the fixed server clock; none: it never expires.
-    CGiftInfo Gift(std::int64_t id, std::optional<double> seconds, EItemType type = EItemType::Gold, int amount = 1) {
+    CGiftInfo Gift(std::int64_t id, std::optional<double> seconds, EItemType type = EItemType::Gold,
+                   int amount = 1) {
         CGiftInfo gift;
         gift.GiftID = id;
         gift.GiftType = EGiftType::SystemReward;
         gift.ItemType = type;
         gift.ItemAmount = amount;
-        if (seconds) gift.ExpirationTime = NC::DateTime{clock.now.Ticks() + static_cast<std::int64_t>(*seconds * 1e7)};
+        if (seconds)
+            gift.ExpirationTime = NC::DateTime{clock.now.Ticks() + static_cast<std::int64_t>(*seconds * 1e7)};
         return gift;
     }
     void SetGifts(const std::vector<CGiftInfo>& gifts) {
@@ -33,7 +35,9 @@ protected:
             if (slot && slot->GetGameObject()->ActiveSelf()) rows.push_back(slot.Get());
         return rows;
     }
-    static std::string Text(const engine::Ref<ui::UILabel>& label) { return label ? label->text() : "<none>"; }
+    static std::string Text(const engine::Ref<ui::UILabel>& label) {
+        return label ? label->text() : "<none>";
+    }
 };
 
 TEST_F(PanelMailTest, AcceptingTheGiftCreditsItOnTheServerAndEmptiesTheList) {
@@ -50,16 +54,19 @@ TEST_F(PanelMailTest, AcceptingTheGiftCreditsItOnTheServerAndEmptiesTheList) {
     const std::int64_t amount = stored[0].ItemAmount;
 
     Tap(rows[0]->m_btnAccept.Get());
-    ASSERT_TRUE(StepUntil([] { return GiftManager::Instance()->GiftInfos() && GiftManager::Instance()->GiftInfos()->empty(); }));
+    ASSERT_TRUE(StepUntil([] {
+        return GiftManager::Instance()->GiftInfos() && GiftManager::Instance()->GiftInfos()->empty();
+    }));
     EXPECT_TRUE(ActiveRows(mail).empty());
     EXPECT_TRUE(mail->m_EmptyObj->ActiveSelf());
-    EXPECT_TRUE(world->Store().Gifts(AccountManager::Instance()->PID).empty()) << "the server's store no longer holds it";
+    EXPECT_TRUE(world->Store().Gifts(AccountManager::Instance()->PID).empty())
+        << "the server's store no longer holds it";
     EXPECT_EQ(StoredAccount()->Gold, kStartGold + amount);
 }
 
 TEST_F(PanelMailTest, ExpiredGiftsAreSkippedAndRowsAreReusedInOrder) {
-    SetGifts({Gift(1, -10), Gift(2, 0), Gift(3, 86400, EItemType::Gold, 1), Gift(4, 59, EItemType::Diamond, 2),
-              Gift(5, 86400 + 7200, EItemType::Gold, 1500)});
+    SetGifts({Gift(1, -10), Gift(2, 0), Gift(3, 86400, EItemType::Gold, 1),
+              Gift(4, 59, EItemType::Diamond, 2), Gift(5, 86400 + 7200, EItemType::Gold, 1500)});
     PanelMail* mail = Open<PanelMail>();
     auto rows = ActiveRows(mail);
     ASSERT_EQ(rows.size(), 3u) << "expired at or before the server's time: not listed";
@@ -91,7 +98,8 @@ TEST_F(PanelMailTest, ExpiredGiftsAreSkippedAndRowsAreReusedInOrder) {
     Open<PanelMail>();
     auto again = ActiveRows(mail);
     ASSERT_EQ(again.size(), 4u);
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(again[i], rows[i]) << "row " << i << " reused";
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(again[i], rows[i]) << "row " << i << " reused";
     EXPECT_EQ(again[3]->GetGameObject()->Name(), "03_Slot");
 }
 

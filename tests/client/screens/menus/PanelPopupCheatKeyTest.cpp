@@ -22,7 +22,8 @@ TEST_F(PanelPopupCheatKeyTest, ShowingClosesAtOnceAndNothingIsEverSent) {
     panel->InitUI();
     ASSERT_EQ(panel->m_listItemTypeSlots.size(), 4u);
     std::vector<std::string> labels;
-    for (const auto& slot : panel->m_listItemTypeSlots) labels.push_back(slot->m_labelItemType->text());
+    for (const auto& slot : panel->m_listItemTypeSlots)
+        labels.push_back(slot->m_labelItemType->text());
     EXPECT_EQ(labels, (std::vector<std::string>{"Gold", "Diamond", "Skill", "CustomizeSet"}));
     Tap(panel->m_btnOK.Get());
     EXPECT_TRUE(panel->GetGameObject()->ActiveSelf()) << "OK without a type does nothing";
@@ -44,14 +45,16 @@ TEST_F(PanelPopupCheatKeyTest, SkillsAndOutfitSetsAreListedInTheirTableOrder) {
     panel->InitUI();
     panel->OnClickItemType(EItemType::Skill);
     ASSERT_FALSE(panel->m_listRefSkill.empty());
-    EXPECT_EQ(panel->m_listRefSkill.size(), VRAX::ReferenceTable::CReferenceManager::Instance().GetRefSkills().size());
+    EXPECT_EQ(panel->m_listRefSkill.size(),
+              VRAX::ReferenceTable::CReferenceManager::Instance().GetRefSkills().size());
     for (std::size_t i = 1; i < panel->m_listRefSkill.size(); ++i) {
         const auto& a = *panel->m_listRefSkill[i - 1];
         const auto& b = *panel->m_listRefSkill[i];
         EXPECT_TRUE(a.Order < b.Order || (a.Order == b.Order && a.ID < b.ID)) << a.ID << " before " << b.ID;
     }
     const auto& first = *panel->m_listRefSkill[0];
-    EXPECT_EQ(panel->m_listItemSlots[0]->m_labelItemName->text().rfind(std::to_string(first.ID) + ":", 0), 0u);
+    EXPECT_EQ(panel->m_listItemSlots[0]->m_labelItemName->text().rfind(std::to_string(first.ID) + ":", 0),
+              0u);
     panel->OnClickItemSlot(first.ID);
     EXPECT_TRUE(panel->m_listItemSlots[0]->m_objSelect->ActiveSelf());
     panel->OnClickItemType(EItemType::CustomizeSet);
@@ -63,10 +66,12 @@ TEST_F(PanelPopupCheatKeyTest, SkillsAndOutfitSetsAreListedInTheirTableOrder) {
 
 TEST_F(PanelPopupCheatKeyTest, AmountsLoseTheirBlanksAndUnreadableTextIsZero) {
     const std::pair<const char*, std::int32_t> cases[] = {
-        {"1 000", 1000}, {" 42 ", 42}, {"abc", 0},        {"", 0},          {"12a", 0},
-        {"-5", -5},      {"+7", 7},    {"2147483647", 2147483647}, {"2147483648", 0},
+        {"1 000", 1000},   {" 42 ", 42}, {"abc", 0}, {"", 0},
+        {"12a", 0},        {"-5", -5},   {"+7", 7},  {"2147483647", 2147483647},
+        {"2147483648", 0},
     };
-    for (const auto& [text, amount] : cases) EXPECT_EQ(PanelPopupCheatKey::ParseAmount(text), amount) << text;
+    for (const auto& [text, amount] : cases)
+        EXPECT_EQ(PanelPopupCheatKey::ParseAmount(text), amount) << text;
     auto* panel = PrefabManager::Get<PanelPopupCheatKey>(PanelPopupCheatKey::kName);
     panel->GetGameObject()->SetActive(true);
     panel->m_Input->value("1 000");

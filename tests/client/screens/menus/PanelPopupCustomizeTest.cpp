@@ -33,7 +33,8 @@ protected:
         auto* popup = Open<PanelPopupCustomize>();
         EXPECT_NE(popup, nullptr);
         if (popup) {
-            EXPECT_TRUE(StepUntil([popup] { return popup->SelectedSetID() >= 0; }, 5)) << "the centre settles";
+            EXPECT_TRUE(StepUntil([popup] { return popup->SelectedSetID() >= 0; }, 5))
+                << "the centre settles";
         }
         return popup;
     }
@@ -50,7 +51,8 @@ protected:
         UIObjectCustomizeSlot* item = ItemOf(popup, setID);
         ASSERT_NE(item, nullptr) << "set " << setID << " is in the carousel";
         Tap(item->root->GetGameObject());
-        ASSERT_TRUE(StepUntil([popup, setID] { return popup->SelectedSetID() == setID; }, 5)) << "set " << setID;
+        ASSERT_TRUE(StepUntil([popup, setID] { return popup->SelectedSetID() == setID; }, 5))
+            << "set " << setID;
     }
     struct Shown {
         bool buy, equip, used;
@@ -78,7 +80,8 @@ TEST_F(PanelPopupCustomizeTest, WithoutASetTheOwnLookIsInUseAndTheCountAndGoldSh
     ASSERT_NE(popup, nullptr);
     ASSERT_EQ(popup->ListData().size(), 5u);
     EXPECT_EQ(popup->ListData()[0], nullptr) << "the own look first";
-    for (std::size_t i = 1; i < popup->ListData().size(); ++i) EXPECT_EQ(popup->ListData()[i]->ID, static_cast<int>(i));
+    for (std::size_t i = 1; i < popup->ListData().size(); ++i)
+        EXPECT_EQ(popup->ListData()[i]->ID, static_cast<int>(i));
     EXPECT_EQ(popup->SelectedSetID(), 0);
     EXPECT_EQ(popup->PrevSetID(), 0);
     EXPECT_EQ(ButtonsOf(popup), (Shown{false, false, true})) << "the own look is in use";
@@ -116,7 +119,8 @@ TEST_F(PanelPopupCustomizeTest, BuyEquipAndTakeOffGoThroughTheServerAndTheCarous
     EXPECT_EQ(popup->CostValue(), 1500);
 
     Tap(popup->btnBuy.Get());
-    ASSERT_TRUE(StepUntil([popup] { return popup->btnEquip->ActiveSelf(); })) << "the bought set can be equipped";
+    ASSERT_TRUE(StepUntil([popup] { return popup->btnEquip->ActiveSelf(); }))
+        << "the bought set can be equipped";
     ASSERT_TRUE(StoredSet(2)) << "the server's store holds the bought set";
     EXPECT_FALSE(StoredSet(2)->Equipped);
     EXPECT_EQ(stored->Gold, kStartGold - 1500);
@@ -148,7 +152,10 @@ TEST_F(PanelPopupCustomizeTest, BuyEquipAndTakeOffGoThroughTheServerAndTheCarous
 TEST_F(PanelPopupCustomizeTest, OpeningWithASetEquippedStartsOnThatSet) {
     // Set 1 is free: bought and worn before the popup opens.
     session->SendBuyCusomizeSetReq(1);
-    ASSERT_TRUE(StepUntil([this] { bool have = false; return !equip->IsEquipped(1, have) && have; }));
+    ASSERT_TRUE(StepUntil([this] {
+        bool have = false;
+        return !equip->IsEquipped(1, have) && have;
+    }));
     session->SendEquipCustomizeSetReq(1, true);
     ASSERT_TRUE(StepUntil([this] { return equip->GetEquippedSet() == 1; }));
     manager->CloseTouchDefence();
@@ -187,7 +194,8 @@ TEST_F(PanelPopupCustomizeTest, ClosingAfterAChangeRebuildsTheLobbyModelAndOther
     UIObjectCustomizeSlot* own = ItemOf(popup, 0);
     ASSERT_NE(own, nullptr);
     ASSERT_NE(own->Model(), nullptr) << "each item previews its entry on a model";
-    EXPECT_FLOAT_EQ(own->Model()->GetTransform()->LocalScale().x, 240) << "the centre item's model is drawn large";
+    EXPECT_FLOAT_EQ(own->Model()->GetTransform()->LocalScale().x, 240)
+        << "the centre item's model is drawn large";
     ASSERT_NE(ItemOf(popup, 1), nullptr);
     ASSERT_NE(ItemOf(popup, 1)->Model(), nullptr);
     EXPECT_FLOAT_EQ(ItemOf(popup, 1)->Model()->GetTransform()->LocalScale().x, 120);
@@ -199,7 +207,10 @@ TEST_F(PanelPopupCustomizeTest, ClosingAfterAChangeRebuildsTheLobbyModelAndOther
 
     // Set 1 is free: bought, then worn from the popup.
     session->SendBuyCusomizeSetReq(1);
-    ASSERT_TRUE(StepUntil([this] { bool have = false; return !equip->IsEquipped(1, have) && have; }));
+    ASSERT_TRUE(StepUntil([this] {
+        bool have = false;
+        return !equip->IsEquipped(1, have) && have;
+    }));
     manager->CloseTouchDefence();
     popup = OpenSettled();
     Centre(popup, 1);

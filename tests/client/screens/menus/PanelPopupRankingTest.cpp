@@ -27,7 +27,8 @@ protected:
     void AddOwnScore(ERankingType type, int points) {
         std::lock_guard lock(world->Lock());
         const auto season = world->Store().RankingSeason(static_cast<std::uint8_t>(type));
-        world->Store().AddScore(static_cast<std::uint8_t>(type), season->SeasonNum, AccountManager::Instance()->PID, points);
+        world->Store().AddScore(static_cast<std::uint8_t>(type), season->SeasonNum,
+                                AccountManager::Instance()->PID, points);
     }
     int Searches() const { return logic->Stats().Requests; }
     // The entries the list shows, top down.
@@ -38,7 +39,8 @@ protected:
                 byIndex.emplace_back(item->Index, item->GetGameObject()->GetComponent<UIRankingSlot>());
         std::sort(byIndex.begin(), byIndex.end());
         std::vector<UIRankingSlot*> out;
-        for (auto& [i, slot] : byIndex) out.push_back(slot);
+        for (auto& [i, slot] : byIndex)
+            out.push_back(slot);
         return out;
     }
     void SetSeason(ERankingType type, ERankingSeasonState state) {
@@ -116,7 +118,8 @@ TEST_F(PanelPopupRankingTest, TheMessageInPlaceOfTheListFollowsTheSeason) {
     };
     auto* popup = Open<PanelPopupRanking>();
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(c.tab)) + " state " + std::to_string(static_cast<int>(c.state)));
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.tab)) + " state " +
+                     std::to_string(static_cast<int>(c.state)));
         SetSeason(c.tab, c.state);
         popup->currentRankTab = c.tab;
         std::vector<NC::CRankingSeasonRecordInfo> records;
@@ -132,8 +135,10 @@ TEST_F(PanelPopupRankingTest, TheMessageInPlaceOfTheListFollowsTheSeason) {
 TEST_F(PanelPopupRankingTest, WhenTheDailySeasonEndsOneSearchGoesOutAndTheTimerShowsZero) {
     AddOwnScore(ERankingType::Daily, 5);  // an answer without records stores no list
     auto* popup = Open<PanelPopupRanking>();
-    ASSERT_TRUE(StepUntil([] { return RankingManager::Instance()->GetRankList(ERankingType::Daily) != nullptr; }));
-    const NC::CRankingSeasonInfo* season = RankingManager::Instance()->GetRankingSeasonInfo(ERankingType::Daily);
+    ASSERT_TRUE(
+        StepUntil([] { return RankingManager::Instance()->GetRankList(ERankingType::Daily) != nullptr; }));
+    const NC::CRankingSeasonInfo* season =
+        RankingManager::Instance()->GetRankingSeasonInfo(ERankingType::Daily);
     ASSERT_NE(season, nullptr);
     clock.now = engine::DateTime(season->EndTime.Ticks - 2 * engine::TimeSpan::TicksPerSecond);
     popup->RefreshRank(ERankingType::Daily);
@@ -150,10 +155,11 @@ TEST_F(PanelPopupRankingTest, WhenTheDailySeasonEndsOneSearchGoesOutAndTheTimerS
 
 TEST_F(PanelPopupRankingTest, CountryCodesBecomeFlagNamesOnlyAsTwoOrThreeLetters) {
     const std::pair<const char*, const char*> cases[] = {
-        {"kr", "kr"}, {" KR ", "kr"}, {"usa", "usa"}, {"k", ""},       {"abcd", ""},
-        {"../x", ""}, {"k/", ""},     {"", ""},       {"é", ""},        {"k1", ""},
+        {"kr", "kr"}, {" KR ", "kr"}, {"usa", "usa"}, {"k", ""}, {"abcd", ""},
+        {"../x", ""}, {"k/", ""},     {"", ""},       {"é", ""}, {"k1", ""},
     };
-    for (const auto& [code, flag] : cases) EXPECT_EQ(FlagCode(code), flag) << code;
+    for (const auto& [code, flag] : cases)
+        EXPECT_EQ(FlagCode(code), flag) << code;
 }
 
 TEST_F(PanelPopupRankingTest, TheRewardPopupShowsTheRankWithItsOrdinalAndIcon) {
@@ -163,8 +169,8 @@ TEST_F(PanelPopupRankingTest, TheRewardPopupShowsTheRankWithItsOrdinalAndIcon) {
         const char* iconShown;  // "" for none
         const char* top;
     };
-    const Case cases[] = {{1, "1st", "First", "t"},  {2, "2nd", "Second", "t"}, {3, "3rd", "Third", "t"},
-                          {4, "4th", "None", "4"},   {11, "11th", "None", "11"}, {12, "12th", "None", "12"},
+    const Case cases[] = {{1, "1st", "First", "t"},   {2, "2nd", "Second", "t"},  {3, "3rd", "Third", "t"},
+                          {4, "4th", "None", "4"},    {11, "11th", "None", "11"}, {12, "12th", "None", "12"},
                           {13, "13th", "None", "13"}, {21, "21st", "None", "21"}, {0, "0", "", "t"}};
     auto* popup = PrefabManager::Get<PanelPopupDailyRankingReward>(PanelPopupDailyRankingReward::kName);
     ASSERT_NE(popup, nullptr);

@@ -23,8 +23,12 @@ public:
     float GetEffectVolume() const override { return effect; }
     void SetBGMVolume(float v) override { bgm = v, calls.push_back("SetBGMVolume " + Num(v)); }
     void SetEffectVolume(float v) override { effect = v, calls.push_back("SetEffectVolume " + Num(v)); }
-    void EffectOnOff(bool on) override { effect = on ? 1.0f : 0.0f, calls.push_back(std::string("EffectOnOff ") + (on ? "on" : "off")); }
-    void BGMOnOff(bool on) override { bgm = on ? 1.0f : 0.0f, calls.push_back(std::string("BGMOnOff ") + (on ? "on" : "off")); }
+    void EffectOnOff(bool on) override {
+        effect = on ? 1.0f : 0.0f, calls.push_back(std::string("EffectOnOff ") + (on ? "on" : "off"));
+    }
+    void BGMOnOff(bool on) override {
+        bgm = on ? 1.0f : 0.0f, calls.push_back(std::string("BGMOnOff ") + (on ? "on" : "off"));
+    }
     void SaveVolume() override { calls.push_back("SaveVolume"); }
     void PlaySound(CommonDefine::UISoundType type, bool loop) override {
         calls.push_back("PlaySound " + std::to_string(static_cast<int>(type)) + (loop ? " loop" : ""));
@@ -87,8 +91,8 @@ TEST_F(PanelPopupSettingTest, SoundSwitchesGoThroughTheAudioManagerAndTheVolumes
     Tap(popup->btnSFX.Get());  // on: the OK sound once
     Tap(popup->btnBGM.Get());
     popup->sliderBGM->value(0.5f);
-    EXPECT_EQ(audio.calls, (std::vector<std::string>{"EffectOnOff off", "EffectOnOff on", "PlaySound 2", "BGMOnOff off",
-                                                     "SetBGMVolume 50"}));
+    EXPECT_EQ(audio.calls, (std::vector<std::string>{"EffectOnOff off", "EffectOnOff on", "PlaySound 2",
+                                                     "BGMOnOff off", "SetBGMVolume 50"}));
     EXPECT_TRUE(Shown(popup->objBGMOff)) << "a slider leaves the switch marks alone";
     audio.calls.clear();
     // The back key from the language view returns to the settings view; the next one closes.
@@ -206,7 +210,8 @@ TEST_F(PanelPopupSettingTest, TheInquiryMailCarriesEveryBlankAsPercent20) {
     Tap(popup->m_btnInquire.Get());
     ASSERT_FALSE(engine::Application::OpenedURLs().empty());
     const std::string url = engine::Application::OpenedURLs().back();
-    EXPECT_EQ(url.rfind("mailto:help@tarvik.test?subject=%EB%AC%B8%EC%9D%98%EC%82%AC%ED%95%AD&body=", 0), 0u) << url;
+    EXPECT_EQ(url.rfind("mailto:help@tarvik.test?subject=%EB%AC%B8%EC%9D%98%EC%82%AC%ED%95%AD&body=", 0), 0u)
+        << url;
     EXPECT_EQ(url.find(' '), std::string::npos);
     EXPECT_EQ(url.find('+'), std::string::npos) << "a plus in the nickname is encoded too";
     EXPECT_NE(url.find("NickName%20%3A%20Kim%20Lee%2B1"), std::string::npos) << url;
@@ -216,8 +221,12 @@ TEST_F(PanelPopupSettingTest, TheInquiryMailCarriesEveryBlankAsPercent20) {
 
 TEST_F(PanelPopupSettingTest, PagesOpenOnlyOverHttps) {
     const std::pair<const char*, bool> cases[] = {
-        {"https://tarvik.test/policy", true}, {"http://tarvik.test/policy", false}, {"javascript:alert(1)", false},
-        {"file:///etc/passwd", false},         {"https://", false},                  {"HTTPS-not", false},
+        {"https://tarvik.test/policy", true},
+        {"http://tarvik.test/policy", false},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"https://", false},
+        {"HTTPS-not", false},
         {"", false},
     };
     for (const auto& [url, opens] : cases) {

@@ -11,7 +11,9 @@ namespace {
 class RecordingSkillAudio final : public ILobbyMenuAudio {
 public:
     std::vector<int> sounds;
-    void PlaySound(CommonDefine::UISoundType type, bool) override { sounds.push_back(static_cast<int>(type)); }
+    void PlaySound(CommonDefine::UISoundType type, bool) override {
+        sounds.push_back(static_cast<int>(type));
+    }
 };
 
 class PanelPopupSkillTest : public MenuFixture {
@@ -22,7 +24,8 @@ protected:
     void SetUp() override {
         MenuFixture::SetUp();
         ILobbyMenuAudio::Set(&audio);
-        ASSERT_TRUE(StepUntil([this] { return equip && equip->GetSkillInfo(1) != nullptr; })) << "the login's skills";
+        ASSERT_TRUE(StepUntil([this] { return equip && equip->GetSkillInfo(1) != nullptr; }))
+            << "the login's skills";
     }
     void TearDown() override {
         ILobbyMenuAudio::Set(nullptr);
@@ -41,7 +44,8 @@ protected:
     }
     int Dots(PanelPopupSkill* popup) const {
         int n = 0;
-        for (const auto& dot : popup->m_objLevel) n += dot && dot->ActiveInHierarchy() ? 1 : 0;
+        for (const auto& dot : popup->m_objLevel)
+            n += dot && dot->ActiveInHierarchy() ? 1 : 0;
         return n;
     }
     const Osvek::NetworkCommon::CSkillInfo* StoredSkill(std::int32_t id) {
@@ -74,15 +78,18 @@ TEST_F(PanelPopupSkillTest, BuyEquipAndLevelUpGoThroughTheServerAndTheListFollow
     EXPECT_EQ(popup->m_labelSkillPrize->text(), "2500");
     Tap(popup->m_btnBuy.Get());
     ASSERT_TRUE(StepUntil([this] { return equip->GetSkillInfo(5) != nullptr; }));
-    ASSERT_TRUE(StepUntil([popup] { return popup->m_btnEquip->ActiveSelf(); })) << "the answer refreshes the popup";
+    ASSERT_TRUE(StepUntil([popup] { return popup->m_btnEquip->ActiveSelf(); }))
+        << "the answer refreshes the popup";
     ASSERT_NE(StoredSkill(5), nullptr) << "the server's store holds the bought skill";
     EXPECT_EQ(stored->Gold, kStartGold - 2500);
     EXPECT_EQ(Listed(popup)[1], 5) << "owned skills move up";
 
     // Equip it.
     Tap(popup->m_btnEquip.Get());
-    ASSERT_TRUE(StepUntil([this] { return equip->GetEquipSkillInfo() && equip->GetEquipSkillInfo()->SkillID == 5; }));
-    ASSERT_TRUE(StepUntil([popup] { return popup->m_btnUsed->ActiveSelf(); })) << "the answer refreshes the popup";
+    ASSERT_TRUE(
+        StepUntil([this] { return equip->GetEquipSkillInfo() && equip->GetEquipSkillInfo()->SkillID == 5; }));
+    ASSERT_TRUE(StepUntil([popup] { return popup->m_btnUsed->ActiveSelf(); }))
+        << "the answer refreshes the popup";
     EXPECT_TRUE(StoredSkill(5)->Equipped);
     EXPECT_FALSE(StoredSkill(1)->Equipped);
     EXPECT_EQ(Listed(popup)[0], 5);

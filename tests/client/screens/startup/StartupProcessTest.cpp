@@ -17,8 +17,8 @@ using Lines = std::vector<std::string>;
 // Runs the client with the start-up screens over `data`; its exit code, its log lines in `lines`.
 int RunClient(const fs::path& data, const std::string& script, Lines& lines) {
     test_support::ChildProcess client;
-    if (!client.Start({CLIENT_EXE, "--data", data.string(), "--startup-screens", "--step-timeout", "30", "--script",
-                       script}))
+    if (!client.Start({CLIENT_EXE, "--data", data.string(), "--startup-screens", "--step-timeout", "30",
+                       "--script", script}))
         return -2;
     const int code = client.Wait(std::chrono::steady_clock::now() + std::chrono::seconds(120));
     for (const std::string& line : client.Lines())
@@ -42,7 +42,8 @@ long Count(const Lines& lines, const std::string& text) {
 
 std::string Joined(const Lines& lines) {
     std::string text;
-    for (const std::string& line : lines) text += line + "\n";
+    for (const std::string& line : lines)
+        text += line + "\n";
     return text;
 }
 
@@ -73,13 +74,13 @@ TEST_F(StartupProcess, AFreshInstallConsentsLoadsCreatesItsCharacterAndReachesTh
                         lines),
               0)
         << Joined(lines);
-    EXPECT_TRUE(InOrder(lines, {"splash", "terms shown", "terms detail 4 lines \"Privacy policy\"",
-                                "terms closed privacy 1 terms 1 night 0", "phase Initialize pid 0", "phase Title pid 0",
-                                "title screen \"Loading...( 2/7 )\" bar 0.285714",
-                                "title screen \"Loading...( 3/7 )\" bar 0.428571", "phase Create",
-                                "title screen \"Loading...( 7/7 )\" bar 1.000000", "title screen start shown",
-                                "intro video ended", "create parts ", "recv CreateCustomizeCharacterAck",
-                                "phase Main"}))
+    EXPECT_TRUE(InOrder(
+        lines,
+        {"splash", "terms shown", "terms detail 4 lines \"Privacy policy\"",
+         "terms closed privacy 1 terms 1 night 0", "phase Initialize pid 0", "phase Title pid 0",
+         "title screen \"Loading...( 2/7 )\" bar 0.285714", "title screen \"Loading...( 3/7 )\" bar 0.428571",
+         "phase Create", "title screen \"Loading...( 7/7 )\" bar 1.000000", "title screen start shown",
+         "intro video ended", "create parts ", "recv CreateCustomizeCharacterAck", "phase Main"}))
         << Joined(lines);
     EXPECT_EQ(Count(lines, "intro video ended"), 1) << Joined(lines);
     for (const std::string& line : lines) {
@@ -91,8 +92,8 @@ TEST_F(StartupProcess, AFreshInstallConsentsLoadsCreatesItsCharacterAndReachesTh
     // The second start has its account: the consents again, then straight to the lobby.
     Lines second;
     ASSERT_EQ(RunClient(data, "tap ButtonAllStart; wait-phase Main; quit", second), 0) << Joined(second);
-    EXPECT_TRUE(InOrder(second, {"splash", "terms shown", "terms closed privacy 1 terms 1 night 1", "phase Title",
-                                 "phase Main", "title screen start shown"}))
+    EXPECT_TRUE(InOrder(second, {"splash", "terms shown", "terms closed privacy 1 terms 1 night 1",
+                                 "phase Title", "phase Main", "title screen start shown"}))
         << Joined(second);
     EXPECT_EQ(Count(second, "phase Create"), 0);
     EXPECT_EQ(Count(second, "intro video ended"), 0);

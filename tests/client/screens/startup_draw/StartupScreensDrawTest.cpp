@@ -25,9 +25,9 @@ namespace client {
 namespace {
 
 namespace colours = startup::colours;
+using render::Rgba;
 using render::testing::Describe;
 using render::testing::Near;
-using render::Rgba;
 
 // The screens on a 1280 x 720 frame, one pixel per layout unit, the origin at the centre.
 class StartupScreensDrawTest : public render::testing::OffscreenTest {
@@ -158,14 +158,17 @@ TEST_F(StartupScreensDrawTest, CharacterCreationDrawsItsTabsListAndCreateButton)
     EXPECT_TRUE(Near(At(-600, 200), colours::kConfirm)) << "the first tab: " << Describe(At(-600, 200));
     EXPECT_TRUE(Near(At(-600, -70), colours::kConfirm)) << "the fourth tab: " << Describe(At(-600, -70));
     EXPECT_TRUE(Near(At(600, -320), colours::kAction)) << "create: " << Describe(At(600, -320));
-    EXPECT_TRUE(Near(At(400, 200), colours::kBackdrop)) << "no colour toggles on the body tab: " << Describe(At(400, 200));
+    EXPECT_TRUE(Near(At(400, 200), colours::kBackdrop))
+        << "no colour toggles on the body tab: " << Describe(At(400, 200));
     EXPECT_GT(Count(0, 310, 200, 44, colours::kLightText, 60), 20) << "the nickname";
 
     ui::UICamera::Notify(create->scriptToggleShapeType->m_listToggles[1]->GetGameObject(), "OnClick");
     driver.StepFrames(2);
     Draw();
-    EXPECT_TRUE(Near(At(420, 200), engine::Color(1.0f, 0.5f, 0.1f, 1))) << "orange: " << Describe(At(420, 200));
-    EXPECT_TRUE(Near(At(420, 120), engine::Color(0.05f, 0.05f, 0.05f, 1))) << "black: " << Describe(At(420, 120));
+    EXPECT_TRUE(Near(At(420, 200), engine::Color(1.0f, 0.5f, 0.1f, 1)))
+        << "orange: " << Describe(At(420, 200));
+    EXPECT_TRUE(Near(At(420, 120), engine::Color(0.05f, 0.05f, 0.05f, 1)))
+        << "black: " << Describe(At(420, 120));
 }
 
 TEST_F(StartupScreensDrawTest, TheNicknamePopupDrawsTheChangeButtonOnlyForAnAcceptableName) {
@@ -178,7 +181,8 @@ TEST_F(StartupScreensDrawTest, TheNicknamePopupDrawsTheChangeButtonOnlyForAnAcce
     driver.Step();
     Draw();
     EXPECT_TRUE(Near(At(-220, -160), colours::kDisabled)) << Describe(At(-220, -160));
-    EXPECT_GT(Count(0, -30, 640, 60, PanelPopupCreateNickname::kDisabledColor, 50), 30) << "the length message in red";
+    EXPECT_GT(Count(0, -30, 640, 60, PanelPopupCreateNickname::kDisabledColor, 50), 30)
+        << "the length message in red";
 
     popup->m_inputNickName->value("Mirabelle");
     driver.Step();
@@ -200,8 +204,10 @@ TEST_F(StartupScreensDrawTest, TheFirstSceneShowsTheSplashUnderTheTermsThenLoads
     ASSERT_TRUE(engine::SceneManager::LoadScene(StartupScreens::kStartupScene));
     driver.Step();
     Draw();
-    const engine::Color dimmed{colours::kBackdrop.r * 0.4f, colours::kBackdrop.g * 0.4f, colours::kBackdrop.b * 0.4f, 1};
-    EXPECT_TRUE(Near(At(600, 340), dimmed, 10)) << "the splash under the popup's dim: " << Describe(At(600, 340));
+    const engine::Color dimmed{colours::kBackdrop.r * 0.4f, colours::kBackdrop.g * 0.4f,
+                               colours::kBackdrop.b * 0.4f, 1};
+    EXPECT_TRUE(Near(At(600, 340), dimmed, 10))
+        << "the splash under the popup's dim: " << Describe(At(600, 340));
     EXPECT_TRUE(Near(At(340, -240), colours::kAction)) << "agree to all: " << Describe(At(340, -240));
 
     auto* terms = PrefabManager::Get<PanelPopupPlayTerms>(PanelPopupPlayTerms::kName);
@@ -213,9 +219,11 @@ TEST_F(StartupScreensDrawTest, TheFirstSceneShowsTheSplashUnderTheTermsThenLoads
     EXPECT_TRUE(Near(At(340, -240), colours::kBackdrop)) << "the popup is gone";
 
     const auto mainLoaded = [] { return engine::SceneManager::GetSceneByName("Main") != nullptr; };
-    for (int frame = 0; frame < 14; ++frame) driver.Step(0.1f);
+    for (int frame = 0; frame < 14; ++frame)
+        driver.Step(0.1f);
     EXPECT_FALSE(mainLoaded()) << "still the splash after 1.4 s";
-    for (int frame = 0; frame < 3; ++frame) driver.Step(0.1f);
+    for (int frame = 0; frame < 3; ++frame)
+        driver.Step(0.1f);
     EXPECT_TRUE(mainLoaded()) << "the scene Main after 1.5 s";
     EXPECT_EQ(engine::SceneManager::GetSceneByName(StartupScreens::kStartupScene), nullptr);
 }

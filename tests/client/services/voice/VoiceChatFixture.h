@@ -45,9 +45,8 @@ public:
         manager = go->AddComponent<VoiceChatManager>();
         manager->SetVoiceService(service);
         manager->SetVolumeDuck(&duck);
-        manager->onChangeVoiceChatConnectingState.Add([this](VoiceChatManager::VoiceChatConnectingState s) {
-            connecting.push_back(s);
-        });
+        manager->onChangeVoiceChatConnectingState.Add(
+            [this](VoiceChatManager::VoiceChatConnectingState s) { connecting.push_back(s); });
     }
     ~VoiceChatFixture() {
         voice::IDevicePermissions::SetCurrent(nullptr);
@@ -74,7 +73,8 @@ public:
     }
     void Seconds(double seconds) {
         const double end = driver.GetClock().Now() + seconds - 1e-9;
-        while (driver.GetClock().Now() < end) Frames(1);
+        while (driver.GetClock().Now() < end)
+            Frames(1);
     }
     // States seen since the last call, as numbers, each change once.
     std::vector<SessionState> TakeTrace() {

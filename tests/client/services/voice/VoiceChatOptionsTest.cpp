@@ -10,7 +10,7 @@ using S = SessionState;
 
 TEST(VoiceChatVolume, RatesMapOntoTheServiceScale) {
     const std::vector<std::pair<float, int>> cases = {
-        {0.0f, -50}, {0.05f, -50}, {0.1f, -50}, {0.2f, -35}, {0.25f, -30}, {0.5f, -15},
+        {0.0f, -50}, {0.05f, -50}, {0.1f, -50}, {0.2f, -35},  {0.25f, -30},         {0.5f, -15},
         {0.75f, -6}, {1.0f, 0},    {2.0f, 0},   {-1.0f, -50}, {std::nanf(""), -50},
     };
     for (const auto& [rate, dB] : cases)

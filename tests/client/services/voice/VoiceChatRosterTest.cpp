@@ -11,7 +11,12 @@ using S = SessionState;
 
 TEST(VoiceChatExtention, DisplayNamesParseAsDecimalPids) {
     const std::vector<std::pair<std::string, std::int64_t>> cases = {
-        {"12345", 12345}, {"abc", 0}, {"", 0}, {"12a", 0}, {"99999999999999999999", 0}, {"9223372036854775807", INT64_MAX},
+        {"12345", 12345},
+        {"abc", 0},
+        {"", 0},
+        {"12a", 0},
+        {"99999999999999999999", 0},
+        {"9223372036854775807", INT64_MAX},
     };
     for (const auto& [name, id] : cases) {
         const voice::VoiceParticipant participant(name, 1);
@@ -22,9 +27,12 @@ TEST(VoiceChatExtention, DisplayNamesParseAsDecimalPids) {
 
 struct RosterEvents {
     explicit RosterEvents(VoiceChatRoster& roster) {
-        roster.onVoiceChatJoined.Add([this](bool v) { log.push_back(std::string("joined ") + (v ? "1" : "0")); });
-        roster.onMuteStateChanged.Add([this](bool v) { log.push_back(std::string("mute ") + (v ? "1" : "0")); });
-        roster.onSpeechStateDectect.Add([this](bool v) { log.push_back(std::string("speech ") + (v ? "1" : "0")); });
+        roster.onVoiceChatJoined.Add(
+            [this](bool v) { log.push_back(std::string("joined ") + (v ? "1" : "0")); });
+        roster.onMuteStateChanged.Add(
+            [this](bool v) { log.push_back(std::string("mute ") + (v ? "1" : "0")); });
+        roster.onSpeechStateDectect.Add(
+            [this](bool v) { log.push_back(std::string("speech ") + (v ? "1" : "0")); });
     }
     std::vector<std::string> Take() { return std::exchange(log, {}); }
     std::vector<std::string> log;
@@ -76,7 +84,8 @@ TEST(VoiceChatRoster, AParticipantThatWentNoLongerRaisesSpeech) {
     EXPECT_EQ(roster->UserID, 1002);
     first->ReportSpeech(false);
     second->ReportSpeech(true);
-    EXPECT_EQ(events.Take(), (std::vector<std::string>{"joined 1", "speech 1", "joined 0", "joined 1", "speech 1"}));
+    EXPECT_EQ(events.Take(),
+              (std::vector<std::string>{"joined 1", "speech 1", "joined 0", "joined 1", "speech 1"}));
     EXPECT_FALSE(first->SpeechDetectedChanged.HasHandlers());
 }
 
@@ -99,7 +108,8 @@ protected:
     voice::VoiceResult Join(voice::LoopbackVoiceService& member, const std::string& name) {
         voice::VoiceResult result;
         member.Login({name}, [&](voice::VoiceResult r) { result = std::move(r); });
-        member.JoinGroupChannel("AB12", voice::ChatCapability::AudioOnly, [&](voice::VoiceResult r) { result = std::move(r); });
+        member.JoinGroupChannel("AB12", voice::ChatCapability::AudioOnly,
+                                [&](voice::VoiceResult r) { result = std::move(r); });
         return result;
     }
 };
@@ -133,7 +143,8 @@ TEST_F(VoiceRosterInChannel, APlayerLeavingAndRejoiningKeepsTheLocalSettingsAndE
 
     manager->EndVoiceChatting();
     Frames(1);
-    EXPECT_EQ(events.Take(), std::vector<std::string>{"joined 0"}) << "leaving Runtime clears every participant";
+    EXPECT_EQ(events.Take(), std::vector<std::string>{"joined 0"})
+        << "leaving Runtime clears every participant";
     Seconds(0.3);
     EXPECT_EQ(State(), S::None);
     EXPECT_TRUE(SharedData().rosterHash.empty());

@@ -29,7 +29,9 @@ void Nothing(VoiceChatFixture&) {}
 
 const std::vector<Scenario>& Scenarios() {
     static const std::vector<Scenario> scenarios = {
-        {"a request connects step by step, and a second one changes nothing", "AB12", Nothing,
+        {"a request connects step by step, and a second one changes nothing",
+         "AB12",
+         Nothing,
          [](VoiceChatFixture& f) {
              f.manager->StartVoiceChating(false);
              f.manager->StartVoiceChating(true);
@@ -44,7 +46,9 @@ const std::vector<Scenario>& Scenarios() {
              EXPECT_EQ(f.connecting, (std::vector<C>{C::InConnecting, C::Connected}));
              EXPECT_EQ(f.CallCount("echo cancellation"), 1);
          }},
-        {"ending leaves, waits for the leave to settle without holding the frame, and logs out", "AB12", Nothing,
+        {"ending leaves, waits for the leave to settle without holding the frame, and logs out",
+         "AB12",
+         Nothing,
          [](VoiceChatFixture& f) {
              f.Connect();
              f.manager->EndVoiceChatting();
@@ -61,7 +65,9 @@ const std::vector<Scenario>& Scenarios() {
              EXPECT_EQ(f.connecting.back(), C::Disconnected);
              EXPECT_TRUE(f.hub.Members("AB12").empty());
          }},
-        {"standby keeps the login; a new request goes straight to the channel", "AB12", Nothing,
+        {"standby keeps the login; a new request goes straight to the channel",
+         "AB12",
+         Nothing,
          [](VoiceChatFixture& f) {
              f.Connect();
              f.manager->VoicChatStandbyMode();
@@ -77,14 +83,17 @@ const std::vector<Scenario>& Scenarios() {
          {S::None, S::Login, S::JoinChannel, S::Runtime, S::LeaveChannel, S::WatingDisconnect, S::JoinChannel,
           S::Runtime, S::LeaveChannel, S::WatingDisconnect, S::Logout, S::None},
          [](VoiceChatFixture& f) { EXPECT_EQ(f.CallCount("login"), 1); }},
-        {"the echo flag joins an echo channel under the given name", "Lobby", Nothing,
+        {"the echo flag joins an echo channel under the given name",
+         "Lobby",
+         Nothing,
          [](VoiceChatFixture& f) { f.Connect(true); },
          {S::None, S::Login, S::JoinChannel, S::Runtime},
          [](VoiceChatFixture& f) {
              EXPECT_EQ(f.CallCount("join echo Lobby"), 1);
              EXPECT_TRUE(f.hub.Members("Lobby").empty()) << "no group channel of that name";
          }},
-        {"a refused microphone mutes it and still connects", "AB12",
+        {"a refused microphone mutes it and still connects",
+         "AB12",
          [](VoiceChatFixture& f) {
              f.permissions.authorized[kMic] = false;
              f.permissions.answers[kMic] = voice::RecordingPermissions::Answer::Deny;
@@ -100,7 +109,8 @@ const std::vector<Scenario>& Scenarios() {
              EXPECT_EQ(PlatformPermission_Android::stateMicrophonePermission,
                        PlatformPermission_Android::PermissionRequestResult::Denied);
          }},
-        {"a request while the permission dialog is open changes nothing", "AB12",
+        {"a request while the permission dialog is open changes nothing",
+         "AB12",
          [](VoiceChatFixture& f) {
              f.permissions.authorized[kMic] = false;
              f.permissions.answers[kMic] = voice::RecordingPermissions::Answer::Grant;
@@ -120,7 +130,8 @@ const std::vector<Scenario>& Scenarios() {
              EXPECT_FALSE(f.manager->IsMicMkuted());
              EXPECT_EQ(f.CallCount("join group AB12"), 1) << "the second request did not switch to echo";
          }},
-        {"a failing login is retried after 1 s, then 2 s, never every frame", "AB12",
+        {"a failing login is retried after 1 s, then 2 s, never every frame",
+         "AB12",
          [](VoiceChatFixture& f) { f.service->Script(VoiceOp::Login, VoiceScript::Fail("down", 2)); },
          [](VoiceChatFixture& f) {
              f.manager->StartVoiceChating(false);
@@ -135,8 +146,10 @@ const std::vector<Scenario>& Scenarios() {
              EXPECT_EQ(f.CallCount("login"), 3);
              f.Frames(3);
          },
-         {S::None, S::Login, S::JoinChannel, S::Runtime}, Nothing},
-        {"a login that leaves the service logged out counts as failed; ending stops the retries", "AB12",
+         {S::None, S::Login, S::JoinChannel, S::Runtime},
+         Nothing},
+        {"a login that leaves the service logged out counts as failed; ending stops the retries",
+         "AB12",
          [](VoiceChatFixture& f) { f.service->SetLoginLeavesLoggedOut(true); },
          [](VoiceChatFixture& f) {
              f.manager->StartVoiceChating(false);
@@ -151,7 +164,9 @@ const std::vector<Scenario>& Scenarios() {
              EXPECT_EQ(f.CallCount("login"), 3);
              EXPECT_FALSE(f.manager->ReloginDueIn());
          }},
-        {"ending while a join runs: the join completes, then the machine leaves and logs out", "AB12", Nothing,
+        {"ending while a join runs: the join completes, then the machine leaves and logs out",
+         "AB12",
+         Nothing,
          [](VoiceChatFixture& f) {
              f.manager->StartVoiceChating(false);
              f.Frames(1);
@@ -169,8 +184,11 @@ const std::vector<Scenario>& Scenarios() {
              f.Frames(3);
          },
          {S::None, S::Login, S::JoinChannel, S::LeaveChannel, S::Logout, S::None},
-         [](VoiceChatFixture& f) { EXPECT_EQ(f.connecting, (std::vector<C>{C::InConnecting, C::Disconnected})); }},
-        {"a failed logout takes the relogin path instead of sticking in Logout", "AB12",
+         [](VoiceChatFixture& f) {
+             EXPECT_EQ(f.connecting, (std::vector<C>{C::InConnecting, C::Disconnected}));
+         }},
+        {"a failed logout takes the relogin path instead of sticking in Logout",
+         "AB12",
          [](VoiceChatFixture& f) { f.service->Script(VoiceOp::Logout, VoiceScript::Fail("busy", 1)); },
          [](VoiceChatFixture& f) {
              f.Connect();
@@ -183,8 +201,12 @@ const std::vector<Scenario>& Scenarios() {
          },
          {S::None, S::Login, S::JoinChannel, S::Runtime, S::LeaveChannel, S::Logout, S::None, S::Login,
           S::JoinChannel, S::Runtime},
-         [](VoiceChatFixture& f) { EXPECT_EQ(f.CallCount("login"), 1) << "still logged in after the refused logout"; }},
-        {"focus lost in Runtime stops transmission, regained resumes it", "AB12", Nothing,
+         [](VoiceChatFixture& f) {
+             EXPECT_EQ(f.CallCount("login"), 1) << "still logged in after the refused logout";
+         }},
+        {"focus lost in Runtime stops transmission, regained resumes it",
+         "AB12",
+         Nothing,
          [](VoiceChatFixture& f) {
              f.Connect();
              f.driver.GetWorld().SetApplicationFocus(false);
@@ -195,7 +217,9 @@ const std::vector<Scenario>& Scenarios() {
          },
          {S::None, S::Login, S::JoinChannel, S::Runtime},
          [](VoiceChatFixture& f) { EXPECT_EQ(f.service->Transmission(), "AB12"); }},
-        {"focus regained with the channel gone rejoins it", "AB12", Nothing,
+        {"focus regained with the channel gone rejoins it",
+         "AB12",
+         Nothing,
          [](VoiceChatFixture& f) {
              f.Connect();
              f.driver.GetWorld().SetApplicationFocus(false);
@@ -206,7 +230,9 @@ const std::vector<Scenario>& Scenarios() {
          },
          {S::None, S::Login, S::JoinChannel, S::Runtime, S::JoinChannel, S::Runtime},
          [](VoiceChatFixture& f) { EXPECT_TRUE(f.service->GetActiveChannels().contains("AB12")); }},
-        {"a step completing without focus moves the machine once focus returns", "AB12", Nothing,
+        {"a step completing without focus moves the machine once focus returns",
+         "AB12",
+         Nothing,
          [](VoiceChatFixture& f) {
              f.manager->StartVoiceChating(false);
              f.Frames(1);
@@ -221,7 +247,8 @@ const std::vector<Scenario>& Scenarios() {
          },
          {S::None, S::Login, S::JoinChannel, S::Runtime},
          [](VoiceChatFixture& f) { EXPECT_EQ(f.connecting.back(), C::Connected); }},
-        {"no device call before the service exists; the options reach it after login", "AB12",
+        {"no device call before the service exists; the options reach it after login",
+         "AB12",
          [](VoiceChatFixture& f) { f.autoPump = false; },
          [](VoiceChatFixture& f) {
              f.manager->SetIsMicMkuted(true);
@@ -244,7 +271,8 @@ const std::vector<Scenario>& Scenarios() {
              EXPECT_EQ(f.service->OutputVolume(), -15);
              EXPECT_TRUE(f.service->InputMuted());
          }},
-        {"changing the channel in Runtime leaves under the new name; refused, the relogin path joins it", "AB12",
+        {"changing the channel in Runtime leaves under the new name; refused, the relogin path joins it",
+         "AB12",
          Nothing,
          [](VoiceChatFixture& f) {
              f.Connect();
@@ -253,14 +281,17 @@ const std::vector<Scenario>& Scenarios() {
              f.Seconds(1.2);
              f.Frames(3);
          },
-         {S::None, S::Login, S::JoinChannel, S::Runtime, S::LeaveChannel, S::Login, S::JoinChannel, S::Runtime},
+         {S::None, S::Login, S::JoinChannel, S::Runtime, S::LeaveChannel, S::Login, S::JoinChannel,
+          S::Runtime},
          [](VoiceChatFixture& f) {
              const auto channels = f.service->GetActiveChannels();
              EXPECT_EQ(channels.size(), 1u);
              EXPECT_TRUE(channels.contains("CD34"));
              EXPECT_EQ(f.service->Transmission(), "CD34");
          }},
-        {"a channel name outside the room code rule is refused by the voice layer", "ab12", Nothing,
+        {"a channel name outside the room code rule is refused by the voice layer",
+         "ab12",
+         Nothing,
          [](VoiceChatFixture& f) {
              f.manager->StartVoiceChating(false);
              f.Seconds(2);
@@ -271,7 +302,8 @@ const std::vector<Scenario>& Scenarios() {
              EXPECT_EQ(f.CallCount("join group ab12"), 2);
              EXPECT_TRUE(f.manager->ReloginDueIn());
          }},
-        {"a failed start-up stays in Initialize for good", "AB12",
+        {"a failed start-up stays in Initialize for good",
+         "AB12",
          [](VoiceChatFixture& f) { f.service->Script(VoiceOp::SignIn, VoiceScript::Fail("offline")); },
          [](VoiceChatFixture& f) {
              f.manager->StartVoiceChating(false);

@@ -109,7 +109,8 @@ struct Client {
     }
     [[nodiscard]] bool HasException(const std::string& text) {
         const auto all = ExceptionTexts();
-        return std::any_of(all.begin(), all.end(), [&](const std::string& e) { return e.find(text) != std::string::npos; });
+        return std::any_of(all.begin(), all.end(),
+                           [&](const std::string& e) { return e.find(text) != std::string::npos; });
     }
 
     CNetworkManager Facade;
@@ -149,13 +150,15 @@ protected:
     }
     /// Frames for a little while, for a test that shows that something does not happen.
     void PumpFor(Client& client, std::chrono::milliseconds span) {
-        (void)Pump(client, [] { return false; }, span);
+        (void)Pump(
+            client, [] { return false; }, span);
     }
 
     /// Connects and waits for the login's last notice.
     void ConnectAndLogin(Client& client, const ScriptedGameServer& server) {
         client.Facade.Connect(server.Url());
-        ASSERT_TRUE(Pump(client, [&] { return client.Logged("NotifyProfileInfo"); })) << "no login on " << server.Url();
+        ASSERT_TRUE(Pump(client, [&] { return client.Logged("NotifyProfileInfo"); }))
+            << "no login on " << server.Url();
     }
 
     /// Sends a marker request and waits until the server has it, so that every request sent before
@@ -203,7 +206,8 @@ protected:
         ack->RoomOptionsInfo = options;
         return ack;
     }
-    static void ExpectSameOptions(const std::optional<CRoomOptionsInfo>& actual, const CRoomOptionsInfo& expected) {
+    static void ExpectSameOptions(const std::optional<CRoomOptionsInfo>& actual,
+                                  const CRoomOptionsInfo& expected) {
         ASSERT_TRUE(actual.has_value());
         EXPECT_EQ(actual->RegionCode, expected.RegionCode);
         EXPECT_EQ(actual->MapID, expected.MapID);
@@ -248,13 +252,17 @@ TEST_F(NetworkManagerTest, ARoomAnswerOnTheSameServerJoinsTheRoomBeforeItsEvent)
         std::function<void(Client&)> listen;
     };
     const std::vector<Case> cases{
-        {"CreateRoomAck", [](auto& url, auto& o) { return RoomAnswer<GS2CProtocolData::CreateRoomAck>(71, url, o); },
+        {"CreateRoomAck",
+         [](auto& url, auto& o) { return RoomAnswer<GS2CProtocolData::CreateRoomAck>(71, url, o); },
          [](Client& c) { c.Facade.CreateRoomAckEvent = [&c](const auto&) { c.Log.push_back("answer"); }; }},
-        {"SearchRoomAck", [](auto& url, auto& o) { return RoomAnswer<GS2CProtocolData::SearchRoomAck>(71, url, o); },
+        {"SearchRoomAck",
+         [](auto& url, auto& o) { return RoomAnswer<GS2CProtocolData::SearchRoomAck>(71, url, o); },
          [](Client& c) { c.Facade.SearchRoomAckEvent = [&c](const auto&) { c.Log.push_back("answer"); }; }},
         {"SearchRandomRoomAck",
          [](auto& url, auto& o) { return RoomAnswer<GS2CProtocolData::SearchRandomRoomAck>(71, url, o); },
-         [](Client& c) { c.Facade.SearchRandomRoomAckEvent = [&c](const auto&) { c.Log.push_back("answer"); }; }},
+         [](Client& c) {
+             c.Facade.SearchRandomRoomAckEvent = [&c](const auto&) { c.Log.push_back("answer"); };
+         }},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -287,7 +295,8 @@ TEST_F(NetworkManagerTest, TheJoinLeavesAheadOfWhatTheAnswersEventSends) {
     auto server = MakeServer();
     auto client = MakeClient();
     ConnectAndLogin(*client, *server);
-    server->SetRoomAnswers({RoomAnswer<GS2CProtocolData::SearchRandomRoomAck>(9, server->Url(), Options("eu", 1))});
+    server->SetRoomAnswers(
+        {RoomAnswer<GS2CProtocolData::SearchRandomRoomAck>(9, server->Url(), Options("eu", 1))});
     client->Facade.SearchRandomRoomAckEvent = [&](const GS2CProtocolData::SearchRandomRoomAck&) {
         C2GSProtocolData::NotifyWriteTenminRetention retention;
         retention.PlayMinute = 10;
@@ -295,7 +304,8 @@ TEST_F(NetworkManagerTest, TheJoinLeavesAheadOfWhatTheAnswersEventSends) {
     };
     client->Facade.SendProtocol(C2GSProtocolData::SearchRandomRoomReq{});
     Flush(*client, *server);
-    ASSERT_TRUE(Pump(*client, [&] { return !server->Requests<C2GSProtocolData::NotifyWriteTenminRetention>().empty(); }));
+    ASSERT_TRUE(Pump(
+        *client, [&] { return !server->Requests<C2GSProtocolData::NotifyWriteTenminRetention>().empty(); }));
 
     const auto ids = server->RequestIds();
     const auto join = std::find(ids.begin(), ids.end(), C2GSProtocol::JoinRoomReq);
@@ -394,16 +404,19 @@ TEST_F(NetworkManagerTest, SendProtocolPassesOnlyTheClientsRequests) {
     ConnectAndLogin(*client, *server);
 
     VRAX::Engine::NetworkCommon::C2SSystemProtocolData::CAuthReq auth;
-    client->Facade.SendProtocol(auth);                                   // 100
-    client->Facade.SendProtocol(GS2CProtocolData::LoginAck{});           // 11000
-    client->Facade.SendProtocol(GS2CProtocolData::PlayRoomAck{});        // 11032
-    client->Facade.SendProtocol(C2GSProtocolData::PlayRoomReq{});        // 10022
+    client->Facade.SendProtocol(auth);                                        // 100
+    client->Facade.SendProtocol(GS2CProtocolData::LoginAck{});                // 11000
+    client->Facade.SendProtocol(GS2CProtocolData::PlayRoomAck{});             // 11032
+    client->Facade.SendProtocol(C2GSProtocolData::PlayRoomReq{});             // 10022
     client->Facade.SendProtocol(C2GSProtocolData::NotifyWriteNRUPlayStep{});  // 10024
     Flush(*client, *server);
 
     const auto frames = server->FrameIds();
-    const auto count = [&](VRAX::Engine::NetworkCommon::EProtocolID id) { return std::count(frames.begin(), frames.end(), id); };
-    EXPECT_EQ(count(VRAX::Engine::NetworkCommon::C2SSystemProtocol::AuthReq), 1) << "only the handshake's own";
+    const auto count = [&](VRAX::Engine::NetworkCommon::EProtocolID id) {
+        return std::count(frames.begin(), frames.end(), id);
+    };
+    EXPECT_EQ(count(VRAX::Engine::NetworkCommon::C2SSystemProtocol::AuthReq), 1)
+        << "only the handshake's own";
     EXPECT_EQ(count(GS2CProtocol::LoginAck), 0);
     EXPECT_EQ(count(GS2CProtocol::PlayRoomAck), 0);
     EXPECT_EQ(count(C2GSProtocol::PlayRoomReq), 1);
@@ -459,10 +472,18 @@ TEST_F(NetworkManagerTest, AFailingEventHandlerIsReportedAndDeliveryGoesOn) {
 
 TEST_F(NetworkManagerTest, OnlySecureOrLocalAddressesAreAllowed) {
     const std::vector<std::pair<std::string, bool>> cases{
-        {"ws://127.0.0.1:9000/", true},   {"ws://127.1.2.3:9000/", true},  {"ws://localhost:9000/", true},
-        {"ws://[::1]:9000/", true},       {"wss://game.example:443/", true}, {"wss://10.0.0.2/", true},
-        {"ws://game.example:9000/", false}, {"ws://10.0.0.2:9000/", false}, {"ws://127.evil.example/", false},
-        {"http://127.0.0.1/", false},     {"", false},                     {"ws://", false},
+        {"ws://127.0.0.1:9000/", true},
+        {"ws://127.1.2.3:9000/", true},
+        {"ws://localhost:9000/", true},
+        {"ws://[::1]:9000/", true},
+        {"wss://game.example:443/", true},
+        {"wss://10.0.0.2/", true},
+        {"ws://game.example:9000/", false},
+        {"ws://10.0.0.2:9000/", false},
+        {"ws://127.evil.example/", false},
+        {"http://127.0.0.1/", false},
+        {"", false},
+        {"ws://", false},
     };
     for (const auto& [url, allowed] : cases)
         EXPECT_EQ(CNetworkManager::IsAllowedServerUrl(url), allowed) << url;
@@ -524,9 +545,11 @@ TEST_F(NetworkManagerTest, ADuplicateLoginRejectsTheOlderClientWithItsReason) {
     newer->LoginAccessKey = older->Facade.AccessKey();
     newer->Facade.Connect(server->Url());
 
-    ASSERT_TRUE(Pump({older.get(), newer.get()}, [&] { return older->Logged("leave") && newer->Logged("NotifyProfileInfo"); }));
-    const auto rejected = std::find_if(older->Log.begin(), older->Log.end(),
-                                       [](const std::string& e) { return e.rfind("reject(DuplicateLogin", 0) == 0; });
+    ASSERT_TRUE(Pump({older.get(), newer.get()},
+                     [&] { return older->Logged("leave") && newer->Logged("NotifyProfileInfo"); }));
+    const auto rejected = std::find_if(older->Log.begin(), older->Log.end(), [](const std::string& e) {
+        return e.rfind("reject(DuplicateLogin", 0) == 0;
+    });
     ASSERT_NE(rejected, older->Log.end());
     EXPECT_EQ(older->Log.back(), "leave");
     EXPECT_EQ(older->Facade.ServerUrl(), "") << "a plain loss forgets the address";
@@ -543,9 +566,12 @@ TEST_F(NetworkManagerTest, TheItemCheatSendsItsParametersAsTexts) {
     const auto cheats = server->Requests<C2GSProtocolData::CheatCommandReq>();
     ASSERT_EQ(cheats.size(), 1u);
     EXPECT_EQ(cheats[0].Command, ECheatCommand::ReceiveItem);
-    std::vector<std::pair<ECheatKey, std::string>> parameters(cheats[0].Parameters.begin(), cheats[0].Parameters.end());
-    const std::vector<std::pair<ECheatKey, std::string>> expected{
-        {ECheatKey::ItemType, "Skill"}, {ECheatKey::ItemID, "7"}, {ECheatKey::ItemAmount, "3"}, {ECheatKey::IsGiftBox, "True"}};
+    std::vector<std::pair<ECheatKey, std::string>> parameters(cheats[0].Parameters.begin(),
+                                                              cheats[0].Parameters.end());
+    const std::vector<std::pair<ECheatKey, std::string>> expected{{ECheatKey::ItemType, "Skill"},
+                                                                  {ECheatKey::ItemID, "7"},
+                                                                  {ECheatKey::ItemAmount, "3"},
+                                                                  {ECheatKey::IsGiftBox, "True"}};
     EXPECT_EQ(parameters, expected);
 }
 
@@ -553,7 +579,8 @@ TEST_F(NetworkManagerTest, ClearForgetsTheIdentityTheRoomAndTheAddress) {
     auto server = MakeServer();
     auto client = MakeClient();
     ConnectAndLogin(*client, *server);
-    server->SetRoomAnswers({RoomAnswer<GS2CProtocolData::CreateRoomAck>(12, server->Url(), Options("eu", 1))});
+    server->SetRoomAnswers(
+        {RoomAnswer<GS2CProtocolData::CreateRoomAck>(12, server->Url(), Options("eu", 1))});
     client->Facade.SendProtocol(C2GSProtocolData::CreateRoomReq{});
     ASSERT_TRUE(Pump(*client, [&] { return client->Logged("JoinRoomAck(12)"); }));
     ASSERT_EQ(client->Facade.RoomID(), 12);

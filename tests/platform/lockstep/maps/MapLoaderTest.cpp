@@ -366,7 +366,8 @@ TEST_F(MapLoaderTest, AssetsCarryAChecksumOfWhatTheyWereReadFrom) {
     const auto prototypes = [&](int radius) {
         return loader.LoadAssets(std::string(R"({"format": "lockstep-assets", "version": 1,
             "entityPrototypes": [{"id": 9, "components": {"PhysicsCollider3D":
-            {"Shape": {"Type": "Sphere", "Radius": )") + std::to_string(radius) + "}}}}]}");
+            {"Shape": {"Type": "Sphere", "Radius": )") +
+                                 std::to_string(radius) + "}}}}]}");
     };
     const AssetLoadResult a = prototypes(1), same = prototypes(1), other = prototypes(2);
     ASSERT_TRUE(a.Ok() && same.Ok() && other.Ok());

@@ -194,11 +194,11 @@ TEST(PhysicsContacts, PairsNeedAnActiveBodyAndMeetingLayers) {
 // order hands them over as found, one in any other order has them sorted.
 TEST(PhysicsContacts, PairsComeOutInPairOrderWhateverTheSceneOrder) {
     const std::vector<Body> bodies = {
-        {1, V(0, 0.5, 0), 1},                                    // on the floor, touching 2
-        {2, V(1, 0.5, 0), 1},                                    // on the floor
+        {1, V(0, 0.5, 0), 1},                                      // on the floor, touching 2
+        {2, V(1, 0.5, 0), 1},                                      // on the floor
         {3, V(10, 1, 0), 0.5, false, 0, PhysicsBodyStatus::None},  // in the water, without a body
-        {4, V(10.5, 1, 0), 0.5},                                 // in the water, touching 3
-        {6, V(0.5, 1.2, 0), 0.5, true},                          // a trigger over 1 and 2
+        {4, V(10.5, 1, 0), 0.5},                                   // in the water, touching 3
+        {6, V(0.5, 1.2, 0), 0.5, true},                            // a trigger over 1 and 2
     };
     std::vector<Body> reversed(bodies.rbegin(), bodies.rend());
     std::vector<Body> shuffled = {bodies[3], bodies[0], bodies[4], bodies[2], bodies[1]};

@@ -334,7 +334,7 @@ TEST(PhysicsFrame, ACopyOverCollidersOfOtherPartCountsIsTheSourceByteForByte) {
     // result must be the source's block.
     struct Case {
         const char* Name;
-        std::vector<int> Source, Target;  // part counts by entity; -1: no collider
+        std::vector<int> Source, Target;                          // part counts by entity; -1: no collider
         std::vector<int> SourceRemoved = {}, TargetRemoved = {};  // entities whose collider goes again
         std::vector<int> SourceAdded = {};  // then get one of 4 parts, in the lowest freed slots
     };
@@ -365,7 +365,8 @@ TEST(PhysicsFrame, ACopyOverCollidersOfOtherPartCountsIsTheSourceByteForByte) {
             source->Add(source->EntityAt(i), ColliderWithParts(4, 9));
         target->CopyFrom(*source);
         ASSERT_EQ(target->StateBlockSize(), source->StateBlockSize());
-        EXPECT_EQ(std::memcmp(target->StateBlock(), source->StateBlock(), source->StateBlockSize()), 0) << c.Name;
+        EXPECT_EQ(std::memcmp(target->StateBlock(), source->StateBlock(), source->StateBlockSize()), 0)
+            << c.Name;
         EXPECT_EQ(target->CalculateChecksum(), source->CalculateChecksum()) << c.Name;
     }
 }

@@ -209,18 +209,18 @@ TEST_F(QueryScene, TaggedOverlapAnswersWhetherAnyHitCarriesTheTag) {
         bool Expected;
     };
     const Case cases[] = {
-        {V(0, 4, 0), 1, -1, HitAll, 4, true},                   // the water trigger
-        {V(0, 4, 0), 1, -1, kNoTriggers, 4, false},             // triggers not asked for
-        {V(0, 4, 0), 1, LayerBit(kPlayer), HitAll, 4, false},   // its layer not asked for
-        {V(0, 0.5, 0), 1, -1, HitAll, 7, true},                 // the player
+        {V(0, 4, 0), 1, -1, HitAll, 4, true},                  // the water trigger
+        {V(0, 4, 0), 1, -1, kNoTriggers, 4, false},            // triggers not asked for
+        {V(0, 4, 0), 1, LayerBit(kPlayer), HitAll, 4, false},  // its layer not asked for
+        {V(0, 0.5, 0), 1, -1, HitAll, 7, true},                // the player
         {V(0, 0.5, 0), 1, LayerBit(kDefault), HitAll, 7, false},
-        {V(0, 0.5, 0), 1, -1, HitStatics, 7, false},            // a dynamic body
-        {V(0, 0.5, 0), 1, -1, HitAll, 0, true},                 // the floor
-        {V(0, 0.5, 0), 1, -1, HitAll, 2, false},                // the ball is far above
-        {V(0, 0.5, 0), 1, -1, HitAll, 9, false},                // no collider carries it
-        {V(0, 7, 0), 0.2, -1, HitAll, 2, true},                 // the ball
+        {V(0, 0.5, 0), 1, -1, HitStatics, 7, false},  // a dynamic body
+        {V(0, 0.5, 0), 1, -1, HitAll, 0, true},       // the floor
+        {V(0, 0.5, 0), 1, -1, HitAll, 2, false},      // the ball is far above
+        {V(0, 0.5, 0), 1, -1, HitAll, 9, false},      // no collider carries it
+        {V(0, 7, 0), 0.2, -1, HitAll, 2, true},       // the ball
         {V(0, 7, 0), 0.2, -1, HitKinematics, 2, false},
-        {V(0, 30, 0), 1, -1, HitAll, 4, false},                 // nothing there
+        {V(0, 30, 0), 1, -1, HitAll, 4, false},  // nothing there
     };
     for (const Case& c : cases) {
         const Shape3D probe = Shape3D::CreateSphere(F(c.Radius));
@@ -297,12 +297,14 @@ TEST(PhysicsQuery, TheEntityGridFindsWhatAFullScanFindsWithoutLargeColliders) {
             const auto i = static_cast<size_t>(next(0, static_cast<int>(at.size()) - 1));
             at[i] = next(0, 3) == 0 ? V(next(-90, 90), 0, next(-90, 90))
                                     : physics::Add(at[i], V(next(-3, 3), 0, next(-3, 3)));
-            scene.SetEntityCollider(Entity(static_cast<int32_t>(i)), ball, at[i], physics::IdentityQ(), nullptr);
+            scene.SetEntityCollider(Entity(static_cast<int32_t>(i)), ball, at[i], physics::IdentityQ(),
+                                    nullptr);
         }
         for (int q = 0; q < 20; ++q) {
             // Around a collider, so that small boxes find something.
-            const FPVector3 centre = physics::Add(at[static_cast<size_t>(next(0, static_cast<int>(at.size()) - 1))],
-                                                  V(next(-2, 2), 0, next(-2, 2)));
+            const FPVector3 centre =
+                physics::Add(at[static_cast<size_t>(next(0, static_cast<int>(at.size()) - 1))],
+                             V(next(-2, 2), 0, next(-2, 2)));
             const double half = q % 4 == 0 ? next(5, 40) : next(1, 4) * 0.5;
             const Aabb3D box{physics::Sub(centre, V(half, 1, half)), physics::Add(centre, V(half, 1, half))};
             const std::vector<int32_t> expected = scan(box);

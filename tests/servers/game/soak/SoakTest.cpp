@@ -54,7 +54,8 @@ TEST(Soak, EveryMessageArrivesOnceAndInOrderThroughLossDuplicationDelaysAndKills
     };
     server.SetHandlers(handlers);
     server.Start();
-    server.SetFaults({.DropRate = 0.25, .DuplicateRate = 0.25, .ReorderRate = 0.1, .MaxDelayMs = 1000, .Seed = 2024});
+    server.SetFaults(
+        {.DropRate = 0.25, .DuplicateRate = 0.25, .ReorderRate = 0.1, .MaxDelayMs = 1000, .Seed = 2024});
 
     CNetClient client(InitializeLinkRegistry(), true, true, ECryptographicKeySize::KS256, clock);
     std::int32_t clientNext = 1;

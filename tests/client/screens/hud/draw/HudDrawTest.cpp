@@ -77,7 +77,9 @@ protected:
         IHudAudio::Set(nullptr);
     }
 
-    render::Rgba At(Vector3 ui) const { return AtScreen(kScreenWidth / 2.0f + ui.x, kScreenHeight / 2.0f + ui.y); }
+    render::Rgba At(Vector3 ui) const {
+        return AtScreen(kScreenWidth / 2.0f + ui.x, kScreenHeight / 2.0f + ui.y);
+    }
     // The colour of a button's own box and where it stands on the screen.
     static Color ColourOf(const engine::Ref<engine::GameObject>& button) {
         return button->GetComponent<ui::UISprite>()->color;

@@ -49,7 +49,9 @@ constexpr Color kMinimapRoom{0.85f, 0.85f, 0.9f, 1};
 
 class UserInfo final : public ClientPlayerInfo {
 public:
-    Osvek::NetworkCommon::EPlayerType PlayerType() const override { return Osvek::NetworkCommon::EPlayerType::User; }
+    Osvek::NetworkCommon::EPlayerType PlayerType() const override {
+        return Osvek::NetworkCommon::EPlayerType::User;
+    }
 };
 
 // The own player in room 5 of the map, with the health the test gives it.
@@ -124,8 +126,8 @@ public:
         HudMapLayout layout;
         for (int row = -1; row <= 1; ++row)
             for (int column = -1; column <= 1; ++column)
-                layout.Rooms.push_back({static_cast<int>(layout.Rooms.size()) + 1, 80.0f * static_cast<float>(column),
-                                        80.0f * static_cast<float>(row)});
+                layout.Rooms.push_back({static_cast<int>(layout.Rooms.size()) + 1,
+                                        80.0f * static_cast<float>(column), 80.0f * static_cast<float>(row)});
         layout.RoomSide = 80;
         return layout;
     }
@@ -176,7 +178,8 @@ protected:
         source.own = own;
         // A unit of the match is a hundred pixels on the screen, the room's middle the screen's.
         const ToHud toHud = [this](Vector3 world) {
-            return uiCamera->ScreenToWorldPoint({kScreenWidth / 2.0f + world.x * 100, kScreenHeight / 2.0f + world.y * 100});
+            return uiCamera->ScreenToWorldPoint(
+                {kScreenWidth / 2.0f + world.x * 100, kScreenHeight / 2.0f + world.y * 100});
         };
         source.toHud = toHud;
         match.toHud = toHud;
@@ -187,7 +190,9 @@ protected:
         IHudMatchSource::Set(nullptr);
     }
 
-    render::Rgba At(Vector2 offset) const { return AtScreen(kScreenWidth / 2.0f + offset.x, kScreenHeight / 2.0f + offset.y); }
+    render::Rgba At(Vector2 offset) const {
+        return AtScreen(kScreenWidth / 2.0f + offset.x, kScreenHeight / 2.0f + offset.y);
+    }
     render::Rgba AtWidget(const engine::GameObject* go, Vector2 offset) const {
         const Vector2 s = uiCamera->WorldToScreenPoint(go->GetTransform()->Position());
         return AtScreen(s.x + offset.x, s.y + offset.y);
@@ -232,11 +237,14 @@ TEST_F(HudWidgetsDrawTest, TheHpBarTheMinimapAndTheAttackButtonShowOverTheRoomAn
     }
     // The minimap's rooms and its back, right of the middle.
     const engine::GameObject* minimap = hud->scriptMinimap->GetGameObject();
-    ASSERT_TRUE(hud->scriptMinimap->objRoot->ActiveInHierarchy()) << "the map shows once the match has started";
+    ASSERT_TRUE(hud->scriptMinimap->objRoot->ActiveInHierarchy())
+        << "the map shows once the match has started";
     const render::Rgba middle = AtWidget(minimap, {15, -15});
-    EXPECT_TRUE(Near(middle, kMinimapRoom, 12)) << "the followed player's room in the middle, off the arrow: " << Describe(middle);
+    EXPECT_TRUE(Near(middle, kMinimapRoom, 12))
+        << "the followed player's room in the middle, off the arrow: " << Describe(middle);
     const render::Rgba edge = AtWidget(minimap, {-110, 110});
-    EXPECT_TRUE(Near(edge, kMinimapBack, 12) || Near(edge, kMinimapRoom, 12)) << "the map's corner: " << Describe(edge);
+    EXPECT_TRUE(Near(edge, kMinimapBack, 12) || Near(edge, kMinimapRoom, 12))
+        << "the map's corner: " << Describe(edge);
     // The attack button off its middle, clear of its marks.
     const render::Rgba attack = AtWidget(hud->m_btnAttack.Get(), {50, -50});
     EXPECT_TRUE(Near(attack, hud->m_btnAttack->GetComponent<ui::UISprite>()->color, 12)) << Describe(attack);

@@ -1,9 +1,9 @@
 #include "client/foundation/ui/InfiniteScroller.h"
+#include "client/screens/LobbyMenuWidgets.h"
 #include "client/screens/PanelMail.h"
 #include "client/screens/PanelPopupRanking.h"
 #include "client/screens/PanelPopupSetting.h"
 #include "client/screens/PanelPopupSkill.h"
-#include "client/screens/LobbyMenuWidgets.h"
 #include "tests/client/screens/menus/draw/MenuDrawFixture.h"
 
 namespace client::test {
@@ -33,8 +33,10 @@ TEST_F(MenuDrawTest, MailRowsAndButtonsAreDrawnWhereTheyStandAndNothingBelowTheL
     ASSERT_EQ(mail->m_SlotList.size(), 2u);
     for (const auto& row : mail->m_SlotList) {
         SCOPED_TRACE(row->GetGameObject()->Name());
-        EXPECT_TRUE(Near(At(row->GetGameObject(), 80, 30), kRow)) << Describe(At(row->GetGameObject(), 80, 30));
-        EXPECT_TRUE(Near(At(row->m_btnAccept.Get(), 40, 18), kAccept)) << Describe(At(row->m_btnAccept.Get(), 40, 18));
+        EXPECT_TRUE(Near(At(row->GetGameObject(), 80, 30), kRow))
+            << Describe(At(row->GetGameObject(), 80, 30));
+        EXPECT_TRUE(Near(At(row->m_btnAccept.Get(), 40, 18), kAccept))
+            << Describe(At(row->m_btnAccept.Get(), 40, 18));
     }
     EXPECT_TRUE(Near(At(mail->m_BtnBack.Get(), 0, 15), kBack)) << Describe(At(mail->m_BtnBack.Get(), 0, 15));
     // Where a third row would stand there is only the popup's background; the empty mark is hidden.
@@ -46,7 +48,8 @@ TEST_F(MenuDrawTest, MailRowsAndButtonsAreDrawnWhereTheyStandAndNothingBelowTheL
     GiftManager::Instance()->OnGiftInfo({});
     mail->SetScrollContents();
     Draw();
-    EXPECT_TRUE(Near(At(mail->m_EmptyObj.Get(), 50, 10), kEmpty)) << Describe(At(mail->m_EmptyObj.Get(), 50, 10));
+    EXPECT_TRUE(Near(At(mail->m_EmptyObj.Get(), 50, 10), kEmpty))
+        << Describe(At(mail->m_EmptyObj.Get(), 50, 10));
     EXPECT_FALSE(Near(At(mail->m_SlotList[0]->GetGameObject(), 80, 30), kRow))
         << "no row is drawn: " << Describe(At(mail->m_SlotList[0]->GetGameObject(), 80, 30));
 }
@@ -73,7 +76,8 @@ TEST_F(MenuDrawTest, RankingEntriesThePinnedOwnEntryAndTheTabsAreDrawn) {
     GS::SearchRankingAck ack;
     ack.RankingType = NC::ERankingType::Daily;
     for (int rank = 1; rank <= 3; ++rank)
-        ack.RankingSeasonRecordInfos.push_back(NC::CRankingSeasonRecordInfo{1000 + rank, 100 - rank, rank, "P", "kr"});
+        ack.RankingSeasonRecordInfos.push_back(
+            NC::CRankingSeasonRecordInfo{1000 + rank, 100 - rank, rank, "P", "kr"});
     RankingManager::Instance()->OnSearchRankingAckEvent(ack);
     auto* popup = Open<PanelPopupRanking>();
     Draw();
@@ -88,8 +92,10 @@ TEST_F(MenuDrawTest, RankingEntriesThePinnedOwnEntryAndTheTabsAreDrawn) {
     EXPECT_TRUE(Near(At(mine, 150, 0), kSlot)) << Describe(At(mine, 150, 0));
     EXPECT_TRUE(Near(At(mine, -312, 0), kMine)) << Describe(At(mine, -312, 0));
     EXPECT_FALSE(Near(At(rows[0], -312, 0), kMine)) << "other players' entries carry no own mark";
-    EXPECT_TRUE(Near(At(popup->btnTab_Daily.Get(), 0, 15), kTabOn)) << Describe(At(popup->btnTab_Daily.Get(), 0, 15));
-    EXPECT_TRUE(Near(At(popup->btnTab_All.Get(), 0, 15), kTabOff)) << Describe(At(popup->btnTab_All.Get(), 0, 15));
+    EXPECT_TRUE(Near(At(popup->btnTab_Daily.Get(), 0, 15), kTabOn))
+        << Describe(At(popup->btnTab_Daily.Get(), 0, 15));
+    EXPECT_TRUE(Near(At(popup->btnTab_All.Get(), 0, 15), kTabOff))
+        << Describe(At(popup->btnTab_All.Get(), 0, 15));
     // Below the third entry the list is empty.
     EXPECT_FALSE(Near(At(rows[2], 150, -60), kSlot)) << Describe(At(rows[2], 150, -60));
 }
@@ -128,7 +134,8 @@ TEST_F(MenuDrawTest, SettingsSwitchMarksAreDrawnForTheirState) {
     Draw();
     const engine::Color on{0.25f, 0.8f, 0.3f, 1}, off{0.55f, 0.55f, 0.55f, 1};
     EXPECT_TRUE(Near(At(popup->objSFXOn.Get(), -25, 0), on)) << Describe(At(popup->objSFXOn.Get(), -25, 0));
-    EXPECT_FALSE(Near(At(popup->objSFXOn.Get(), 25, 0), off)) << "the off mark is hidden while the sound is on";
+    EXPECT_FALSE(Near(At(popup->objSFXOn.Get(), 25, 0), off))
+        << "the off mark is hidden while the sound is on";
     EXPECT_TRUE(Near(At(popup->buttonPolicy.Get(), 80, 0), engine::Color(0.3f, 0.45f, 0.7f, 1)))
         << Describe(At(popup->buttonPolicy.Get(), 80, 0));
     EXPECT_FALSE(popup->objectLanguage->ActiveInHierarchy());

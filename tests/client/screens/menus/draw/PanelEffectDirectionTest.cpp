@@ -15,17 +15,25 @@ TEST(EaseValueTest, EveryCurveRunsFromItsBeginToItsEndAndKnownPointsHold) {
         EXPECT_NEAR(EaseValue(static_cast<Ease>(e), 1, 10, 5), 15, 1e-4);
     }
     const std::tuple<Ease, float, float> points[] = {
-        {Ease::Linear, 0.3f, 0.3f},           {Ease::EaseInQuad, 0.5f, 0.25f},
-        {Ease::EaseOutQuad, 0.5f, 0.75f},     {Ease::EaseInOutCubic, 0.25f, 0.0625f},
-        {Ease::EaseOutCubic, 0.5f, 0.875f},   {Ease::EaseInQuint, 0.5f, 0.03125f},
-        {Ease::EaseInOutQuad, 0.5f, 0.5f},    {Ease::EaseOutInQuad, 0.25f, 0.375f},
-        {Ease::EaseInSine, 0.5f, 0.29289f},   {Ease::EaseInExpo, 0.5f, 0.03125f},
-        {Ease::EaseInCirc, 0.6f, 0.2f},       {Ease::EaseInBack, 0.5f, -0.0876975f},
-        {Ease::EaseOutBounce, 0.5f, 0.765625f}, {Ease::EaseInBounce, 0.5f, 0.234375f},
+        {Ease::Linear, 0.3f, 0.3f},
+        {Ease::EaseInQuad, 0.5f, 0.25f},
+        {Ease::EaseOutQuad, 0.5f, 0.75f},
+        {Ease::EaseInOutCubic, 0.25f, 0.0625f},
+        {Ease::EaseOutCubic, 0.5f, 0.875f},
+        {Ease::EaseInQuint, 0.5f, 0.03125f},
+        {Ease::EaseInOutQuad, 0.5f, 0.5f},
+        {Ease::EaseOutInQuad, 0.25f, 0.375f},
+        {Ease::EaseInSine, 0.5f, 0.29289f},
+        {Ease::EaseInExpo, 0.5f, 0.03125f},
+        {Ease::EaseInCirc, 0.6f, 0.2f},
+        {Ease::EaseInBack, 0.5f, -0.0876975f},
+        {Ease::EaseOutBounce, 0.5f, 0.765625f},
+        {Ease::EaseInBounce, 0.5f, 0.234375f},
     };
     for (const auto& [ease, t, value] : points)
         EXPECT_NEAR(EaseValue(ease, t, 0, 1), value, 1e-4) << static_cast<int>(ease) << " at " << t;
-    EXPECT_NEAR(EaseValue(Ease::EaseOutQuad, 0.5f, 100, -50), 62.5f, 1e-3) << "begin and change scale the curve";
+    EXPECT_NEAR(EaseValue(Ease::EaseOutQuad, 0.5f, 100, -50), 62.5f, 1e-3)
+        << "begin and change scale the curve";
 }
 
 class RecordingFlyAudio final : public ILobbyMenuAudio {
@@ -53,13 +61,14 @@ protected:
     }
     int Flying(const std::vector<PanelEffectDirection::InfoPtr>& pool) const {
         int n = 0;
-        for (const auto& info : pool) n += info->IsUseEffect ? 1 : 0;
+        for (const auto& info : pool)
+            n += info->IsUseEffect ? 1 : 0;
         return n;
     }
     void Fly(Type type, int count, float time = 0.5f) {
-        effect->ShowEffectDirection(static_cast<int>(type), targetObject->GetTransform(), {-0.5f, -0.3f, 0},
-                                    {0.5f, 0.3f, 0}, [this](int t) { completes.push_back(t); }, time,
-                                    [this](int t) { moveEnds.push_back(t); }, count);
+        effect->ShowEffectDirection(
+            static_cast<int>(type), targetObject->GetTransform(), {-0.5f, -0.3f, 0}, {0.5f, 0.3f, 0},
+            [this](int t) { completes.push_back(t); }, time, [this](int t) { moveEnds.push_back(t); }, count);
     }
 
     RecordingFlyAudio audio;

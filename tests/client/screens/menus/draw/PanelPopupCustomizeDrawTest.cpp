@@ -23,7 +23,8 @@ protected:
     }
     static UIObjectCustomizeSlot* ItemOf(PanelPopupCustomize* popup, std::int32_t setID) {
         for (UIObjectCustomizeSlot* slot : popup->Slots())
-            if (slot->GetGameObject()->ActiveSelf() && (slot->Info() ? slot->Info()->ID : 0) == setID) return slot;
+            if (slot->GetGameObject()->ActiveSelf() && (slot->Info() ? slot->Info()->ID : 0) == setID)
+                return slot;
         return nullptr;
     }
     static engine::GameObject* Mark(const engine::Ref<engine::GameObject>& holder) {
@@ -43,13 +44,17 @@ TEST_F(PanelPopupCustomizeDrawTest, TheCentreItemIsRaisedWithItsSignAndTheSideIt
     UIObjectCustomizeSlot* side = ItemOf(popup, 1);
     ASSERT_NE(own, nullptr);
     ASSERT_NE(side, nullptr);
-    EXPECT_TRUE(Near(At(own->root->GetGameObject(), 60, 0), kItem)) << Describe(At(own->root->GetGameObject(), 60, 0));
+    EXPECT_TRUE(Near(At(own->root->GetGameObject(), 60, 0), kItem))
+        << Describe(At(own->root->GetGameObject(), 60, 0));
     EXPECT_TRUE(Near(At(Mark(own->objEquipped)), kWorn)) << Describe(At(Mark(own->objEquipped)));
     EXPECT_TRUE(Near(At(Mark(side->objLock)), kLock)) << Describe(At(Mark(side->objLock)));
     // 150 above each item's centre is inside the raised centre item and above the lowered side item.
-    EXPECT_TRUE(Near(At(own->GetGameObject(), 40, 150), kItem)) << Describe(At(own->GetGameObject(), 40, 150));
-    EXPECT_FALSE(Near(At(side->GetGameObject(), 40, 150), kItem)) << Describe(At(side->GetGameObject(), 40, 150));
-    EXPECT_TRUE(Near(At(side->GetGameObject(), 40, -150), kItem)) << Describe(At(side->GetGameObject(), 40, -150));
+    EXPECT_TRUE(Near(At(own->GetGameObject(), 40, 150), kItem))
+        << Describe(At(own->GetGameObject(), 40, 150));
+    EXPECT_FALSE(Near(At(side->GetGameObject(), 40, 150), kItem))
+        << Describe(At(side->GetGameObject(), 40, 150));
+    EXPECT_TRUE(Near(At(side->GetGameObject(), 40, -150), kItem))
+        << Describe(At(side->GetGameObject(), 40, -150));
     const render::Rgba sign = At(Mark(popup->objUsed), 100, 0);
     EXPECT_TRUE(Near(sign, kUsed)) << Describe(sign);
     EXPECT_FALSE(Near(sign, kBuy));

@@ -19,13 +19,14 @@ TEST(LobbyMenuProcess, MailSkillRankingAndSettingsAreUsedAndTheStoreShowsTheOutc
     TempFolder folder("client-menus");
     Devserver devserver(folder.Path(), {"--start-gold", "10000"});
     ASSERT_TRUE(devserver.Ready);
-    const std::string script = std::string(kEnterLobby) +
-                               "; open PanelMail; tap BtnAccept; wait-overlay on; wait-overlay off"
-                               "; expect-log recv ReceiveGiftAck; tap BtnBack"
-                               "; open PanelPopupSkill; tap BtnUpgrade; wait-overlay on; wait-overlay off"
-                               "; expect-log recv LevelUpSkillAck; tap BtnClose"
-                               "; open PanelPopupRanking; expect-log recv SearchRankingAck; tap BtnTabAll; tap BtnExit"
-                               "; open PanelPopupSetting; tap BtnVibrationOff; tap BtnClose; expect-no-notice; quit";
+    const std::string script =
+        std::string(kEnterLobby) +
+        "; open PanelMail; tap BtnAccept; wait-overlay on; wait-overlay off"
+        "; expect-log recv ReceiveGiftAck; tap BtnBack"
+        "; open PanelPopupSkill; tap BtnUpgrade; wait-overlay on; wait-overlay off"
+        "; expect-log recv LevelUpSkillAck; tap BtnClose"
+        "; open PanelPopupRanking; expect-log recv SearchRankingAck; tap BtnTabAll; tap BtnExit"
+        "; open PanelPopupSetting; tap BtnVibrationOff; tap BtnClose; expect-no-notice; quit";
     Lines lines;
     ASSERT_EQ(RunClient(With(devserver.ClientArgs(folder.Path() / "data"), {"--script", script}), lines), 0)
         << Joined(lines);
@@ -41,10 +42,11 @@ TEST(LobbyMenuProcess, MailSkillRankingAndSettingsAreUsedAndTheStoreShowsTheOutc
 
     // The next start reads the switch back and turns it on again.
     Lines again;
-    ASSERT_EQ(RunClient(With(devserver.ClientArgs(folder.Path() / "data"),
-                             {"--script", "wait-phase Main; open PanelPopupSetting; tap BtnVibrationOn; quit"}),
-                        again),
-              0)
+    ASSERT_EQ(
+        RunClient(With(devserver.ClientArgs(folder.Path() / "data"),
+                       {"--script", "wait-phase Main; open PanelPopupSetting; tap BtnVibrationOn; quit"}),
+                  again),
+        0)
         << Joined(again);
     {
         engine::SettingsStore settings(folder.Path() / "data" / "settings.db");
@@ -54,7 +56,8 @@ TEST(LobbyMenuProcess, MailSkillRankingAndSettingsAreUsedAndTheStoreShowsTheOutc
     // The game server's store: the gift claimed, the skill at level 2.
     std::int64_t pid = 0;
     for (const auto& line : lines)
-        if (const auto at = line.find("phase Main pid "); at != std::string::npos) pid = std::stoll(line.substr(at + 15));
+        if (const auto at = line.find("phase Main pid "); at != std::string::npos)
+            pid = std::stoll(line.substr(at + 15));
     ASSERT_GT(pid, 0) << Joined(lines);
     servers::game::CAccountStore store(folder.Path() / "accounts.db");
     const auto account = store.Load(pid);
@@ -71,18 +74,19 @@ TEST(LobbyMenuProcess, AnOutfitSetIsBoughtWithGoldAndWornAndTheStoreHoldsIt) {
     TempFolder folder("client-outfits");
     Devserver devserver(folder.Path(), {"--start-gold", "10000"});
     ASSERT_TRUE(devserver.Ready);
-    const std::string script = std::string(kEnterLobby) +
-                               "; open PanelPopupCustomize; expect-label InUse \"In use\"; tap Set2"
-                               "; expect-label Cost 1,500; tap BtnBuy; wait-overlay on; wait-overlay off"
-                               "; expect-log recv BuyCustomizeSetAck; tap BtnEquip; wait-overlay on; wait-overlay off"
-                               "; expect-log recv EquipCustomizeSetAck; expect-label InUse \"In use\"; tap BtnExit"
-                               "; expect-no-notice; quit";
+    const std::string script =
+        std::string(kEnterLobby) +
+        "; open PanelPopupCustomize; expect-label InUse \"In use\"; tap Set2"
+        "; expect-label Cost 1,500; tap BtnBuy; wait-overlay on; wait-overlay off"
+        "; expect-log recv BuyCustomizeSetAck; tap BtnEquip; wait-overlay on; wait-overlay off"
+        "; expect-log recv EquipCustomizeSetAck; expect-label InUse \"In use\"; tap BtnExit"
+        "; expect-no-notice; quit";
     Lines lines;
     ASSERT_EQ(RunClient(With(devserver.ClientArgs(folder.Path() / "data"), {"--script", script}), lines), 0)
         << Joined(lines);
     EXPECT_TRUE(InOrder(lines, {"open PanelPopupCustomize", "tap BtnBuy", "recv NotifyCustomizeSetInfo",
-                                "recv NotifyMoneyInfo", "account gold 8500", "recv BuyCustomizeSetAck", "tap BtnEquip",
-                                "recv NotifyCustomizeSetInfo", "recv EquipCustomizeSetAck"}))
+                                "recv NotifyMoneyInfo", "account gold 8500", "recv BuyCustomizeSetAck",
+                                "tap BtnEquip", "recv NotifyCustomizeSetInfo", "recv EquipCustomizeSetAck"}))
         << Joined(lines);
 
     const std::string pid = PidIn(lines, "Main");

@@ -28,7 +28,8 @@ Heard Loudest(const fs::path& playback) {
     for (std::size_t at = 0; at + window <= samples.size(); at += window / 2) {
         const std::span<const std::int16_t> part(samples.data() + at, window);
         const double level = voice::LevelDbfs(part);
-        if (level > best.level) best = {level, voice::DominantFrequency(part, voice::wire::kSampleRate, 200, 2000, 5)};
+        if (level > best.level)
+            best = {level, voice::DominantFrequency(part, voice::wire::kSampleRate, 200, 2000, 5)};
     }
     return best;
 }
@@ -44,24 +45,27 @@ struct VoiceRoom {
         const std::string voiceServer = match.Server().Listening["voice"];
         playback = master.Data.parent_path() / "guest-playback.raw";
         fs::remove(master.Log);
-        if (!master.Process.Start(With({CLIENT_EXE}, With(match.Server().ClientArgs(master.Data),
-                                                          With({"--log", master.Log.string(), "--voice", voiceServer,
-                                                                "--voice-capture", "tone:700", "--script",
-                                                                std::string("wait-phase Main; request create-friendly; "
-                                                                            "wait-phase InGameReady; expect-label PlayerCount 2[75c5fd]/; "
-                                                                            "expect-log voice Runtime; wait 6; quit")},
-                                                               masterVoice)))))
+        if (!master.Process.Start(
+                With({CLIENT_EXE},
+                     With(match.Server().ClientArgs(master.Data),
+                          With({"--log", master.Log.string(), "--voice", voiceServer, "--voice-capture",
+                                "tone:700", "--script",
+                                std::string("wait-phase Main; request create-friendly; "
+                                            "wait-phase InGameReady; expect-label PlayerCount 2[75c5fd]/; "
+                                            "expect-log voice Runtime; wait 6; quit")},
+                               masterVoice)))))
             return false;
         if (!master.WaitForLog(" code ", 60s)) return false;
         const std::string room = ValueOf(master.Read(), "room ");
         code = room.substr(room.find(" code ") + 6);
         fs::remove(guest.Log);
-        if (!guest.Process.Start(With({CLIENT_EXE},
-                                      With(match.Server().ClientArgs(guest.Data),
-                                           {"--log", guest.Log.string(), "--voice", voiceServer, "--voice-playback",
-                                            "file:" + playback.string(), "--script",
-                                            "wait-phase Main; request join-friendly " + code +
-                                                "; wait-phase InGameReady; expect-log voice Runtime; wait 3; quit"}))))
+        if (!guest.Process.Start(
+                With({CLIENT_EXE},
+                     With(match.Server().ClientArgs(guest.Data),
+                          {"--log", guest.Log.string(), "--voice", voiceServer, "--voice-playback",
+                           "file:" + playback.string(), "--script",
+                           "wait-phase Main; request join-friendly " + code +
+                               "; wait-phase InGameReady; expect-log voice Runtime; wait 3; quit"}))))
             return false;
         guestCode = guest.Process.Wait(In(90s));
         masterCode = master.Process.Wait(In(60s));
