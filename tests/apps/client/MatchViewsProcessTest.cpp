@@ -21,7 +21,8 @@ struct LagSummary {
 
 // The summary line of the last match the views watched; worst -1 when there is none.
 LagSummary LastLagSummary(const Lines& lines) {
-    static const std::regex summary(R"(^views worst lag (\d+) frames over (\d+) frames with (\d+) rollbacks$)");
+    static const std::regex summary(
+        R"(^views worst lag (\d+) frames over (\d+) frames with (\d+) rollbacks$)");
     LagSummary found;
     for (const std::string& line : lines) {
         std::smatch m;
@@ -31,15 +32,18 @@ LagSummary LastLagSummary(const Lines& lines) {
     return found;
 }
 
-int BoundViews(const std::string& line) { return std::stoi(line.substr(std::string("views ").size())); }
+int BoundViews(const std::string& line) {
+    return std::stoi(line.substr(std::string("views ").size()));
+}
 
 TEST(MatchViewsProcess, EveryAgentViewFollowsItsEntityOnEveryDrawnFrameOfAHeadlessMatch) {
     TempFolder data("client-match-views");
     Lines lines;
-    const int code = RunClient({"--data", data.Path().string(), "--script",
-                                "wait-phase Create; request create-character 1001 1002; wait-phase Main; "
-                                "request random-match; wait-phase InGame 45; expect-log follow pid; wait 4; quit"},
-                               lines, 55s);
+    const int code =
+        RunClient({"--data", data.Path().string(), "--script",
+                   "wait-phase Create; request create-character 1001 1002; wait-phase Main; "
+                   "request random-match; wait-phase InGame 45; expect-log follow pid; wait 8; quit"},
+                  lines, 55s);
     ASSERT_EQ(code, 0) << Joined(lines);
 
     // The roster's views are bound once the match runs, and the camera follows the own player.
