@@ -13,7 +13,7 @@ CLIENT_ARGS ?= --data $(shell mktemp -d) --step-timeout 60 --script "$(RUN_SCRIP
 ARGS ?= $(if $(filter client,$(RUN_TARGET)),$(CLIENT_ARGS))
 RUN_CLANG_TIDY ?= $(shell command -v run-clang-tidy-14 || command -v run-clang-tidy)
 
-.PHONY: all deps build build-programs build-release test test-soak test-cross test-clang test-tsan bench run screenshots fuzz lint format clean
+.PHONY: all deps build build-programs build-release test test-soak test-cross test-clang test-tsan bench run screenshots fuzz lint format format-check clean
 
 all: test
 
@@ -103,6 +103,14 @@ lint: deps
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# The sources as .clang-format lays them out: the files changed since FORMAT_BASE (a commit), or every
+# tracked source when it is not given. Prints the offending places and fails.
+format-check:
+	@if [ -n "$(FORMAT_BASE)" ]; then git diff --name-only --diff-filter=d "$(FORMAT_BASE)" -- '*.cpp' '*.h'; \
+	 else git ls-files '*.cpp' '*.h'; fi | xargs -r -P 8 -n 50 clang-format --dry-run --Werror \
+	 || { echo "format: run make format"; exit 1; }
+	@echo "format: clean"
 
 clean:
 	rm -rf build
