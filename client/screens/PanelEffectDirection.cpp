@@ -314,6 +314,24 @@ void PanelEffectDirection::EndMoveCoroutine(Type type, int index) {
         (*currency->routines)[static_cast<std::size_t>(index)] = {};
 }
 
+// The icon's flight from start to dest over the move time, eased across, straight up and in.
+engine::Routine PanelEffectDirection::Glide(InfoPtr info, engine::Vector3 start, engine::Vector3 dest) {
+    info->StartMove(start);
+    co_await engine::WaitForSeconds(0.1f);
+    if (info->EffectMove && m_EffectMoveTime > 0) {
+        const float speed = 1 / m_EffectMoveTime;
+        for (float t = 0; t <= 1;) {
+            if (engine::Transform* move = info->EffectMove.Get())
+                move->SetPosition({EaseValue(info->MoveType, t, start.x, dest.x - start.x),
+                                   start.y + t * (dest.y - start.y), start.z + t * (dest.z - start.z)});
+            co_await engine::NextFrame();
+            t += TimeHelper::CheckDeltaTime() * speed;
+        }
+    } else {
+        co_await engine::NextFrame();
+    }
+}
+
 engine::Routine PanelEffectDirection::IconRoutine(Type type, int index, InfoPtr info, engine::Vector3 start,
                                                   engine::Vector3 dest) {
     if (!info) {
@@ -333,20 +351,7 @@ engine::Routine PanelEffectDirection::IconRoutine(Type type, int index, InfoPtr 
     ILobbyMenuAudio& audio = ILobbyMenuAudio::Get();
     if (!audio.IsPlayingSound(CommonDefine::UISoundType::EffectMoveCurrency))
         audio.PlaySound(CommonDefine::UISoundType::EffectMoveCurrency, false);
-    info->StartMove(start);
-    co_await engine::WaitForSeconds(0.1f);
-    if (info->EffectMove && m_EffectMoveTime > 0) {
-        const float speed = 1 / m_EffectMoveTime;
-        for (float t = 0; t <= 1;) {
-            if (engine::Transform* move = info->EffectMove.Get())
-                move->SetPosition({EaseValue(info->MoveType, t, start.x, dest.x - start.x),
-                                   start.y + t * (dest.y - start.y), start.z + t * (dest.z - start.z)});
-            co_await engine::NextFrame();
-            t += TimeHelper::CheckDeltaTime() * speed;
-        }
-    } else {
-        co_await engine::NextFrame();
-    }
+    co_await Glide(info, start, dest);
     info->MoveEnd(dest, false);
     OnMoveEndCallback(type);
     if (index == 0) OnCompeteCallback(type);
@@ -360,20 +365,7 @@ engine::Routine PanelEffectDirection::EffectMoveCoroutine(InfoPtr info, engine::
         m_EffectMoveCoroutine = {};
         co_return;
     }
-    info->StartMove(start);
-    co_await engine::WaitForSeconds(0.1f);
-    if (info->EffectMove && m_EffectMoveTime > 0) {
-        const float speed = 1 / m_EffectMoveTime;
-        for (float t = 0; t <= 1;) {
-            if (engine::Transform* move = info->EffectMove.Get())
-                move->SetPosition({EaseValue(info->MoveType, t, start.x, dest.x - start.x),
-                                   start.y + t * (dest.y - start.y), start.z + t * (dest.z - start.z)});
-            co_await engine::NextFrame();
-            t += TimeHelper::CheckDeltaTime() * speed;
-        }
-    } else {
-        co_await engine::NextFrame();
-    }
+    co_await Glide(info, start, dest);
     info->MoveEnd(dest, true);
     OnMoveEndCallback(info->EffectType);
     OnCompeteCallback(info->EffectType);

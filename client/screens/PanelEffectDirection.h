@@ -125,6 +125,7 @@ public:
     void OnMoveEndCallback(Type type);
     void EndMoveCoroutine(Type type, int index);
     engine::Routine EffectMoveCoroutine(InfoPtr info, engine::Vector3 startPos, engine::Vector3 destPos);
+    engine::Routine Glide(InfoPtr info, engine::Vector3 start, engine::Vector3 dest);
 
     static void BuildTemplate(engine::GameObject& root);
 
