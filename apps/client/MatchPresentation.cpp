@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -33,6 +34,7 @@
 #include "client/presentation/SkillEffectHandler.h"
 #include "client/presentation/WorldCameraMatchSource.h"
 #include "client/presentation/WorldViewSource.h"
+#include "client/screens/PanelCharacterCreationStage.h"
 #include "client/screens/PanelHome.h"
 #include "platform/engine/Animation.h"
 #include "platform/engine/Camera.h"
@@ -144,7 +146,7 @@ private:
 // What the presentation serves to the rest of the client, each over the owner's managers.
 struct MatchPresentation::Bindings {
     explicit Bindings(MatchPresentation& owner)
-        : views(owner), lobby(owner), neighbours(owner), world(owner) {}
+        : views(owner), lobby(owner), creation(owner), neighbours(owner), world(owner) {}
 
     // The game flow's clean-up calls.
     class Views final : public IMatchViews {
@@ -187,6 +189,53 @@ struct MatchPresentation::Bindings {
         }
 
     private:
+        MatchPresentation& m_owner;
+    };
+
+    // Character creation's model on the lobby stage: the second lobby model.
+    class Creation final : public ICreationStage, private ICreationModel {
+    public:
+        explicit Creation(MatchPresentation& owner) : m_owner(owner) {}
+        void SetTargetPlayerLobby(std::int64_t pid,
+                                  const std::optional<std::vector<std::int32_t>>& parts) override {
+            if (m_owner.m_lobby) m_owner.m_lobby->SetTargetPlayerLobby(pid, parts ? &*parts : nullptr);
+        }
+        void OpenCustomizeUIPopup() override {
+            if (m_owner.m_lobby) m_owner.m_lobby->OpenCustomizeUIPopup();
+        }
+        ICreationModel* GetLobbyTargetPlayerModel(
+            std::int64_t pid, const std::optional<std::vector<std::int32_t>>& parts) override {
+            if (!m_owner.m_players) return nullptr;
+            return m_owner.m_players->GetLobbyTargetPlayerModel(pid, parts ? &*parts : nullptr) ? this
+                                                                                                : nullptr;
+        }
+        void SetRotationLobbyTargetPlayer(float deltaX) override {
+            if (m_owner.m_players) m_owner.m_players->SetRotationLobbyTargetPlayer(deltaX);
+        }
+        void ClearLobbyTargetPlayer() override {
+            if (m_owner.m_players) m_owner.m_players->ClearLobbyTargetPlayer();
+        }
+
+    private:
+        [[nodiscard]] RunPlayerModel* Model() const {
+            return m_owner.m_players ? m_owner.m_players->m_LobbyPlayerTarget.Get() : nullptr;
+        }
+        void LoadShape(const std::vector<std::int32_t>& parts) override {
+            if (RunPlayerModel* model = Model()) model->LoadShape(&parts);
+        }
+        void SetLobbyPlayerInfo() override {
+            if (RunPlayerModel* model = Model())
+                model->SetLobbyPlayerInfo(m_owner.m_lobby ? m_owner.m_lobby->TrPlayerPos() : nullptr, false,
+                                          true);
+        }
+        [[nodiscard]] engine::Quaternion LocalRotation() const override {
+            const RunPlayerModel* model = Model();
+            return model ? model->GetTransform()->LocalRotation() : engine::Quaternion::Identity();
+        }
+        void SetLocalRotation(engine::Quaternion rotation) override {
+            if (RunPlayerModel* model = Model()) model->GetTransform()->SetLocalRotation(rotation);
+        }
+
         MatchPresentation& m_owner;
     };
 
@@ -266,6 +315,7 @@ struct MatchPresentation::Bindings {
 
     Views views;
     Lobby lobby;
+    Creation creation;
     Neighbours neighbours;
     World world;
     IMatchCamera* camera = nullptr;
@@ -346,6 +396,7 @@ void MatchPresentation::Bind() {
     }
     CharacterNeighbours::Set(&b.neighbours);
     WorldViewSource::Set(&b.world);
+    CreationStage::Set(&b.creation);
     // The home screen shows the own model on the stage and turns it by the player's drags.
     PanelHome::hooks.OpenMainUIPopup = [lobby = m_lobby](bool isTarget) {
         if (lobby) lobby->OpenMainUIPopup(isTarget);
@@ -439,6 +490,7 @@ void MatchPresentation::Unbind() {
     if (RoundManager* round = b.round.Get(); round && &round->Roster() == b.roster) round->SetRoster(nullptr);
     if (&CharacterNeighbours::Get() == &b.neighbours) CharacterNeighbours::Set(nullptr);
     if (&WorldViewSource::Get() == &b.world) WorldViewSource::Set(nullptr);
+    if (&CreationStage::Get() == &b.creation) CreationStage::Set(nullptr);
     PanelHome::hooks.OpenMainUIPopup = nullptr;
     PanelHome::hooks.SetRotationLobbyPlayer = nullptr;
     if (AudioManager* audio = AudioManager::Instance()) audio->isRenderRoom = nullptr;
