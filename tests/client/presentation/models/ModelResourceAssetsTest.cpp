@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 
 #include "client/content/DataManager.h"
@@ -180,6 +181,51 @@ TEST_F(ModelResourceAssetsTest, NamesTheResourcesDoNotHoldFail) {
                                         "../Character/PlayerModel failed", "Mat_Hair_01 found",
                                         "Mat_Missing failed", "Item_Sword_01 found", "Item_Missing failed",
                                         "Monster_Golem found", "Monster_Missing failed"}));
+}
+
+// A built-in template written as an object document keeps its own shapes; one that holds no object
+// gets its slot's stand-in.
+TEST(ModelResourceAssetsDocuments, ADocumentKeepsItsShapesAndABarePlaceholderGetsTheStandIn) {
+    std::random_device device;
+    const std::filesystem::path app =
+        std::filesystem::temp_directory_path() /
+        ("model-resource-docs-" + std::to_string(device()) + std::to_string(device()));
+    const std::filesystem::path hair = app / "resources" / "Costume" / "Hair";
+    std::filesystem::create_directories(hair);
+    std::ofstream(hair / "Hair_Doc.prefab.json")
+        << R"json({"objects":[{"name":"Hair_Doc","children":[{"name":"Tuft","shape":{"type":"Sphere",)json"
+           R"json("size":"(0.3, 0.3, 0.3)","color":"RGBA(0, 1, 0, 1)"}}]}]})json";
+    std::ofstream(hair / "Hair_Bare.prefab.json") << R"({"name":"Hair_Bare"})";
+    {
+        engine::ContentSettings settings;
+        settings.appFolder = app;
+        settings.temporaryCacheFolder = app / "cache";
+        engine::ContentContext context(settings);
+        engine::HeadlessDriver driver;
+        VRAXAssets::ResourceManager::Clear();
+        ModelResourceAssets assets;
+        std::map<std::string, ModelTemplatePtr> made;
+        for (const char* name : {"Hair_Doc", "Hair_Bare"})
+            assets.GetCustomizeItem(2, name,
+                                    [&](bool found, const std::string& asked, const ModelTemplatePtr& t) {
+                                        if (found) made[asked] = t;
+                                    });
+        ASSERT_EQ(made.size(), 2u);
+        const auto shapeOf = [](const ModelTemplatePtr& t) {
+            engine::GameObject* copy = t->Instantiate(nullptr);
+            const auto* mesh = copy ? copy->GetComponentInChildren<engine::MeshRenderer>(true) : nullptr;
+            const std::pair<std::string, engine::PrimitiveType> shape{
+                mesh ? mesh->GetGameObject()->Name() : "",
+                mesh ? mesh->mesh.type : engine::PrimitiveType::None};
+            if (copy) engine::Object::DestroyImmediate(copy);
+            return shape;
+        };
+        EXPECT_EQ(shapeOf(made["Hair_Doc"]), std::pair(std::string("Tuft"), engine::PrimitiveType::Sphere));
+        EXPECT_EQ(shapeOf(made["Hair_Bare"]), std::pair(std::string("Hair"), engine::PrimitiveType::Box));
+        VRAXAssets::ResourceManager::Clear();
+    }
+    std::error_code error;
+    std::filesystem::remove_all(app, error);
 }
 
 }  // namespace
