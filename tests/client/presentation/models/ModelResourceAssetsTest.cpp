@@ -214,7 +214,7 @@ TEST(ModelResourceAssetsDocuments, ADocumentKeepsItsShapesAndABarePlaceholderGet
         const auto shapeOf = [](const ModelTemplatePtr& t) {
             engine::GameObject* copy = t->Instantiate(nullptr);
             const auto* mesh = copy ? copy->GetComponentInChildren<engine::MeshRenderer>(true) : nullptr;
-            const std::pair<std::string, engine::PrimitiveType> shape{
+            std::pair<std::string, engine::PrimitiveType> shape{
                 mesh ? mesh->GetGameObject()->Name() : "",
                 mesh ? mesh->mesh.type : engine::PrimitiveType::None};
             if (copy) engine::Object::DestroyImmediate(copy);
