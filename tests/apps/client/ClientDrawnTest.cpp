@@ -26,12 +26,13 @@ using namespace std::chrono_literals;
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
 constexpr const char* kXdotool = "/usr/bin/xdotool";
 
-// A new player into a match with bots, a few seconds of it, and out. The lobby opens with its notice
-// popup over it, closed first.
+// A new player into a match with bots, a few seconds of it (until a picture has shown the followed
+// player, however slowly the frames come), and out. The lobby opens with its notice popup over it,
+// closed first.
 constexpr const char* kIntoAMatch =
     "wait-phase Create; request create-character 1001 1002; wait-phase Main; tap BtnClose 20; wait 2; "
     "request random-match; "
-    "wait-phase InGame 60; expect-log hud countdown 0; wait 2; quit";
+    "wait-phase InGame 60; expect-log hud countdown 0; wait 2; expect-log \"follow at\"; quit";
 
 // An X server on a display number it picks itself (it prints it through -displayfd), stopped with
 // the test.
@@ -266,16 +267,22 @@ void CheckAMatchOnScreen(const std::vector<std::string>& drawArgs) {
             ExpectDrawnAt(*matchImage, name, match->Widgets.at(name));
             ++hudChecked;
         }
-    if (hudChecked == 0)
-        GTEST_SKIP() << "the match shows no HUD buttons or minimap in this build; only the lobby was checked";
-    ASSERT_TRUE(match->Follow)
+    // The followed player's capsule, in the last picture of the match that shows it: it stands out
+    // from the floor around it, some way off to either side.
+    const Shot* followed = nullptr;
+    for (const Shot& shot : shots)
+        if (shot.Phase == "InGame" && shot.Follow) followed = &shot;
+    ASSERT_NE(followed, nullptr)
         << "the player the match camera follows shows no model (no \"follow at\" line)\n"
         << Joined(lines);
-    const auto [fx, fy] = *match->Follow;
-    const render::Rgba capsule = matchImage->At(fx, fy);
-    // The capsule stands out from the floor around it, some way off to either side.
-    EXPECT_TRUE(!Near(capsule, matchImage->At(fx - 60, fy)) || !Near(capsule, matchImage->At(fx + 60, fy)))
+    const auto followImage = render::Image::ReadPng(followed->Path.string());
+    ASSERT_TRUE(followImage);
+    const auto [fx, fy] = *followed->Follow;
+    const render::Rgba capsule = followImage->At(fx, fy);
+    EXPECT_TRUE(!Near(capsule, followImage->At(fx - 60, fy)) || !Near(capsule, followImage->At(fx + 60, fy)))
         << "nothing drawn at the followed player " << fx << " " << fy << ": " << Text(capsule);
+    if (hudChecked == 0)
+        GTEST_SKIP() << "the match shows no HUD buttons or minimap in this build; only the lobby was checked";
 }
 
 class ClientDrawn : public ::testing::Test {
