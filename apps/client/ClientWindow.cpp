@@ -8,6 +8,10 @@
 #include <optional>
 
 #include "client/presentation/CameraManager.h"
+#include "client/presentation/LobbyManager.h"
+#include "client/presentation/PlayerManager.h"
+#include "client/presentation/RunPlayer.h"
+#include "client/presentation/RunPlayerModel.h"
 #include "client/screens/UIMinimap.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Camera.h"
@@ -67,6 +71,22 @@ std::string ImageRect(const engine::GameObject& go, int imageHeight) {
     const auto px = [](float v) { return std::to_string(static_cast<long>(std::lround(v))); };
     return px(covered->x0) + " " + px(static_cast<float>(imageHeight) - covered->y1) + " " +
            px(covered->x1 - covered->x0) + " " + px(covered->y1 - covered->y0);
+}
+
+// The middle of a character model's body when something of it draws (its blob shadow does not
+// count): the rig's centre bone, or a metre above its feet without a rig.
+std::optional<engine::Vector3> DrawnBody(const RunPlayerModel& model) {
+    const engine::GameObject* go = model.GetGameObject();
+    if (!go->ActiveInHierarchy()) return std::nullopt;
+    const engine::GameObject* shadow = model.m_objShadow.Get();
+    const auto drawn = [&](const engine::Renderer* r) {
+        return r->enabled && r->mesh.type != engine::PrimitiveType::None &&
+               r->GetKind() != engine::Renderer::Kind::Particle && r->GetGameObject() != shadow;
+    };
+    const std::vector<engine::Renderer*> renderers = go->GetComponentsInChildren<engine::Renderer>();
+    if (std::none_of(renderers.begin(), renderers.end(), drawn)) return std::nullopt;
+    if (const engine::Transform* centre = model.Bone_Data().transCenter.Get()) return centre->Position();
+    return model.GetTransform()->Position() + engine::Vector3{0, 1, 0};
 }
 
 }  // namespace
@@ -161,6 +181,7 @@ void ClientWindow::Screenshot() {
     }
     m_log("screenshot " + path.string());
     ReportFollowed();
+    ReportLobbyModel();
 }
 
 // Logs a widget once it has settled at a new place: buttons by name (the topmost of a name, as a
@@ -222,22 +243,36 @@ void ClientWindow::ReportTouches() {
 void ClientWindow::ReportFollowed() {
     const CameraManager* cameras = CameraManager::Instance();
     const engine::Camera* camera = cameras ? cameras->MainCamera() : nullptr;
-    const engine::Component* target = cameras ? cameras->TargetPlayer() : nullptr;
+    const auto* target = cameras ? dynamic_cast<const RunPlayer*>(cameras->TargetPlayer()) : nullptr;
     if (!camera || !target || !target->GetGameObject()->ActiveInHierarchy()) return;
-    // Only a player whose model draws something shows in the picture.
-    const auto drawn = [&](const engine::Renderer* r) {
-        if (!r->enabled || !r->GetGameObject()->ActiveInHierarchy()) return false;
-        for (const engine::Transform* t = r->GetTransform(); t; t = t->Parent())
-            if (t == target->GetTransform()) return true;
-        return false;
-    };
-    const std::vector<engine::Renderer*> renderers =
-        engine::World::Current().FindObjectsOfType<engine::Renderer>();
-    if (std::none_of(renderers.begin(), renderers.end(), drawn)) return;
-    const engine::Vector3 p = camera->WorldToScreenPoint(target->GetTransform()->Position());
-    if (p.z <= 0) return;  // behind the camera
-    m_log("follow at " + std::to_string(std::lround(p.x)) + " " +
-          std::to_string(std::lround(static_cast<float>(m_context->Height()) - p.y)));
+    const RunPlayerModel* model = target->GetRunPlayerModel();
+    const std::optional<engine::Vector3> body = model ? DrawnBody(*model) : std::nullopt;
+    if (!body) return;
+    if (const auto at = ImagePoint(*camera, *body)) m_log("follow at " + *at);
+}
+
+// Where the own model stands on the lobby stage in the last picture, seen by the stage's camera.
+void ClientWindow::ReportLobbyModel() {
+    const LobbyManager* lobby = LobbyManager::Instance();
+    const PlayerManager* players = PlayerManager::Instance();
+    const engine::GameObject* stage = lobby ? lobby->ObjLobby() : nullptr;
+    if (!stage || !stage->ActiveInHierarchy() || !players) return;
+    const engine::GameObject* lens = lobby->m_objLobby->m_objResultCamera.Get();
+    const engine::Camera* camera = lens ? lens->GetComponent<engine::Camera>() : nullptr;
+    const RunPlayerModel* model = players->LobbyPlayerMy();
+    if (!camera || !camera->Enabled() || !lens->ActiveInHierarchy() || !model) return;
+    const std::optional<engine::Vector3> body = DrawnBody(*model);
+    if (!body) return;
+    if (const auto at = ImagePoint(*camera, *body)) m_log("lobby model at " + *at);
+}
+
+// "<x> <y>" in image pixels from the top left; none behind the camera.
+std::optional<std::string> ClientWindow::ImagePoint(const engine::Camera& camera,
+                                                    engine::Vector3 world) const {
+    const engine::Vector3 p = camera.WorldToScreenPoint(world);
+    if (p.z <= 0) return std::nullopt;
+    return std::to_string(std::lround(p.x)) + " " +
+           std::to_string(std::lround(static_cast<float>(m_context->Height()) - p.y));
 }
 
 }  // namespace client::app

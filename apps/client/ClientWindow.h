@@ -1,8 +1,9 @@
 #pragma once
 // The client on screen: an SDL2 window or an offscreen EGL context with the renderer attached to the
 // client's world, so that every frame of the client is drawn. After each frame it writes the
-// screenshots that were asked for, reports where the named widgets and the followed player show,
-// and hands the window's events to the engine; closing the window asks the client to quit.
+// screenshots that were asked for, reports where the named widgets, the followed player and the own
+// model on the lobby stage show, and hands the window's events to the engine; closing the window
+// asks the client to quit.
 //
 // Frames are paced by the client's own loop (one every 1/60 s by the clock), so a window does not
 // also wait for the display's refresh.
@@ -12,11 +13,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/engine/Math.h"
+
 namespace engine {
+class Camera;
 class World;
-}
+}  // namespace engine
 
 namespace render {
 class GlContext;
@@ -66,6 +71,9 @@ private:
     void ReportWidgets();
     void ReportTouches();
     void ReportFollowed();
+    void ReportLobbyModel();
+    [[nodiscard]] std::optional<std::string> ImagePoint(const engine::Camera& camera,
+                                                        engine::Vector3 world) const;
 
     ClientDrawOptions m_options;
     LogLine m_log;

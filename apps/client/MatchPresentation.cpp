@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -22,15 +23,19 @@
 #include "client/presentation/InGameItem.h"
 #include "client/presentation/ItemBoxObj.h"
 #include "client/presentation/LobbyManager.h"
+#include "client/presentation/LobbyStage.h"
 #include "client/presentation/MatchEntityViewUpdater.h"
 #include "client/presentation/MatchViewTemplates.h"
 #include "client/presentation/PlayerManager.h"
 #include "client/presentation/RoomManager.h"
 #include "client/presentation/RunPlayer.h"
+#include "client/presentation/RunPlayerModel.h"
 #include "client/presentation/RunPlayerNeighbours.h"
 #include "client/presentation/SkillEffectHandler.h"
 #include "client/presentation/WorldCameraMatchSource.h"
 #include "client/presentation/WorldViewSource.h"
+#include "client/screens/PanelCharacterCreationStage.h"
+#include "client/screens/PanelHome.h"
 #include "platform/engine/Animation.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
@@ -140,7 +145,8 @@ private:
 
 // What the presentation serves to the rest of the client, each over the owner's managers.
 struct MatchPresentation::Bindings {
-    explicit Bindings(MatchPresentation& owner) : views(owner), neighbours(owner), world(owner) {}
+    explicit Bindings(MatchPresentation& owner)
+        : views(owner), lobby(owner), creation(owner), neighbours(owner), world(owner) {}
 
     // The game flow's clean-up calls.
     class Views final : public IMatchViews {
@@ -160,6 +166,76 @@ struct MatchPresentation::Bindings {
         }
 
     private:
+        MatchPresentation& m_owner;
+    };
+
+    // The game flow's uses of the lobby stage; the result pose is logged once it stands.
+    class Lobby final : public ILobbyStage {
+    public:
+        explicit Lobby(MatchPresentation& owner) : m_owner(owner) {}
+        void LobbySetInGameReady() override {
+            if (m_owner.m_lobby) m_owner.m_lobby->SetInGameReady();
+        }
+        void LobbySetInGameResult() override {
+            if (!m_owner.m_lobby) return;
+            m_owner.m_lobby->SetInGameResult();
+            m_owner.ReportLobbyPose();
+        }
+        void LobbyClear() override {
+            if (m_owner.m_lobby) m_owner.m_lobby->Clear();
+        }
+        bool TurnLobbyModelToReady() override {
+            return m_owner.m_lobby && m_owner.m_lobby->TurnLobbyModelToReady();
+        }
+
+    private:
+        MatchPresentation& m_owner;
+    };
+
+    // Character creation's model on the lobby stage: the second lobby model.
+    class Creation final : public ICreationStage, private ICreationModel {
+    public:
+        explicit Creation(MatchPresentation& owner) : m_owner(owner) {}
+        void SetTargetPlayerLobby(std::int64_t pid,
+                                  const std::optional<std::vector<std::int32_t>>& parts) override {
+            if (m_owner.m_lobby) m_owner.m_lobby->SetTargetPlayerLobby(pid, parts ? &*parts : nullptr);
+        }
+        void OpenCustomizeUIPopup() override {
+            if (m_owner.m_lobby) m_owner.m_lobby->OpenCustomizeUIPopup();
+        }
+        ICreationModel* GetLobbyTargetPlayerModel(
+            std::int64_t pid, const std::optional<std::vector<std::int32_t>>& parts) override {
+            if (!m_owner.m_players) return nullptr;
+            return m_owner.m_players->GetLobbyTargetPlayerModel(pid, parts ? &*parts : nullptr) ? this
+                                                                                                : nullptr;
+        }
+        void SetRotationLobbyTargetPlayer(float deltaX) override {
+            if (m_owner.m_players) m_owner.m_players->SetRotationLobbyTargetPlayer(deltaX);
+        }
+        void ClearLobbyTargetPlayer() override {
+            if (m_owner.m_players) m_owner.m_players->ClearLobbyTargetPlayer();
+        }
+
+    private:
+        [[nodiscard]] RunPlayerModel* Model() const {
+            return m_owner.m_players ? m_owner.m_players->m_LobbyPlayerTarget.Get() : nullptr;
+        }
+        void LoadShape(const std::vector<std::int32_t>& parts) override {
+            if (RunPlayerModel* model = Model()) model->LoadShape(&parts);
+        }
+        void SetLobbyPlayerInfo() override {
+            if (RunPlayerModel* model = Model())
+                model->SetLobbyPlayerInfo(m_owner.m_lobby ? m_owner.m_lobby->TrPlayerPos() : nullptr, false,
+                                          true);
+        }
+        [[nodiscard]] engine::Quaternion LocalRotation() const override {
+            const RunPlayerModel* model = Model();
+            return model ? model->GetTransform()->LocalRotation() : engine::Quaternion::Identity();
+        }
+        void SetLocalRotation(engine::Quaternion rotation) override {
+            if (RunPlayerModel* model = Model()) model->GetTransform()->SetLocalRotation(rotation);
+        }
+
         MatchPresentation& m_owner;
     };
 
@@ -238,9 +314,10 @@ struct MatchPresentation::Bindings {
     };
 
     Views views;
+    Lobby lobby;
+    Creation creation;
     Neighbours neighbours;
     World world;
-    ILobbyStage* lobby = nullptr;
     IMatchCamera* camera = nullptr;
     IPlayerRoster* roster = nullptr;
     engine::Ref<RoundManager> round;
@@ -282,6 +359,7 @@ void MatchPresentation::Build() {
     m_balls = Child(self, "BallManager")->AddComponent<BallManager>();
     m_rooms = Child(self, "RoomManager")->AddComponent<RoomManager>();
     m_lobby = Child(self, "LobbyManager")->AddComponent<LobbyManager>();
+    m_lobby->m_objLobby = LobbyStage::Create(self.GetTransform());
 
     // The rig is put together before it wakes: the camera manager finds its camera, clip player and
     // shake controller then.
@@ -306,12 +384,11 @@ void MatchPresentation::Bind() {
     Bindings& b = *m_bindings;
 
     // Held as they were served: the managers may go before this object hears of it.
-    b.lobby = m_lobby.Get();
     b.camera = m_camera.Get();
     b.roster = m_players.Get();
     FlowServices& services = FlowServices::Current();
     services.Register(static_cast<IMatchViews*>(&b.views));
-    services.Register(b.lobby);
+    services.Register(static_cast<ILobbyStage*>(&b.lobby));
     services.Register(b.camera);
     if (RoundManager* round = RoundManager::Instance()) {
         round->SetRoster(b.roster);
@@ -319,6 +396,14 @@ void MatchPresentation::Bind() {
     }
     CharacterNeighbours::Set(&b.neighbours);
     WorldViewSource::Set(&b.world);
+    CreationStage::Set(&b.creation);
+    // The home screen shows the own model on the stage and turns it by the player's drags.
+    PanelHome::hooks.OpenMainUIPopup = [lobby = m_lobby](bool isTarget) {
+        if (lobby) lobby->OpenMainUIPopup(isTarget);
+    };
+    PanelHome::hooks.SetRotationLobbyPlayer = [players = m_players](float deltaX) {
+        if (players) players->SetRotationLobbyPlayer(deltaX);
+    };
 
     // Room visibility gates the effects and the positional sounds of rooms that are not drawn.
     const auto isRenderRoom = [rooms = m_rooms](std::uint8_t roomID) {
@@ -400,11 +485,14 @@ void MatchPresentation::Unbind() {
     Bindings& b = *m_bindings;
     FlowServices& services = FlowServices::Current();
     if (&services.Views() == &b.views) services.Register(static_cast<IMatchViews*>(nullptr));
-    if (&services.LobbyStage() == b.lobby) services.Register(static_cast<ILobbyStage*>(nullptr));
+    if (&services.LobbyStage() == &b.lobby) services.Register(static_cast<ILobbyStage*>(nullptr));
     if (&services.Camera() == b.camera) services.Register(static_cast<IMatchCamera*>(nullptr));
     if (RoundManager* round = b.round.Get(); round && &round->Roster() == b.roster) round->SetRoster(nullptr);
     if (&CharacterNeighbours::Get() == &b.neighbours) CharacterNeighbours::Set(nullptr);
     if (&WorldViewSource::Get() == &b.world) WorldViewSource::Set(nullptr);
+    if (&CreationStage::Get() == &b.creation) CreationStage::Set(nullptr);
+    PanelHome::hooks.OpenMainUIPopup = nullptr;
+    PanelHome::hooks.SetRotationLobbyPlayer = nullptr;
     if (AudioManager* audio = AudioManager::Instance()) audio->isRenderRoom = nullptr;
     MatchWorldViews::Unregister();
     RunPlayerNeighbours::ballViewPosition = nullptr;
@@ -458,6 +546,16 @@ void MatchPresentation::ReportBound() {
     if (bound == m_reportedBound) return;
     m_reportedBound = bound;
     if (m_log) m_log("views " + std::to_string(bound) + " bound");
+}
+
+void MatchPresentation::ReportLobbyPose() {
+    const RunPlayerModel* model = m_players ? m_players->LobbyPlayerMy() : nullptr;
+    if (!model || !model->GetGameObject()->ActiveInHierarchy() || !m_log) return;
+    std::string line = "lobby pose " + sim::EnumName(model->AniState());
+    const RoundManager* round = RoundManager::Instance();
+    if (round && round->EndGameResultPacket())
+        line += " rank " + std::to_string(round->EndGameResultPacket()->Rank);
+    m_log(line);
 }
 
 void MatchPresentation::ReportFollow() {

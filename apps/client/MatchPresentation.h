@@ -5,8 +5,8 @@
 // a window: the entity view updater follows the newest predicted frame each frame.
 //
 // It also watches the views for the log: how many agent views are bound, which player the camera
-// follows, and, over a match, how far the agent views lag behind their entities' newest predicted
-// transforms (in drawn frames).
+// follows, the own model's pose on the result stage, and, over a match, how far the agent views lag behind
+// their entities' newest predicted transforms (in drawn frames).
 
 #include <cstdint>
 #include <deque>
@@ -77,6 +77,8 @@ private:
     void EndMeasure();
     void ReportBound();
     void ReportFollow();
+    // The own model's pose on the result stage, with the match's rank when the end notice came.
+    void ReportLobbyPose();
 
     LogLine m_log;
     engine::Ref<PlayerManager> m_players;

@@ -1,6 +1,6 @@
 #include "client/presentation/ModelAssets.h"
 
-#include "client/presentation/ModelBundleAssets.h"
+#include "client/presentation/ModelResourceAssets.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/World.h"
 
@@ -18,7 +18,7 @@ ModelTemplatePtr CodeTemplate(std::string_view path) {
 }  // namespace
 
 ModelAssets& ModelAssets::Get() {
-    static ModelBundleAssets defaults;
+    static ModelResourceAssets defaults;
     return installed ? *installed : defaults;
 }
 

@@ -2,7 +2,8 @@
 // Where a character model gets its templates and materials: the base character and the bone rig
 // are the application's own templates; outfit parts, their materials, in-game items and monsters
 // arrive through callbacks, which may run inside the request or frames later. The installed source
-// answers every model; the default one asks the asset bundles (ModelBundleAssets).
+// answers every model; the default one asks the built-in resources (ModelResourceAssets), and the
+// asset bundles' source (ModelBundleAssets) can be installed instead.
 
 #include <functional>
 #include <memory>
@@ -33,7 +34,7 @@ class ModelAssets {
 public:
     virtual ~ModelAssets() = default;
 
-    // The installed source, or the default bundle source.
+    // The installed source, or the default built-in one.
     static ModelAssets& Get();
     // Null puts the default back; the owner keeps its object alive while it is installed.
     static void Set(ModelAssets* assets);

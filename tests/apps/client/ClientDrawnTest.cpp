@@ -26,12 +26,13 @@ using namespace std::chrono_literals;
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
 constexpr const char* kXdotool = "/usr/bin/xdotool";
 
-// A new player into a match with bots, a few seconds of it, and out. The lobby opens with its notice
-// popup over it, closed first.
+// A new player into a match with bots, a few seconds of it (until a picture has shown the followed
+// player, however slowly the frames come), and out. The lobby opens with its notice popup over it,
+// closed first.
 constexpr const char* kIntoAMatch =
     "wait-phase Create; request create-character 1001 1002; wait-phase Main; tap BtnClose 20; wait 2; "
     "request random-match; "
-    "wait-phase InGame 60; expect-log hud countdown 0; wait 2; quit";
+    "wait-phase InGame 60; expect-log hud countdown 0; wait 2; expect-log \"follow at\"; quit";
 
 // An X server on a display number it picks itself (it prints it through -displayfd), stopped with
 // the test.
@@ -58,14 +59,25 @@ struct Rect {
     [[nodiscard]] int CenterY() const { return Y + H / 2; }
 };
 
-// A screenshot with what the log said around it: the phase, the widgets in place, the followed player.
+// A screenshot with what the log said around it: the phase, the widgets in place, the followed player
+// and the own model on the lobby stage.
 struct Shot {
     fs::path Path;
     std::string Phase;
     bool Overlay = false;  // the touch-blocking overlay was up
     std::map<std::string, Rect> Widgets;
     std::optional<std::pair<int, int>> Follow;
+    std::optional<std::pair<int, int>> LobbyModel;
 };
+
+// The point of a "<prefix><x> <y>" line.
+std::optional<std::pair<int, int>> PointAfter(const std::string& line, const std::string& prefix) {
+    if (line.rfind(prefix, 0) != 0) return std::nullopt;
+    std::istringstream in(line.substr(prefix.size()));
+    int x = 0, y = 0;
+    if (!(in >> x >> y)) return std::nullopt;
+    return std::pair{x, y};
+}
 
 std::optional<Rect> WidgetLine(const std::string& line, std::string& name) {
     std::istringstream in(line);
@@ -91,13 +103,13 @@ std::vector<Shot> ShotsOf(const Lines& lines) {
         } else if (line.rfind("widget ", 0) == 0 && line.ends_with(" gone")) {
             widgets.erase(line.substr(7, line.size() - 7 - 5));
         } else if (line.rfind("screenshot ", 0) == 0) {
-            shots.push_back({line.substr(11), phase, overlay, widgets, std::nullopt});
+            shots.push_back({line.substr(11), phase, overlay, widgets, std::nullopt, std::nullopt});
         } else if (line == "overlay on" || line == "overlay off") {
             overlay = line == "overlay on";
-        } else if (line.rfind("follow at ", 0) == 0 && !shots.empty()) {
-            std::istringstream in(line.substr(10));
-            int x = 0, y = 0;
-            if (in >> x >> y) shots.back().Follow = {x, y};
+        } else if (const auto follow = PointAfter(line, "follow at "); follow && !shots.empty()) {
+            shots.back().Follow = follow;
+        } else if (const auto model = PointAfter(line, "lobby model at "); model && !shots.empty()) {
+            shots.back().LobbyModel = model;
         }
     }
     return shots;
@@ -224,6 +236,17 @@ void CheckAMatchOnScreen(const std::vector<std::string>& drawArgs) {
         ASSERT_TRUE(lobby->Widgets.contains(name)) << name << "\n" << Joined(lines);
         ExpectDrawnAt(*lobbyImage, name, lobby->Widgets.at(name));
     }
+    // The own model stands on the lobby stage: its body stands out from the stage on both sides.
+    ASSERT_TRUE(lobby->LobbyModel) << "the lobby shows no model on its stage (no \"lobby model at\" line)\n"
+                                   << Joined(lines);
+    {
+        const auto [mx, my] = *lobby->LobbyModel;
+        const render::Rgba model = lobbyImage->At(mx, my);
+        EXPECT_FALSE(Near(model, lobbyImage->At(mx - 150, my))) << "the lobby model at " << mx << " " << my;
+        EXPECT_FALSE(Near(model, lobbyImage->At(mx + 150, my))) << "the lobby model at " << mx << " " << my;
+        EXPECT_TRUE(Near(lobbyImage->At(mx - 150, my), lobbyImage->At(mx + 150, my)))
+            << "the stage behind the lobby model is not one colour on both sides";
+    }
 
     // The match: the HUD's buttons and the minimap, then the followed player's capsule.
     const Shot* match = LastOf(shots, "InGame");
@@ -244,17 +267,22 @@ void CheckAMatchOnScreen(const std::vector<std::string>& drawArgs) {
             ExpectDrawnAt(*matchImage, name, match->Widgets.at(name));
             ++hudChecked;
         }
+    // The followed player's capsule, in the last picture of the match that shows it: it stands out
+    // from the floor around it, some way off to either side.
+    const Shot* followed = nullptr;
+    for (const Shot& shot : shots)
+        if (shot.Phase == "InGame" && shot.Follow) followed = &shot;
+    ASSERT_NE(followed, nullptr)
+        << "the player the match camera follows shows no model (no \"follow at\" line)\n"
+        << Joined(lines);
+    const auto followImage = render::Image::ReadPng(followed->Path.string());
+    ASSERT_TRUE(followImage);
+    const auto [fx, fy] = *followed->Follow;
+    const render::Rgba capsule = followImage->At(fx, fy);
+    EXPECT_TRUE(!Near(capsule, followImage->At(fx - 60, fy)) || !Near(capsule, followImage->At(fx + 60, fy)))
+        << "nothing drawn at the followed player " << fx << " " << fy << ": " << Text(capsule);
     if (hudChecked == 0)
         GTEST_SKIP() << "the match shows no HUD buttons or minimap in this build; only the lobby was checked";
-    if (!match->Follow)
-        GTEST_SKIP()
-            << "the player the match camera follows shows no model (no \"follow at\" line); the capsule was "
-               "not checked";
-    const auto [fx, fy] = *match->Follow;
-    const render::Rgba capsule = matchImage->At(fx, fy);
-    // The capsule stands out from the floor around it, some way off to either side.
-    EXPECT_TRUE(!Near(capsule, matchImage->At(fx - 60, fy)) || !Near(capsule, matchImage->At(fx + 60, fy)))
-        << "nothing drawn at the followed player " << fx << " " << fy << ": " << Text(capsule);
 }
 
 class ClientDrawn : public ::testing::Test {

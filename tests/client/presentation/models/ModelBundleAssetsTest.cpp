@@ -16,6 +16,7 @@
 #include "client/content/ResourceManager.h"
 #include "client/presentation/CharacterTemplates.h"
 #include "client/presentation/ModelAssets.h"
+#include "client/presentation/ModelBundleAssets.h"
 #include "client/presentation/PlayerManager.h"
 #include "platform/content/ContentContext.h"
 #include "platform/engine/HeadlessDriver.h"
@@ -61,10 +62,11 @@ protected:
         data.SetTableBytesSource([] { return ReadFile(GAME_REFS_ARCHIVE); });
         ASSERT_TRUE(data.Load());
         CharacterTemplates::Register();
-        ModelAssets::Set(nullptr);
+        ModelAssets::Set(&m_bundles);
         m_manager = engine::GameObject::Create("PlayerManager")->AddComponent<PlayerManager>();
     }
     void TearDown() override {
+        ModelAssets::Set(nullptr);
         VRAXAssets::ResourceManager::Clear();
         m_driver.reset();
         m_context.reset();
@@ -101,6 +103,7 @@ protected:
     std::unique_ptr<engine::ContentContext> m_context;
     std::unique_ptr<engine::HeadlessDriver> m_driver;
     VRAXAssets::AssetManager* m_assets = nullptr;
+    ModelBundleAssets m_bundles;
     PlayerManager* m_manager = nullptr;
 };
 
