@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -46,24 +47,20 @@ void EditTable(const fs::path& table, Edit edit) {
     std::ofstream(table, std::ios::binary | std::ios::trunc) << out;
 }
 
-// A content set for a match the script can find its way through: the own player and one bot start
-// in the centre room of the 3 x 3 map, whose four doors all lead on, and the restricted area waits
-// five minutes.
+// A content set for a match the script can find its way through: the own player and three bots
+// start in the centre room of the 3 x 3 map, whose four doors all lead on.
 fs::path CentreRoomContent(const fs::path& folder) {
-    const fs::path content = folder / "content";
+    fs::path content = folder / "content";
     fs::copy(SAMPLE_CONTENT_DIR, content, fs::copy_options::recursive);
     const fs::path tables = content / "tables";
     EditTable(tables / "RefRoomGroup.ref", [](std::vector<std::string>& f) {
         if (f.size() > 2 && f[0] == "1") f[2] = f[1] == "5" ? "1" : "0";
     });
     EditTable(tables / "RefMatchGroup.ref", [](std::vector<std::string>& f) {
-        if (f.size() > 3) f[3] = "2";
+        if (f.size() > 3) f[3] = "4";
     });
     EditTable(tables / "RefMapGroup.ref", [](std::vector<std::string>& f) {
         if (f.size() > 2 && f[0] == "1") f[2] = f[1] == "1" ? "100" : "0";
-    });
-    EditTable(tables / "RefRestrictionGroup.ref", [](std::vector<std::string>& f) {
-        if (f.size() > 2 && f[0] == "1") f[2] = std::to_string(std::stoi(f[2]) + 300000);
     });
     return content;
 }
@@ -82,25 +79,39 @@ constexpr const char* kThroughTheUpperDoor =
 TEST(PlayProcess, AScriptedPlayerWalksToADoorAndThroughItIntoTheNextRoom) {
     TempFolder folder("client-play-rooms");
     const fs::path content = CentreRoomContent(folder.Path());
+    const std::string script = std::string(kEnterMatch) + kThroughTheUpperDoor + "quit";
+    // The bots' balls may put the own player out before it reaches the door; a new match is tried
+    // then, at most three in all.
     Lines lines;
-    const std::string script = std::string(kEnterMatch) + kThroughTheUpperDoor +
-                               "expect-log interaction TeleportRoom completed; quit";
-    ASSERT_EQ(RunClient({"--data", (folder.Path() / "data").string(), "--match-data", content.string(),
-                         "--script", script},
-                        lines, 120s),
-              0)
-        << Joined(lines);
-    const std::string pid = PidIn(lines, "Main");
+    std::string pid;
+    for (int match = 0; match < 3; ++match) {
+        fs::remove_all(folder.Path() / "data");
+        ASSERT_EQ(RunClient({"--data", (folder.Path() / "data").string(), "--match-data", content.string(),
+                             "--script", script},
+                            lines, 90s),
+                  0)
+            << Joined(lines);
+        pid = PidIn(lines, "Main");
+        ASSERT_FALSE(pid.empty()) << Joined(lines);
+        if (Has(lines, "event MoveRoom pid " + pid + " ")) break;
+        // A match without the room change is one in which the own player went out first.
+        ASSERT_TRUE(Has(lines, "event Died pid " + pid + " ")) << Joined(lines);
+    }
     // The pad brought the own player to the door, the interaction button opened it, and the
     // simulation moved the player from the centre room on.
-    EXPECT_TRUE(InOrder(lines, {"hud countdown 0", "hud button BtnInteraction shown", "hud input tick ",
-                                "interaction TeleportRoom started room 5", "event MoveRoom pid " + pid + " ",
-                                "interaction TeleportRoom completed room "}))
+    EXPECT_TRUE(
+        InOrder(lines, {"hud countdown 0", "step 7: move up", "hud button BtnInteraction shown",
+                        "interaction TeleportRoom started room 5", "event MoveRoom pid " + pid + " index ",
+                        "interaction TeleportRoom completed room "}))
         << Joined(lines);
-    EXPECT_TRUE(Has(lines, "event MoveRoom pid " + pid + " index ")) << Joined(lines);
     const Lines moved = Starting(lines, "event MoveRoom pid " + pid + " ");
-    ASSERT_FALSE(moved.empty());
+    ASSERT_FALSE(moved.empty()) << Joined(lines);
     EXPECT_NE(moved.front().find(" value 5,"), std::string::npos) << moved.front();
+    // The door's button sends the door's interaction in the own player's verified input.
+    const Lines inputs = Starting(lines, "hud input tick ");
+    EXPECT_TRUE(std::any_of(inputs.begin(), inputs.end(), [](const std::string& line) {
+        return line.ends_with(" interaction -2");
+    })) << Joined(inputs);
 }
 
 TEST(PlayProcess, PlayingStepsWrittenWrongAreRefusedBeforeTheClientStarts) {
