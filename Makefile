@@ -4,10 +4,15 @@ JOBS ?= $(shell awk -v c=$$(nproc) '/^MemAvailable:/ { m = int($$2 / 2097152); i
 FUZZ_SECONDS ?= 30
 RUN_TARGET ?= client
 # One new player against the local peers inside the client: the lobby, one match with bots to its
-# result, and back to the lobby. `make run RUN_TARGET=simulate ARGS="--players 1 --bots 15 --seed 1"`
-# runs a headless match alone.
+# result, and back to the lobby. In the match the player runs along the walls of its room to the doors
+# and through them, deflects balls between the runs and opens a chest. `make run RUN_TARGET=simulate
+# ARGS="--players 1 --bots 15 --seed 1"` runs a headless match alone.
+RUN_DOOR = until hud button BtnInteraction shown; interact 4 until interaction TeleportRoom completed; attack 1
 RUN_SCRIPT ?= wait-phase Create; request create-character 1001 1002; wait-phase Main; request random-match; \
-  wait-phase InGame 60; wait-phase InGameResult 300; tap BtnResultClose; wait-phase Main; quit
+  wait-phase InGame 60; expect-log hud countdown 0; move up 6 $(RUN_DOOR); \
+  move 290 4 $(RUN_DOOR); move 70 8 $(RUN_DOOR); move 160 8 $(RUN_DOOR); move 250 8 $(RUN_DOOR); \
+  move 20 6 until hud button BtnInteractionItem shown; interact 4 until hud pickup; attack 2; \
+  wait-phase InGameResult 300; tap BtnResultClose; wait-phase Main; quit
 CLIENT_ARGS ?= --data $(shell mktemp -d) --step-timeout 60 --script "$(RUN_SCRIPT)"
 # Each program's defaults are its own: the client's arguments go to the client only.
 ARGS ?= $(if $(filter client,$(RUN_TARGET)),$(CLIENT_ARGS))

@@ -1,8 +1,8 @@
 #include "apps/client/ClientApp.h"
 
-#include "apps/client/HudBinding.h"
-
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <thread>
 
 #include "apps/client/ClientAudio.h"
@@ -26,6 +26,8 @@
 #include "client/flow/RoundManager.h"
 #include "client/flow/RunNetworkManager.h"
 #include "client/flow/SimulationStart.h"
+#include "client/flow/TouchPad.h"
+#include "client/flow/UIMoveVirtualPad.h"
 #include "client/foundation/ui/ClientSeams.h"
 #include "client/foundation/ui/DisplayPopupManager.h"
 #include "client/foundation/ui/FontManager.h"
@@ -38,7 +40,9 @@
 #include "client/screens/InGameScreens.h"
 #include "client/screens/LobbyMenuScreens.h"
 #include "client/screens/LobbyScreens.h"
+#include "client/screens/PanelInGame.h"
 #include "client/screens/StartupScreens.h"
+#include "client/screens/UIInGameItemEquipSlot.h"
 #include "client/services/PlatformServices.h"
 #include "client/services/VoiceChatManager.h"
 #include "net/protocol/CResultResourceServer.h"
@@ -52,6 +56,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SettingsStore.h"
+#include "platform/lockstep/Log.h"
 #include "platform/ui/UIBuilder.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UICamera.h"
@@ -264,6 +269,62 @@ struct ClientApp::Scene {
     }
 };
 
+// A playing step under way: what it holds, since when, and the touch source it replaced.
+struct ClientApp::Holding {
+    HoldStep Step;
+    std::size_t Scanned = 0;  // the until text is looked for from this log line on
+    Clock::time_point Ends{};
+    Clock::time_point NextTap{};
+    engine::Ref<engine::GameObject> Knob;  // the pad's knob while the step holds it
+    bool Touching = false;
+    TouchPad::TouchSource Replaced;
+
+    // The finger leaves the knob, which puts the pad back to rest.
+    void LetGo() {
+        if (!Touching) return;
+        if (engine::GameObject* knob = Knob.Get()) ui::UICamera::Notify(knob, "OnPress", false);
+        TouchPad::Touch = Replaced;
+        Knob = engine::Ref<engine::GameObject>();
+        Touching = false;
+    }
+};
+
+namespace {
+
+// How often a playing step taps its button: about as fast as a thumb does.
+constexpr auto kTapEvery = std::chrono::milliseconds(250);
+
+PanelInGame* ShownHud(const engine::World& world) {
+    for (PanelInGame* hud : world.FindObjectsOfType<PanelInGame>())
+        if (hud->GetGameObject()->ActiveInHierarchy()) return hud;
+    return nullptr;
+}
+
+bool Shows(const engine::GameObject* go) {
+    return go && go->ActiveInHierarchy();
+}
+
+// A touch as a finger makes it on a HUD button: its press, then its release.
+void Press(engine::GameObject* button) {
+    ui::UICamera::Notify(button, "OnPress", true);
+    ui::UICamera::Notify(button, "OnPress", false);
+}
+
+// The ray of a finger that holds the pad's knob at its full reach towards `degrees` (clockwise
+// from up): it meets the pad's plane there, whatever the plane's distance.
+std::optional<TouchRay> KnobRay(const UIMoveVirtualPad* pad, double degrees) {
+    if (!pad || !pad->m_trCenter || !pad->m_trCenter->Parent()) return std::nullopt;
+    const double radians = degrees * std::numbers::pi / 180;
+    const float reach = pad->m_PadMoveRadius;
+    const engine::Vector3 target = pad->m_trCenter->Parent()->TransformPoint(
+        {static_cast<float>(std::sin(radians)) * reach, static_cast<float>(std::cos(radians)) * reach, 0});
+    const engine::Vector3 normal = pad->GetTransform()->Rotation() * engine::Vector3(0, 0, -1);
+    constexpr float kFar = 10000;
+    return TouchRay{target + normal * kFar, -normal};
+}
+
+}  // namespace
+
 // Where the client's later subsystems register what they implement, on the client's context, before
 // its first frame.
 // (The audio manager registers itself when the main scene makes it.)
@@ -279,6 +340,8 @@ void RegisterImplementations(ClientContext& context, IGameFlowSource& flow, IRou
 ClientApp::ClientApp(ClientOptions options) : m_Options(std::move(options)) {}
 
 ClientApp::~ClientApp() {
+    if (m_Scene) ReleaseHold();
+    lockstep::Log::SetSink(nullptr);
     g_titleIndex = nullptr;
     g_phaseEntered = nullptr;
     StartupScreens::SetLog(nullptr);
@@ -305,6 +368,20 @@ bool ClientApp::SetUp() {
             return false;
         }
     }
+
+    // The game's own diagnostic lines keep their level; they reach the console only when asked for,
+    // and a log file always.
+    lockstep::Log::SetSink(
+        [file = m_Log, verbose = m_Options.Verbose](lockstep::LogLevel level, std::string_view text) {
+            const char* tag = level == lockstep::LogLevel::Error  ? "error"
+                              : level == lockstep::LogLevel::Warn ? "warn"
+                                                                  : "info";
+            for (std::FILE* out : {file, verbose ? stdout : nullptr}) {
+                if (!out) continue;
+                std::fprintf(out, "client: [%s] %.*s\n", tag, static_cast<int>(text.size()), text.data());
+                std::fflush(out);
+            }
+        });
 
     // The stores are checked before anything reads them: a damaged one is never taken for a new player.
     DataStores stores;
@@ -705,6 +782,103 @@ ClientApp::StepResult ClientApp::Request(const ScriptStep& step) {
     return StepResult::Done;
 }
 
+ClientApp::StepResult ClientApp::Hold(const ScriptStep& step, bool first) {
+    const auto now = Clock::now();
+    if (first) {
+        std::string error;
+        const std::optional<HoldStep> hold = ParseHold(step, error);
+        if (!hold) {
+            m_Failure = error;
+            return StepResult::Failed;
+        }
+        ReleaseHold();
+        m_Holding = std::make_unique<Holding>();
+        m_Holding->Step = *hold;
+        m_Holding->Scanned = m_Lines.size();
+        if (hold->Seconds)
+            m_Holding->Ends = now + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(*hold->Seconds));
+    }
+    Holding& held = *m_Holding;
+    if (!held.Step.Until.empty()) {
+        for (; held.Scanned < m_Lines.size(); ++held.Scanned) {
+            const std::string& line = m_Lines[held.Scanned];
+            if (!line.starts_with("step ") && line.find(held.Step.Until) != std::string::npos) {
+                ReleaseHold();
+                return StepResult::Done;
+            }
+        }
+    }
+    if (held.Step.Seconds ? now >= held.Ends : now >= m_StepDeadline) {
+        const bool ranOut = !held.Step.Seconds;
+        ReleaseHold();
+        if (!ranOut) return StepResult::Done;
+        m_Failure = "the wait ran out";
+        return StepResult::Failed;
+    }
+    PlayHold();
+    return StepResult::Pending;
+}
+
+void ClientApp::PlayHold() {
+    Holding& held = *m_Holding;
+    PanelInGame* hud = ShownHud(m_Scene->Context->Driver().GetWorld());
+    // Before the match starts, after it ends and while watching, the HUD's controls are not there.
+    if (!hud) return;
+    if (held.Step.What == HoldStep::Control::Move) {
+        UIMoveVirtualPad* pad = hud->m_VirtualPad.Get();
+        engine::GameObject* knob = pad ? pad->m_btnJoystick : nullptr;
+        if (!Shows(knob) || held.Knob.Get() != knob) held.LetGo();
+        if (!Shows(knob)) return;
+        if (!held.Touching) {
+            // The finger stays on the knob, at its full reach in the step's direction.
+            held.Touching = true;
+            held.Replaced = TouchPad::Touch;
+            TouchPad::Touch.CurrentRay = [pad = engine::Ref<UIMoveVirtualPad>(pad),
+                                          degrees = held.Step.Degrees] {
+                return KnobRay(pad.Get(), degrees);
+            };
+            ui::UICamera::Notify(knob, "OnPress", true);
+            held.Knob = knob;
+        }
+        ui::UICamera::Notify(knob, "OnDrag", engine::Vector2());
+        return;
+    }
+    const auto now = Clock::now();
+    if (now < held.NextTap) return;
+    engine::GameObject* button = nullptr;
+    switch (held.Step.What) {
+        case HoldStep::Control::Jump:
+            button = hud->m_btnJump.Get();
+            break;
+        case HoldStep::Control::Attack:
+            button = hud->m_btnAttack.Get();
+            break;
+        case HoldStep::Control::Skill:
+            button = hud->m_btnSkill.Get();
+            break;
+        case HoldStep::Control::Interact:
+            // A door or a chest first, then a dropped item, then the first entry of the pick-up list.
+            for (engine::GameObject* shown : {hud->m_btnInteraction.Get(), hud->m_btnInteractionItem.Get()})
+                if (!button && Shows(shown)) button = shown;
+            if (!button && Shows(hud->m_objItemPopup.Get()))
+                for (const auto& slot : hud->m_SlotList)
+                    if (!button && slot && Shows(slot->m_btnPickUp.Get())) button = slot->m_btnPickUp.Get();
+            break;
+        case HoldStep::Control::Move:
+            break;
+    }
+    if (!Shows(button)) return;
+    Press(button);
+    held.NextTap = now + kTapEvery;
+}
+
+void ClientApp::ReleaseHold() {
+    if (!m_Holding) return;
+    m_Holding->LetGo();
+    m_Holding.reset();
+}
+
 ClientApp::StepResult ClientApp::RunStep(const ScriptStep& step, bool first) {
     const auto now = Clock::now();
     if (first) {
@@ -792,6 +966,8 @@ ClientApp::StepResult ClientApp::RunStep(const ScriptStep& step, bool first) {
         return now >= m_WaitUntil ? StepResult::Done : StepResult::Pending;
     } else if (step.Verb == "quit") {
         return StepResult::Done;
+    } else if (IsHoldVerb(step.Verb)) {
+        return Hold(step, first);
     }
     if (result == StepResult::Pending && now >= m_StepDeadline) {
         m_Failure = "the wait ran out";
@@ -855,6 +1031,7 @@ ExitCode ClientApp::Run() {
         else
             nextFrame = now;
     }
+    ReleaseHold();
     if (scene.Voice) Write(scene.Voice->Summary());
     return code;
 }

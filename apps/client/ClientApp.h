@@ -49,6 +49,8 @@ struct ClientOptions {
     ClientVoiceOptions Voice;
     /// The splash, the terms popup and the real title, intro video and creation screens.
     bool StartupScreens = false;
+    /// The game's diagnostic lines reach the console too, not only a log file.
+    bool Verbose = false;
 };
 
 /// The exit codes of the client.
@@ -88,6 +90,12 @@ private:
     StepResult Tap(const std::string& name);
     StepResult Type(const std::string& text);
     StepResult ExpectLabel(const std::string& name, const std::string& text);
+    // The steps that play the match: the pad held or a HUD button tapped for a while.
+    StepResult Hold(const ScriptStep& step, bool first);
+    void PlayHold();
+    void ReleaseHold();
+    struct Holding;
+    std::unique_ptr<Holding> m_Holding;
     // What the labels of an expect-label step's name showed at its last look, for its failure.
     std::string m_LabelsShown;
 

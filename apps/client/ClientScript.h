@@ -34,4 +34,22 @@ struct ScriptVerb {
 };
 [[nodiscard]] const std::vector<ScriptVerb>& ScriptVerbs();
 
+/// A step that plays the match: it holds the movement pad in a direction, or keeps tapping a HUD
+/// button, for a number of seconds, until a log line written after its start contains a text, or
+/// both (at most that long, ending early at the text).
+struct HoldStep {
+    enum class Control { Move, Jump, Attack, Skill, Interact };
+    Control What = Control::Move;
+    /// The pad's direction in degrees clockwise from up (0 up, 90 right, 180 down, 270 left).
+    double Degrees = 0;
+    std::optional<double> Seconds;
+    /// Empty: the step lasts its seconds.
+    std::string Until;
+};
+
+/// Whether the verb is one of the steps that play the match.
+[[nodiscard]] bool IsHoldVerb(const std::string& verb);
+/// Reads a playing step's arguments; none with `error` set when they cannot be used.
+[[nodiscard]] std::optional<HoldStep> ParseHold(const ScriptStep& step, std::string& error);
+
 }  // namespace client::app

@@ -14,6 +14,7 @@
 #include "client/foundation/UtilityInvoker.h"
 #include "client/foundation/ui/ClientSeams.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
+#include "client/presentation/CameraManager.h"
 #include "client/presentation/PlayerManager.h"
 #include "net/protocol/CNetworkManager.h"
 #include "platform/engine/GameObject.h"
@@ -42,6 +43,13 @@ constexpr float kFailureDelaySeconds = 1;
 
 std::int64_t OwnPid() {
     return AccountManager::Instance()->PID;
+}
+
+// The match camera's lens; null while no match camera exists.
+const engine::Transform* MatchCameraTransform() {
+    const CameraManager* cameras = CameraManager::Instance();
+    const engine::Camera* lens = cameras ? cameras->MainCamera() : nullptr;
+    return lens ? lens->GetTransform() : nullptr;
 }
 
 const sim::Agent* AgentOf(sim::Frame& frame, std::int64_t pid, lockstep::EntityRef* entity = nullptr) {
@@ -147,6 +155,29 @@ void HudBinding::Awake() {
         input.IsActiveInputDefence = [] { return UIPopupPanelManager::IsActiveInputDefence(); };
         m_ownsDefenceHook = true;
     }
+    // The pad moves the own player in the frame of the match camera; the top view aims where the
+    // player faces.
+    if (!input.IsTopView && !input.LocalPlayerForward && !input.CameraForward && !input.CameraRight) {
+        input.IsTopView = [] {
+            const RoundManager* round = RoundManager::Instance();
+            return round && round->IsTopView;
+        };
+        input.LocalPlayerForward = []() -> std::optional<engine::Vector3> {
+            const PlayerManager* players = PlayerManager::Instance();
+            const RunPlayerBase* own = players ? players->GetLocalPlayer() : nullptr;
+            if (!own || !own->GetTransform()) return std::nullopt;
+            return own->GetTransform()->Forward();
+        };
+        input.CameraForward = [] {
+            const engine::Transform* lens = MatchCameraTransform();
+            return lens ? lens->Forward() : engine::Vector3();
+        };
+        input.CameraRight = [] {
+            const engine::Transform* lens = MatchCameraTransform();
+            return lens ? lens->Right() : engine::Vector3();
+        };
+        m_ownsCameraHooks = true;
+    }
 }
 
 void HudBinding::OnDestroy() {
@@ -160,6 +191,12 @@ void HudBinding::OnDestroy() {
     if (m_ownsActiveGameHook) input.IsActiveGame = nullptr;
     if (m_ownsSpectateHook) input.IsSpectate = nullptr;
     if (m_ownsDefenceHook) input.IsActiveInputDefence = nullptr;
+    if (m_ownsCameraHooks) {
+        input.IsTopView = nullptr;
+        input.LocalPlayerForward = nullptr;
+        input.CameraForward = nullptr;
+        input.CameraRight = nullptr;
+    }
     if (&IHudMatch::Get() == this) IHudMatch::Set(nullptr);
     if (&IHudMatchSource::Get() == &m_source) IHudMatchSource::Set(nullptr);
 }
@@ -207,6 +244,7 @@ void HudBinding::FollowRunner() {
     m_reportedMinimap = false;
     m_reportedWatch.reset();
     m_reportedPickUp.clear();
+    m_reportedInteraction = m_reportedInteractionItem = false;
     m_reportedHp.clear();
     m_cameraTarget.reset();
     if (!runner) return;
@@ -563,6 +601,15 @@ void HudBinding::ReportHud(PanelInGame* hud) {
             m_reportedWatch = m_cameraTarget;
             m_log("hud watch pid " + std::to_string(*m_cameraTarget));
         }
+        // The interaction buttons: a door, or a chest or dropped item, in the own player's reach.
+        const auto reportButton = [this](const engine::GameObject* button, const char* name, bool& reported) {
+            const bool shown = button && button->ActiveInHierarchy();
+            if (shown == reported) return;
+            reported = shown;
+            m_log(std::string("hud button ") + name + (shown ? " shown" : " hidden"));
+        };
+        reportButton(hud->m_btnInteraction.Get(), "BtnInteraction", m_reportedInteraction);
+        reportButton(hud->m_btnInteractionItem.Get(), "BtnInteractionItem", m_reportedInteractionItem);
         std::vector<std::int16_t> pickUp;
         if (hud->m_objItemPopup && hud->m_objItemPopup->ActiveSelf())
             for (const auto& slot : hud->m_SlotList)

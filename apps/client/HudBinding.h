@@ -169,6 +169,7 @@ private:
     bool m_introEnded = false;
     // Which of the input poll's hooks were set here.
     bool m_ownsActiveGameHook = false, m_ownsSpectateHook = false, m_ownsDefenceHook = false;
+    bool m_ownsCameraHooks = false;
 
     // What the log has reported, so that it writes only changes.
     int m_lastVerifiedTick = 0;
@@ -176,6 +177,7 @@ private:
     bool m_reportedMinimap = false;
     std::optional<std::int64_t> m_reportedWatch;
     std::vector<std::int16_t> m_reportedPickUp;
+    bool m_reportedInteraction = false, m_reportedInteractionItem = false;
     std::map<std::int64_t, int> m_reportedHp;
     bool m_reportedResult = false;
 };

@@ -279,6 +279,10 @@ void MatchHost::Observe() {
             if (started) started(game);
             game.Events().Subscribe<sim::EventPlayerAction>(
                 this, [this](const sim::EventPlayerAction& e) { OnPlayerAction(e); });
+            game.Events().Subscribe<sim::EventInteractionObject>(
+                this, [this, &game](const sim::EventInteractionObject& e) {
+                    OnInteraction(static_cast<sim::Frame&>(game.Verified()), e);
+                });
             // The own player's presses as the peers agreed on them, tick by tick.
             game.OnVerifiedTick = [this, slots = game.GetLocalPlayers()](lockstep::Frame& verified) {
                 auto& frame = static_cast<sim::Frame&>(verified);
@@ -300,6 +304,16 @@ void MatchHost::OnPlayerAction(const sim::EventPlayerAction& e) {
     if (RunNetworkManager* session = RunNetworkManager::Instance())
         session->SendPlayerActionInfoReq(e.Entity, e.PID, e.EventScoreIndex,
                                          static_cast<Osvek::NetworkCommon::EActionType>(e.ActionType), value);
+}
+
+void MatchHost::OnInteraction(sim::Frame& verified, const sim::EventInteractionObject& e) {
+    const sim::Agent* agent = verified.TryGet<sim::Agent>(e.PlayerEntity);
+    if (!agent || agent->PID != OwnPID()) return;
+    // A chest or an item ends its interaction with the state None; a door completes when it led on.
+    const char* state = e.InteractionState == sim::QInteractionState::Start      ? "started"
+                        : e.InteractionState == sim::QInteractionState::Complete ? "completed"
+                                                                                 : "ended";
+    m_Log("interaction " + EnumName(e.InteractionType) + " " + state + " room " + std::to_string(e.roomID));
 }
 
 void MatchHost::NoteOutcome(const sim::EventPlayerAction& e, const std::string& value) {

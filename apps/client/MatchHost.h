@@ -18,8 +18,10 @@
 #include "platform/relay/SessionRunner.h"
 
 namespace sim {
+class EventInteractionObject;
 class EventPlayerAction;
-}
+class Frame;
+}  // namespace sim
 
 namespace client::app {
 
@@ -53,6 +55,8 @@ public:
 
 private:
     void OnPlayerAction(const sim::EventPlayerAction& e);
+    // The own player's interactions with chests, dropped items and doors, to the log.
+    void OnInteraction(sim::Frame& verified, const sim::EventInteractionObject& e);
     // Follows how the own player went out and who won, for the match's closing summary line.
     void NoteOutcome(const sim::EventPlayerAction& e, const std::string& value);
     std::string Summary(int rank, bool isGameLeave);

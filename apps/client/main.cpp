@@ -41,6 +41,13 @@ constexpr const char* kFooter =
     "  wait-overlay on|off [SECS]   waits until the touch-blocking overlay is up or down\n"
     "  expect-log TEXT              waits until a log line so far, other than a step's, contains TEXT\n"
     "  wait SECONDS                 lets the client run\n"
+    "  move DIR FOR                 in a match: holds the movement pad towards DIR (up, down, left, right\n"
+    "                               or degrees clockwise from up)\n"
+    "  jump|attack|skill FOR        in a match: taps that HUD button four times a second\n"
+    "  interact FOR                 in a match: taps the interaction button that shows (door, chest,\n"
+    "                               item), else the first entry of the pick-up list\n"
+    "                               FOR: SECONDS, until TEXT (a log line after the step's start; fails\n"
+    "                               when the step's wait runs out) or SECONDS until TEXT (ends early)\n"
     "  quit                         ends the client\n"
     "\n"
     "Exit codes: 0 the script ended or the player quit, 1 a step failed or its wait ran out,\n"
@@ -92,6 +99,8 @@ int main(int argc, char** argv) {
         ->type_name("FILE|STEPS");
     cli.add_option("--log", options.LogFile, "append the log to FILE instead of standard output")
         ->type_name("FILE");
+    cli.add_flag("--verbose", options.Verbose,
+                 "also shows the game's diagnostic lines on the console (a --log file always has them)");
     cli.add_option("--step-timeout", options.StepTimeout, "the longest wait of a script step (default 30)")
         ->check(Seconds())
         ->type_name("SECONDS");

@@ -1216,7 +1216,18 @@ void PanelInGame::BuildTemplate(engine::GameObject& root) {
     }
     engine::GameObject* padObject = ui::build::Child(root, "VirtualPad", {-460, -220, 0});
     menu::Box(*padObject, "Base", {0, 0, 0}, 160, 160, 4, kShade);
-    padObject->AddComponent<UIMoveVirtualPad>();
+    // A press anywhere in the area brings the pad under the finger; the knob follows the drag.
+    engine::GameObject* padArea = ui::build::Child(*padObject, "Area");
+    ui::build::Collider(*padArea, 320, 320);
+    engine::GameObject* padRest = ui::build::Child(*padObject, "Pad");
+    engine::GameObject* knob = ui::build::Child(*padRest, "Center");
+    menu::Box(*knob, "Knob", {0, 0, 0}, 60, 60, 5, kPin);
+    ui::build::Collider(*knob, 80, 80);
+    auto* pad = padObject->AddComponent<UIMoveVirtualPad>();
+    pad->m_objArea = padArea;
+    pad->m_btnJoystick = knob;
+    pad->m_trPad = padRest->GetTransform();
+    pad->m_trCenter = knob->GetTransform();
     padObject->SetActive(false);
     engine::GameObject* friendly = ui::build::Child(root, "FriendlyMatch");
     menu::Button(*friendly, "BtnPlayerList", {-560, 260, 0}, 70, 50, 10, kSettings, "");

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
+
 #include "tests/apps/client/ClientProcesses.h"
 
 namespace {
@@ -103,22 +105,87 @@ TEST(HudProcess, AMatchShowsTheHudFromTheCountDownToTheResultAndTheTappedButtons
     }
 }
 
-TEST(HudProcess, TheExitPopupLeavesTheRunningMatchWithThePlayersReasonAndReturnsToTheLobby) {
-    TempFolder folder("client-hud-exit");
-    Lines lines;
-    // The settings button, its exit, then the exit popup's own exit button on top of it.
-    const std::string script =
-        std::string(kEnterMatch) +
-        "tap BtnDisconnect; tap BtnExit; wait 0.2; tap BtnExit; wait-phase Main 30; quit";
-    ASSERT_EQ(RunClient({"--data", (folder.Path() / "data").string(), "--script", script}, lines, 120s), 0)
-        << Joined(lines);
-    const std::string pid = PidIn(lines, "Main");
-    // The game server confirms the leave with the reason of a player who is still in the match.
-    EXPECT_TRUE(InOrder(lines, {"hud countdown 0", "tap BtnDisconnect", "recv NotifyLeaveUser",
-                                "hud left pid " + pid + " reason 3", "phase Main pid " + pid}))
-        << Joined(lines);
-    EXPECT_FALSE(Has(lines, "phase InGameResult"));
-    EXPECT_EQ(Starting(lines, "hud left pid ").size(), 1u) << "one leave";
+TEST(HudProcess, TheExitPopupLeavesWithThePlayersReasonOrTheSpectatorsAndReturnsToTheLobby) {
+    struct Case {
+        const char* Name;
+        // From the running match to the exit popup's leave.
+        const char* Steps;
+        int Reason;
+        // Whether the client must be back in the lobby: a spectator's leave may cross the end of the
+        // match, which then shows its result first.
+        bool BackInLobby;
+        // The client's options beside the data folder and the script.
+        std::vector<std::string> Options;
+    };
+    const Case cases[] = {
+        // Still in the match: the settings button, its exit, then the exit popup's own exit button.
+        {"player",
+         "tap BtnDisconnect; tap BtnExit; wait 0.2; tap BtnExit; wait-phase Main 30; ",
+         3,
+         true,
+         {"--verbose"}},
+        // Out and watching: the HUD's exit button, then the exit popup's.
+        {"spectator",
+         "expect-log hud watch pid ; tap BtnExit; wait 0.2; tap BtnExit; expect-log hud left pid ; ",
+         8,
+         false,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempFolder folder(std::string("client-hud-exit-") + c.Name);
+        const std::string script = std::string(kEnterMatch) + c.Steps + "quit";
+        test_support::ChildProcess client;
+        // The error stream too: the game's diagnostic lines reach the console only with --verbose.
+        std::vector<std::string> command{"/bin/sh",
+                                         "-c",
+                                         "exec \"$0\" \"$@\" 2>&1",
+                                         CLIENT_EXE,
+                                         "--data",
+                                         (folder.Path() / "data").string(),
+                                         "--step-timeout",
+                                         "90",
+                                         "--script",
+                                         script};
+        command.insert(command.end(), c.Options.begin(), c.Options.end());
+        ASSERT_TRUE(client.Start(command));
+        ASSERT_EQ(client.Wait(In(150s)), 0) << Joined(client.Lines());
+        const Lines lines = ClientLines(client.Lines());
+        const std::string pid = PidIn(lines, "Main");
+        // The game server confirms the leave with the reason the exit popup gave.
+        EXPECT_TRUE(InOrder(lines, {"hud countdown 0", "tap BtnExit", "recv NotifyLeaveUser",
+                                    "hud left pid " + pid + " reason " + std::to_string(c.Reason)}))
+            << Joined(lines);
+        if (c.BackInLobby) {
+            EXPECT_TRUE(InOrder(lines, {"hud left pid " + pid, "phase Main pid " + pid})) << Joined(lines);
+            EXPECT_FALSE(Has(lines, "phase InGameResult"));
+        }
+        EXPECT_EQ(Starting(lines, "hud left pid ").size(), 1u) << "one leave";
+        if (c.Reason == 8) {
+            EXPECT_LT(IndexOf(lines, "event Died pid " + pid + " "), IndexOf(lines, "hud left pid "))
+                << "the spectator was out before it left";
+        } else {
+            EXPECT_FALSE(Has(lines, "event Died pid " + pid + " ")) << "the player left while in the match";
+        }
+        // The game's diagnostic lines keep their level; without --verbose none reaches the console.
+        const bool verbose = !c.Options.empty();
+        EXPECT_EQ(Has(client.Lines(), "[error] MakeAI >> "), verbose) << Joined(client.Lines());
+        EXPECT_EQ(Has(client.Lines(), "[error] "), verbose);
+    }
+}
+
+TEST(HudProcess, TheGamesDiagnosticLinesKeepTheirLevelInTheLogFile) {
+    TempFolder folder("client-hud-log");
+    const fs::path log = folder.Path() / "client.log";
+    test_support::ChildProcess client;
+    ASSERT_TRUE(client.Start({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", CLIENT_EXE, "--data",
+                              (folder.Path() / "data").string(), "--log", log.string(), "--script",
+                              std::string(kEnterMatch) + "quit"}));
+    ASSERT_EQ(client.Wait(In(120s)), 0) << ReadFile(log);
+    const std::string written = ReadFile(log);
+    EXPECT_NE(written.find("client: [error] MakeAI >> "), std::string::npos) << written;
+    EXPECT_NE(written.find("client: hud countdown 0"), std::string::npos) << written;
+    EXPECT_FALSE(Has(client.Lines(), "[error] ")) << Joined(client.Lines());
 }
 
 }  // namespace
