@@ -64,6 +64,7 @@ public:
 
     // ---- State ----
     [[nodiscard]] FrameContext& Context() noexcept { return *m_context; }
+    [[nodiscard]] const FrameContext& Context() const noexcept { return *m_context; }
     [[nodiscard]] int32_t Number() const noexcept { return m_number; }
     void SetNumber(int32_t number) noexcept { m_number = number; }
     [[nodiscard]] bool IsVerified() const noexcept { return m_verified; }
@@ -330,9 +331,8 @@ public:
     /// Makes this frame an exact copy of `source` (which must share the context).
     virtual void CopyFrom(const Frame& source);
     /// The bytes a copy of this frame moves onto a frame of the same entities (a rollback's restore):
-    /// the frame block up to the used rows of the entity tables and the used slots of each pool (less
-    /// the unused part of components that declare one, ComponentOptions::Tail), and the used part of
-    /// the heap.
+    /// the frame block up to the used rows of the entity tables and the used slots of each pool, and
+    /// the used part of the heap.
     [[nodiscard]] size_t CopiedBytes() const noexcept;
     /// The whole frame block, every pool at its full size.
     [[nodiscard]] size_t BlockBytes() const noexcept { return m_blockSize; }

@@ -90,7 +90,8 @@ struct CachedScene {
     std::vector<Suspect> Suspects;
     std::vector<int32_t> SuspectAt;                  // by entity index: 1 + position in Suspects, 0 for none
     std::vector<PlacedFrom> Placed;                  // by entity index
-    std::vector<PhysicsCollider3D> PlacedColliders;  // by entity index, the used bytes where Present
+    std::vector<PhysicsCollider3D> PlacedColliders;  // by entity index, where Present
+    const CompoundParts3D* Compounds = nullptr;      // the run's
 };
 
 struct PhysicsWorld3D {
@@ -153,9 +154,11 @@ void ForEachEntityCollider(const Frame& frame, Visit&& visit) {
 // Every enabled entity collider with a transform, in entity order.
 void GatherEntities(const Frame& frame, PhysicsScene3D& scene) {
     scene.ClearEntities();
+    const CompoundParts3D& compounds = frame.Context().Compounds();
     ForEachEntityCollider(frame, [&](int32_t, EntityRef entity, const PhysicsCollider3D& collider,
                                      const Transform3D& transform, const PhysicsBody3D* body) {
-        scene.AddEntityCollider(entity, collider, transform.Position, transform.Rotation, body);
+        scene.AddEntityCollider(entity, collider, transform.Position, transform.Rotation, body,
+                                collider.Parts(compounds));
     });
 }
 
@@ -174,17 +177,11 @@ static_assert(std::is_standard_layout_v<PhysicsCollider3D> &&
     return differ == 0;
 }
 
-const CountedTail kColliderTail = PhysicsCollider3D::Tail();
-
-// Whether a collider holds the same bytes as the copy it was placed from, in every field that
-// placing reads (a compound's unused parts are left out). Equal bytes mean equal fields; bytes that
-// differ only in padding merely place the collider once more.
+// Whether a collider holds the same bytes as the copy it was placed from. Equal bytes mean equal
+// fields (equal compound parts have one id in the run); bytes that differ only in padding merely place
+// the collider once more.
 bool SameCollider(const PhysicsCollider3D& placed, const PhysicsCollider3D& now) noexcept {
-    const CountedTail& tail = kColliderTail;
-    const auto* a = reinterpret_cast<const uint8_t*>(&placed);
-    const auto* b = reinterpret_cast<const uint8_t*>(&now);
-    const size_t used = tail.UsedBytes(b);
-    return used == tail.UsedBytes(a) && std::memcmp(a, b, used) == 0;
+    return std::memcmp(&placed, &now, sizeof(PhysicsCollider3D)) == 0;
 }
 
 // The parts of a body that placing reads.
@@ -217,8 +214,7 @@ void Record(CachedScene& cache, int32_t index, EntityRef entity, const PhysicsCo
     placed.Present = true;
     placed.Entity = entity;
     std::memcpy(&placed.Transform, &transform, sizeof(Transform3D));
-    std::memcpy(&cache.PlacedColliders[static_cast<size_t>(index)], &collider,
-                kColliderTail.UsedBytes(reinterpret_cast<const uint8_t*>(&collider)));
+    std::memcpy(&cache.PlacedColliders[static_cast<size_t>(index)], &collider, sizeof(PhysicsCollider3D));
     placed.HasBody = body != nullptr;
     placed.Status = body != nullptr ? body->Status : PhysicsBodyStatus::None;
     placed.IsKinematic = body != nullptr && body->IsKinematic;
@@ -235,7 +231,8 @@ void Place(CachedScene& cache, int32_t index, EntityRef entity, const PhysicsCol
         placed.Present = false;
         return;
     }
-    cache.Slot.Scene.SetEntityCollider(entity, *collider, transform->Position, transform->Rotation, body);
+    cache.Slot.Scene.SetEntityCollider(entity, *collider, transform->Position, transform->Rotation, body,
+                                       collider->Parts(*cache.Compounds));
     Record(cache, index, entity, *collider, *transform, body);
 }
 
@@ -322,7 +319,8 @@ void Rebuild(const Frame& frame, CachedScene& cache) {
     ++cache.Build;
     ForEachEntityCollider(frame, [&](int32_t index, EntityRef entity, const PhysicsCollider3D& collider,
                                      const Transform3D& transform, const PhysicsBody3D* body) {
-        scene.AddEntityCollider(entity, collider, transform.Position, transform.Rotation, body);
+        scene.AddEntityCollider(entity, collider, transform.Position, transform.Rotation, body,
+                                collider.Parts(*cache.Compounds));
         Reserve(cache, index);
         Record(cache, index, entity, collider, transform, body);
     });
@@ -370,6 +368,7 @@ PhysicsScene3D& CachedSceneOf(Frame& frame, PhysicsWorld3D& world) {
         cache->Serial = 0;
     }
     cache->LastUse = ++world.Uses;
+    cache->Compounds = &frame.Context().Compounds();
     const TrackedTypes& tracked = Tracked(frame, world);
     const bool newMap = PlaceStatics(frame, cache->Slot);
     PhysicsScene3D& scene = cache->Slot.Scene;
@@ -439,9 +438,7 @@ void Physics3D::RegisterComponents(ComponentRegistry& registry) {
     ComponentOptions tracked;
     tracked.TrackWrites = true;
     registry.Register<Transform3D>("Transform3D", tracked);
-    ComponentOptions collider = tracked;
-    collider.Tail = PhysicsCollider3D::Tail();
-    registry.Register<PhysicsCollider3D>("PhysicsCollider3D", collider);
+    registry.Register<PhysicsCollider3D>("PhysicsCollider3D", tracked);
     registry.Register<PhysicsBody3D>("PhysicsBody3D", tracked);
     registry.Register<CharacterController3D>("CharacterController3D");
     registry.Register<MapEntityLink>("MapEntityLink");
