@@ -32,7 +32,7 @@ void RoomInfo::CalculateRoom(Frame& f, EntityRef entity, const MapInfo& row, FPV
                              FPVector3& moveRoomPos, FP& roomDis, FP& rate, FP& ableSideLength) {
     oriRoomPos = FPVector3::Zero;
     moveRoomPos = FPVector3::Zero;
-    const lockstep::PhysicsCollider3D* collider = f.TryGet<lockstep::PhysicsCollider3D>(entity);
+    const lockstep::PhysicsCollider3D* collider = f.TryGetConst<lockstep::PhysicsCollider3D>(entity);
     Transform3D* transform = f.TryGet<Transform3D>(entity);
     if (!collider || !transform) return;
 
