@@ -177,11 +177,16 @@ static_assert(std::is_standard_layout_v<PhysicsCollider3D> &&
     return differ == 0;
 }
 
-// Whether a collider holds the same bytes as the copy it was placed from. Equal bytes mean equal
-// fields (equal compound parts have one id in the run); bytes that differ only in padding merely place
-// the collider once more.
+// Whether a collider has every field of the copy it was placed from (equal compound parts have one id
+// in the run, so the ids say whether the parts are equal).
 bool SameCollider(const PhysicsCollider3D& placed, const PhysicsCollider3D& now) noexcept {
-    return std::memcmp(&placed, &now, sizeof(PhysicsCollider3D)) == 0;
+    const ColliderShape3D& a = placed.Shape;
+    const ColliderShape3D& b = now.Shape;
+    return placed.Layer == now.Layer && placed.IsTrigger == now.IsTrigger &&
+           placed.Disabled == now.Disabled && a.Type == b.Type && a.CompoundCount == b.CompoundCount &&
+           a.UserTag == b.UserTag && a.CompoundId == b.CompoundId && a.LocalPosition == b.LocalPosition &&
+           a.LocalRotation == b.LocalRotation && a.SphereRadius == b.SphereRadius &&
+           a.BoxExtents == b.BoxExtents;
 }
 
 // The parts of a body that placing reads.
@@ -214,7 +219,7 @@ void Record(CachedScene& cache, int32_t index, EntityRef entity, const PhysicsCo
     placed.Present = true;
     placed.Entity = entity;
     std::memcpy(&placed.Transform, &transform, sizeof(Transform3D));
-    std::memcpy(&cache.PlacedColliders[static_cast<size_t>(index)], &collider, sizeof(PhysicsCollider3D));
+    cache.PlacedColliders[static_cast<size_t>(index)] = collider;
     placed.HasBody = body != nullptr;
     placed.Status = body != nullptr ? body->Status : PhysicsBodyStatus::None;
     placed.IsKinematic = body != nullptr && body->IsKinematic;
