@@ -110,7 +110,7 @@ bool PhysicsScene3D::EntitiesInIndexOrder() const noexcept {
 void PhysicsScene3D::SetEntityCollider(EntityRef entity, const PhysicsCollider3D& collider,
                                        FPVector3 position, FPQuaternion rotation, const PhysicsBody3D* body,
                                        std::span<const CompoundSubShape3D> parts) {
-    WorldPrimitives3D placed;
+    WorldPrimitives3D& placed = m_placed;
     const int count = collider.Disabled ? 0 : PlaceShape(collider.Shape, parts, position, rotation, placed);
     if (count == 0) {
         RemoveEntityCollider(entity.Index);

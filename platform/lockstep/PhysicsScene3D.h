@@ -142,6 +142,9 @@ private:
 
     std::vector<SceneCollider3D> m_colliders;
     std::vector<WorldPrimitive3D> m_primitives;
+    // Where a collider kept in step is placed before it takes its place (kept, so that placing one
+    // does not first initialise room for eight parts).
+    WorldPrimitives3D m_placed;
     size_t m_staticCount = 0;
     size_t m_staticPrimitiveCount = 0;
 
