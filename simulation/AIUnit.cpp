@@ -242,7 +242,7 @@ void AIUnit::StartState_Chase(Frame& f) {
 void AIUnit::StartState_RunOut(Frame& f) {
     const Agent* agent = f.TryGet<Agent>(SelfEntity);
     const uint8_t room = agent ? agent->RoomID : 0;
-    const Transform3D* transform = f.TryGet<Transform3D>(SelfEntity);
+    const Transform3D* transform = f.TryGetConst<Transform3D>(SelfEntity);
     const FPVector3 from =
         transform ? transform->Position : RoomCheck::GetNodePos(f, room, TargetNodeIndex, false);
     const AIDefine& ai = f.Run().AI;
@@ -358,7 +358,7 @@ FP AIUnit::SteerTowards(FPVector3 from, FPVector3 to) {
 
 void AIUnit::UpdateState(Frame& f) {
     const Agent* agent = f.TryGet<Agent>(SelfEntity);
-    const Transform3D* transform = f.TryGet<Transform3D>(SelfEntity);
+    const Transform3D* transform = f.TryGetConst<Transform3D>(SelfEntity);
     switch (currState) {
         case AIMoveStateType::Chase: {
             if (TargetEntity == EntityRef::None || !agent ||
@@ -367,7 +367,7 @@ void AIUnit::UpdateState(Frame& f) {
                 ChangeState(f, AIMoveStateType::Idle);
                 return;
             }
-            const Transform3D* target = f.TryGet<Transform3D>(TargetEntity);
+            const Transform3D* target = f.TryGetConst<Transform3D>(TargetEntity);
             if (!transform || !target) return;
             if (SteerTowards(transform->Position, target->Position) <= ApproachLength) {
                 MoveDir = FPVector2::Zero;
@@ -461,12 +461,12 @@ EntityRef AIUnit::FindTarget(Frame& f, uint8_t roomId) {
     switch (rule) {
         case QFindTargetType::NearestAll:
         case QFindTargetType::Nearest: {
-            const Transform3D* self = f.TryGet<Transform3D>(SelfEntity);
+            const Transform3D* self = f.TryGetConst<Transform3D>(SelfEntity);
             if (!self) return EntityRef::None;
             EntityRef best = EntityRef::None;
             FP bestDistance = FP::UseableMax;
             for (EntityRef e : candidates) {
-                const Transform3D* t = f.TryGet<Transform3D>(e);
+                const Transform3D* t = f.TryGetConst<Transform3D>(e);
                 if (!t) continue;
                 const FP dx = t->Position.X - self->Position.X;
                 const FP dz = t->Position.Z - self->Position.Z;
@@ -563,7 +563,7 @@ void AIUnit::CheckAttackRangeToBall(Frame& f, FPVector3 botPosition, Agent& agen
                 bool inReach = false;
                 if (TargetEntity == EntityRef::None) {
                     inReach = d2 <= range * range;
-                } else if (const Transform3D* target = f.TryGet<Transform3D>(TargetEntity)) {
+                } else if (const Transform3D* target = f.TryGetConst<Transform3D>(TargetEntity)) {
                     const FP reach = range * kForceFieldReach;
                     inReach = FPVector3::DistanceSquared(target->Position, ballPosition) <= reach * reach;
                 }

@@ -214,7 +214,7 @@ void Agent::SetAgentState(Frame& f, EntityRef entity, QAgentState state, FP time
 
 void Agent::Respawn(Frame& f, AgentFilter& filter) {
     if (SpawnPointEntity == EntityRef{} || !f.Has<PlayerSpawnPoint>(SpawnPointEntity)) return;
-    const Transform3D* point = f.TryGet<Transform3D>(SpawnPointEntity);
+    const Transform3D* point = f.TryGetConst<Transform3D>(SpawnPointEntity);
     if (!point || !filter.Move) return;
     filter.Move->RespawnInit(f, filter.Entity, point->Position, point->Rotation, false);
 }
@@ -370,7 +370,7 @@ void Agent::OutRange(Frame& f, EntityRef entity, bool isWater) {
         return;
     if (PlayerMove* move = f.TryGet<PlayerMove>(entity)) move->OutRange(f, entity);
     if (isWater) {
-        if (const Transform3D* transform = f.TryGet<Transform3D>(entity))
+        if (const Transform3D* transform = f.TryGetConst<Transform3D>(entity))
             f.Events.EffectEvent(transform->Position, QEffectTypes::Water, entity, false, RoomID);
     }
     SetDie(f, entity, EntityRef{}, false);

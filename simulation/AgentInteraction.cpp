@@ -118,7 +118,7 @@ void Agent::CompleteInteractionTime(Frame& f, EntityRef entity, const Transform3
                 if (!box->IsComplete()) offer(boxItem);
                 if (located) {
                     f.ForEach<DropInGameItem>([&](EntityRef e, DropInGameItem& item) {
-                        const Transform3D* at = f.TryGet<Transform3D>(e);
+                        const Transform3D* at = f.TryGetConst<Transform3D>(e);
                         if (item.UniqueIndex != boxItem && at && WithinOffer(at->Position, position))
                             offer(item.UniqueIndex);
                     });
@@ -139,12 +139,12 @@ void Agent::CompleteInteractionTime(Frame& f, EntityRef entity, const Transform3
                 offer(itemIndex);
                 if (located) {
                     f.ForEach<DropInGameItem>([&](EntityRef e, DropInGameItem& item) {
-                        const Transform3D* at = f.TryGet<Transform3D>(e);
+                        const Transform3D* at = f.TryGetConst<Transform3D>(e);
                         if (e != pickedEntity && at && WithinOffer(at->Position, position))
                             offer(item.UniqueIndex);
                     });
                     f.ForEach<ItemBox>([&](EntityRef e, ItemBox& box) {
-                        const Transform3D* at = f.TryGet<Transform3D>(e);
+                        const Transform3D* at = f.TryGetConst<Transform3D>(e);
                         if (box.UniqueItemIndex == itemIndex || !at || !WithinOffer(at->Position, position))
                             return;
                         box.ChestOpen(f, entity);

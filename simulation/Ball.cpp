@@ -51,7 +51,7 @@ FPVector3 FlightStep(FPVector3 p, FPVector3 forward, FP speed, FP dt) {
 
 void Ball::Initialize(Frame& f, EntityRef entity, uint8_t roomID) {
     if (Transform3D* transform = f.TryGet<Transform3D>(entity)) {
-        if (const Transform3D* point = f.TryGet<Transform3D>(RoomCheck::GetBallSpawnPoint(f, roomID)))
+        if (const Transform3D* point = f.TryGetConst<Transform3D>(RoomCheck::GetBallSpawnPoint(f, roomID)))
             SpawnStartPos = point->Position;
         transform->Position = {SpawnStartPos.X, kHiddenHeight, SpawnStartPos.Z};
     }
@@ -199,7 +199,7 @@ void Ball::Fly(Frame& f, Transform3D& transform) {
         Retarget(f, transform);
         return;
     }
-    const Transform3D* target = f.TryGet<Transform3D>(TargetEntity);
+    const Transform3D* target = f.TryGetConst<Transform3D>(TargetEntity);
     if (agent->RoomID != RoomID || !target) {
         CurrSpeed += rules.BallTimeAddSpeed * dt;
         Retarget(f, transform);
@@ -327,7 +327,7 @@ void Ball::FindNextTarget(Frame& f, EntityRef prevTarget, QSkillTypes skillType,
     if (prevTarget == EntityRef::None) {
         FindTarget(f);
         if (transform) {
-            if (const Transform3D* target = f.TryGet<Transform3D>(TargetEntity))
+            if (const Transform3D* target = f.TryGetConst<Transform3D>(TargetEntity))
                 LookAt(*transform, target->Position);
         }
         if (isSpeedUp) SetSpeed(f, false);
@@ -350,7 +350,7 @@ void Ball::FindNextTarget(Frame& f, EntityRef prevTarget, QSkillTypes skillType,
     // Looks at the new target, or home when there is none.
     auto lookAtTarget = [&]() {
         if (!transform) return;
-        const Transform3D* target = f.TryGet<Transform3D>(TargetEntity);
+        const Transform3D* target = f.TryGetConst<Transform3D>(TargetEntity);
         LookAt(*transform, target ? target->Position : SpawnDestPos);
     };
     if (previous && previous->AgentType == QAgentType::Player) {
@@ -358,7 +358,7 @@ void Ball::FindNextTarget(Frame& f, EntityRef prevTarget, QSkillTypes skillType,
             FindTarget(f);
             lookAtTarget();
         } else {
-            if (const Transform3D* sender = f.TryGet<Transform3D>(prevTarget))
+            if (const Transform3D* sender = f.TryGetConst<Transform3D>(prevTarget))
                 FindClosestPointOnLine(f, sender->Position, previous->CamDir, RoomID);
             else
                 FindTarget(f);
@@ -405,7 +405,7 @@ void Ball::FixedTarget(Frame& f, EntityRef target) {
     PrevEntity = TargetEntity;
     TargetEntity = target;
     Transform3D* self = f.TryGet<Transform3D>(SelfEntity);
-    const Transform3D* other = f.TryGet<Transform3D>(target);
+    const Transform3D* other = f.TryGetConst<Transform3D>(target);
     if (self && other) LookAt(*self, other->Position);
 }
 

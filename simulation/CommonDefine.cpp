@@ -99,7 +99,7 @@ EntityRef CommonDefine::FindClosestPointOnLine(Frame& f, FPVector3 startPos, FPV
     bool chosen = false;
     for (EntityRef agent : RoomCheck::GetRoomPlayers(f, roomID)) {
         if (agent == prevTarget) continue;
-        const Transform3D* transform = f.TryGet<Transform3D>(agent);
+        const Transform3D* transform = f.TryGetConst<Transform3D>(agent);
         if (!transform) continue;
         FPVector3 point = transform->Position;
         point.Y += OriPlayerRadius;

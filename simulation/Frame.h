@@ -95,6 +95,12 @@ public:
     T* TryGet(EntityRef e) {
         return GetPointer<T>(e);
     }
+    // The same for reading only: the entity is not noted as written, so the physics does not look at
+    // it again before its next query.
+    template <class T>
+    const T* TryGetConst(EntityRef e) const {
+        return GetPointer<T>(e);
+    }
     template <class T>
     T* TryGetSingleton() {
         static_assert(IsSingleton<T>);

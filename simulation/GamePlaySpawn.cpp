@@ -114,7 +114,7 @@ bool GamePlay::SetPlayerSpawnPosition(Frame& f, EntityRef entity, Agent* agent, 
         const EntityRef point = f.Run().IsTutorialMatch
                                     ? RoomCheck::GetTutorialPlayerSpawnPointEntity(f, room, *agent)
                                     : RoomCheck::GetRandomPlayerSpawnPointEntity(f, room);
-        if (const Transform3D* spawn = f.TryGet<Transform3D>(point)) {
+        if (const Transform3D* spawn = f.TryGetConst<Transform3D>(point)) {
             position = spawn->Position;
             rotation = spawn->Rotation;
             agent->SetSpawnPoint(room, point);

@@ -165,7 +165,7 @@ int32_t ItemManager::CreateItemBox(Frame& f) {
             box->SpawnItemBox(f);
         }
         Transform3D* at = f.TryGet<Transform3D>(chest);
-        const Transform3D* from = f.TryGet<Transform3D>(point);
+        const Transform3D* from = f.TryGetConst<Transform3D>(point);
         if (at && from) {
             at->Position = from->Position;
             at->Rotation = from->Rotation;
@@ -254,7 +254,7 @@ EntityRef ItemManager::CreateDropInGameItem(Frame& f, const EquipInGameItem& ite
     }
 
     Transform3D* at = f.TryGet<Transform3D>(drop);
-    const Transform3D* owner = f.TryGet<Transform3D>(player);
+    const Transform3D* owner = f.TryGetConst<Transform3D>(player);
     if (at && owner) {
         const FPVector3 from = owner->Position;
         if (from.Y <= FP::Zero) {
@@ -406,7 +406,7 @@ bool ItemManager::FindGainableItem(Frame& f, uint8_t roomId, const Agent& agent,
         return false;
     }
 
-    const Transform3D* transform = f.TryGet<Transform3D>(chosen->Entity);
+    const Transform3D* transform = f.TryGetConst<Transform3D>(chosen->Entity);
     if (!transform) return false;
     const int32_t key = static_cast<int32_t>(chosen->Record.ItemType);
     const FP equipped = ValueOr0(kind == QItemTargetValueType::HP ? hpMap : attackMap, key);

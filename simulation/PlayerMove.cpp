@@ -488,7 +488,7 @@ void PlayerMove::RespawnInit(Frame& f, EntityRef entity, FPVector3 position, FPQ
 }
 
 void PlayerMove::PlayerDie(Frame& f, EntityRef entity) {
-    if (const Transform3D* transform = f.TryGet<Transform3D>(entity))
+    if (const Transform3D* transform = f.TryGetConst<Transform3D>(entity))
         f.Events.EffectEvent(transform->Position, QEffectTypes::Die, entity, false, RoomID);
     InitState(f, entity, false, true, false, false);
     OnColliderEnabled(f, entity, false);
@@ -546,13 +546,13 @@ void PlayerMove::TelelportPlayerToClosestRoom(Frame& f) {
     if (!doorList || doorList->empty()) return;
     const std::vector<EntityRef>& doors = *doorList;
     Agent* agent = f.TryGet<Agent>(SelfEntity);
-    const Transform3D* self = f.TryGet<Transform3D>(SelfEntity);
+    const Transform3D* self = f.TryGetConst<Transform3D>(SelfEntity);
 
     int best = -1;
     FP bestAngle = FP::MaxValue;
     const FPVector3 camera = Flat(InputData.CamDirection);
     for (size_t i = 0; i < doors.size(); ++i) {
-        const Transform3D* door = f.TryGet<Transform3D>(doors[i]);
+        const Transform3D* door = f.TryGetConst<Transform3D>(doors[i]);
         if (!f.Has<TeleportRoom>(doors[i]) || !door || !agent || !self) continue;
         const FPVector3 toDoor = (door->Position - self->Position).Normalized();
         const FP angle = FPVector3::Angle(camera, Flat(toDoor));
@@ -634,7 +634,7 @@ void PlayerMove::PushPlayer(Frame& f, EntityRef entity, FPVector3 velocity) {
 }
 
 bool PlayerMove::CheckHeadObstacle(Frame& f, EntityRef entity) {
-    const Transform3D* transform = f.TryGet<Transform3D>(entity);
+    const Transform3D* transform = f.TryGetConst<Transform3D>(entity);
     if (!transform) return false;
     const auto& common = f.Run().Common;
     const FP raise = common.OriPlayerRadius * 2 - common.OriDoubleJumpPlayerRadius;

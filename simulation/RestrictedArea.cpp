@@ -52,7 +52,7 @@ void RestrictedArea::Initialize(Frame& f, EntityRef entity, uint8_t x, uint8_t y
         const FPVector3 middle{Whole(x) * roomSize * FP::_0_5, FP::Zero, Whole(y) * roomSize * FP::_0_5};
         FP best = kNever;
         for (const auto& [id, room] : registry.DicRoomInfos) {
-            const Transform3D* roomTransform = f.TryGet<Transform3D>(room);
+            const Transform3D* roomTransform = f.TryGetConst<Transform3D>(room);
             if (!roomTransform) continue;
             roomPositions.push_back(roomTransform->Position);
             const FP distance = FPVector3::DistanceSquared(roomTransform->Position, middle);
@@ -67,7 +67,7 @@ void RestrictedArea::Initialize(Frame& f, EntityRef entity, uint8_t x, uint8_t y
         if (!candidates.empty()) {
             const int32_t k = f.RNG().Next(0, static_cast<int32_t>(candidates.size()));
             const EntityRef room = RoomCheck::GetRoomInfoEntity(f, candidates[static_cast<size_t>(k)]);
-            if (const Transform3D* roomTransform = f.TryGet<Transform3D>(room))
+            if (const Transform3D* roomTransform = f.TryGetConst<Transform3D>(room))
                 CurrPos = roomTransform->Position;
         }
         transform->Position = CurrPos;
@@ -222,7 +222,7 @@ void RestrictedArea::UpdatePlayerDamage(Frame& f, EntityRef entity) {
             list.RemoveAt(i);
             continue;
         }
-        const Transform3D* transform = f.TryGet<Transform3D>(info.PlayerEntity);
+        const Transform3D* transform = f.TryGetConst<Transform3D>(info.PlayerEntity);
         if (!transform) continue;
         FP time = FP::Zero;
         if (agent->AgentState == QAgentState::Alive &&

@@ -32,18 +32,19 @@ void RoomInfo::CalculateRoom(Frame& f, EntityRef entity, const MapInfo& row, FPV
                              FPVector3& moveRoomPos, FP& roomDis, FP& rate, FP& ableSideLength) {
     oriRoomPos = FPVector3::Zero;
     moveRoomPos = FPVector3::Zero;
-    const lockstep::PhysicsCollider3D* collider = f.TryGet<lockstep::PhysicsCollider3D>(entity);
+    const lockstep::PhysicsCollider3D* collider = f.TryGetConst<lockstep::PhysicsCollider3D>(entity);
     Transform3D* transform = f.TryGet<Transform3D>(entity);
     if (!collider || !transform) return;
 
-    const lockstep::Shape3D& shape = collider->Shape;
+    const lockstep::ColliderShape3D& shape = collider->Shape;
+    const std::span<const lockstep::CompoundSubShape3D> parts = collider->Parts(f.Context().Compounds());
     IsDoorCalculate = shape.Type == lockstep::Shape3DType::Compound;
     FPVector3 mainOffset = shape.LocalPosition;
     OriExtents = shape.BoxExtents;
     if (IsDoorCalculate) {
-        const bool hasMain = shape.CompoundCount > 0;
-        mainOffset = hasMain ? shape.Compound[0].LocalPosition : FPVector3::Zero;
-        OriExtents = hasMain ? shape.Compound[0].BoxExtents : FPVector3::Zero;
+        const bool hasMain = !parts.empty();
+        mainOffset = hasMain ? parts[0].LocalPosition : FPVector3::Zero;
+        OriExtents = hasMain ? parts[0].BoxExtents : FPVector3::Zero;
     }
 
     CommonDefine& common = f.Run().Common;
@@ -60,9 +61,9 @@ void RoomInfo::CalculateRoom(Frame& f, EntityRef entity, const MapInfo& row, FPV
     CurrPosition = moveRoomPos + mainOffset;
     CalculateExtents = OriExtents;
     if (IsDoorCalculate) {
-        for (int side = 1; side <= 4 && side < shape.CompoundCount; ++side) {
-            DoorOffset(side) = shape.Compound[static_cast<size_t>(side)].LocalPosition;
-            DoorExtents(side) = shape.Compound[static_cast<size_t>(side)].BoxExtents;
+        for (int side = 1; side <= 4 && static_cast<size_t>(side) < parts.size(); ++side) {
+            DoorOffset(side) = parts[static_cast<size_t>(side)].LocalPosition;
+            DoorExtents(side) = parts[static_cast<size_t>(side)].BoxExtents;
         }
     }
     ableSideLength = PlayableSideLength;

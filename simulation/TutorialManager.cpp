@@ -109,7 +109,7 @@ void TutorialManager::UpdatePractice(Frame& f) {
 
     Ball* ball = RoomCheck::GetRoomBall(f, agents.Player->RoomID);
     if (!ball) return;
-    const Transform3D* playerTransform = f.TryGet<Transform3D>(agents.Player->SelfEntity);
+    const Transform3D* playerTransform = f.TryGetConst<Transform3D>(agents.Player->SelfEntity);
     Transform3D* ballTransform = f.TryGet<Transform3D>(ball->SelfEntity);
     if (!playerTransform || !ballTransform) return;
 

@@ -70,7 +70,7 @@ struct World {
         transform.Position = FPVector3{FP::FromInt(slot * 4 - 30), FP::Zero, FP::Zero};
         frame->Add<lockstep::Transform3D>(e, transform);
         lockstep::PhysicsCollider3D collider;
-        collider.Shape = lockstep::Shape3D::CreateSphere(FP::FromRaw(61014), FPVector3{}, 7);
+        collider.SetShape(lockstep::Shape3D::CreateSphere(FP::FromRaw(61014), FPVector3{}, 7));
         collider.Layer = 1;
         frame->Add<lockstep::PhysicsCollider3D>(e, collider);
         lockstep::PhysicsBody3D body;

@@ -73,7 +73,7 @@ std::shared_ptr<Map> RoomMap() {
         auto t = std::make_shared<Transform3D_Prototype>();
         t->Position = at;
         auto c = std::make_shared<PhysicsCollider3D_Prototype>();
-        c->Value.Shape = shape;
+        c->Shape = shape;
         c->Value.IsTrigger = true;
         e.Components = {t, c};
         return e;
@@ -157,7 +157,7 @@ struct Room {
             t.Position = centre + V(-20 + (i % 4) * 12, 0, -20 + (i / 4) * 12);
             F->Add(e, t);
             PhysicsCollider3D c;
-            c.Shape = Shape3D::CreateSphere(kcc->Radius, kcc->Offset, 7);
+            c.SetShape(Shape3D::CreateSphere(kcc->Radius, kcc->Offset, 7));
             c.Layer = 1;
             F->Add(e, c);
             PhysicsBody3D b;
@@ -174,7 +174,7 @@ struct Room {
         t.Position = centre + V(0, 1, 0);
         F->Add(ball, t);
         PhysicsCollider3D c;
-        c.Shape = Shape3D::CreateSphere(Half(), physics::Zero3(), 2);
+        c.SetShape(Shape3D::CreateSphere(Half(), physics::Zero3(), 2));
         c.IsTrigger = true;
         F->Add(ball, c);
         // Settle everyone on the floor and give the contact set its steady content.

@@ -106,6 +106,11 @@ public:
             }
             registry->m_Entries.push_back(std::move(entry));
         }
+        registry->m_DenseMethods.assign(registry->m_DenseSlots.size(), nullptr);
+        for (std::size_t id = 0; id < registry->m_DenseSlots.size(); ++id) {
+            const std::uint16_t slot = registry->m_DenseSlots[id];
+            if (slot != 0) registry->m_DenseMethods[id] = registry->m_Entries[slot - 1u].Method.get();
+        }
         return registry;
     }
 
@@ -196,7 +201,8 @@ const CProtocolMethodManager::Entry* CProtocolMethodManager::FindEntry(
     return it == m_SparseSlots.end() || it->first != value ? nullptr : &m_Entries[it->second];
 }
 
-const CProtocolMethod* CProtocolMethodManager::FindProtocolMethod(EProtocolID protocolID) const noexcept {
+const CProtocolMethod* CProtocolMethodManager::FindSparseProtocolMethod(
+    EProtocolID protocolID) const noexcept {
     const Entry* entry = FindEntry(protocolID);
     return entry == nullptr ? nullptr : entry->Method.get();
 }

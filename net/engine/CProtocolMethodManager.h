@@ -42,7 +42,12 @@ public:
     [[nodiscard]] static Ptr Create(const CProtocolAssembly& externalAssembly);
 
     /// The handler of an id: ids above 998 from the contents handlers, the others from the system ones.
-    [[nodiscard]] const CProtocolMethod* FindProtocolMethod(EProtocolID protocolID) const noexcept;
+    /// A dense id costs one indexed load: every received frame asks.
+    [[nodiscard]] const CProtocolMethod* FindProtocolMethod(EProtocolID protocolID) const noexcept {
+        const auto value = static_cast<std::uint32_t>(ToInt(protocolID));
+        if (value < m_DenseMethods.size()) return m_DenseMethods[value];
+        return FindSparseProtocolMethod(protocolID);
+    }
     /// The registered name ("Definer.Field"), or the empty text.
     [[nodiscard]] const std::string& FindProtocolName(EProtocolID protocolID) const noexcept;
     /// True for every id below 999, else whether the id was declared UnReSendable.
@@ -67,12 +72,15 @@ private:
 
     CProtocolMethodManager() = default;
     [[nodiscard]] const Entry* FindEntry(EProtocolID protocolID) const noexcept;
+    [[nodiscard]] const CProtocolMethod* FindSparseProtocolMethod(EProtocolID protocolID) const noexcept;
 
     // Ids are dense below 2^16 (system ids and the game's): a slot per id there, holding the entry's
     // index plus one; the few ids above (the bulk message) sit in a short sorted list.
     static constexpr std::int32_t kDenseLimit = 1 << 16;
     std::vector<Entry> m_Entries;
     std::vector<std::uint16_t> m_DenseSlots;
+    // The handler of each dense id (null for none), by id.
+    std::vector<const CProtocolMethod*> m_DenseMethods;
     std::vector<std::pair<std::int32_t, std::uint32_t>> m_SparseSlots;
 };
 

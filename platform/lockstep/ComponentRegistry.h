@@ -34,22 +34,6 @@ using ComponentHook = void (*)(Frame& frame, EntityRef entity, void* component);
 using ValueSerializer = void (*)(void* value, FrameSerializer& s);
 using ValuePrinter = void (*)(const void* value, std::string& out);
 
-/// A component type that ends in a fixed array of which only the first `count` elements are used,
-/// the count being a byte of the type: where the count and the array are, and the array's element
-/// size and length. ElementBytes 0 means the type has no such tail.
-struct CountedTail {
-    uint32_t CountOffset = 0;
-    uint32_t ArrayOffset = 0;
-    uint32_t ElementBytes = 0;
-    uint32_t MaxCount = 0;
-
-    /// The component's bytes up to the end of its used elements.
-    [[nodiscard]] size_t UsedBytes(const uint8_t* component) const noexcept {
-        const uint32_t count = component[CountOffset] < MaxCount ? component[CountOffset] : MaxCount;
-        return static_cast<size_t>(ArrayOffset) + static_cast<size_t>(count) * ElementBytes;
-    }
-};
-
 struct ComponentOptions {
     /// At most one per frame, reached through the singleton accessors.
     bool Singleton = false;
@@ -66,10 +50,6 @@ struct ComponentOptions {
     /// The frame notes every entity whose component of this type is added, removed or handed out
     /// for writing (Frame::TouchedEntities), for caches kept outside the frame.
     bool TrackWrites = false;
-    /// For a type whose unused array elements are the same in every live component: the tail. A
-    /// frame copy over a live component of the type then moves only its used part (and the whole
-    /// component into a slot that is not live).
-    CountedTail Tail;
 };
 
 struct ComponentTypeInfo {

@@ -520,36 +520,14 @@ void Frame::CopyFrom(const Frame& source) {
 // rows of the entities ever used and the slots up to the highest live one of each pool. What lies
 // past them is zero in every frame (a freed slot or row is cleared), so taking the larger of the two
 // frames' used parts from the source clears what only this frame used, and the result is the source's
-// block byte for byte. Of a component type with a counted tail, a copy over a live component moves
-// only the used part, since the unused elements are the same in both.
+// block byte for byte.
 void Frame::CopyBlockFrom(const Frame& source) {
     const ComponentRegistry& reg = *m_registry;
-    // The slots first, while this frame's own tables still say which of its slots are live.
     for (int id = 0; id < reg.Count(); ++id) {
         const ComponentTypeInfo& t = reg.Info(id);
         const int32_t slots = std::max(source.Pool(t).Used, Pool(t).Used);
-        const size_t size = t.Size;
-        const CountedTail& tail = t.Options.Tail;
-        if (tail.ElementBytes == 0) {
-            std::memcpy(SlotData(t, 0), source.SlotData(t, 0), size * static_cast<size_t>(slots));
-            continue;
-        }
-        const uint64_t* from = source.SlotBits(t);
-        const uint64_t* own = SlotBits(t);
-        for (int32_t w = 0; w < (slots + 63) / 64; ++w) {
-            for (uint64_t any = from[w] | own[w]; any != 0; any &= any - 1) {
-                const int bit = __builtin_ctzll(any);
-                uint8_t* to = SlotData(t, w * 64 + bit);
-                const uint8_t* in = source.SlotData(t, w * 64 + bit);
-                if (((from[w] >> bit) & 1) == 0) {
-                    std::memset(to, 0, size);
-                } else {
-                    const size_t moved =
-                        ((own[w] >> bit) & 1) != 0 ? std::max(tail.UsedBytes(in), tail.UsedBytes(to)) : size;
-                    std::memcpy(to, in, moved);
-                }
-            }
-        }
+        std::memcpy(SlotData(t, 0), source.SlotData(t, 0),
+                    static_cast<size_t>(t.Size) * static_cast<size_t>(slots));
     }
     const size_t rows = static_cast<size_t>(std::max(source.Meta().UsedRange, Meta().UsedRange));
     const size_t headers = reg.EntityHeadersOffset();
@@ -567,20 +545,10 @@ size_t Frame::CopiedBytes() const noexcept {
                    sizeof(uint16_t) * static_cast<size_t>(m_mapColumns) * rows;
     for (int id = 0; id < reg.Count(); ++id) {
         const ComponentTypeInfo& t = reg.Info(id);
-        const CountedTail& tail = t.Options.Tail;
-        if (tail.ElementBytes == 0) {
-            bytes += static_cast<size_t>(t.Size) * static_cast<size_t>(Pool(t).Used);
-            continue;
-        }
-        const uint64_t* bits = SlotBits(t);
-        for (int32_t w = 0; w < t.SlotWords; ++w) {
-            for (uint64_t live = bits[w]; live != 0; live &= live - 1)
-                bytes += tail.UsedBytes(SlotData(t, w * 64 + __builtin_ctzll(live)));
-        }
+        bytes += static_cast<size_t>(t.Size) * static_cast<size_t>(Pool(t).Used);
     }
     return bytes + m_heap.UsedBytes();
 }
-
 std::string Frame::DumpFrame(int flags) {
     std::string out;
     out += (flags & DumpFlags::NoIsVerified)

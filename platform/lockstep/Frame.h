@@ -64,6 +64,7 @@ public:
 
     // ---- State ----
     [[nodiscard]] FrameContext& Context() noexcept { return *m_context; }
+    [[nodiscard]] const FrameContext& Context() const noexcept { return *m_context; }
     [[nodiscard]] int32_t Number() const noexcept { return m_number; }
     void SetNumber(int32_t number) noexcept { m_number = number; }
     [[nodiscard]] bool IsVerified() const noexcept { return m_verified; }
@@ -330,9 +331,8 @@ public:
     /// Makes this frame an exact copy of `source` (which must share the context).
     virtual void CopyFrom(const Frame& source);
     /// The bytes a copy of this frame moves onto a frame of the same entities (a rollback's restore):
-    /// the frame block up to the used rows of the entity tables and the used slots of each pool (less
-    /// the unused part of components that declare one, ComponentOptions::Tail), and the used part of
-    /// the heap.
+    /// the frame block up to the used rows of the entity tables and the used slots of each pool, and
+    /// the used part of the heap.
     [[nodiscard]] size_t CopiedBytes() const noexcept;
     /// The whole frame block, every pool at its full size.
     [[nodiscard]] size_t BlockBytes() const noexcept { return m_blockSize; }
@@ -481,10 +481,11 @@ public:
     Filter(Frame& frame, ComponentSet without, ComponentSet with)
         : m_frame(&frame), m_ids{frame.IdOf<Ts>()...}, m_without(without), m_with(with) {
         m_hasSets = !(without == ComponentSet{}) || !(with == ComponentSet{});
-        for (int id : m_ids) {
-            if (frame.TypeInfo(id) == nullptr) return;  // an unregistered type matches nothing
+        for (size_t i = 0; i < m_ids.size(); ++i) {
+            m_infos[i] = frame.TypeInfo(m_ids[i]);
+            if (m_infos[i] == nullptr) return;  // an unregistered type matches nothing
         }
-        m_primary = frame.TypeInfo(m_ids[0]);
+        m_primary = m_infos[0];
         // Entities made after the filter began are not visited, so the used range bounds it.
         m_words = (frame.Meta().UsedRange + 63) / 64;
         const uint64_t* bits = frame.EntityBits(*m_primary);
@@ -512,11 +513,20 @@ public:
             int bit = __builtin_ctzll(pending);
             m_bit = bit + 1;
             const int32_t index = m_word * 64 + bit;
+            // A component is only ever held by a live entity; its slots are looked up once here.
+            if ((m_frame->m_headers[index].Flags & Frame::kAlive) == 0) continue;
+            std::array<int32_t, sizeof...(Ts)> slots;
+            bool all = true;
+            for (size_t i = 0; i < slots.size() && all; ++i) {
+                slots[i] = m_frame->FindSlot(*m_infos[i], index);
+                all = slots[i] >= 0;
+            }
+            if (!all) continue;
             EntityRef e{index, m_frame->m_headers[index].Version};
-            if (!Matches(e)) continue;
+            if (m_hasSets && !MatchesSets(e)) continue;
             if (entity) *entity = e;
             size_t i = 0;
-            ((Assign(components, static_cast<Ts*>(m_frame->GetPointer(e, m_ids[i++])))), ...);
+            ((Assign(components, static_cast<Ts*>(Hand(i++, index, slots)))), ...);
             return true;
         }
         return false;
@@ -527,11 +537,12 @@ private:
     static void Assign(T** out, T* value) {
         if (out) *out = value;
     }
-    bool Matches(EntityRef e) const {
-        for (size_t i = 1; i < m_ids.size(); ++i) {
-            if (!m_frame->Has(e, m_ids[i])) return false;
-        }
-        if (!m_hasSets) return true;
+    // The component i of the entity in its slot, noted as handed out as GetPointer notes it.
+    void* Hand(size_t i, int32_t index, const std::array<int32_t, sizeof...(Ts)>& slots) {
+        m_frame->NoteTouched(*m_infos[i], m_ids[i], index);
+        return m_frame->SlotData(*m_infos[i], slots[i]);
+    }
+    bool MatchesSets(EntityRef e) const {
         // Only the ids in the sets, word by word; ids past the registered types are ignored.
         const int count = m_frame->m_context->Components().Count();
         for (int w = 0; w < ComponentSet::Words && w * 64 < count; ++w) {
@@ -548,6 +559,7 @@ private:
 
     Frame* m_frame;
     std::array<int, sizeof...(Ts)> m_ids;
+    std::array<const ComponentTypeInfo*, sizeof...(Ts)> m_infos{};
     ComponentSet m_without;
     ComponentSet m_with;
     bool m_hasSets = false;

@@ -11,6 +11,7 @@
 #include "platform/lockstep/AssetDatabase.h"
 #include "platform/lockstep/BitStream.h"
 #include "platform/lockstep/ComponentRegistry.h"
+#include "platform/lockstep/CompoundParts3D.h"
 #include "platform/lockstep/DeterministicCommand.h"
 #include "platform/lockstep/EventBase.h"
 #include "platform/lockstep/SystemBase.h"
@@ -45,6 +46,9 @@ public:
     [[nodiscard]] EventQueue& Events() noexcept { return m_events; }
     [[nodiscard]] AssetDatabase& Assets() noexcept { return m_assets; }
     [[nodiscard]] const SystemPipeline& Systems() const noexcept { return m_systems; }
+    /// The compound parts of the run's entity colliders.
+    [[nodiscard]] CompoundParts3D& Compounds() noexcept { return m_compounds; }
+    [[nodiscard]] const CompoundParts3D& Compounds() const noexcept { return m_compounds; }
 
     /// Sets the pipeline (before the first frame is made).
     void SetSystems(std::vector<std::unique_ptr<SystemBase>> roots) {
@@ -82,6 +86,7 @@ private:
     EventQueue m_events;
     AssetDatabase m_assets;
     SystemPipeline m_systems;
+    CompoundParts3D m_compounds;
     std::function<std::unique_ptr<Frame>(FrameContext&)> m_factory;
     std::function<void(FrameContext&)> m_layoutHook;
     std::unordered_map<uint32_t, std::shared_ptr<void>> m_runState;

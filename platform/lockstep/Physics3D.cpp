@@ -90,7 +90,8 @@ struct CachedScene {
     std::vector<Suspect> Suspects;
     std::vector<int32_t> SuspectAt;                  // by entity index: 1 + position in Suspects, 0 for none
     std::vector<PlacedFrom> Placed;                  // by entity index
-    std::vector<PhysicsCollider3D> PlacedColliders;  // by entity index, the used bytes where Present
+    std::vector<PhysicsCollider3D> PlacedColliders;  // by entity index, where Present
+    const CompoundParts3D* Compounds = nullptr;      // the run's
 };
 
 struct PhysicsWorld3D {
@@ -153,9 +154,11 @@ void ForEachEntityCollider(const Frame& frame, Visit&& visit) {
 // Every enabled entity collider with a transform, in entity order.
 void GatherEntities(const Frame& frame, PhysicsScene3D& scene) {
     scene.ClearEntities();
+    const CompoundParts3D& compounds = frame.Context().Compounds();
     ForEachEntityCollider(frame, [&](int32_t, EntityRef entity, const PhysicsCollider3D& collider,
                                      const Transform3D& transform, const PhysicsBody3D* body) {
-        scene.AddEntityCollider(entity, collider, transform.Position, transform.Rotation, body);
+        scene.AddEntityCollider(entity, collider, transform.Position, transform.Rotation, body,
+                                collider.Parts(compounds));
     });
 }
 
@@ -174,17 +177,16 @@ static_assert(std::is_standard_layout_v<PhysicsCollider3D> &&
     return differ == 0;
 }
 
-const CountedTail kColliderTail = PhysicsCollider3D::Tail();
-
-// Whether a collider holds the same bytes as the copy it was placed from, in every field that
-// placing reads (a compound's unused parts are left out). Equal bytes mean equal fields; bytes that
-// differ only in padding merely place the collider once more.
+// Whether a collider has every field of the copy it was placed from (equal compound parts have one id
+// in the run, so the ids say whether the parts are equal).
 bool SameCollider(const PhysicsCollider3D& placed, const PhysicsCollider3D& now) noexcept {
-    const CountedTail& tail = kColliderTail;
-    const auto* a = reinterpret_cast<const uint8_t*>(&placed);
-    const auto* b = reinterpret_cast<const uint8_t*>(&now);
-    const size_t used = tail.UsedBytes(b);
-    return used == tail.UsedBytes(a) && std::memcmp(a, b, used) == 0;
+    const ColliderShape3D& a = placed.Shape;
+    const ColliderShape3D& b = now.Shape;
+    return placed.Layer == now.Layer && placed.IsTrigger == now.IsTrigger &&
+           placed.Disabled == now.Disabled && a.Type == b.Type && a.CompoundCount == b.CompoundCount &&
+           a.UserTag == b.UserTag && a.CompoundId == b.CompoundId && a.LocalPosition == b.LocalPosition &&
+           a.LocalRotation == b.LocalRotation && a.SphereRadius == b.SphereRadius &&
+           a.BoxExtents == b.BoxExtents;
 }
 
 // The parts of a body that placing reads.
@@ -217,8 +219,7 @@ void Record(CachedScene& cache, int32_t index, EntityRef entity, const PhysicsCo
     placed.Present = true;
     placed.Entity = entity;
     std::memcpy(&placed.Transform, &transform, sizeof(Transform3D));
-    std::memcpy(&cache.PlacedColliders[static_cast<size_t>(index)], &collider,
-                kColliderTail.UsedBytes(reinterpret_cast<const uint8_t*>(&collider)));
+    cache.PlacedColliders[static_cast<size_t>(index)] = collider;
     placed.HasBody = body != nullptr;
     placed.Status = body != nullptr ? body->Status : PhysicsBodyStatus::None;
     placed.IsKinematic = body != nullptr && body->IsKinematic;
@@ -235,7 +236,8 @@ void Place(CachedScene& cache, int32_t index, EntityRef entity, const PhysicsCol
         placed.Present = false;
         return;
     }
-    cache.Slot.Scene.SetEntityCollider(entity, *collider, transform->Position, transform->Rotation, body);
+    cache.Slot.Scene.SetEntityCollider(entity, *collider, transform->Position, transform->Rotation, body,
+                                       collider->Parts(*cache.Compounds));
     Record(cache, index, entity, *collider, *transform, body);
 }
 
@@ -322,7 +324,8 @@ void Rebuild(const Frame& frame, CachedScene& cache) {
     ++cache.Build;
     ForEachEntityCollider(frame, [&](int32_t index, EntityRef entity, const PhysicsCollider3D& collider,
                                      const Transform3D& transform, const PhysicsBody3D* body) {
-        scene.AddEntityCollider(entity, collider, transform.Position, transform.Rotation, body);
+        scene.AddEntityCollider(entity, collider, transform.Position, transform.Rotation, body,
+                                collider.Parts(*cache.Compounds));
         Reserve(cache, index);
         Record(cache, index, entity, collider, transform, body);
     });
@@ -370,6 +373,7 @@ PhysicsScene3D& CachedSceneOf(Frame& frame, PhysicsWorld3D& world) {
         cache->Serial = 0;
     }
     cache->LastUse = ++world.Uses;
+    cache->Compounds = &frame.Context().Compounds();
     const TrackedTypes& tracked = Tracked(frame, world);
     const bool newMap = PlaceStatics(frame, cache->Slot);
     PhysicsScene3D& scene = cache->Slot.Scene;
@@ -439,9 +443,7 @@ void Physics3D::RegisterComponents(ComponentRegistry& registry) {
     ComponentOptions tracked;
     tracked.TrackWrites = true;
     registry.Register<Transform3D>("Transform3D", tracked);
-    ComponentOptions collider = tracked;
-    collider.Tail = PhysicsCollider3D::Tail();
-    registry.Register<PhysicsCollider3D>("PhysicsCollider3D", collider);
+    registry.Register<PhysicsCollider3D>("PhysicsCollider3D", tracked);
     registry.Register<PhysicsBody3D>("PhysicsBody3D", tracked);
     registry.Register<CharacterController3D>("CharacterController3D");
     registry.Register<MapEntityLink>("MapEntityLink");

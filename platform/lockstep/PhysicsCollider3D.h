@@ -1,20 +1,18 @@
 #pragma once
 // The collider component of an entity: a shape posed by the entity's transform, its layer, whether
 // it is a trigger, and whether it takes part at all. A zero-filled collider is enabled and solid.
-//
-// The shape comes last and its compound parts last within it. The parts past the compound's count
-// are unused parts as a new shape has them (parts are only added through the shape's own calls, and
-// a snapshot with anything else there is refused), so a frame copy over a collider moves only its
-// used part (Tail).
+// A compound's parts are kept by the run (FrameContext::Compounds) and named by the shape's id, so
+// the record is small and whole: a frame copy moves the pool as one block.
 
-#include <cstddef>
 #include <cstdint>
+#include <span>
 
-#include "platform/lockstep/ComponentRegistry.h"
+#include "platform/lockstep/CompoundParts3D.h"
 #include "platform/lockstep/Shape3D.h"
 
 namespace lockstep {
 
+class FrameContext;
 class FrameSerializer;
 
 struct PhysicsCollider3D {
@@ -22,7 +20,7 @@ struct PhysicsCollider3D {
     bool IsTrigger = false;
     // Disabled colliders are left out of queries and contacts, and their contacts end.
     bool Disabled = false;
-    Shape3D Shape;
+    ColliderShape3D Shape;
 
     static void Serialize(void* value, FrameSerializer& s);
 
@@ -30,21 +28,16 @@ struct PhysicsCollider3D {
     void SetEnabled(bool enabled) noexcept { Disabled = !enabled; }
     [[nodiscard]] int16_t UserTag() const noexcept { return Shape.UserTag; }
 
-    /// Where the used compound parts end, as the frame's copy reads it.
-    [[nodiscard]] static CountedTail Tail() noexcept;
+    /// Takes the shape, its compound parts kept by the run's table.
+    void SetShape(CompoundParts3D& compounds, const Shape3D& shape);
+    void SetShape(FrameContext& context, const Shape3D& shape);
+    /// Takes a sphere, a box or a compound without parts; false (and nothing changed) for a shape
+    /// with parts, which need the run's table.
+    bool SetShape(const Shape3D& shape) noexcept;
+    /// The compound parts of the shape, as many as its count says at most.
+    [[nodiscard]] std::span<const CompoundSubShape3D> Parts(const CompoundParts3D& compounds) const noexcept;
+    /// The shape as a whole value, parts included.
+    [[nodiscard]] Shape3D FullShape(const CompoundParts3D& compounds) const noexcept;
 };
-
-inline CountedTail PhysicsCollider3D::Tail() noexcept {
-    static_assert(offsetof(Shape3D, Compound) + sizeof(Shape3D::Compound) == sizeof(Shape3D) &&
-                      offsetof(PhysicsCollider3D, Shape) + sizeof(Shape3D) == sizeof(PhysicsCollider3D),
-                  "the compound parts end the collider");
-    static_assert(sizeof(Shape3D::CompoundCount) == 1);
-    CountedTail tail;
-    tail.CountOffset = offsetof(PhysicsCollider3D, Shape) + offsetof(Shape3D, CompoundCount);
-    tail.ArrayOffset = offsetof(PhysicsCollider3D, Shape) + offsetof(Shape3D, Compound);
-    tail.ElementBytes = sizeof(CompoundSubShape3D);
-    tail.MaxCount = Shape3D::kMaxCompoundShapes;
-    return tail;
-}
 
 }  // namespace lockstep

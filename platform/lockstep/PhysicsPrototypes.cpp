@@ -14,7 +14,9 @@ bool Transform3D_Prototype::AddToEntity(Frame& frame, EntityRef entity, const Ma
 
 bool PhysicsCollider3D_Prototype::AddToEntity(Frame& frame, EntityRef entity,
                                               const MaterializeContext&) const {
-    return frame.Set(entity, Value);
+    PhysicsCollider3D collider = Value;
+    collider.SetShape(frame.Context(), Shape);
+    return frame.Set(entity, collider);
 }
 
 bool PhysicsBody3D_Prototype::AddToEntity(Frame& frame, EntityRef entity, const MaterializeContext&) const {

@@ -20,10 +20,12 @@ public:
     bool AddToEntity(Frame& frame, EntityRef entity, const MaterializeContext& context) const override;
 };
 
+// The collider's shape is kept whole here and taken into the run's compound table when it is made.
 class PhysicsCollider3D_Prototype final : public ComponentPrototype {
 public:
     static constexpr std::string_view kName = "PhysicsCollider3D";
-    PhysicsCollider3D Value;
+    Shape3D Shape;
+    PhysicsCollider3D Value;  // all but the shape
 
     [[nodiscard]] std::string_view ComponentName() const noexcept override { return kName; }
     bool AddToEntity(Frame& frame, EntityRef entity, const MaterializeContext& context) const override;

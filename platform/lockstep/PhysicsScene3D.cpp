@@ -75,9 +75,12 @@ void PhysicsScene3D::EntitiesChanged() noexcept {
 }
 
 void PhysicsScene3D::AddEntityCollider(EntityRef entity, const PhysicsCollider3D& collider,
-                                       FPVector3 position, FPQuaternion rotation, const PhysicsBody3D* body) {
+                                       FPVector3 position, FPQuaternion rotation, const PhysicsBody3D* body,
+                                       std::span<const CompoundSubShape3D> parts) {
     if (collider.Disabled) return;
-    Append(EntityEntry(entity, collider, body), collider.Shape, position, rotation);
+    const size_t first = m_primitives.size();
+    AppendPlaced(EntityEntry(entity, collider, body), first,
+                 PlaceShape(collider.Shape, parts, position, rotation, m_primitives));
     EntitiesChanged();
 }
 
@@ -105,9 +108,10 @@ bool PhysicsScene3D::EntitiesInIndexOrder() const noexcept {
 }
 
 void PhysicsScene3D::SetEntityCollider(EntityRef entity, const PhysicsCollider3D& collider,
-                                       FPVector3 position, FPQuaternion rotation, const PhysicsBody3D* body) {
-    WorldPrimitives3D placed;
-    const int count = collider.Disabled ? 0 : PlaceShape(collider.Shape, position, rotation, placed);
+                                       FPVector3 position, FPQuaternion rotation, const PhysicsBody3D* body,
+                                       std::span<const CompoundSubShape3D> parts) {
+    WorldPrimitives3D& placed = m_placed;
+    const int count = collider.Disabled ? 0 : PlaceShape(collider.Shape, parts, position, rotation, placed);
     if (count == 0) {
         RemoveEntityCollider(entity.Index);
         return;
@@ -177,7 +181,10 @@ void PhysicsScene3D::CompactPrimitives() {
 void PhysicsScene3D::Append(SceneCollider3D entry, const Shape3D& shape, FPVector3 position,
                             FPQuaternion rotation) {
     const size_t first = m_primitives.size();
-    const int count = PlaceShape(shape, position, rotation, m_primitives);
+    AppendPlaced(entry, first, PlaceShape(shape, position, rotation, m_primitives));
+}
+
+void PhysicsScene3D::AppendPlaced(SceneCollider3D entry, size_t first, int count) {
     if (count == 0) return;
     entry.FirstPrimitive = static_cast<uint32_t>(first);
     entry.PrimitiveCount = static_cast<uint8_t>(count);

@@ -64,14 +64,17 @@ public:
     // Drops the entity colliders, keeping the statics.
     void ClearEntities() noexcept;
     // Adds an enabled entity collider posed by its owner's transform; disabled ones are skipped.
+    // `parts` are the compound parts of its shape (PhysicsCollider3D::Parts).
     void AddEntityCollider(EntityRef entity, const PhysicsCollider3D& collider, FPVector3 position,
-                           FPQuaternion rotation, const PhysicsBody3D* body);
+                           FPQuaternion rotation, const PhysicsBody3D* body,
+                           std::span<const CompoundSubShape3D> parts = {});
 
     // Keyed upkeep, for a scene whose entity colliders were added in increasing entity index (as a
     // gather from a frame adds them): places the entity's collider in the place of the one with the
     // same index, or in index order when there is none; a disabled or empty collider is removed.
     void SetEntityCollider(EntityRef entity, const PhysicsCollider3D& collider, FPVector3 position,
-                           FPQuaternion rotation, const PhysicsBody3D* body);
+                           FPQuaternion rotation, const PhysicsBody3D* body,
+                           std::span<const CompoundSubShape3D> parts = {});
     void RemoveEntityCollider(int32_t entityIndex);
     // Whether the entity colliders are in strictly increasing entity index, as keyed upkeep needs.
     [[nodiscard]] bool EntitiesInIndexOrder() const noexcept;
@@ -122,6 +125,8 @@ private:
     };
 
     void Append(SceneCollider3D entry, const Shape3D& shape, FPVector3 position, FPQuaternion rotation);
+    // Appends the placed primitives (already in m_primitives from `first` on) as the entry's.
+    void AppendPlaced(SceneCollider3D entry, size_t first, int count);
     void BuildStaticGrid();
     // The statics whose bounds meet the box, in index order, into m_candidates.
     void CollectStatics(const Aabb3D& bounds) const;
@@ -137,6 +142,9 @@ private:
 
     std::vector<SceneCollider3D> m_colliders;
     std::vector<WorldPrimitive3D> m_primitives;
+    // Where a collider kept in step is placed before it takes its place (kept, so that placing one
+    // does not first initialise room for eight parts).
+    WorldPrimitives3D m_placed;
     size_t m_staticCount = 0;
     size_t m_staticPrimitiveCount = 0;
 

@@ -1,7 +1,12 @@
 // The frame serialisation of the physics components: every field in declaration order, through the
 // frame serializer's bit stream, for the checksum and snapshots.
 
+#include <algorithm>
+#include <array>
+#include <span>
+
 #include "platform/lockstep/CharacterController3D.h"
+#include "platform/lockstep/Frame.h"
 #include "platform/lockstep/FrameSerializer.h"
 #include "platform/lockstep/MapEntityLink.h"
 #include "platform/lockstep/PhysicsBody3D.h"
@@ -26,7 +31,20 @@ void SerializeEnum(BitStream& stream, E& value, uint8_t count) {
     }
 }
 
-void SerializeShape(BitStream& stream, Shape3D& shape) {
+void SerializePart(BitStream& stream, CompoundSubShape3D& part) {
+    SerializeEnum(stream, part.Type, 3);
+    stream.Serialize(part.LocalPosition);
+    stream.Serialize(part.LocalRotation);
+    stream.Serialize(part.BoxExtents);
+    stream.Serialize(part.SphereRadius);
+}
+
+// A collider's shape in the form a shape with its eight parts inline always had: the parts past the
+// count are written as unused parts, and a stream with anything else there is refused. Read parts are
+// taken into the run's table.
+void SerializeShape(FrameSerializer& s, ColliderShape3D& shape) {
+    BitStream& stream = s.Stream();
+    Frame* frame = s.GetFrame();
     SerializeEnum(stream, shape.Type, 4);
     stream.Serialize(shape.CompoundCount);
     if (stream.IsReading() && shape.CompoundCount > Shape3D::kMaxCompoundShapes) {
@@ -38,24 +56,40 @@ void SerializeShape(BitStream& stream, Shape3D& shape) {
     stream.Serialize(shape.LocalRotation);
     stream.Serialize(shape.SphereRadius);
     stream.Serialize(shape.BoxExtents);
-    for (CompoundSubShape3D& part : shape.Compound) {
-        SerializeEnum(stream, part.Type, 3);
-        stream.Serialize(part.LocalPosition);
-        stream.Serialize(part.LocalRotation);
-        stream.Serialize(part.BoxExtents);
-        stream.Serialize(part.SphereRadius);
-    }
-    // Parts past the count are unused parts in every frame (a frame copy relies on it).
-    if (stream.IsReading()) {
-        static const CompoundSubShape3D kUnused{};
-        for (size_t i = shape.CompoundCount; i < shape.Compound.size(); ++i) {
-            const CompoundSubShape3D& part = shape.Compound[i];
-            if (part.Type != kUnused.Type || part.LocalPosition != kUnused.LocalPosition ||
-                part.LocalRotation != kUnused.LocalRotation || part.BoxExtents != kUnused.BoxExtents ||
-                part.SphereRadius != kUnused.SphereRadius)
+    static const CompoundSubShape3D kUnused{};
+    if (stream.IsWriting()) {
+        std::span<const CompoundSubShape3D> parts;
+        if (shape.CompoundId != 0) {
+            if (frame == nullptr) {
                 stream.SetError();
+                return;
+            }
+            parts = frame->Context().Compounds().Parts(shape.CompoundId);
+            parts = parts.first(std::min<size_t>(parts.size(), shape.CompoundCount));
         }
+        for (size_t i = 0; i < static_cast<size_t>(Shape3D::kMaxCompoundShapes); ++i) {
+            CompoundSubShape3D part = i < parts.size() ? parts[i] : kUnused;
+            SerializePart(stream, part);
+        }
+        return;
     }
+    std::array<CompoundSubShape3D, Shape3D::kMaxCompoundShapes> parts{};
+    for (CompoundSubShape3D& part : parts)
+        SerializePart(stream, part);
+    for (size_t i = shape.CompoundCount; i < parts.size(); ++i) {
+        const CompoundSubShape3D& part = parts[i];
+        if (part.Type != kUnused.Type || part.LocalPosition != kUnused.LocalPosition ||
+            part.LocalRotation != kUnused.LocalRotation || part.BoxExtents != kUnused.BoxExtents ||
+            part.SphereRadius != kUnused.SphereRadius)
+            stream.SetError();
+    }
+    shape.CompoundId = 0;
+    if (stream.Error() || shape.CompoundCount == 0) return;
+    if (frame == nullptr) {
+        stream.SetError();
+        return;
+    }
+    shape.CompoundId = frame->Context().Compounds().Intern(std::span(parts).first(shape.CompoundCount));
 }
 
 }  // namespace
@@ -68,7 +102,7 @@ void Transform3D::Serialize(void* value, FrameSerializer& s) {
 
 void PhysicsCollider3D::Serialize(void* value, FrameSerializer& s) {
     auto* c = static_cast<PhysicsCollider3D*>(value);
-    SerializeShape(s.Stream(), c->Shape);
+    SerializeShape(s, c->Shape);
     s.Stream().Serialize(c->Layer);
     s.Stream().Serialize(c->IsTrigger);
     s.Stream().Serialize(c->Disabled);

@@ -1,5 +1,7 @@
 #include "platform/lockstep/Shape3D.h"
 
+#include <algorithm>
+
 namespace lockstep {
 
 using namespace physics;
@@ -245,9 +247,11 @@ Aabb3D Aabb3D::Union(const Aabb3D& a, const Aabb3D& b) noexcept {
 
 namespace {
 
-// Places the shape's parts, handing each to emit.
-template <class Emit>
-int PlaceParts(const Shape3D& shape, FPVector3 position, FPQuaternion rotation, Emit&& emit) {
+// Places the shape's parts, handing each to emit. Shape is a Shape3D or a ColliderShape3D; parts are
+// its compound parts.
+template <class Shape, class Emit>
+int PlaceParts(const Shape& shape, std::span<const CompoundSubShape3D> parts, FPVector3 position,
+               FPQuaternion rotation, Emit&& emit) {
     switch (shape.Type) {
         case Shape3DType::Sphere:
             emit(PlacePart(Shape3DType::Sphere, shape.LocalPosition, IdentityQ(), Zero3(), shape.SphereRadius,
@@ -262,10 +266,8 @@ int PlaceParts(const Shape3D& shape, FPVector3 position, FPQuaternion rotation, 
             const FPQuaternion frame =
                 IsIdentity(rotation) ? shape.LocalRotation : MulQ(rotation, shape.LocalRotation);
             int count = 0;
-            const int parts = shape.CompoundCount < Shape3D::kMaxCompoundShapes ? shape.CompoundCount
-                                                                                : Shape3D::kMaxCompoundShapes;
-            for (int i = 0; i < parts; ++i) {
-                const CompoundSubShape3D& part = shape.Compound[static_cast<size_t>(i)];
+            const size_t used = std::min<size_t>(shape.CompoundCount, parts.size());
+            for (const CompoundSubShape3D& part : parts.first(used)) {
                 if (part.Type != Shape3DType::Sphere && part.Type != Shape3DType::Box) continue;
                 emit(PlacePart(part.Type, part.LocalPosition, part.LocalRotation, part.BoxExtents,
                                part.SphereRadius, origin, frame));
@@ -284,13 +286,26 @@ int PlaceParts(const Shape3D& shape, FPVector3 position, FPQuaternion rotation, 
 int PlaceShape(const Shape3D& shape, FPVector3 position, FPQuaternion rotation,
                WorldPrimitives3D& out) noexcept {
     int n = 0;
-    return PlaceParts(shape, position, rotation,
+    return PlaceParts(shape, shape.Compound, position, rotation,
                       [&](const WorldPrimitive3D& p) { out[static_cast<size_t>(n++)] = p; });
 }
 
 int PlaceShape(const Shape3D& shape, FPVector3 position, FPQuaternion rotation,
                std::vector<WorldPrimitive3D>& out) {
-    return PlaceParts(shape, position, rotation, [&](const WorldPrimitive3D& p) { out.push_back(p); });
+    return PlaceParts(shape, shape.Compound, position, rotation,
+                      [&](const WorldPrimitive3D& p) { out.push_back(p); });
+}
+
+int PlaceShape(const ColliderShape3D& shape, std::span<const CompoundSubShape3D> parts, FPVector3 position,
+               FPQuaternion rotation, WorldPrimitives3D& out) noexcept {
+    int n = 0;
+    return PlaceParts(shape, parts.first(std::min(parts.size(), out.size())), position, rotation,
+                      [&](const WorldPrimitive3D& p) { out[static_cast<size_t>(n++)] = p; });
+}
+
+int PlaceShape(const ColliderShape3D& shape, std::span<const CompoundSubShape3D> parts, FPVector3 position,
+               FPQuaternion rotation, std::vector<WorldPrimitive3D>& out) {
+    return PlaceParts(shape, parts, position, rotation, [&](const WorldPrimitive3D& p) { out.push_back(p); });
 }
 
 Aabb3D PrimitiveBounds(const WorldPrimitive3D& p) noexcept {

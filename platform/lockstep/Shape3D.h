@@ -1,11 +1,13 @@
 #pragma once
 // Collision shapes of the 3D physics: spheres, boxes with a local pose, and compounds of up to eight
 // ordered box or sphere parts (the room colliders: main box, then the Left, Right, Up and Down
-// corridors). A shape is a plain value so that collider components copy with the frame.
+// corridors). A shape is a plain value. An entity collider holds a ColliderShape3D instead: the same
+// fields, with the compound parts kept by the run (CompoundParts3D) and named by an id.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/lockstep/FP.h"
@@ -49,6 +51,19 @@ struct Shape3D {
     bool AddSphere(FP radius, FPVector3 position = physics::Zero3());
 };
 
+// The shape of an entity collider: a Shape3D whose parts are the list CompoundId of the run's
+// CompoundParts3D (0 for none). Set it from a Shape3D with PhysicsCollider3D::SetShape.
+struct ColliderShape3D {
+    Shape3DType Type = Shape3DType::None;
+    uint8_t CompoundCount = 0;
+    int16_t UserTag = 0;
+    int32_t CompoundId = 0;
+    FPVector3 LocalPosition = physics::Zero3();
+    FPQuaternion LocalRotation = physics::IdentityQ();
+    FP SphereRadius = physics::FromRaw(0);
+    FPVector3 BoxExtents = physics::Zero3();
+};
+
 // A sphere or a box placed in the world: what every shape test works on.
 struct WorldPrimitive3D {
     Shape3DType Type = Shape3DType::None;
@@ -77,6 +92,12 @@ int PlaceShape(const Shape3D& shape, FPVector3 position, FPQuaternion rotation,
 // The same, appended to a list.
 int PlaceShape(const Shape3D& shape, FPVector3 position, FPQuaternion rotation,
                std::vector<WorldPrimitive3D>& out);
+
+// The same for a collider's shape with its parts (those past its count are not placed).
+int PlaceShape(const ColliderShape3D& shape, std::span<const CompoundSubShape3D> parts, FPVector3 position,
+               FPQuaternion rotation, WorldPrimitives3D& out) noexcept;
+int PlaceShape(const ColliderShape3D& shape, std::span<const CompoundSubShape3D> parts, FPVector3 position,
+               FPQuaternion rotation, std::vector<WorldPrimitive3D>& out);
 
 [[nodiscard]] Aabb3D PrimitiveBounds(const WorldPrimitive3D& p) noexcept;
 

@@ -98,7 +98,7 @@ public:
         frame->Add<lockstep::Transform3D>(e, transform);
         if (withPhysics) {
             lockstep::PhysicsCollider3D collider;
-            collider.Shape = lockstep::Shape3D::CreateSphere(FP::FromRaw(61014), FPVector3{}, 7);
+            collider.SetShape(lockstep::Shape3D::CreateSphere(FP::FromRaw(61014), FPVector3{}, 7));
             collider.Layer = kPlayerLayer;
             frame->Add<lockstep::PhysicsCollider3D>(e, collider);
             lockstep::PhysicsBody3D body;

@@ -32,7 +32,7 @@ public:
                      const lockstep::MaterializeContext&) const override {
         frame.Add<Transform3D>(e);
         lockstep::PhysicsCollider3D collider{};
-        collider.Shape = lockstep::Shape3D::CreateSphere(FP::_0_5);
+        collider.SetShape(lockstep::Shape3D::CreateSphere(FP::_0_5));
         collider.IsTrigger = true;
         frame.Add<lockstep::PhysicsCollider3D>(e, collider);
         return frame.Add<sim::Ball>(e);
@@ -77,7 +77,7 @@ public:
         const EntityRef e = f.Create();
         f.Add<Transform3D>(e, Transform3D{{FP::Zero, top - FP::_1, FP::Zero}, {}});
         lockstep::PhysicsCollider3D collider{};
-        collider.Shape = lockstep::Shape3D::CreateBox({FP::FromInt(50), FP::_1, FP::FromInt(50)});
+        collider.SetShape(lockstep::Shape3D::CreateBox({FP::FromInt(50), FP::_1, FP::FromInt(50)}));
         f.Add<lockstep::PhysicsCollider3D>(e, collider);
         return e;
     }

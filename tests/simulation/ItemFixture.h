@@ -81,8 +81,8 @@ inline std::shared_ptr<lockstep::EntityPrototype> Template(
     auto prototype = std::make_shared<lockstep::EntityPrototype>();
     prototype->Components.push_back(std::make_shared<lockstep::Transform3D_Prototype>());
     auto collider = std::make_shared<lockstep::PhysicsCollider3D_Prototype>();
-    collider->Value.Shape = lockstep::Shape3D::CreateSphere(sim::FP::_1);
-    collider->Value.Shape.UserTag = static_cast<int16_t>(tag);
+    collider->Shape = lockstep::Shape3D::CreateSphere(sim::FP::_1);
+    collider->Shape.UserTag = static_cast<int16_t>(tag);
     collider->Value.IsTrigger = true;
     prototype->Components.push_back(collider);
     prototype->Components.push_back(std::move(part));
@@ -176,7 +176,7 @@ public:
     // Gives the character the collider and body through which triggers reach it.
     void MakePhysical(sim::EntityRef e) {
         lockstep::PhysicsCollider3D collider;
-        collider.Shape = lockstep::Shape3D::CreateSphere(sim::FP::FromRaw(61014), sim::FPVector3{}, 7);
+        collider.SetShape(lockstep::Shape3D::CreateSphere(sim::FP::FromRaw(61014), sim::FPVector3{}, 7));
         collider.Layer = lockstep::Physics3D::Layers(*frame).GetLayerIndex("Player");
         frame->Add<lockstep::PhysicsCollider3D>(e, collider);
         lockstep::PhysicsBody3D body;

@@ -273,7 +273,7 @@ TEST(RoomLayout, SingleBoxRoomKeepsTheSideGapFree) {
     const EntityRef e = f.Create();
     f.Add<Transform3D>(e, Transform3D{V(500, 0, 500), FPQuaternion::Identity});
     lockstep::PhysicsCollider3D collider;
-    collider.Shape = lockstep::Shape3D::CreateBox(V(20, 5, 20), V(0, 5, 0));
+    collider.SetShape(lockstep::Shape3D::CreateBox(V(20, 5, 20), V(0, 5, 0)));
     f.Add<lockstep::PhysicsCollider3D>(e, collider);
     RoomInfo authored;
     authored.RoomID = 60;

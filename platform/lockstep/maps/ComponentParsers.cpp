@@ -19,8 +19,8 @@ std::shared_ptr<const ComponentPrototype> ParseCollider(const Json& v, Prototype
     r.RequireObject(v);
     r.CheckKeys(v, {"Shape", "Layer", "IsTrigger", "UserTag", "Enabled"});
     auto p = std::make_shared<PhysicsCollider3D_Prototype>();
-    p->Value.Shape = r.ReadShape(v, "Shape");
-    p->Value.Shape.UserTag = static_cast<int16_t>(r.ReadInt(v, "UserTag", INT16_MIN, INT16_MAX, 0));
+    p->Shape = r.ReadShape(v, "Shape");
+    p->Shape.UserTag = static_cast<int16_t>(r.ReadInt(v, "UserTag", INT16_MIN, INT16_MAX, 0));
     p->Value.Layer = r.ReadLayer(v, "Layer");
     p->Value.IsTrigger = r.ReadBool(v, "IsTrigger", false);
     p->Value.SetEnabled(r.ReadBool(v, "Enabled", true));

@@ -286,6 +286,23 @@ TEST_F(Registry, IdsUpTo998AreSystemAndFrom999Contents) {
     EXPECT_EQ(bulk->ParameterPreparedType()->ProtocolOption()->CompressibleSize, 10000u);
 }
 
+TEST_F(Registry, IdsWithoutAHandlerFindNoneWhereverTheyFall) {
+    // Below the first id, in a gap between ids, past the last dense id, negative, and beside the
+    // bulk id above the dense range: none has a handler.
+    for (const std::int32_t id :
+         {0, 1, 998, 999, 54321, 65535, 65536, -1, INT32_MIN, INT32_MAX,
+          ToInt(BulkProtocol::NotifyMessages) + 1, ToInt(BulkProtocol::NotifyMessages) - 1}) {
+        EXPECT_EQ(R().FindProtocolMethod(EProtocolID{id}), nullptr) << id;
+    }
+    // Each id with a handler finds the handler of its own id.
+    for (const EProtocolID id : {S2CSystemProtocol::AuthAck, BulkProtocol::NotifyMessages,
+                                 TestDefiner::Golden, TestDefiner::Empty}) {
+        const CProtocolMethod* method = R().FindProtocolMethod(id);
+        ASSERT_NE(method, nullptr) << ToInt(id);
+        EXPECT_EQ(method->ProtocolID(), id);
+    }
+}
+
 /// A received frame as far as a handler needs it: the data and how to turn it into a message object.
 struct FakeFrame {
     EProtocolID Id;

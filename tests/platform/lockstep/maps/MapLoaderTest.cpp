@@ -108,14 +108,14 @@ TEST_F(MapLoaderTest, ReadsEntitiesComponentsAndStaticColliders) {
     EXPECT_EQ(transform->Rotation.Y, physics::FromRaw(46341));  // nearest raw unit of 0.7071068
     const auto* collider = dynamic_cast<const PhysicsCollider3D_Prototype*>(room.Find("PhysicsCollider3D"));
     ASSERT_NE(collider, nullptr);
-    EXPECT_EQ(collider->Value.Shape.Type, Shape3DType::Compound);
-    ASSERT_EQ(collider->Value.Shape.CompoundCount, 2);
-    EXPECT_EQ(collider->Value.Shape.Compound[0].BoxExtents.X, physics::FromInt(30));
-    EXPECT_EQ(collider->Value.Shape.Compound[1].Type, Shape3DType::Sphere);
-    EXPECT_EQ(collider->Value.Shape.Compound[1].LocalPosition.X, physics::FromInt(-35));
+    EXPECT_EQ(collider->Shape.Type, Shape3DType::Compound);
+    ASSERT_EQ(collider->Shape.CompoundCount, 2);
+    EXPECT_EQ(collider->Shape.Compound[0].BoxExtents.X, physics::FromInt(30));
+    EXPECT_EQ(collider->Shape.Compound[1].Type, Shape3DType::Sphere);
+    EXPECT_EQ(collider->Shape.Compound[1].LocalPosition.X, physics::FromInt(-35));
     EXPECT_TRUE(collider->Value.IsTrigger);
     EXPECT_FALSE(collider->Value.Enabled());
-    EXPECT_EQ(collider->Value.UserTag(), 8);
+    EXPECT_EQ(collider->Shape.UserTag, 8);
     EXPECT_EQ(dynamic_cast<const FieldsPrototype*>(room.Find("RoomInfo"))->Ints.at("RoomID"), 3);
 
     const MapEntity& other = map.Entities[1];
@@ -237,13 +237,13 @@ void CheckSampleMap(const Map& map, int width, int height, const PhysicsLayers& 
                 const auto* collider =
                     dynamic_cast<const PhysicsCollider3D_Prototype*>(e.Find("PhysicsCollider3D"));
                 ASSERT_NE(collider, nullptr);
-                EXPECT_EQ(collider->Value.Shape.Type, Shape3DType::Compound);
-                EXPECT_EQ(collider->Value.Shape.CompoundCount, 5);
+                EXPECT_EQ(collider->Shape.Type, Shape3DType::Compound);
+                EXPECT_EQ(collider->Shape.CompoundCount, 5);
                 EXPECT_TRUE(collider->Value.IsTrigger);
             } else if (f->ComponentName() == "TeleportRoom") {
                 ++doors[room];
                 EXPECT_EQ(dynamic_cast<const PhysicsCollider3D_Prototype*>(e.Find("PhysicsCollider3D"))
-                              ->Value.UserTag(),
+                              ->Shape.UserTag,
                           8);
             } else if (f->ComponentName() == "PlayerSpawnPoint") {
                 spawnIndices[room].push_back(f->Ints.at("SpawnIndex"));
@@ -321,7 +321,7 @@ TEST_F(MapLoaderTest, SampleAssetsGiveControllerConfigsAndPrototypes) {
     const auto* collider =
         dynamic_cast<const PhysicsCollider3D_Prototype*>(character.Find("PhysicsCollider3D"));
     EXPECT_EQ(collider->Value.Layer, layers.GetLayerIndex("Player"));
-    EXPECT_EQ(collider->Value.UserTag(), 7);
+    EXPECT_EQ(collider->Shape.UserTag, 7);
 }
 
 TEST_F(MapLoaderTest, LoadedAssetsGoIntoTheRunsDatabaseUnlessAnIdIsTaken) {

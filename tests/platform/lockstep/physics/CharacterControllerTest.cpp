@@ -174,7 +174,7 @@ TEST_F(ControllerWorld, ACollisionAnsweredFalseDoesNotBlock) {
 TEST_F(ControllerWorld, LayerMaskAndOwnColliderAreIgnored) {
     // The character's own sphere is in the scene: it must not push itself away.
     PhysicsCollider3D own;
-    own.Shape = Shape3D::CreateSphere(F(0.5), V(0, 0.5, 0));
+    own.SetShape(Shape3D::CreateSphere(F(0.5), V(0, 0.5, 0)));
     scene.AddEntityCollider(self, own, position, physics::IdentityQ(), nullptr);
     Run(30, physics::Zero3());
     EXPECT_NEAR(D(position.Y), 0.0, 0.001);

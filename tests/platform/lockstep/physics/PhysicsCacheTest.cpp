@@ -58,34 +58,35 @@ std::vector<std::string> PairTexts(const std::vector<ContactPair3D>& pairs) {
     return out;
 }
 
-PhysicsCollider3D RandomCollider(Rng& rng) {
+PhysicsCollider3D RandomCollider(Rng& rng, CompoundParts3D& compounds) {
     PhysicsCollider3D c;
     const auto tag = static_cast<int16_t>(rng.Next(0, 9));
     switch (rng.Next(0, 3)) {
         case 0:
-            c.Shape = Shape3D::CreateSphere(F(rng.Next(1, 8) * 0.25), V(0, rng.Next(0, 2) * 0.5, 0), tag);
+            c.SetShape(Shape3D::CreateSphere(F(rng.Next(1, 8) * 0.25), V(0, rng.Next(0, 2) * 0.5, 0), tag));
             break;
         case 1:
-            c.Shape = Shape3D::CreateBox(V(rng.Next(1, 6), rng.Next(1, 3), rng.Next(1, 6)), V(0, 1, 0),
-                                         YawDegrees(rng.Next(0, 2) * 30), tag);
+            c.SetShape(Shape3D::CreateBox(V(rng.Next(1, 6), rng.Next(1, 3), rng.Next(1, 6)), V(0, 1, 0),
+                                          YawDegrees(rng.Next(0, 2) * 30), tag));
             break;
         case 2: {
             // Large enough to be listed apart from the grid's cells.
-            c.Shape = Shape3D::CreateBox(V(rng.Next(30, 80), 2, rng.Next(30, 80)), physics::Zero3(),
-                                         physics::IdentityQ(), tag);
+            c.SetShape(Shape3D::CreateBox(V(rng.Next(30, 80), 2, rng.Next(30, 80)), physics::Zero3(),
+                                          physics::IdentityQ(), tag));
             break;
         }
         default: {
-            c.Shape = Shape3D::CreateCompound(tag);
+            Shape3D shape = Shape3D::CreateCompound(tag);
             const int parts = rng.Next(1, 5);
             for (int i = 0; i < parts; ++i) {
                 if (rng.Next(0, 1) == 0) {
-                    c.Shape.AddBox(V(rng.Next(1, 4), 1, rng.Next(1, 4)),
-                                   V(rng.Next(-6, 6), 1, rng.Next(-6, 6)));
+                    shape.AddBox(V(rng.Next(1, 4), 1, rng.Next(1, 4)),
+                                 V(rng.Next(-6, 6), 1, rng.Next(-6, 6)));
                 } else {
-                    c.Shape.AddSphere(F(rng.Next(1, 3)), V(rng.Next(-4, 4), 0, rng.Next(-4, 4)));
+                    shape.AddSphere(F(rng.Next(1, 3)), V(rng.Next(-4, 4), 0, rng.Next(-4, 4)));
                 }
             }
+            c.SetShape(compounds, shape);
             break;
         }
     }
@@ -157,6 +158,7 @@ std::vector<std::string> NearByFullScan(const PhysicsScene3D& scene, const Aabb3
 TEST(PhysicsCache, AKeptSceneAnswersLikeAFreshOneOnRandomScenes) {
     for (uint64_t seed : {1u, 2u, 3u, 4u}) {
         Rng rng{seed * 7919};
+        CompoundParts3D compounds;
         std::vector<StaticCollider3D> statics;
         for (int i = 0; i < 20; ++i) {
             StaticCollider3D s;
@@ -170,7 +172,7 @@ TEST(PhysicsCache, AKeptSceneAnswersLikeAFreshOneOnRandomScenes) {
         auto randomise = [&](SceneEntity& e, int32_t index) {
             e.Present = rng.Next(0, 4) != 0;
             e.Entity = EntityRef{index, rng.Next(1, 3)};
-            e.Collider = RandomCollider(rng);
+            e.Collider = RandomCollider(rng, compounds);
             e.Position = V(rng.Next(-100, 100), rng.Next(-1, 2), rng.Next(-100, 100));
             e.Rotation = rng.Next(0, 2) == 0 ? YawDegrees(rng.Next(0, 89)) : physics::IdentityQ();
             e.Body = RandomBody(rng, e.HasBody);
@@ -183,7 +185,7 @@ TEST(PhysicsCache, AKeptSceneAnswersLikeAFreshOneOnRandomScenes) {
             for (const SceneEntity& e : entities) {
                 if (e.Present)
                     scene.AddEntityCollider(e.Entity, e.Collider, e.Position, e.Rotation,
-                                            e.HasBody ? &e.Body : nullptr);
+                                            e.HasBody ? &e.Body : nullptr, e.Collider.Parts(compounds));
             }
         };
         PhysicsScene3D kept;
@@ -204,7 +206,7 @@ TEST(PhysicsCache, AKeptSceneAnswersLikeAFreshOneOnRandomScenes) {
                         e.Position = V(rng.Next(-140, 140), 0, rng.Next(-140, 140));  // also off the map
                         break;
                     case 3:
-                        e.Collider = RandomCollider(rng);
+                        e.Collider = RandomCollider(rng, compounds);
                         e.Body = RandomBody(rng, e.HasBody);
                         break;
                     case 4:
@@ -217,7 +219,7 @@ TEST(PhysicsCache, AKeptSceneAnswersLikeAFreshOneOnRandomScenes) {
                 }
                 if (e.Present) {
                     kept.SetEntityCollider(e.Entity, e.Collider, e.Position, e.Rotation,
-                                           e.HasBody ? &e.Body : nullptr);
+                                           e.HasBody ? &e.Body : nullptr, e.Collider.Parts(compounds));
                 } else {
                     kept.RemoveEntityCollider(index);
                 }
@@ -267,7 +269,8 @@ void FilterGather(Frame& f, PhysicsScene3D& scene) {
     PhysicsCollider3D* c = nullptr;
     Transform3D* t = nullptr;
     while (filter.Next(&e, &c, &t))
-        scene.AddEntityCollider(e, *c, t->Position, t->Rotation, f.GetPointer<PhysicsBody3D>(e));
+        scene.AddEntityCollider(e, *c, t->Position, t->Rotation, f.GetPointer<PhysicsBody3D>(e),
+                                c->Parts(f.Context().Compounds()));
     f.ClearTouched();  // the filter's own look-ups are no writes
 }
 
@@ -316,7 +319,7 @@ TEST(PhysicsCache, FrameQueriesMatchAFreshGatherThroughWritesCopiesRollbacksAndS
         Transform3D t;
         t.Position = V(rng.Next(-8, 8), 0, rng.Next(-8, 8));
         f->Add(e, t);
-        f->Add(e, RandomCollider(rng));
+        f->Add(e, RandomCollider(rng, world.Context->Compounds()));
         bool hasBody = false;
         const PhysicsBody3D body = RandomBody(rng, hasBody);
         if (hasBody) f->Add(e, body);
@@ -348,7 +351,7 @@ TEST(PhysicsCache, FrameQueriesMatchAFreshGatherThroughWritesCopiesRollbacksAndS
                 break;
             case 2:
                 f->Remove<PhysicsCollider3D>(prop);
-                f->Add(prop, RandomCollider(rng));
+                f->Add(prop, RandomCollider(rng, world.Context->Compounds()));
                 break;
             case 3:
                 if (PhysicsBody3D* b = f->GetPointer<PhysicsBody3D>(prop)) {
@@ -367,7 +370,7 @@ TEST(PhysicsCache, FrameQueriesMatchAFreshGatherThroughWritesCopiesRollbacksAndS
                 Transform3D t;
                 t.Position = V(rng.Next(-8, 8), 0, rng.Next(-8, 8));
                 f->Add(e, t);
-                f->Add(e, RandomCollider(rng));
+                f->Add(e, RandomCollider(rng, world.Context->Compounds()));
                 std::replace(props.begin(), props.end(), prop, e);
                 break;
             }
@@ -466,7 +469,7 @@ TEST(PhysicsCache, AWriteThroughAHeldPointerOfAnyTrackedTypeIsSeenByTheNextQuery
          [](Frame& f, EntityRef e, Rng& rng) {
              PhysicsCollider3D* c = f.GetPointer<PhysicsCollider3D>(e);
              ExpectLikeAFreshGather(f, "held collider");
-             c->Shape = Shape3D::CreateBox(V(rng.Next(1, 4), 1, rng.Next(1, 4)));
+             c->SetShape(Shape3D::CreateBox(V(rng.Next(1, 4), 1, rng.Next(1, 4))));
          }},
         {"collider disabled",
          [](Frame& f, EntityRef e, Rng&) {
@@ -503,7 +506,7 @@ TEST(PhysicsCache, AWriteThroughAHeldPointerOfAnyTrackedTypeIsSeenByTheNextQuery
             const EntityRef e = f->Create();
             f->Add(e, Transform3D{V(i * 3 - 8, 0, i % 3 - 1), physics::IdentityQ()});
             PhysicsCollider3D collider;
-            collider.Shape = Shape3D::CreateSphere(F(1));
+            collider.SetShape(Shape3D::CreateSphere(F(1)));
             f->Add(e, collider);
             PhysicsBody3D body;
             body.Status = PhysicsBodyStatus::Active;
@@ -538,9 +541,9 @@ TEST(PhysicsCache, ComponentsThatMoveToOtherSlotsInATickAreLookedUpAgain) {
         {"colliders swap slots",
          [](Frame& f, EntityRef a, EntityRef b) {
              PhysicsCollider3D big;
-             big.Shape = Shape3D::CreateBox(V(3, 1, 3));
+             big.SetShape(Shape3D::CreateBox(V(3, 1, 3)));
              PhysicsCollider3D small;
-             small.Shape = Shape3D::CreateSphere(F(1));
+             small.SetShape(Shape3D::CreateSphere(F(1)));
              ASSERT_TRUE(f.Remove<PhysicsCollider3D>(a));
              ASSERT_TRUE(f.Remove<PhysicsCollider3D>(b));
              ASSERT_TRUE(f.Add(b, big));  // into a's old slot, the lowest free one
@@ -570,7 +573,7 @@ TEST(PhysicsCache, ComponentsThatMoveToOtherSlotsInATickAreLookedUpAgain) {
              const EntityRef again = f.Create();
              ASSERT_TRUE(f.Add(again, Transform3D{V(-4, 0, 4), physics::IdentityQ()}));
              PhysicsCollider3D collider;
-             collider.Shape = Shape3D::CreateBox(V(2, 2, 2));
+             collider.SetShape(Shape3D::CreateBox(V(2, 2, 2)));
              ASSERT_TRUE(f.Add(again, collider));
          }},
     };
@@ -583,7 +586,7 @@ TEST(PhysicsCache, ComponentsThatMoveToOtherSlotsInATickAreLookedUpAgain) {
             const EntityRef e = f->Create();
             f->Add(e, Transform3D{V(i * 4 - 6, 0, 0), physics::IdentityQ()});
             PhysicsCollider3D collider;
-            collider.Shape = Shape3D::CreateSphere(F(1 + i));
+            collider.SetShape(Shape3D::CreateSphere(F(1 + i)));
             f->Add(e, collider);
             if (i != 1) {
                 PhysicsBody3D body;
@@ -621,7 +624,7 @@ TEST(PhysicsCache, AFrameTakingOverTheSceneOfAnotherStateAnswersLikeAFreshGather
     for (int i = 0; i < 30; ++i) {
         const EntityRef e = first.Create();
         first.Add(e, Transform3D{V(rng.Next(-8, 8), 0, rng.Next(-8, 8)), physics::IdentityQ()});
-        first.Add(e, RandomCollider(rng));
+        first.Add(e, RandomCollider(rng, world.Context->Compounds()));
     }
     ExpectLikeAFreshGather(first, "first");
     // Six states, each the one before changed a little.
@@ -641,7 +644,7 @@ TEST(PhysicsCache, AFrameTakingOverTheSceneOfAnotherStateAnswersLikeAFreshGather
                     f.Remove<PhysicsCollider3D>(e);
                     break;
                 case 2:
-                    f.Set(e, RandomCollider(rng));
+                    f.Set(e, RandomCollider(rng, world.Context->Compounds()));
                     break;
                 case 3: {
                     PhysicsBody3D body;

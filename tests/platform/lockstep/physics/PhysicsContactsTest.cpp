@@ -82,8 +82,8 @@ public:
         std::set<int32_t> alive;
         for (const Body& b : bodies) {
             PhysicsCollider3D c;
-            c.Shape = Shape3D::CreateSphere(physics::FromRaw(static_cast<int64_t>(b.radius * 65536)),
-                                            physics::Zero3(), b.tag);
+            c.SetShape(Shape3D::CreateSphere(physics::FromRaw(static_cast<int64_t>(b.radius * 65536)),
+                                             physics::Zero3(), b.tag));
             c.IsTrigger = b.trigger;
             c.Layer = b.layer;
             c.SetEnabled(b.enabled);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -313,16 +314,17 @@ TEST(PhysicsFrame, PrototypeArraysBecomeHeapListsAndIdsBecomeEntities) {
 namespace {
 
 // A compound collider with `parts` boxes (a sphere for none).
-PhysicsCollider3D ColliderWithParts(int parts, int seed) {
+PhysicsCollider3D ColliderWithParts(CompoundParts3D& compounds, int parts, int seed) {
     PhysicsCollider3D c;
     c.Layer = seed;
     if (parts == 0) {
-        c.Shape = Shape3D::CreateSphere(F(0.25 + seed));
+        c.SetShape(Shape3D::CreateSphere(F(0.25 + seed)));
         return c;
     }
-    c.Shape = Shape3D::CreateCompound(static_cast<int16_t>(seed));
+    Shape3D shape = Shape3D::CreateCompound(static_cast<int16_t>(seed));
     for (int i = 0; i < parts; ++i)
-        c.Shape.AddBox(V(1 + i, 1, 1 + seed), V(i, 0, seed));
+        shape.AddBox(V(1 + i, 1, 1 + seed), V(i, 0, seed));
+    c.SetShape(compounds, shape);
     return c;
 }
 
@@ -354,7 +356,9 @@ TEST(PhysicsFrame, ACopyOverCollidersOfOtherPartCountsIsTheSourceByteForByte) {
         auto fill = [](Frame& f, const std::vector<int>& parts, const std::vector<int>& removed, int seed) {
             for (size_t i = 0; i < parts.size(); ++i) {
                 const EntityRef e = f.Create();
-                if (parts[i] >= 0) f.Add(e, ColliderWithParts(parts[i], seed + static_cast<int>(i)));
+                if (parts[i] >= 0)
+                    f.Add(e,
+                          ColliderWithParts(f.Context().Compounds(), parts[i], seed + static_cast<int>(i)));
             }
             for (int i : removed)
                 f.Remove<PhysicsCollider3D>(f.EntityAt(i));
@@ -362,7 +366,7 @@ TEST(PhysicsFrame, ACopyOverCollidersOfOtherPartCountsIsTheSourceByteForByte) {
         fill(*source, c.Source, c.SourceRemoved, 1);
         fill(*target, c.Target, c.TargetRemoved, 40);
         for (int i : c.SourceAdded)
-            source->Add(source->EntityAt(i), ColliderWithParts(4, 9));
+            source->Add(source->EntityAt(i), ColliderWithParts(world.Context->Compounds(), 4, 9));
         target->CopyFrom(*source);
         ASSERT_EQ(target->StateBlockSize(), source->StateBlockSize());
         EXPECT_EQ(std::memcmp(target->StateBlock(), source->StateBlock(), source->StateBlockSize()), 0)
@@ -374,7 +378,7 @@ TEST(PhysicsFrame, ACopyOverCollidersOfOtherPartCountsIsTheSourceByteForByte) {
 TEST(PhysicsFrame, ASnapshotWithDataInUnusedCompoundPartsIsRefused) {
     PhysicsWorld world;
     auto f = world.Context->CreateFrame();
-    f->Add(f->Create(), ColliderWithParts(2, 3));
+    f->Add(f->Create(), ColliderWithParts(world.Context->Compounds(), 3, 3));
     BitStream good;
     f->Serialize(good);
     ASSERT_FALSE(good.Error());
@@ -384,17 +388,65 @@ TEST(PhysicsFrame, ASnapshotWithDataInUnusedCompoundPartsIsRefused) {
     ASSERT_TRUE(loaded->Deserialize(in));
     EXPECT_EQ(loaded->CalculateChecksum(), f->CalculateChecksum());
 
-    // The same collider with its third, unused part given an extent: refused, the frame unchanged.
+    // The same stream with the collider's count lowered to two: its third part is then unused but
+    // holds data. Refused, the frame unchanged.
     PhysicsCollider3D* collider = f->GetPointer<PhysicsCollider3D>(f->EntityAt(0));
     ASSERT_NE(collider, nullptr);
-    collider->Shape.Compound[2].BoxExtents = V(1, 1, 1);
-    BitStream crafted;
-    f->Serialize(crafted);
-    const std::vector<uint8_t> craftedBytes = crafted.ToArray();
+    collider->Shape.CompoundCount = 2;
+    BitStream lowered;
+    f->Serialize(lowered);
+    std::vector<uint8_t> craftedBytes = bytes;
+    const std::vector<uint8_t> loweredBytes = lowered.ToArray();
+    ASSERT_EQ(loweredBytes.size(), craftedBytes.size());
+    const auto count = std::mismatch(craftedBytes.begin(), craftedBytes.end(), loweredBytes.begin());
+    ASSERT_NE(count.first, craftedBytes.end());
+    *count.first = *count.second;
     const uint64_t before = loaded->CalculateChecksum();
     BitStream bad(craftedBytes);
     EXPECT_FALSE(loaded->Deserialize(bad));
     EXPECT_EQ(loaded->CalculateChecksum(), before);
+}
+
+TEST(PhysicsFrame, CompoundPartsAreKeptOncePerRunAndComeBackFromASnapshotInAnotherRun) {
+    PhysicsWorld world;
+    CompoundParts3D& compounds = world.Context->Compounds();
+    const PhysicsCollider3D a = ColliderWithParts(compounds, 5, 1);
+    const PhysicsCollider3D same = ColliderWithParts(compounds, 5, 1);
+    const PhysicsCollider3D other = ColliderWithParts(compounds, 4, 1);
+    EXPECT_NE(a.Shape.CompoundId, 0);
+    EXPECT_EQ(same.Shape.CompoundId, a.Shape.CompoundId);
+    EXPECT_NE(other.Shape.CompoundId, a.Shape.CompoundId);
+    EXPECT_EQ(compounds.Count(), 2u);
+    ASSERT_EQ(a.Parts(compounds).size(), 5u);
+    EXPECT_EQ(a.Parts(compounds)[4].BoxExtents, V(5, 1, 2));
+    EXPECT_TRUE(CompoundParts3D{}.Parts(a.Shape.CompoundId).empty());
+    PhysicsCollider3D withParts;
+    EXPECT_FALSE(withParts.SetShape(a.FullShape(compounds)));
+    EXPECT_EQ(withParts.Shape.Type, Shape3DType::None);
+
+    auto f = world.Context->CreateFrame();
+    f->Add(f->Create(), ColliderWithParts(compounds, 2, 7));
+    f->Add(f->Create(), a);
+    BitStream out;
+    f->Serialize(out);
+    const std::vector<uint8_t> bytes = out.ToArray();
+
+    // A peer whose run holds other parts first reads the same shapes under its own ids.
+    PhysicsWorld joiner;
+    (void)ColliderWithParts(joiner.Context->Compounds(), 8, 3);
+    auto loaded = joiner.Context->CreateFrame();
+    BitStream in(bytes);
+    ASSERT_TRUE(loaded->Deserialize(in));
+    EXPECT_EQ(loaded->CalculateChecksum(), f->CalculateChecksum());
+    const PhysicsCollider3D* read = loaded->GetPointer<PhysicsCollider3D>(loaded->EntityAt(1));
+    ASSERT_NE(read, nullptr);
+    const std::span<const CompoundSubShape3D> parts = read->Parts(joiner.Context->Compounds());
+    const std::span<const CompoundSubShape3D> expected = a.Parts(compounds);
+    ASSERT_EQ(parts.size(), expected.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i].BoxExtents, expected[i].BoxExtents);
+        EXPECT_EQ(parts[i].LocalPosition, expected[i].LocalPosition);
+    }
 }
 
 }  // namespace

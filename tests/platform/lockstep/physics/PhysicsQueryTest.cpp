@@ -36,7 +36,7 @@ StaticCollider3D StaticBox(FPVector3 pos, FPVector3 extents, int layer = kDefaul
 
 PhysicsCollider3D SphereCollider(double r, int layer = kDefault, bool trigger = false, int16_t tag = 0) {
     PhysicsCollider3D c;
-    c.Shape = Shape3D::CreateSphere(F(r), physics::Zero3(), tag);
+    c.SetShape(Shape3D::CreateSphere(F(r), physics::Zero3(), tag));
     c.Layer = layer;
     c.IsTrigger = trigger;
     return c;
@@ -142,7 +142,7 @@ TEST(PhysicsQuery, EqualDistancesAreOrderedByColliderId) {
     // Added out of id order: entity 9 first, then entity 2 with two versions.
     for (EntityRef e : {Entity(9), Entity(2, 5), Entity(2, 4)}) {
         PhysicsCollider3D box;
-        box.Shape = Shape3D::CreateBox(V(1, 1, 1));
+        box.SetShape(Shape3D::CreateBox(V(1, 1, 1)));
         scene.AddEntityCollider(e, box, V(0, 0, 0), physics::IdentityQ(), &body);
     }
     std::vector<Hit3D> hits;

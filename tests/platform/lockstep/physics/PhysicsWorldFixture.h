@@ -175,7 +175,7 @@ inline std::shared_ptr<Map> MakeMap() {
     auto t = std::make_shared<Transform3D_Prototype>();
     t->Position = V(0, 0, 5);
     auto c = std::make_shared<PhysicsCollider3D_Prototype>();
-    c->Value.Shape = Shape3D::CreateSphere(F(1), V(0, 1, 0), 8);
+    c->Shape = Shape3D::CreateSphere(F(1), V(0, 1, 0), 8);
     c->Value.IsTrigger = true;
     b.Components = {t, c};
     map->Entities = {a, b};
@@ -197,7 +197,7 @@ inline std::shared_ptr<EntityPrototype> MakeCharacter() {
     p->Id = AssetRef{kCharacterId};
     auto t = std::make_shared<Transform3D_Prototype>();
     auto c = std::make_shared<PhysicsCollider3D_Prototype>();
-    c->Value.Shape = Shape3D::CreateSphere(F(0.5), V(0, 0.5, 0), 7);
+    c->Shape = Shape3D::CreateSphere(F(0.5), V(0, 0.5, 0), 7);
     c->Value.Layer = 1;  // Player
     auto b = std::make_shared<PhysicsBody3D_Prototype>();
     b->Value.Status = PhysicsBodyStatus::Active;
