@@ -41,6 +41,11 @@ constexpr struct {
 
 // The end of the match shows for this long before the result screen.
 constexpr float kEndGameSeconds = 1.0f;
+// How long a simulation behind the end notice is given to reach its own end, and how far past the
+// relay's tick at the notice it runs before a match that ended on other grounds counts as over (the
+// estimate of the relay's clock may be off by a round trip).
+constexpr std::chrono::seconds kEndNoticeWait{60};
+constexpr int32_t kEndNoticeMarginSeconds = 2;
 
 int64_t OwnPID() {
     return AccountManager::Instance()->PID;
@@ -228,14 +233,14 @@ void MatchHost::Install() {
                                    nullptr, nullptr, UIPopupLevel::Top);
     };
     RoundManager::hooks().SetEndGame = [this](bool isGameLeave) {
-        const RoundManager* round = RoundManager::Instance();
-        if (round && round->EndGameResultPacket()) {
-            const auto& result = *round->EndGameResultPacket();
-            m_Log("result rank " + std::to_string(result.Rank) + " rankpoint " +
-                  std::to_string(result.RankPoint) + (isGameLeave ? " left" : ""));
-            m_Log(Summary(result.Rank, isGameLeave));
-        }
-        if (UIPopupPanelManager* popups = UIPopupPanelManager::Instance()) popups->SetEndGame(isGameLeave);
+        // A simulation still behind the server's end notice runs on to its own end first, so that
+        // it shows the same winner as every other peer before the result leaves the match.
+        relay::SessionRunner* session = ClientManager::Session();
+        const int32_t margin =
+            session ? session->Transport().Settings().TickRate * kEndNoticeMarginSeconds : 0;
+        m_EndNotice = EndNotice{isGameLeave, session ? session->Transport().RelayTick() + margin : 0,
+                                std::chrono::steady_clock::now() + kEndNoticeWait};
+        if (SimulationReachedEnd()) ShowEnd();
     };
 
     GamePlayManager::hooks().PID = OwnPID;
@@ -265,11 +270,37 @@ void MatchHost::SceneLoaded() {
     callbacks->PlayerData.CharacterPrototypes = sim::AssetId{simulate::MatchSetup::kCharacterPrototype};
 }
 
+bool MatchHost::SimulationReachedEnd() const {
+    if (!m_EndNotice || m_EndNotice->IsGameLeave || m_SimulationEnded) return true;
+    relay::SessionRunner* session = ClientManager::Session();
+    lockstep::Runner* game = session ? session->Game() : nullptr;
+    // A match the server ended on other grounds is over once the simulation has caught up with the
+    // relay's clock at the notice.
+    return !game || game->Verified().Number() >= m_EndNotice->RelayTick ||
+           std::chrono::steady_clock::now() >= m_EndNotice->Deadline;
+}
+
+void MatchHost::ShowEnd() {
+    const bool isGameLeave = m_EndNotice->IsGameLeave;
+    m_EndNotice.reset();
+    const RoundManager* round = RoundManager::Instance();
+    if (round && round->EndGameResultPacket()) {
+        const auto& result = *round->EndGameResultPacket();
+        m_Log("result rank " + std::to_string(result.Rank) + " rankpoint " +
+              std::to_string(result.RankPoint) + (isGameLeave ? " left" : ""));
+        m_Log(Summary(result.Rank, isGameLeave));
+    }
+    if (UIPopupPanelManager* popups = UIPopupPanelManager::Instance()) popups->SetEndGame(isGameLeave);
+}
+
 void MatchHost::Observe() {
+    if (m_EndNotice && SimulationReachedEnd()) ShowEnd();
     // A new session: its checksums and its game's outcomes are followed from the start.
     relay::SessionRunner* session = ClientManager::Session();
     if (m_SessionPending && session) {
         m_SessionPending = false;
+        m_SimulationEnded = false;
+        m_EndNotice.reset();
         session->OnChecksum = [this](int32_t tick, uint64_t checksum) {
             if (tick % (kChecksumInterval * m_ChecksumEvery) == 0)
                 m_Log("checksum " + std::to_string(tick) + " " + Hex(checksum));
@@ -295,6 +326,9 @@ void MatchHost::Observe() {
 }
 
 void MatchHost::OnPlayerAction(const sim::EventPlayerAction& e) {
+    // The simulation runs on while the end shows, for however many ticks that takes on this
+    // machine; what happens then is no outcome of the match and is neither logged nor reported.
+    if (m_SimulationEnded) return;
     const std::string value = e.value.value_or("");
     NoteOutcome(e, value);
     m_Log("event " + std::string(EnumName(e.ActionType)) + " pid " + std::to_string(e.PID) + " index " +
@@ -324,6 +358,7 @@ void MatchHost::NoteOutcome(const sim::EventPlayerAction& e, const std::string& 
                                                    : "out by pid " + value;
     }
     if (e.ActionType != sim::QActionType::EndGame) return;
+    m_SimulationEnded = true;
     m_Winner = e.PID;
     m_FieldSize = 0;
     if (const ClientManager* relay = ClientManager::Instance())

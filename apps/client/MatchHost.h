@@ -5,6 +5,7 @@
 // round state, the relay connection and the phases. It reports the match to the client's log: the
 // simulation's outcomes, every Nth verified checksum, the end notice, the winner and a summary.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -60,6 +61,9 @@ private:
     // Follows how the own player went out and who won, for the match's closing summary line.
     void NoteOutcome(const sim::EventPlayerAction& e, const std::string& value);
     std::string Summary(int rank, bool isGameLeave);
+    // Whether the server's end notice can be shown: the own simulation has reached its end too.
+    bool SimulationReachedEnd() const;
+    void ShowEnd();
     const simulate::MatchSetup* SetupOfRound() const;
     std::unique_ptr<lockstep::FrameContext> MakeContext(const sim::RuntimeConfig& config);
 
@@ -73,6 +77,14 @@ private:
     bool m_SessionPending = false;  // a session is being made for a new run context
     std::string m_OwnOut;           // how the own player went out of the current match
     int64_t m_Winner = 0;
+    bool m_SimulationEnded = false;  // the verified simulation raised its end of the match
+    // The server's end notice while it waits for the own simulation to get there.
+    struct EndNotice {
+        bool IsGameLeave = false;
+        int32_t RelayTick = 0;  // the tick past which a match that ended on other grounds is over
+        std::chrono::steady_clock::time_point Deadline;
+    };
+    std::optional<EndNotice> m_EndNotice;
     int m_FieldSize = 0;  // the agents of the match at its end
     struct Claims;
     std::shared_ptr<Claims> m_Claims;  // the claims waiting for their verdict

@@ -9,6 +9,12 @@
 #include <memory>
 
 #include "platform/engine/AudioClip.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+class Behaviour;
+class Transform;
+}  // namespace engine
 
 namespace client {
 
@@ -98,6 +104,19 @@ public:
     virtual void ApplyDisplaySettings() {}
     virtual void SetQualityLevel(int /*level*/) {}
     virtual void InitSimulationRunner() {}
+};
+
+// The result stage of a round's result scene, carried by a component on one of that scene's root
+// objects, where the round state finds it.
+class IRoundResultStage {
+public:
+    virtual ~IRoundResultStage() = default;
+    /// The stage's place at `index`; none outside its list.
+    [[nodiscard]] virtual engine::Behaviour* GetResultCell(int index) const = 0;
+    /// The camera pose for a phone or another screen, with its field of view, and the world positions
+    /// of the left and right anchors (the zero vector for a missing one).
+    virtual engine::Transform* GetRoundResultCamPos(bool isMobile, float& fov, engine::Vector3& left,
+                                                    engine::Vector3& right) const = 0;
 };
 
 // The implementations that one client's flow calls, one per interface. Each is the interface's

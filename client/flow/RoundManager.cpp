@@ -245,6 +245,7 @@ void RoundManager::InitAddScene() {
     m_UnloadScene = nullptr;
     m_UnloadSceneAsyncOperation.reset();
     m_isUnloadSceneStart = false;
+    m_isUpdateUIDrawCall = false;
 }
 
 engine::Scene* RoundManager::FirstSceneNotMain() {
@@ -261,7 +262,13 @@ void RoundManager::CreateRound(const std::string& scene_name) {
 void RoundManager::LoadRound(const std::string&) {
     if (m_LoadSceneCoroutine != 0) StopCoroutine(m_LoadSceneCoroutine);
     m_LoadFailed = false;
-    m_LoadSceneCoroutine = StartCoroutine(LoadSceneRoutine(RoundSceneName()));
+    m_LoadSceneCoroutine = StartCoroutine(LoadSceneRoutine(RoundSceneName(), false));
+}
+
+void RoundManager::CreateRoundResult() {
+    UnLoadRound();
+    m_LoadFailed = false;
+    m_LoadSceneCoroutine = StartCoroutine(LoadSceneRoutine(kResultScene, true));
 }
 
 void RoundManager::UnLoadRound() {
@@ -271,6 +278,7 @@ void RoundManager::UnLoadRound() {
     m_LoadComplete = false;
     if (m_loaderMap) m_loaderMap->Clear();
     m_CurrRound = nullptr;
+    m_RoundResult = nullptr;
     m_clipBGM.reset();
     m_clipAMB.reset();
     m_listDirectionalLight.clear();
@@ -328,8 +336,10 @@ void RoundManager::UpdateUnloadWait() {
     m_isUnloadSceneStart = false;
     if (scene) {
         m_UnloadScene = scene;
-        if (!m_UnloadSceneAsyncOperation)
+        if (!m_UnloadSceneAsyncOperation) {
+            if (m_isUpdateUIDrawCall) UpdateUIDrawcallObjs(kMainScene, m_isUpdateUIDrawCall);
             m_UnloadSceneAsyncOperation = engine::SceneManager::UnloadSceneAsync(m_szUnloadSceneName);
+        }
         if (!m_UnloadSceneAsyncOperation) InitAddScene();
     } else if (m_loaderMap && m_loaderMap->IsSceneLoading(m_szUnloadSceneName)) {
         // Still loading: the load is carried to its end and the unload waits for it.
@@ -339,7 +349,7 @@ void RoundManager::UpdateUnloadWait() {
     }
 }
 
-engine::Routine RoundManager::LoadSceneRoutine(std::string sceneName) {
+engine::Routine RoundManager::LoadSceneRoutine(std::string sceneName, bool isResult) {
     while ((m_UnloadSceneAsyncOperation && !m_UnloadSceneAsyncOperation->IsDone()) || m_isUnloadSceneStart)
         co_await engine::NextFrame();
     // The engine releases the assets no longer in use, and the collector runs, over this frame.
@@ -350,12 +360,16 @@ engine::Routine RoundManager::LoadSceneRoutine(std::string sceneName) {
     m_loaderMap->LoadAsync(sceneName, m_listDirectionalLight, std::string());
     while (!m_loaderMap->IsLoadComplete())
         co_await engine::NextFrame();
-    if (!SceneLoaded(engine::SceneManager::GetSceneByName(sceneName), false)) {
+    if (!SceneLoaded(engine::SceneManager::GetSceneByName(sceneName), isResult)) {
         m_LoadFailed = true;
         co_return;
     }
-    CreateQuantumEntityViewUpdater();
-    SetActiveScene(false);
+    if (isResult) {
+        SetActiveScene(true);
+    } else {
+        CreateQuantumEntityViewUpdater();
+        SetActiveScene(false);
+    }
     m_LoadComplete = true;
     m_LoadSceneCoroutine = 0;
 }
@@ -370,8 +384,12 @@ bool RoundManager::SceneLoaded(engine::Scene* addScene, bool isResult) {
     m_isAddScene = true;
     m_dicRootObjects.clear();
     for (engine::GameObject* root : addScene->GetRootGameObjects()) {
-        if (!isResult && !m_CurrRound)
+        if (isResult && !m_RoundResult) {
+            if (auto* stage = dynamic_cast<engine::Behaviour*>(root->GetComponent<IRoundResultStage>()))
+                m_RoundResult = stage;
+        } else if (!isResult && !m_CurrRound) {
             if (BaseRound* round = root->GetComponent<BaseRound>()) m_CurrRound = round;
+        }
         m_dicRootObjects.emplace_back(root, root->ActiveSelf());
     }
     m_clipBGM = m_CurrRound ? m_CurrRound->BGM : nullptr;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "client/content/CReferenceManager.h"
+#include "client/flow/FlowServices.h"
 #include "client/flow/RoundRoster.h"
 #include "client/flow/RoundSceneLoader.h"
 #include "client/flow/RoundSceneParts.h"
@@ -193,7 +194,17 @@ public:
     [[nodiscard]] const LightList& Lights() const noexcept { return m_listDirectionalLight; }
     [[nodiscard]] BaseRound* CurrRound() const { return m_CurrRound.Get(); }
 
-    // Round-scene operations that nothing in the client calls yet.
+    /// Unloads the round, then loads the result scene "RoundResult" the way the round scene loads; once
+    /// loaded it is the active scene and its result stage is the one the result-stage calls reach.
+    void CreateRoundResult();
+    /// The result stage's place at `index`; none without a result stage or outside its list.
+    [[nodiscard]] engine::Behaviour* GetResultCell(int index) const;
+    /// The result stage's camera pose, field of view and anchors; none (with a zero field of view
+    /// and zero anchors) without a result stage.
+    engine::Transform* GetRoundResultCamPos(bool isMobile, float& fov, engine::Vector3& left,
+                                            engine::Vector3& right) const;
+    [[nodiscard]] IRoundResultStage* RoundResult() const;
+
     /// Makes the round scene the active one when `isActiveScene` is set.
     void SetActiveRound(bool isActive, bool isActiveScene);
     /// The round object's active state.
@@ -207,6 +218,11 @@ public:
     /// state it had when the scene was loaded.
     void SetVisbleRoundObject(bool isVisible);
     [[nodiscard]] bool IsVisibleRoundObject() const noexcept { return m_isVisibleRoundObject; }
+    /// Moves the widget kit's draw-call objects into `target_scene` and keeps `isUpdateDrawCall`,
+    /// which makes the unload move them back to "Main" before the round scene goes. Our widget kit
+    /// draws from data and keeps no scene object per draw call, so there is nothing to move.
+    void UpdateUIDrawcallObjs(const std::string& target_scene, bool isUpdateDrawCall);
+    [[nodiscard]] bool IsUpdateUIDrawCall() const noexcept { return m_isUpdateUIDrawCall; }
 
     void LateUpdate() override;
     void OnDestroy() override;
@@ -215,7 +231,7 @@ private:
     void InitAddScene();
     void UnLoadScene();
     void UpdateUnloadWait();
-    engine::Routine LoadSceneRoutine(std::string sceneName);
+    engine::Routine LoadSceneRoutine(std::string sceneName, bool isResult);
     bool SceneLoaded(engine::Scene* addScene, bool isResult);
     [[nodiscard]] static engine::Scene* FirstSceneNotMain();
     [[nodiscard]] bool IsMyPID(int64_t pid) const { return hooks().PID && hooks().PID() == pid; }
@@ -248,10 +264,12 @@ private:
     engine::Scene* m_UnloadScene = nullptr;
     bool m_isUnloadSceneStart = false;
     std::string m_szUnloadSceneName;
+    bool m_isUpdateUIDrawCall = false;
     LightList m_listDirectionalLight;
     std::vector<std::pair<engine::Ref<engine::GameObject>, bool>> m_dicRootObjects;
     std::unique_ptr<IRoundSceneLoader> m_loaderMap;
     engine::Ref<BaseRound> m_CurrRound;
+    engine::Ref<engine::Behaviour> m_RoundResult;  // the component that is the result stage
     std::shared_ptr<engine::AudioClip> m_clipBGM;
     std::shared_ptr<engine::AudioClip> m_clipAMB;
     engine::RoutineId m_LoadSceneCoroutine = 0;

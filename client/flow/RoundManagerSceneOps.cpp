@@ -1,4 +1,4 @@
-// The round scene's show, hide and reuse operations.
+// The round scene's show, hide and reuse operations, and the result stage's.
 
 #include "client/flow/RoundManager.h"
 #include "platform/engine/AudioSource.h"
@@ -32,6 +32,29 @@ void RoundManager::SetVisbleRoundObject(bool isVisible) {
     m_isVisibleRoundObject = isVisible;
     for (const auto& [root, active] : m_dicRootObjects)
         if (engine::GameObject* go = root.Get()) go->SetActive(isVisible && active);
+}
+
+IRoundResultStage* RoundManager::RoundResult() const {
+    return dynamic_cast<IRoundResultStage*>(m_RoundResult.Get());
+}
+
+engine::Behaviour* RoundManager::GetResultCell(int index) const {
+    const IRoundResultStage* stage = RoundResult();
+    return stage ? stage->GetResultCell(index) : nullptr;
+}
+
+engine::Transform* RoundManager::GetRoundResultCamPos(bool isMobile, float& fov, engine::Vector3& left,
+                                                      engine::Vector3& right) const {
+    if (const IRoundResultStage* stage = RoundResult())
+        return stage->GetRoundResultCamPos(isMobile, fov, left, right);
+    fov = 0;
+    left = engine::Vector3{};
+    right = engine::Vector3{};
+    return nullptr;
+}
+
+void RoundManager::UpdateUIDrawcallObjs(const std::string&, bool isUpdateDrawCall) {
+    m_isUpdateUIDrawCall = isUpdateDrawCall;
 }
 
 }  // namespace client

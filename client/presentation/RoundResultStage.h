@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "client/flow/FlowServices.h"
 #include "client/foundation/MonoBehaviourObject.h"
 #include "platform/engine/Material.h"
 #include "platform/engine/Ref.h"
@@ -29,7 +30,7 @@ private:
     engine::Ref<engine::Renderer> m_Renderer;
 };
 
-class BaseRoundResult : public engine::Behaviour {
+class BaseRoundResult : public engine::Behaviour, public IRoundResultStage {
 public:
     engine::Ref<engine::GameObject> m_objLeft;
     engine::Ref<engine::GameObject> m_objRight;
@@ -40,11 +41,11 @@ public:
     std::vector<engine::Ref<RoundResultCell>> m_listCells;
 
     // None for an index outside the list.
-    [[nodiscard]] RoundResultCell* GetResultCell(int index) const;
+    [[nodiscard]] RoundResultCell* GetResultCell(int index) const override;
     // The camera pose for the screen kind with its field of view; the anchors' world positions, the
     // zero vector for a missing one.
     engine::Transform* GetRoundResultCamPos(bool isMobile, float& fov, engine::Vector3& left,
-                                            engine::Vector3& right) const;
+                                            engine::Vector3& right) const override;
 };
 
 class RespawnPoint : public engine::Behaviour {

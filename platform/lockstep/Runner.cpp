@@ -90,8 +90,11 @@ void Runner::Update(int32_t ticks) {
     while (m_transport->PollChecksumError(errorTick)) {
         if (OnChecksumError) OnChecksumError(errorTick, m_verified->DumpFrame());
     }
+    // Confirmed ticks left for the next update count as catching up too: what would be predicted
+    // now is rebuilt from them anyway.
     const bool catchingUp =
-        m_config.CatchUpTicks > 0 && m_verified->Number() - verifiedBefore > m_config.CatchUpTicks;
+        m_config.CatchUpTicks > 0 && (m_verified->Number() - verifiedBefore > m_config.CatchUpTicks ||
+                                      m_confirmed.count(m_verified->Number() + 1) != 0);
     Predict(mispredicted || m_config.ForceRollback, catchingUp ? 0 : m_config.MaxPredictionTicks);
     if (OnSimulateFinished) OnSimulateFinished(*m_predicted);
 }
@@ -119,6 +122,7 @@ bool Runner::AdvanceVerified() {
         m_confirmed.erase(it);
         m_predictedWith.erase(m_predictedWith.begin(), m_predictedWith.upper_bound(next));
         m_localInputs.erase(m_localInputs.begin(), m_localInputs.upper_bound(next));
+        if (KeepVerifying && !KeepVerifying()) break;
     }
     return mispredicted;
 }

@@ -7,6 +7,7 @@
 // Prediction of a remote slot: its last confirmed input when that was marked Repeatable, else zero;
 // a slot whose player is not present reads as zero.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -58,6 +59,10 @@ public:
     std::function<void(Frame& predicted)> OnSimulateFinished;
     /// After each verified tick is simulated, before its events are dispatched.
     std::function<void(Frame& verified)> OnVerifiedTick;
+    /// Asked after each verified tick of an update whether to run the next one; false leaves the
+    /// rest of the confirmed ticks to the next update, so that a peer far behind its session stays
+    /// responsive while it catches up over several updates (unset: every confirmed tick is run).
+    std::function<bool()> KeepVerifying;
 
     /// Builds the initial frame (verified, every system's OnInit), sends the first inputs and calls
     /// OnGameStart.
@@ -83,6 +88,8 @@ public:
     [[nodiscard]] const RunnerStats& Stats() const noexcept { return m_stats; }
     [[nodiscard]] const std::vector<int32_t>& GetLocalPlayers() const noexcept { return m_localSlots; }
     [[nodiscard]] int32_t LocalTick() const noexcept { return m_localTick; }
+    /// Confirmed ticks taken from the transport and not yet run on the verified frame.
+    [[nodiscard]] std::size_t ConfirmedBacklog() const noexcept { return m_confirmed.size(); }
     [[nodiscard]] bool IsRunning() const noexcept { return m_running; }
 
 private:

@@ -41,6 +41,9 @@ void SessionRunner::Update() {
         m_runner->OnPollInput = OnPollInput;
         m_runner->OnChecksumError = OnChecksumError;
         m_runner->OnChecksum = OnChecksum;
+        m_runner->KeepVerifying = [this] {
+            return m_client->NowMs() - m_updateStartMs < m_params.VerifyBudgetMs;
+        };
         m_runner->Start();
         m_joining = false;
         if (OnGameStart) OnGameStart(*m_runner);
@@ -52,6 +55,7 @@ void SessionRunner::Update() {
         std::min(m_transport.TargetTick(), m_transport.LastConfirmedTick() + m_transport.LeadTicks() +
                                                m_transport.Settings().InputDelay + kMaxAheadOfConfirmed);
     // The confirmed ticks are taken every frame, also when no local tick is due.
+    m_updateStartMs = m_client->NowMs();
     m_runner->Update(std::clamp(target - m_runner->LocalTick(), 0, m_params.MaxCatchUpTicks));
 }
 

@@ -26,6 +26,10 @@ struct SessionRunnerParams {
     int64_t StartTimeoutMs = 10000;
     /// Ticks run at most per Update when the runner is behind the relay's clock.
     int32_t MaxCatchUpTicks = 16;
+    /// Time an Update spends at most on confirmed ticks; the rest wait for the next one. A runner
+    /// far behind then still services its connection between frames, well within the relay's
+    /// time-out, instead of being dropped in the middle of one long frame.
+    int64_t VerifyBudgetMs = 1000;
 };
 
 class SessionRunner {
@@ -65,6 +69,7 @@ private:
     RelayTransport m_transport;
     std::unique_ptr<lockstep::Runner> m_runner;
     int64_t m_startedMs = 0;
+    int64_t m_updateStartMs = 0;
     bool m_joining = false;
     bool m_timedOut = false;
 };

@@ -28,20 +28,19 @@ CContentHost::~CContentHost() {
 
 void CContentHost::Start() {
     if (m_Server) return;
+    // Over TLS the server made for it lends its context (certificate and key); the connections
+    // are served by the same bounded layer as plain HTTP.
+    SSL_CTX* tls = nullptr;
+    std::unique_ptr<httplib::Server> tlsServer;
     if (m_Settings.MakeTlsServer) {
-        m_Server = m_Settings.MakeTlsServer();
-        // Requests are small and quick: a slow or idle client gives its worker back soon.
-        m_Server->set_read_timeout(5, 0);
-        m_Server->set_write_timeout(10, 0);
-        m_Server->set_keep_alive_timeout(1);
-        m_Server->new_task_queue = [workers = m_Settings.Limits.Workers] {
-            return new httplib::ThreadPool(workers);
-        };
-    } else {
-        auto connections = std::make_unique<CHttpConnections>(m_Settings.Limits);
-        m_Connections = connections.get();
-        m_Server = std::move(connections);
+        tlsServer = m_Settings.MakeTlsServer();
+        const auto* made = dynamic_cast<const httplib::SSLServer*>(tlsServer.get());
+        tls = made ? made->ssl_context() : nullptr;
+        if (!tls) throw std::runtime_error("content host: the TLS server has no TLS context");
     }
+    auto connections = std::make_unique<CHttpConnections>(m_Settings.Limits, tls);
+    m_Connections = connections.get();
+    m_Server = std::move(connections);
     {
         std::lock_guard lock(m_Mutex);
         m_Stopping = false;
@@ -126,29 +125,14 @@ void CContentHost::Start() {
                 return false;  // closes the connection with the body cut short
             });
     });
-    if (m_Connections)
-        m_Port = m_Connections->Listen(m_Settings.Host, std::max(0, m_Settings.Port));
-    else if (m_Settings.Port > 0)
-        m_Port = m_Server->bind_to_port(m_Settings.Host, m_Settings.Port) ? m_Settings.Port : -1;
-    else
-        m_Port = m_Server->bind_to_any_port(m_Settings.Host);
+    m_Port = m_Connections->Listen(m_Settings.Host, std::max(0, m_Settings.Port));
     if (m_Port <= 0) {
         m_Server.reset();
         m_Connections = nullptr;
         throw std::runtime_error("content host: cannot bind " + m_Settings.Host);
     }
     // The socket listens once bound, so connections made before the loop runs wait in its backlog.
-    m_Thread = std::thread([this] {
-        if (m_Connections)
-            m_Connections->Serve();
-        else
-            m_Server->listen_after_bind();
-    });
-    // A stop before the accept loop runs would be lost by the library's loop, so Start returns only
-    // once it runs.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!m_Connections && !m_Server->is_running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    m_Thread = std::thread([this] { m_Connections->Serve(); });
 }
 
 int CContentHost::CutOffRequests() const noexcept {
@@ -166,10 +150,7 @@ void CContentHost::ReleaseStalls() {
 void CContentHost::Stop() {
     if (!m_Server) return;
     ReleaseStalls();
-    if (m_Connections)
-        m_Connections->Shutdown();
-    else
-        m_Server->stop();
+    m_Connections->Shutdown();
     if (m_Thread.joinable()) m_Thread.join();
     m_Server.reset();
     m_Connections = nullptr;

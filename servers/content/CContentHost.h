@@ -1,6 +1,6 @@
 #pragma once
-// The local content host: serves the files of CContentCatalogue over HTTP on a loopback port, with
-// hooks that tests use to make it misbehave. Hooks and counters are keyed by the URL path without
+// The local content host: serves the files of CContentCatalogue over HTTP or HTTPS on a loopback
+// port, with hooks that tests use to make it misbehave. Hooks and counters are keyed by the URL path without
 // its query ("/bundles/5/icons").
 
 #include <condition_variable>
@@ -22,10 +22,10 @@ struct CContentHostSettings {
     std::string Host = "127.0.0.1";
     int Port = 0;  // 0: a free port chosen by the system
     std::filesystem::path Root;
-    // When set, the host serves HTTPS through the server this makes (a TLS server with its
-    // certificate); otherwise plain HTTP.
+    // When set, the host serves HTTPS with the TLS context of the server this makes (a TLS server
+    // with its certificate); otherwise plain HTTP.
     std::function<std::unique_ptr<httplib::Server>()> MakeTlsServer{};
-    // What a plain-HTTP request may send, and how slowly, before it is cut off.
+    // What a request may send, and how slowly, before it is cut off (over TLS, the handshake too).
     CHttpConnectionLimits Limits{};
 };
 
@@ -49,7 +49,7 @@ public:
     // Requests seen for `path` (whatever their answer), and in total.
     [[nodiscard]] int RequestCount(const std::string& path) const;
     [[nodiscard]] int TotalRequests() const;
-    // Plain-HTTP requests cut off for sending too much or too slowly.
+    // Requests (and TLS handshakes) cut off for sending too much or too slowly.
     [[nodiscard]] int CutOffRequests() const noexcept;
     // The next `count` requests of `path` get `status` with no content.
     void FailFirst(const std::string& path, int count, int status = 500);
@@ -84,7 +84,7 @@ private:
 
     CContentHostSettings m_Settings;
     std::unique_ptr<httplib::Server> m_Server;
-    CHttpConnections* m_Connections = nullptr;  // m_Server when serving plain HTTP
+    CHttpConnections* m_Connections = nullptr;  // m_Server, as the connection layer it is
     std::thread m_Thread;
     int m_Port = 0;
     mutable std::mutex m_Mutex;

@@ -45,16 +45,46 @@ void AddressOf(int fd, bool peer, std::string& ip, int& port) {
     port = std::atoi(service);
 }
 
-// A connection's stream for one request at a time: reads are buffered, and a request's reads stop
-// at its byte budget and its deadline, which mark the request as cut off.
+// Waits for what the TLS layer asked for after `result`; false for an error or when the wait
+// runs out (`readWait` for a read, the write time-out for a write).
+bool WaitForTls(SSL* ssl, int fd, int result, std::chrono::milliseconds readWait,
+                std::chrono::milliseconds writeWait) {
+    switch (SSL_get_error(ssl, result)) {
+        case SSL_ERROR_WANT_READ:
+            return readWait.count() > 0 && WaitFor(fd, POLLIN, readWait);
+        case SSL_ERROR_WANT_WRITE:
+            return WaitFor(fd, POLLOUT, writeWait);
+        default:
+            return false;
+    }
+}
+
+// A connection's stream for one request at a time, plain or over TLS: reads are buffered, and a
+// request's reads stop at its byte budget and its deadline, which mark the request as cut off.
 class LimitedStream final : public httplib::Stream {
 public:
-    LimitedStream(int fd, const CHttpConnectionLimits& limits) : m_fd(fd), m_limits(limits) {}
+    LimitedStream(int fd, SSL* ssl, const CHttpConnectionLimits& limits)
+        : m_fd(fd), m_ssl(ssl), m_limits(limits) {}
 
     // Waits for the next request's first byte; false when none comes within the keep-alive time.
     bool WaitForRequest() {
-        if (m_pos < m_end) return true;
+        if (m_pos < m_end || Pending()) return true;
         return WaitFor(m_fd, POLLIN, m_limits.KeepAliveTimeout);
+    }
+    // The TLS handshake, within the request deadline and the quiet time; false when it fails or
+    // takes too long (which marks it as cut off).
+    bool Handshake() {
+        BeginRequest();
+        for (;;) {
+            const int result = SSL_accept(m_ssl);
+            if (result == 1) return true;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_deadline - Clock::now());
+            const auto wait = std::min(left, m_limits.ReadTimeout);
+            if (!WaitForTls(m_ssl, m_fd, result, wait, m_limits.WriteTimeout)) {
+                m_cutOff = SSL_get_error(m_ssl, result) == SSL_ERROR_WANT_READ;
+                return false;
+            }
+        }
     }
     void BeginRequest() {
         m_deadline = Clock::now() + m_limits.RequestDeadline;
@@ -63,7 +93,7 @@ public:
     }
     [[nodiscard]] bool CutOff() const noexcept { return m_cutOff; }
 
-    bool is_readable() const override { return m_pos < m_end || WaitReadable(); }
+    bool is_readable() const override { return m_pos < m_end || Pending() || WaitReadable(); }
     bool is_writable() const override { return WaitFor(m_fd, POLLOUT, m_limits.WriteTimeout); }
 
     ssize_t read(char* ptr, size_t size) override {
@@ -72,11 +102,7 @@ public:
             return -1;
         }
         if (m_pos == m_end) {
-            if (!WaitReadable()) return -1;
-            ssize_t got = 0;
-            do {
-                got = ::recv(m_fd, m_buffer, sizeof m_buffer, 0);
-            } while (got < 0 && errno == EINTR);
+            const ssize_t got = m_ssl ? ReceiveTls() : Receive();
             if (got <= 0) return got;
             m_pos = 0;
             m_end = static_cast<std::size_t>(got);
@@ -89,6 +115,7 @@ public:
     }
 
     ssize_t write(const char* ptr, size_t size) override {
+        if (m_ssl) return SendTls(ptr, size);
         if (!is_writable()) return -1;
         ssize_t sent = 0;
         do {
@@ -106,6 +133,38 @@ public:
     socket_t socket() const override { return m_fd; }
 
 private:
+    [[nodiscard]] bool Pending() const { return m_ssl && SSL_pending(m_ssl) > 0; }
+
+    ssize_t Receive() {
+        if (!WaitReadable()) return -1;
+        ssize_t got = 0;
+        do {
+            got = ::recv(m_fd, m_buffer, sizeof m_buffer, 0);
+        } while (got < 0 && errno == EINTR);
+        return got;
+    }
+    // A TLS record may arrive in pieces: the read is retried as the TLS layer asks, each wait
+    // within the quiet time and the deadline.
+    ssize_t ReceiveTls() {
+        for (;;) {
+            const int got = SSL_read(m_ssl, m_buffer, static_cast<int>(sizeof m_buffer));
+            if (got > 0) return got;
+            if (SSL_get_error(m_ssl, got) == SSL_ERROR_ZERO_RETURN) return 0;
+            const bool wantsRead = SSL_get_error(m_ssl, got) == SSL_ERROR_WANT_READ;
+            if (wantsRead ? !WaitReadable() : !WaitForTls(m_ssl, m_fd, got, {}, m_limits.WriteTimeout))
+                return -1;
+        }
+    }
+    ssize_t SendTls(const char* ptr, size_t size) {
+        if (size == 0) return 0;
+        const int length = static_cast<int>(std::min<size_t>(size, 1u << 30));
+        for (;;) {
+            const int sent = SSL_write(m_ssl, ptr, length);
+            if (sent > 0) return sent;
+            if (!WaitForTls(m_ssl, m_fd, sent, m_limits.WriteTimeout, m_limits.WriteTimeout)) return -1;
+        }
+    }
+
     // Waits for more of the request within the quiet time and what is left of its deadline.
     bool WaitReadable() const {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_deadline - Clock::now());
@@ -121,6 +180,7 @@ private:
     }
 
     int m_fd;
+    SSL* m_ssl;  // none for plain HTTP
     const CHttpConnectionLimits& m_limits;
     Clock::time_point m_deadline = Clock::now();
     std::size_t m_left = 0;
@@ -132,12 +192,18 @@ private:
 
 }  // namespace
 
+CHttpConnections::CHttpConnections(CHttpConnectionLimits limits, SSL_CTX* tls)
+    : m_limits(limits), m_tls(tls) {
+    if (m_tls) SSL_CTX_up_ref(m_tls);
+}
+
 CHttpConnections::~CHttpConnections() {
     Shutdown();
     if (m_workers && !m_workersDown) m_workers->shutdown();
     if (m_listenFd >= 0) ::close(m_listenFd);
     for (int fd : m_wake)
         if (fd >= 0) ::close(fd);
+    if (m_tls) SSL_CTX_free(m_tls);
 }
 
 int CHttpConnections::Listen(const std::string& host, int port) {
@@ -218,18 +284,33 @@ void CHttpConnections::Shutdown() {
 }
 
 void CHttpConnections::ServeConnection(int fd) {
-    LimitedStream stream(fd, m_limits);
+    std::unique_ptr<SSL, decltype(&SSL_free)> ssl(nullptr, &SSL_free);
+    if (m_tls) {
+        // Non-blocking, so that a TLS record sent in pieces never holds a read past its deadline.
+        const int flags = ::fcntl(fd, F_GETFL);
+        ssl.reset(SSL_new(m_tls));
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 || !ssl ||
+            SSL_set_fd(ssl.get(), fd) != 1)
+            return;
+    }
+    LimitedStream stream(fd, ssl.get(), m_limits);
+    if (ssl && !stream.Handshake()) {
+        if (stream.CutOff()) ++m_cutOff;
+        return;
+    }
+    const auto setUp = [raw = ssl.get()](httplib::Request& request) { request.ssl = raw; };
     for (std::size_t left = m_limits.MaxRequestsPerConnection; left > 0 && !m_stopping; --left) {
-        if (!stream.WaitForRequest()) return;
+        if (!stream.WaitForRequest()) break;
         stream.BeginRequest();
         bool closed = false;
-        const bool answered = process_request(stream, left == 1, closed, [](httplib::Request&) {});
+        const bool answered = process_request(stream, left == 1, closed, setUp);
         if (stream.CutOff()) {
             ++m_cutOff;
             return;
         }
-        if (!answered || closed) return;
+        if (!answered || closed) break;
     }
+    if (ssl) SSL_shutdown(ssl.get());
 }
 
 }  // namespace servers::content

@@ -1,12 +1,14 @@
 #pragma once
-// The plain-HTTP connection layer under the content host's handlers: it accepts the connections
-// itself and hands the HTTP library one request at a time over a stream that bounds what a request
-// may send before it is answered. The library reads the request line and every header before any
-// handler sees the request, so without these bounds a client sending endless or huge headers keeps
-// a worker and its memory for as long as it likes. A request that reads past its byte budget or its
-// deadline is cut off: the connection is closed.
+// The connection layer under the content host's handlers, for plain HTTP and for HTTPS: it accepts
+// the connections itself (and makes the TLS handshake) and hands the HTTP library one request at a
+// time over a stream that bounds what a request may send before it is answered. The library reads
+// the request line and every header before any handler sees the request, so without these bounds a
+// client sending endless or huge headers keeps a worker and its memory for as long as it likes. A
+// request (or a handshake) that reads past its byte budget or its deadline is cut off: the
+// connection is closed.
 
 #include <httplib.h>
+#include <openssl/ssl.h>
 
 #include <atomic>
 #include <chrono>
@@ -21,7 +23,8 @@ namespace servers::content {
 struct CHttpConnectionLimits {
     // Bytes a request may send before its answer: request line, headers and body together.
     std::size_t MaxRequestBytes = 64 * 1024;
-    // Time from a request's first byte to the end of what it sends.
+    // Time from a request's first byte to the end of what it sends, and from a connection's
+    // acceptance to the end of its TLS handshake.
     std::chrono::milliseconds RequestDeadline{10000};
     // Quiet time allowed within a request, and between a connection's requests.
     std::chrono::milliseconds ReadTimeout{5000};
@@ -34,6 +37,8 @@ struct CHttpConnectionLimits {
 class CHttpConnections final : public httplib::Server {
 public:
     explicit CHttpConnections(CHttpConnectionLimits limits) : m_limits(limits) {}
+    // Serves HTTPS with `tls`, which holds the certificate and key (a reference is taken).
+    CHttpConnections(CHttpConnectionLimits limits, SSL_CTX* tls);
     ~CHttpConnections() override;
     CHttpConnections(const CHttpConnections&) = delete;
     CHttpConnections& operator=(const CHttpConnections&) = delete;
@@ -52,6 +57,7 @@ private:
     void ServeConnection(int fd);
 
     CHttpConnectionLimits m_limits;
+    SSL_CTX* m_tls = nullptr;
     int m_listenFd = -1;
     int m_wake[2] = {-1, -1};  // written to end the accept loop
     std::atomic<bool> m_serving{false};

@@ -37,11 +37,14 @@ TEST(MatchProcess, ThreePlayersOfARandomRoomPlayOneMatchToTheResultAndAgreeOnItA
     }
     std::set<std::string> ranks;
     for (const Lines& lines : logs) {
-        EXPECT_TRUE(
-            InOrder(lines, {"step 2: request random-match", "recv SearchRandomRoomAck", "recv JoinRoomAck",
-                            "phase InGameReady", "recv NotifyReadyToStart", "phase InGame",
-                            "recv NotifyStartGame", "winner ", "recv NotifyEndGame", "result rank ",
-                            "phase InGameResult", "step 5: tap BtnResultClose", "phase Main"}))
+        EXPECT_TRUE(InOrder(lines, {"step 2: request random-match", "recv SearchRandomRoomAck",
+                                    "recv JoinRoomAck", "phase InGameReady", "recv NotifyReadyToStart",
+                                    "phase InGame", "recv NotifyStartGame", "winner ", "result rank ",
+                                    "phase InGameResult", "step 5: tap BtnResultClose", "phase Main"}))
+            << Joined(lines);
+        // The end notice follows the first peer to reach the end; a client whose simulation is
+        // behind then gets it before its own winner and still shows the result only after it.
+        EXPECT_TRUE(InOrder(lines, {"recv NotifyStartGame", "recv NotifyEndGame", "result rank "}))
             << Joined(lines);
         EXPECT_EQ(ValueOf(lines, "room "), ValueOf(logs[0], "room ")) << "one room";
         EXPECT_EQ(ValueOf(lines, "winner "), ValueOf(logs[0], "winner "));

@@ -13,6 +13,8 @@
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessDriver.h"
+#include "platform/engine/Light.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "simulation/AssetContent.h"
 #include "simulation/RuntimeConfig.h"
@@ -576,6 +578,153 @@ TEST_F(RoundFixture, TheRoundScenesRootObjectsHideAndComeBackAsTheyWereLoaded) {
     EXPECT_EQ(engine::SceneManager::GetActiveScene()->Name(), "Main");
     round->SetActiveRound(false, true);
     EXPECT_EQ(engine::SceneManager::GetActiveScene()->Name(), RoundManager::kBackViewScene);
+}
+
+// A result stage as the result scene carries it: three places, two camera poses and a left anchor.
+class ResultStage final : public engine::Behaviour, public IRoundResultStage {
+public:
+    std::vector<engine::Behaviour*> Cells;
+    engine::Transform* Phone = nullptr;
+    engine::Transform* Desktop = nullptr;
+    engine::Vector3 Left{-3, 1, 0};
+
+    engine::Behaviour* GetResultCell(int index) const override {
+        return index >= 0 && index < static_cast<int>(Cells.size()) ? Cells[static_cast<std::size_t>(index)]
+                                                                    : nullptr;
+    }
+    engine::Transform* GetRoundResultCamPos(bool isMobile, float& fov, engine::Vector3& left,
+                                            engine::Vector3& right) const override {
+        fov = isMobile ? 30.0f : 27.0f;
+        left = Left;
+        right = engine::Vector3{};
+        return isMobile ? Phone : Desktop;
+    }
+};
+
+// A scene of `name` whose first root object is a round description and whose second carries the
+// result stage, with its places as children.
+void RegisterSceneWithStage(const std::string& name) {
+    engine::SceneManager::Register(name, [](engine::Scene&) {
+        engine::GameObject::Create("Round")->AddComponent<BaseRound>()->CameraPos = engine::Vector3(0, 9, 0);
+        engine::GameObject* root = engine::GameObject::Create("Stage");
+        auto* stage = root->AddComponent<ResultStage>();
+        for (int i = 0; i < 3; ++i) {
+            engine::GameObject* cell = engine::GameObject::Create("Cell" + std::to_string(i));
+            cell->GetTransform()->SetParent(root->GetTransform());
+            stage->Cells.push_back(cell->AddComponent<engine::Behaviour>());
+        }
+        stage->Phone = engine::GameObject::Create("Phone")->GetTransform();
+        stage->Desktop = engine::GameObject::Create("Desktop")->GetTransform();
+        engine::GameObject::Create("Sun")->AddComponent<engine::Light>();
+    });
+}
+
+// The result scene loads after the round is unloaded, becomes the active scene with its lights on,
+// makes no entity view updater and takes no round description; the result-stage calls reach its
+// stage, and answer none (with a zero pose) without one: before any load, after a round scene that
+// carries a stage, and after the unload.
+TEST_F(RoundFixture, TheResultSceneLoadsAfterTheRoundAndItsStageAnswersTheResultCalls) {
+    RegisterSceneWithStage(RoundManager::kResultScene);
+    RegisterSceneWithStage(RoundManager::kBackViewScene);
+    engine::Resources::Register(RoundManager::kEntityViewUpdaterTemplate,
+                                [](engine::GameObject& root) { root.AddComponent<EntityViewUpdater>(); });
+    const auto answersNone = [this](const char* when) {
+        SCOPED_TRACE(when);
+        for (const int index : {-1, 0, 2, 3})
+            EXPECT_EQ(round->GetResultCell(index), nullptr) << index;
+        float fov = 99;
+        engine::Vector3 left{9, 9, 9}, right{9, 9, 9};
+        EXPECT_EQ(round->GetRoundResultCamPos(true, fov, left, right), nullptr);
+        EXPECT_FLOAT_EQ(fov, 0);
+        EXPECT_EQ(left, engine::Vector3{});
+        EXPECT_EQ(right, engine::Vector3{});
+    };
+    answersNone("before any load");
+
+    round->CreateRound("");
+    ASSERT_TRUE(StepUntil([&] { return round->IsLoadComplete(); }));
+    ASSERT_NE(round->GetEntityViewUpdater(), nullptr);
+    answersNone("a round scene's stage is not the result stage");
+
+    round->CreateRoundResult();
+    EXPECT_FALSE(round->IsLoadComplete());
+    EXPECT_EQ(round->GetEntityViewUpdater(), nullptr) << "the round's updater goes with the round";
+    ASSERT_TRUE(StepUntil([&] { return round->IsLoadComplete(); }));
+    EXPECT_FALSE(Loaded(RoundManager::kBackViewScene)) << "the round was unloaded first";
+    EXPECT_EQ(engine::SceneManager::GetActiveScene()->Name(), RoundManager::kResultScene);
+    ASSERT_EQ(round->Lights().size(), 1u);
+    EXPECT_TRUE(round->Lights()[0]->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(round->GetEntityViewUpdater(), nullptr);
+    EXPECT_EQ(engine::World::Current().FindObjectOfType<EntityViewUpdater>(), nullptr);
+    EXPECT_FALSE(round->GetRoundCamPos().has_value()) << "a result scene has no round description";
+
+    const auto* stage = dynamic_cast<const ResultStage*>(round->RoundResult());
+    ASSERT_NE(stage, nullptr);
+    struct CellCase {
+        int index;
+        engine::Behaviour* cell;
+    };
+    for (const CellCase& c : {CellCase{-1, nullptr}, CellCase{0, stage->Cells[0]},
+                              CellCase{2, stage->Cells[2]}, CellCase{3, nullptr}})
+        EXPECT_EQ(round->GetResultCell(c.index), c.cell) << c.index;
+    struct PoseCase {
+        bool isMobile;
+        engine::Transform* pose;
+        float fov;
+    };
+    for (const PoseCase& c : {PoseCase{true, stage->Phone, 30}, PoseCase{false, stage->Desktop, 27}}) {
+        float fov = 0;
+        engine::Vector3 left, right{9, 9, 9};
+        EXPECT_EQ(round->GetRoundResultCamPos(c.isMobile, fov, left, right), c.pose) << c.isMobile;
+        EXPECT_FLOAT_EQ(fov, c.fov);
+        EXPECT_EQ(left, engine::Vector3(-3, 1, 0));
+        EXPECT_EQ(right, engine::Vector3{});
+    }
+
+    round->UnLoadRound();
+    answersNone("after the unload");
+    ASSERT_TRUE(StepUntil([&] { return round->IsUnloadScene() && !Loaded(RoundManager::kResultScene); }, 10));
+}
+
+// A result scene without a stage loads and answers none; one that cannot be found leaves the load
+// failed.
+TEST_F(RoundFixture, AResultSceneWithoutAStageAnswersNoneAndAMissingOneFailsItsLoad) {
+    struct Case {
+        const char* name;
+        bool registered;
+        bool loaded;
+    };
+    for (const Case& c :
+         {Case{"a scene without a stage", true, true}, Case{"no scene of that name", false, false}}) {
+        SCOPED_TRACE(c.name);
+        NewClient(4);
+        if (c.registered) RegisterRoundScene(RoundManager::kResultScene, false);
+        round->CreateRoundResult();
+        ASSERT_TRUE(StepUntil([&] { return round->IsLoadComplete() || round->IsLoadFailed(); }));
+        EXPECT_EQ(round->IsLoadComplete(), c.loaded);
+        EXPECT_EQ(round->RoundResult(), nullptr);
+        EXPECT_EQ(round->GetResultCell(0), nullptr);
+        float fov = 1;
+        engine::Vector3 left, right;
+        EXPECT_EQ(round->GetRoundResultCamPos(false, fov, left, right), nullptr);
+    }
+}
+
+// The draw-call flag is kept as given and goes with the next unload's reset.
+TEST_F(RoundFixture, TheDrawCallFlagIsKeptUntilTheUnloadResetsIt) {
+    RegisterRoundScene(RoundManager::kBackViewScene);
+    round->CreateRound("");
+    ASSERT_TRUE(StepUntil([&] { return round->IsLoadComplete(); }));
+    EXPECT_FALSE(round->IsUpdateUIDrawCall());
+    round->UpdateUIDrawcallObjs(RoundManager::kBackViewScene, true);
+    EXPECT_TRUE(round->IsUpdateUIDrawCall());
+    round->UnLoadRound();
+    EXPECT_TRUE(round->IsUpdateUIDrawCall()) << "until the unload is done";
+    ASSERT_TRUE(
+        StepUntil([&] { return round->IsUnloadScene() && !Loaded(RoundManager::kBackViewScene); }, 10));
+    EXPECT_FALSE(round->IsUpdateUIDrawCall());
+    round->UpdateUIDrawcallObjs(RoundManager::kMainScene, false);
+    EXPECT_FALSE(round->IsUpdateUIDrawCall());
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // The round scene's components: the ready zone's outline fitted to its box (also turned about the
 // vertical axis) with the tiled line material, the start line's clips, the result stage's lookups
-// and the line path.
+// and the line path, and the round state's calls that reach the result stage.
 #include <gtest/gtest.h>
 
+#include "client/flow/RoundManager.h"
 #include "client/presentation/ObjectLineRenderer.h"
 #include "client/presentation/ObjectStartLine.h"
 #include "client/presentation/ReadyObject.h"
 #include "client/presentation/RoundResultStage.h"
 #include "client/presentation/WorldViewSource.h"
 #include "platform/engine/HeadlessDriver.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/Shader.h"
 
 namespace client {
@@ -209,6 +211,52 @@ TEST(RoundResultStage, CellsAreLookedUpInRangeAndTheCameraPoseDependsOnTheScreen
     ExpectNear(right, {});
     EXPECT_EQ(stage->GetRoundResultCamPos(false, fov, left, right), pc);
     EXPECT_FLOAT_EQ(fov, 27);
+}
+
+// The round state reaches the result stage of a loaded result scene: the same cells in and out of
+// range, the same pose and field of view per screen kind; without the scene it answers none.
+TEST(RoundResultStage, TheRoundStateForwardsTheResultCallsToTheStageOfTheResultScene) {
+    engine::HeadlessDriver driver;
+    BaseRoundResult* stage = nullptr;
+    engine::SceneManager::Register(RoundManager::kResultScene, [&stage](engine::Scene&) {
+        stage = engine::GameObject::Create("Stage")->AddComponent<BaseRoundResult>();
+        for (int i = 0; i < 2; ++i) {
+            auto* go = engine::GameObject::Create("Cell");
+            go->AddComponent<engine::MeshRenderer>();
+            stage->m_listCells.emplace_back(go->AddComponent<RoundResultCell>());
+        }
+        stage->m_trMainCamPC = engine::GameObject::Create("PC")->GetTransform();
+        stage->m_trMainCamMobile = engine::GameObject::Create("Mobile")->GetTransform();
+        stage->m_objRight = engine::GameObject::Create("Right");
+        stage->m_objRight->GetTransform()->SetPosition({4, 0, 2});
+    });
+    engine::SceneManager::Register("Main", [](engine::Scene&) {
+        engine::GameObject::Create("RoundManager")->AddComponent<RoundManager>();
+    });
+    ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
+    RoundManager* round = RoundManager::Instance();
+    ASSERT_NE(round, nullptr);
+    float fov = 5;
+    Vector3 left, right;
+    EXPECT_EQ(round->GetResultCell(0), nullptr);
+    EXPECT_EQ(round->GetRoundResultCamPos(true, fov, left, right), nullptr);
+
+    round->CreateRoundResult();
+    for (int i = 0; i < 600 && !round->IsLoadComplete(); ++i)
+        driver.Step(1.0f / 60);
+    ASSERT_TRUE(round->IsLoadComplete());
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(round->RoundResult(), stage);
+    for (const int index : {-1, 0, 1, 2})
+        EXPECT_EQ(round->GetResultCell(index), stage->GetResultCell(index)) << index;
+    EXPECT_NE(round->GetResultCell(1), nullptr);
+    for (const bool isMobile : {true, false}) {
+        EXPECT_EQ(round->GetRoundResultCamPos(isMobile, fov, left, right),
+                  isMobile ? stage->m_trMainCamMobile.Get() : stage->m_trMainCamPC.Get());
+        EXPECT_FLOAT_EQ(fov, isMobile ? 30 : 27);
+        ExpectNear(left, {});
+        ExpectNear(right, {4, 0, 2});
+    }
 }
 
 TEST(LinePath, AClosedPathJoinsEveryPointToThePreviousOneStartingFromTheLast) {

@@ -219,5 +219,53 @@ TEST(RunnerTest, AnUpdateThatCatchesUpPredictsNothingPastTheVerifiedFrame) {
     }
 }
 
+// A runner far behind its session that may verify only a few ticks per update catches up over
+// several updates, predicts nothing while confirmed ticks wait, and ends on the same frames as a
+// runner that took the whole backlog in one update.
+TEST(RunnerTest, ABacklogLeftToLaterUpdatesEndsOnTheSameFramesAsOneLongUpdate) {
+    struct Case {
+        const char* name;
+        int32_t perUpdate;  // verified ticks an update may run; 0: unbounded
+        std::vector<int32_t> verifiedAfter;
+    };
+    const Case cases[] = {{"ten per update", 10, {10, 20, 30, 35, 35}},
+                          {"one per update", 1, {1, 2, 3, 4, 5}},
+                          {"unbounded", 0, {35, 35, 35, 35, 35}}};
+    std::vector<uint64_t> finals;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ctx = demo::MakeDemoContext(2, 5);
+        QueuedTransport transport;
+        SessionConfig session;
+        session.InputDelay = 0;
+        session.CatchUpTicks = 16;
+        Runner run(*ctx, transport, session, {0});
+        int32_t left = 0;
+        if (c.perUpdate > 0) run.KeepVerifying = [&] { return --left > 0; };
+        std::vector<int32_t> events;
+        run.OnVerifiedTick = [&](Frame& f) { events.push_back(f.Number()); };
+        run.Start();
+        run.Update(40);
+        transport.Confirm(1, 35);
+        std::vector<int32_t> verified;
+        for (std::size_t i = 0; i < c.verifiedAfter.size(); ++i) {
+            left = c.perUpdate;
+            run.Update(0);
+            verified.push_back(run.Verified().Number());
+            if (run.ConfirmedBacklog() > 0) {
+                EXPECT_EQ(run.Predicted().Number(), run.Verified().Number()) << "nothing predicted";
+            }
+        }
+        EXPECT_EQ(verified, c.verifiedAfter);
+        if (c.perUpdate == 1) continue;
+        ASSERT_EQ(run.Verified().Number(), 35);
+        EXPECT_EQ(events.size(), 35u) << "every tick verified once";
+        EXPECT_EQ(run.Predicted().Number(), 40) << "predicting again once caught up";
+        finals.push_back(run.Verified().CalculateChecksum());
+    }
+    ASSERT_EQ(finals.size(), 2u);
+    EXPECT_EQ(finals[0], finals[1]);
+}
+
 }  // namespace
 }  // namespace lockstep

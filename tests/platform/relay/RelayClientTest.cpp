@@ -597,4 +597,49 @@ TEST_F(RelayFixture, ARejoinedRunnerCatchesUpFromTheReplayAndAgreesOnEveryChecks
     EXPECT_GE(compared, 15);
 }
 
+// A runner that fell behind its session spends at most its budget per update on confirmed ticks:
+// with none it runs one a frame and stays serviced, with the default budget the whole backlog of a
+// long frame goes at once.
+TEST_F(RelayFixture, ARunnerBehindItsSessionVerifiesWithinItsBudgetPerUpdate) {
+    StartRelay(RelayConfig::Default(), true);
+    struct Case {
+        const char* name;
+        int64_t budgetMs;
+        bool wholeBacklog;
+    };
+    const Case cases[] = {{"no budget", 0, false},
+                          {"the default budget", relay::SessionRunnerParams{}.VerifyBudgetMs, true}};
+    int room = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        peers.clear();
+        Peer& a = AddPeer("1");
+        JoinRoom(a, Room("budget" + std::to_string(room++)));
+        relay::SessionRunnerParams params;
+        params.ClientId = "x";
+        params.Context = lockstep::demo::MakeDemoContext(1, 42);
+        params.Settings.PlayerCount = 1;
+        params.Settings.TickRate = 100;
+        params.VerifyBudgetMs = c.budgetMs;
+        SessionRunner runner(a.Client, std::move(params));
+        ASSERT_TRUE(runner.Start());
+        ASSERT_TRUE(PumpUntil([&] {
+            runner.Update();
+            return runner.Game() && runner.Game()->Verified().Number() >= 10;
+        }));
+        // A long frame: the relay confirms on while the runner is not updated.
+        const int32_t before = runner.Game()->Verified().Number();
+        ASSERT_TRUE(PumpUntil([&] { return runner.Transport().LastConfirmedTick() >= before + 30; }));
+        runner.Update();
+        const int32_t ran = runner.Game()->Verified().Number() - before;
+        if (c.wholeBacklog) {
+            EXPECT_GE(ran, 30);
+        } else {
+            EXPECT_EQ(ran, 1);
+            EXPECT_GT(runner.Game()->ConfirmedBacklog(), 0u);
+        }
+        runner.Shutdown();
+    }
+}
+
 }  // namespace
