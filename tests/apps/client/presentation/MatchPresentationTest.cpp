@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "apps/client/MatchPresentation.h"
@@ -254,7 +255,9 @@ TEST_F(MatchPresentationTest, ServesTheFlowsCallsAndGivesThemBackWhenItGoes) {
     FlowServices& services = FlowServices::Current();
     EXPECT_EQ(MatchPresentation::Find(), presentation);
     EXPECT_EQ(dynamic_cast<CameraManager*>(&services.Camera()), &presentation->Camera());
-    EXPECT_EQ(dynamic_cast<LobbyManager*>(&services.LobbyStage()), &presentation->Lobby());
+    // The lobby calls are served by the presentation's binding over its lobby, whose stage it built.
+    EXPECT_NE(typeid(services.LobbyStage()), typeid(ILobbyStage)) << "the flow's no-op lobby stage is served";
+    EXPECT_NE(presentation->Lobby().ObjLobby(), nullptr);
     EXPECT_EQ(dynamic_cast<PlayerManager*>(&round->Roster()), &presentation->Players());
     EXPECT_EQ(MatchViewTemplates::otherKinds.size(), 4u) << "balls, chests, dropped items and the ring";
 
@@ -276,7 +279,7 @@ TEST_F(MatchPresentationTest, ServesTheFlowsCallsAndGivesThemBackWhenItGoes) {
     engine::Object::DestroyImmediate(presentation->GetGameObject());
     presentation = nullptr;
     EXPECT_EQ(dynamic_cast<CameraManager*>(&services.Camera()), nullptr);
-    EXPECT_EQ(dynamic_cast<LobbyManager*>(&services.LobbyStage()), nullptr);
+    EXPECT_EQ(typeid(services.LobbyStage()), typeid(ILobbyStage));
     EXPECT_EQ(dynamic_cast<PlayerManager*>(&round->Roster()), nullptr);
     EXPECT_FALSE(SimulationStart::hooks().SetRoomMap);
     EXPECT_FALSE(SimulationStart::hooks().SetInGameCamera);
