@@ -266,13 +266,15 @@ void ClientWindow::ReportLobbyModel() {
     if (const auto at = ImagePoint(*camera, *body)) m_log("lobby model at " + *at);
 }
 
-// "<x> <y>" in image pixels from the top left; none behind the camera.
+// "<x> <y>" in image pixels from the top left; none behind the camera or outside the picture.
 std::optional<std::string> ClientWindow::ImagePoint(const engine::Camera& camera,
                                                     engine::Vector3 world) const {
     const engine::Vector3 p = camera.WorldToScreenPoint(world);
     if (p.z <= 0) return std::nullopt;
-    return std::to_string(std::lround(p.x)) + " " +
-           std::to_string(std::lround(static_cast<float>(m_context->Height()) - p.y));
+    const long x = std::lround(p.x);
+    const long y = std::lround(static_cast<float>(m_context->Height()) - p.y);
+    if (x < 0 || y < 0 || x >= m_context->Width() || y >= m_context->Height()) return std::nullopt;
+    return std::to_string(x) + " " + std::to_string(y);
 }
 
 }  // namespace client::app
