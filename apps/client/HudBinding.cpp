@@ -223,7 +223,6 @@ void HudBinding::LateUpdate() {
     sim::Frame* predicted = Predicted();
     sim::Frame* verified = Verified();
     FollowViews(predicted, verified);
-    if (verified) ReportInput(*verified);
     PanelInGame* hud = ShownHud();
     // The client plays no intro camera: its end is told to the HUD as soon as the HUD shows.
     if (hud && predicted && !m_introEnded) {
@@ -238,7 +237,6 @@ void HudBinding::FollowRunner() {
     lockstep::Runner* runner = relay ? relay->GetQuantumGame() : nullptr;
     if (runner == m_runner) return;
     m_runner = runner;
-    m_lastVerifiedTick = 0;
     m_introEnded = false;
     m_reportedCountdown = -1;
     m_reportedMinimap = false;
@@ -257,6 +255,13 @@ void HudBinding::FollowRunner() {
             (*held)("hud left pid " + std::to_string(left.PID) + " reason " +
                     std::to_string(static_cast<int>(left.Reason)));
         if (next) next(left);
+    };
+    // The own player's buttons in every verified tick: an update that verifies several ticks shows
+    // them all.
+    runner->OnVerifiedTick = [log, next = runner->OnVerifiedTick](lockstep::Frame& verified) {
+        if (next) next(verified);
+        if (const auto held = log.lock(); held && *held)
+            ReportInput(static_cast<sim::Frame&>(verified), *held);
     };
     runner->Events().Subscribe<sim::EventPlayerAction>(
         this, [this](const sim::EventPlayerAction& e) { OnPlayerAction(e); });
@@ -566,12 +571,11 @@ void HudBinding::OnPlayerAction(const sim::EventPlayerAction& e) {
         kFailureDelaySeconds, "OwnFailure");
 }
 
-void HudBinding::ReportInput(sim::Frame& verified) {
+void HudBinding::ReportInput(sim::Frame& verified, const LogLine& log) {
     const RoundManager* round = RoundManager::Instance();
     const std::optional<std::int32_t> slot = round ? round->Roster().LocalPlayer() : std::nullopt;
     const int tick = verified.Number();
-    if (!slot || tick == m_lastVerifiedTick) return;
-    m_lastVerifiedTick = tick;
+    if (!slot) return;
     const sim::Input* input = verified.GetPlayerInput(*slot);
     if (!input) return;
     std::string buttons;
@@ -579,7 +583,7 @@ void HudBinding::ReportInput(sim::Frame& verified) {
     if (input->Attack()) buttons += " attack";
     if (input->Skill()) buttons += " skill";
     if (input->Interaction() != 0) buttons += " interaction " + std::to_string(input->Interaction());
-    if (!buttons.empty() && m_log) m_log("hud input tick " + std::to_string(tick) + buttons);
+    if (!buttons.empty()) log("hud input tick " + std::to_string(tick) + buttons);
 }
 
 void HudBinding::ReportHud(PanelInGame* hud) {

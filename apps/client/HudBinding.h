@@ -152,7 +152,7 @@ private:
     void FollowRunner();
     void FollowViews(sim::Frame* predicted, sim::Frame* verified);
     void OnPlayerAction(const sim::EventPlayerAction& e);
-    void ReportInput(sim::Frame& verified);
+    static void ReportInput(sim::Frame& verified, const LogLine& log);
     void ReportHud(PanelInGame* hud);
     void ClearViews();
 
@@ -172,7 +172,6 @@ private:
     bool m_ownsCameraHooks = false;
 
     // What the log has reported, so that it writes only changes.
-    int m_lastVerifiedTick = 0;
     int m_reportedCountdown = -1;
     bool m_reportedMinimap = false;
     std::optional<std::int64_t> m_reportedWatch;

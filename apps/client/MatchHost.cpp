@@ -315,7 +315,9 @@ void MatchHost::Observe() {
                     OnInteraction(static_cast<sim::Frame&>(game.Verified()), e);
                 });
             // The own player's presses as the peers agreed on them, tick by tick.
-            game.OnVerifiedTick = [this, slots = game.GetLocalPlayers()](lockstep::Frame& verified) {
+            game.OnVerifiedTick = [this, slots = game.GetLocalPlayers(),
+                                   next = game.OnVerifiedTick](lockstep::Frame& verified) {
+                if (next) next(verified);
                 auto& frame = static_cast<sim::Frame&>(verified);
                 for (const int32_t slot : slots)
                     if (const sim::Input* input = frame.GetPlayerInput(slot); input && input->Jump())
