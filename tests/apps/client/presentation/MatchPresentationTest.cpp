@@ -256,7 +256,8 @@ TEST_F(MatchPresentationTest, ServesTheFlowsCallsAndGivesThemBackWhenItGoes) {
     EXPECT_EQ(MatchPresentation::Find(), presentation);
     EXPECT_EQ(dynamic_cast<CameraManager*>(&services.Camera()), &presentation->Camera());
     // The lobby calls are served by the presentation's binding over its lobby, whose stage it built.
-    EXPECT_NE(typeid(services.LobbyStage()), typeid(ILobbyStage)) << "the flow's no-op lobby stage is served";
+    const ILobbyStage& served = services.LobbyStage();
+    EXPECT_NE(typeid(served), typeid(ILobbyStage)) << "the flow's no-op lobby stage is served";
     EXPECT_NE(presentation->Lobby().ObjLobby(), nullptr);
     EXPECT_EQ(dynamic_cast<PlayerManager*>(&round->Roster()), &presentation->Players());
     EXPECT_EQ(MatchViewTemplates::otherKinds.size(), 4u) << "balls, chests, dropped items and the ring";
@@ -279,7 +280,8 @@ TEST_F(MatchPresentationTest, ServesTheFlowsCallsAndGivesThemBackWhenItGoes) {
     engine::Object::DestroyImmediate(presentation->GetGameObject());
     presentation = nullptr;
     EXPECT_EQ(dynamic_cast<CameraManager*>(&services.Camera()), nullptr);
-    EXPECT_EQ(typeid(services.LobbyStage()), typeid(ILobbyStage));
+    const ILobbyStage& left = services.LobbyStage();
+    EXPECT_EQ(typeid(left), typeid(ILobbyStage));
     EXPECT_EQ(dynamic_cast<PlayerManager*>(&round->Roster()), nullptr);
     EXPECT_FALSE(SimulationStart::hooks().SetRoomMap);
     EXPECT_FALSE(SimulationStart::hooks().SetInGameCamera);
