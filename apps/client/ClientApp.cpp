@@ -15,6 +15,7 @@
 
 #include "client/content/ClientVersion.h"
 #include "client/content/ContentRun.h"
+#include "client/content/DataManager.h"
 #include "client/flow/AccountManager.h"
 #include "client/flow/ClientManager.h"
 #include "client/flow/ClientPhases.h"
@@ -323,6 +324,22 @@ std::optional<TouchRay> KnobRay(const UIMoveVirtualPad* pad, double degrees) {
     return TouchRay{target + normal * kFar, -normal};
 }
 
+// The screens' clock is the game server's, as the session estimates it.
+class SessionServerTime final : public IServerTimeSource {
+public:
+    engine::DateTime ServerTime() const override {
+        return engine::DateTime(RunNetworkManager::Net().ServerTime().Ticks);
+    }
+};
+
+// The screens' configuration values are the downloaded common configuration's.
+class ContentCommonConfig final : public ICommonConfigSource {
+public:
+    std::optional<std::string> GetCommonConfig(std::string_view key) const override {
+        return DataManager::Instance().GetCommonConfig<std::string>(key);
+    }
+};
+
 }  // namespace
 
 // Where the client's later subsystems register what they implement, on the client's context, before
@@ -330,6 +347,10 @@ std::optional<TouchRay> KnobRay(const UIMoveVirtualPad* pad, double degrees) {
 // (The audio manager registers itself when the main scene makes it.)
 void RegisterImplementations(ClientContext& context, IGameFlowSource& flow, IRoundState& round,
                              MatchHost& match, IPlatformServices& platform) {
+    static const SessionServerTime serverTime;
+    static const ContentCommonConfig commonConfig;
+    context.Seams().serverTime = &serverTime;
+    context.Seams().commonConfig = &commonConfig;
     context.Seams().gameFlow = &flow;
     context.Services().Register(&round);
     context.Services().Register(&platform);

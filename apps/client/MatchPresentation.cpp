@@ -35,7 +35,6 @@
 #include "client/presentation/WorldCameraMatchSource.h"
 #include "client/presentation/WorldViewSource.h"
 #include "client/screens/PanelCharacterCreationStage.h"
-#include "client/screens/PanelHome.h"
 #include "platform/engine/Animation.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
@@ -186,6 +185,13 @@ struct MatchPresentation::Bindings {
         }
         bool TurnLobbyModelToReady() override {
             return m_owner.m_lobby && m_owner.m_lobby->TurnLobbyModelToReady();
+        }
+        // The home screen shows the own model on the stage and turns it by the player's drags.
+        void OpenMainUIPopup(bool isReady) override {
+            if (m_owner.m_lobby) m_owner.m_lobby->OpenMainUIPopup(isReady);
+        }
+        void SetRotationLobbyPlayer(float deltaX) override {
+            if (m_owner.m_players) m_owner.m_players->SetRotationLobbyPlayer(deltaX);
         }
 
     private:
@@ -397,13 +403,6 @@ void MatchPresentation::Bind() {
     CharacterNeighbours::Set(&b.neighbours);
     WorldViewSource::Set(&b.world);
     CreationStage::Set(&b.creation);
-    // The home screen shows the own model on the stage and turns it by the player's drags.
-    PanelHome::hooks.OpenMainUIPopup = [lobby = m_lobby](bool isTarget) {
-        if (lobby) lobby->OpenMainUIPopup(isTarget);
-    };
-    PanelHome::hooks.SetRotationLobbyPlayer = [players = m_players](float deltaX) {
-        if (players) players->SetRotationLobbyPlayer(deltaX);
-    };
 
     // Room visibility gates the effects and the positional sounds of rooms that are not drawn.
     const auto isRenderRoom = [rooms = m_rooms](std::uint8_t roomID) {
@@ -491,8 +490,6 @@ void MatchPresentation::Unbind() {
     if (&CharacterNeighbours::Get() == &b.neighbours) CharacterNeighbours::Set(nullptr);
     if (&WorldViewSource::Get() == &b.world) WorldViewSource::Set(nullptr);
     if (&CreationStage::Get() == &b.creation) CreationStage::Set(nullptr);
-    PanelHome::hooks.OpenMainUIPopup = nullptr;
-    PanelHome::hooks.SetRotationLobbyPlayer = nullptr;
     if (AudioManager* audio = AudioManager::Instance()) audio->isRenderRoom = nullptr;
     MatchWorldViews::Unregister();
     RunPlayerNeighbours::ballViewPosition = nullptr;

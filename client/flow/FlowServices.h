@@ -44,6 +44,10 @@ public:
     virtual void LobbyClear() {}
     /// Turns the own lobby model to the ready pose; false when there is no model or no stage position.
     virtual bool TurnLobbyModelToReady() { return false; }
+    /// The stage in its main look with the own model on it (false: not the ready look).
+    virtual void OpenMainUIPopup(bool /*isReady*/) {}
+    /// Turns the own lobby model by a horizontal drag.
+    virtual void SetRotationLobbyPlayer(float /*deltaX*/) {}
 };
 
 // The match camera.

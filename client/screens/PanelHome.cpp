@@ -10,12 +10,14 @@
 #include "client/flow/ClientManager.h"
 #include "client/flow/EquipItemManager.h"
 #include "client/flow/FlowScreens.h"
+#include "client/flow/FlowServices.h"
 #include "client/flow/RankingManager.h"
 #include "client/flow/RoundManager.h"
 #include "client/flow/RunNetworkManager.h"
 #include "client/foundation/ApplicationUtil.h"
 #include "client/foundation/GameObjectUtility.h"
 #include "client/foundation/LocalizeUtility.h"
+#include "client/foundation/ui/ClientSeams.h"
 #include "client/foundation/ui/PrefabManager.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
 #include "client/foundation/ui/UIUtility.h"
@@ -50,8 +52,7 @@ bool IsUsableURL(const std::string& url) {
 }
 
 engine::DateTime ServerTime() {
-    if (PanelHome::hooks.ServerTime) return PanelHome::hooks.ServerTime();
-    return engine::DateTime(RunNetworkManager::Net().ServerTime().Ticks);
+    return ClientSeams::ServerTime().ServerTime();
 }
 
 bool IsTutorialFinished() {
@@ -93,7 +94,7 @@ void PanelHome::OnIn(bool /*isFirstCall*/) {
     GOU::SafeSetActive(m_btnSurvey, IsUsableURL(ConfigText("SurveyURL")));
     RefreshRanking();
     GOU::SafeSetActive(m_objTutorialIndicatorPlayerBtn, !IsTutorialFinished());
-    if (hooks.OpenMainUIPopup) hooks.OpenMainUIPopup(false);
+    FlowServices::Current().LobbyStage().OpenMainUIPopup(false);
     if (RunNetworkManager* session = RunNetworkManager::Instance()) {
         session->OnNotifyMoneyInfoEventDelegate.Add(m_moneyHandler);
         session->OnSkillRefreshEventDelegate.Add(m_skillHandler);
@@ -315,15 +316,12 @@ void PanelHome::OpenConfiguredURL(const char* key) {
         engine::Log::Warning(std::string("home: refused to open a non-https address from ") + key);
         return;
     }
-    if (hooks.OpenURL)
-        hooks.OpenURL(url);
-    else
-        ApplicationUtil::OpenURL(url);
+    ApplicationUtil::OpenURL(url);
 }
 
 void PanelHome::OnDragEvent(engine::GameObject* go, engine::Vector2 delta) {
-    if (go && go == m_btnCharacter.Get() && hooks.SetRotationLobbyPlayer)
-        hooks.SetRotationLobbyPlayer(delta.x);
+    if (go && go == m_btnCharacter.Get())
+        FlowServices::Current().LobbyStage().SetRotationLobbyPlayer(delta.x);
 }
 
 void PanelHome::OnPopupList_ItemSelected(const std::string& region) {

@@ -5,7 +5,6 @@
 // notice panels and their row, which nothing opens yet.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,19 +21,6 @@ namespace client {
 
 class PanelHome : public IPanelHome {
 public:
-    // What the home needs of the lobby stage, the clock and the platform; unset hooks do nothing
-    // (the server time then comes from the game-server session).
-    struct Hooks {
-        /// The lobby stage in its main look with the own model on it (false: not the ready look).
-        std::function<void(bool isReady)> OpenMainUIPopup;
-        /// Turns the own lobby model by a horizontal drag.
-        std::function<void(float deltaX)> SetRotationLobbyPlayer;
-        std::function<engine::DateTime()> ServerTime;
-        /// Opens an address in the system browser; the application's own call when unset.
-        std::function<void(const std::string& url)> OpenURL;
-    };
-    static inline Hooks hooks;
-
     static constexpr const char* kNotiOpenTimeKey = "playerprefs_NotiOpenTime";
     static constexpr float kDefaultRankingCoolTime = 60.0f;
     static constexpr float kDefaultBestPingInterval = 60.0f;

@@ -3,12 +3,16 @@
 // tutorial video, each button's popup, the configured links and the back key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
+#include "client/flow/FlowServices.h"
+#include "client/foundation/ui/ClientSeams.h"
 #include "client/screens/PanelHome.h"
 #include "client/screens/PanelIntroVideo.h"
 #include "client/screens/PanelPopupFriendlyMatch.h"
 #include "client/services/VoiceChatSessionState.h"
+#include "platform/engine/Application.h"
 #include "tests/client/screens/LobbyFixture.h"
 
 namespace client {
@@ -35,6 +39,21 @@ std::vector<RT::RowRef<Row>> Rows(const std::map<std::string, std::string>& valu
     return rows;
 }
 
+// The lobby stage as the home drives it: what it was asked to show and the turns of its model.
+class FakeLobbyStage : public ILobbyStage {
+public:
+    void OpenMainUIPopup(bool isReady) override { shown.push_back(isReady ? "ready" : "main"); }
+    void SetRotationLobbyPlayer(float deltaX) override { turns.push_back(deltaX); }
+    std::vector<std::string> shown;
+    std::vector<float> turns;
+};
+
+class FixedServerTime : public IServerTimeSource {
+public:
+    engine::DateTime ServerTime() const override { return now; }
+    engine::DateTime now{2026, 3, 1, 12, 0, 0};
+};
+
 class HomeTest : public ::testing::Test, public LobbyFixture {
 protected:
     void SetUp() override {
@@ -51,14 +70,20 @@ protected:
                                         ui::build::Panel(go, 2);
                                         go.AddComponent<FakeIntroVideo>();
                                     });
-        PanelHome::hooks = PanelHome::Hooks{};
-        PanelHome::hooks.ServerTime = [this] { return serverTime; };
-        PanelHome::hooks.OpenURL = [this](const std::string& url) { opened.push_back(url); };
-        PanelHome::hooks.OpenMainUIPopup = [this](bool ready) { stage.push_back(ready ? "ready" : "main"); };
+        FlowServices::Current().Register(&lobbyStage);
+        ClientSeams::SetServerTime(&clock);
         Config({});
         AccountManager::Instance()->IsTutorialFinished(true);
     }
-    void TearDown() override { PanelHome::hooks = PanelHome::Hooks{}; }
+    void TearDown() override {
+        FlowServices::Current().Register(static_cast<ILobbyStage*>(nullptr));
+        ClientSeams::SetServerTime(nullptr);
+    }
+    // The addresses the home asked the platform to open since `mark` of them were.
+    static std::vector<std::string> OpenedSince(std::size_t mark) {
+        const auto& urls = engine::Application::OpenedURLs();
+        return {urls.begin() + static_cast<std::ptrdiff_t>(std::min(mark, urls.size())), urls.end()};
+    }
 
     void Config(std::map<std::string, std::string> values, std::map<std::string, std::string> ranking = {}) {
         values.emplace("Unused", "0");  // a table refuses an empty list
@@ -83,9 +108,9 @@ protected:
         return Sent<C2GS::SearchRandomRoomReq>();
     }
 
-    engine::DateTime serverTime{2026, 3, 1, 12, 0, 0};
-    std::vector<std::string> opened;
-    std::vector<std::string> stage;
+    FakeLobbyStage lobbyStage;
+    FixedServerTime clock;
+    const engine::DateTime& serverTime = clock.now;
 };
 
 TEST_F(HomeTest, OpeningShowsTheAccountAndAttachesTheSessionHandlers) {
@@ -96,7 +121,7 @@ TEST_F(HomeTest, OpeningShowsTheAccountAndAttachesTheSessionHandlers) {
     EXPECT_EQ(home->m_labelNickName->text(), "[00ff00]Green");
     EXPECT_FALSE(home->m_labelNickName->supportEncoding);
     EXPECT_EQ(home->m_labelVersion->text(), "");
-    EXPECT_EQ(stage, std::vector<std::string>{"main"});
+    EXPECT_EQ(lobbyStage.shown, std::vector<std::string>{"main"});
     EXPECT_EQ(session->OnNotifyMoneyInfoEventDelegate.Count(), 1u);
     EXPECT_EQ(session->OnSkillRefreshEventDelegate.Count(), 1u);
     EXPECT_EQ(session->OnNickNameChangeEventDelegate.Count(), 1u);
@@ -310,25 +335,25 @@ TEST_F(HomeTest, LinksOpenOnlySecureAddressesAndHideWhenUnset) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.discord);
-        opened.clear();
+        const std::size_t mark = engine::Application::OpenedURLs().size();
+        ASSERT_LT(mark, engine::Application::kMaxOpenedUrls) << "the record would drop the oldest";
         Config({{"DiscordURL", c.discord}, {"SurveyURL", "0"}});
         auto* home = OpenHome();
         EXPECT_EQ(Shown(home->m_btnDiscord), c.shown);
         EXPECT_FALSE(Shown(home->m_btnSurvey));
         if (c.shown) Tap(home->m_btnDiscord.Get());
-        EXPECT_EQ(opened, c.opens ? std::vector<std::string>{c.discord} : std::vector<std::string>{});
+        EXPECT_EQ(OpenedSince(mark),
+                  c.opens ? std::vector<std::string>{c.discord} : std::vector<std::string>{});
         manager->CloseAll();
         driver.Step();
     }
 }
 
 TEST_F(HomeTest, DraggingTheCharacterTurnsTheLobbyModelAndTheBackKeyDoesNothing) {
-    std::vector<float> turns;
-    PanelHome::hooks.SetRotationLobbyPlayer = [&](float dx) { turns.push_back(dx); };
     auto* home = OpenHome();
     home->OnDragEvent(home->m_btnCharacter.Get(), {12.5f, -4});
     home->OnDragEvent(home->m_btnMatching.Get(), {3, 0});
-    EXPECT_EQ(turns, std::vector<float>{12.5f});
+    EXPECT_EQ(lobbyStage.turns, std::vector<float>{12.5f});
     ui::UICamera::InjectBackKey();
     Seconds(1);
     EXPECT_TRUE(home->GetGameObject()->ActiveSelf());
