@@ -29,20 +29,20 @@ deps:
 PROGRAMS := client simulate devserver relayd relay_match lockstep_demo engine_demo game_server_main
 build: deps
 	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS) --target $(PROGRAMS)
+	JOBS=$(JOBS) bash scripts/build release --target $(PROGRAMS)
 
 build/dev/build.ninja: | deps
 	cmake --preset dev
 
 test: deps
 	cmake --preset dev >/dev/null
-	cmake --build --preset dev -j $(JOBS)
+	JOBS=$(JOBS) bash scripts/build dev
 	ctest --preset dev -j $(JOBS)
 
 # The long runs, left out of `make test`: twenty matches between four clients over a jittery relay.
 test-soak: deps
 	cmake --preset dev >/dev/null
-	cmake --build --preset dev -j $(JOBS)
+	JOBS=$(JOBS) bash scripts/build dev
 	ctest --preset soak
 
 # The match on 64-bit ARM under qemu: the golden matches compared with the table, and one relay
@@ -57,40 +57,40 @@ test-clang: deps
 # The tests of the code with threads of its own (network engine, relay, servers) under ThreadSanitizer.
 test-tsan: deps
 	cmake --preset tsan >/dev/null
-	cmake --build --preset tsan -j $(JOBS) --target threaded_tests
+	JOBS=$(JOBS) bash scripts/build tsan --target threaded_tests
 	ctest --preset tsan -j $(JOBS)
 
 # The programs and the benchmarks, optimised: what CI checks of the release preset.
 build-programs: deps
 	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS) --target $(PROGRAMS) benches
+	JOBS=$(JOBS) bash scripts/build release --target $(PROGRAMS) benches
 
 # The optimised build of everything, as the benchmarks and the demo use it.
 build-release: deps
 	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS)
+	JOBS=$(JOBS) bash scripts/build release
 
 bench: deps
 	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS)
+	JOBS=$(JOBS) bash scripts/build release
 	@set -e; for b in build/release/bin/bench/*; do \
 	  [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_counters_tabular=true; done
 
 run: deps
 	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS) --target $(RUN_TARGET)
+	JOBS=$(JOBS) bash scripts/build release --target $(RUN_TARGET)
 	./build/release/apps/$(RUN_TARGET)/$(RUN_TARGET) $(ARGS)
 
 # The README's pictures of the lobby and of a match (docs/lobby.png, docs/match.png), drawn offscreen by
 # the release client through a match with bots.
 screenshots: deps
 	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS) --target client
+	JOBS=$(JOBS) bash scripts/build release --target client
 	bash scripts/screenshots
 
 fuzz: deps
 	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz -j $(JOBS) --target fuzzers
+	JOBS=$(JOBS) bash scripts/build fuzz --target fuzzers
 	@set -e; for f in build/fuzz/bin/fuzz/*; do \
 	  case "$$f" in *.corpus) continue;; esac; [ -f "$$f" ] && [ -x "$$f" ] || continue; \
 	  corpus=$$(cat "$$f.corpus" 2>/dev/null || true); work=build/fuzz/corpus/$$(basename $$f); \
