@@ -145,7 +145,12 @@ private:
 // What the presentation serves to the rest of the client, each over the owner's managers.
 struct MatchPresentation::Bindings {
     explicit Bindings(MatchPresentation& owner)
-        : views(owner), lobby(owner), creation(owner), neighbours(owner), world(owner) {}
+        : views(owner),
+          lobby(owner),
+          creation(owner),
+          neighbours(owner),
+          world(owner),
+          players(owner, *this) {}
 
     // The game flow's clean-up calls.
     class Views final : public IMatchViews {
@@ -319,11 +324,48 @@ struct MatchPresentation::Bindings {
         MatchPresentation& m_owner;
     };
 
+    // What an agent view asks of the ball views and of its skill effects; the rest goes to the
+    // client's managers as by default.
+    class PlayerNeighbours final : public RunPlayerNeighbours {
+    public:
+        PlayerNeighbours(MatchPresentation& owner, Bindings& bindings)
+            : m_owner(owner), m_bindings(bindings) {}
+        [[nodiscard]] std::optional<Vector3> BallViewPosition(EntityRef ball) const override {
+            const BallObject* view = m_owner.m_balls ? m_owner.m_balls->GetBall(ball) : nullptr;
+            if (!view) return std::nullopt;
+            return view->GetTransform()->Position();
+        }
+        void OnUseInGameSkill(RunPlayer& player, const sim::EventUseInGameSkill& e) override {
+            m_bindings.SkillsOf(player).Handler().OnEventUseInGameSkill(e);
+        }
+        void OnShotInGameSkill(RunPlayer& player, const sim::EventShotInGameSkill& e) override {
+            m_bindings.SkillsOf(player).Handler().OnEventShotInGameSkill(e);
+        }
+        void OnEndInGameSkill(RunPlayer& player, const sim::EventEndInGameSkill& e) override {
+            m_bindings.SkillsOf(player).Handler().OnEventEndInGameSkill(e);
+        }
+        void ClearSkillEffects(RunPlayer& player) override {
+            if (const auto it = m_bindings.skills.find(&player); it != m_bindings.skills.end())
+                it->second->Handler().ClearNow();
+        }
+        void DestroySkill(RunPlayer& player) override {
+            if (const auto it = m_bindings.skills.find(&player); it != m_bindings.skills.end()) {
+                it->second->Handler().ClearNow();
+                m_bindings.skills.erase(it);
+            }
+        }
+
+    private:
+        MatchPresentation& m_owner;
+        Bindings& m_bindings;
+    };
+
     Views views;
     Lobby lobby;
     Creation creation;
     Neighbours neighbours;
     World world;
+    PlayerNeighbours players;
     IMatchCamera* camera = nullptr;
     IPlayerRoster* roster = nullptr;
     engine::Ref<RoundManager> round;
@@ -440,30 +482,7 @@ void MatchPresentation::Bind() {
             if (view) applyLayer(view.Get(), roomID);
     };
 
-    RunPlayerNeighbours::ballViewPosition =
-        [balls = m_balls](lockstep::EntityRef ball) -> std::optional<engine::Vector3> {
-        const BallObject* view = balls ? balls->GetBall(ball) : nullptr;
-        if (!view) return std::nullopt;
-        return view->GetTransform()->Position();
-    };
-    RunPlayerNeighbours::skillHooks.use = [&b](RunPlayer& player, const sim::EventUseInGameSkill& e) {
-        b.SkillsOf(player).Handler().OnEventUseInGameSkill(e);
-    };
-    RunPlayerNeighbours::skillHooks.shot = [&b](RunPlayer& player, const sim::EventShotInGameSkill& e) {
-        b.SkillsOf(player).Handler().OnEventShotInGameSkill(e);
-    };
-    RunPlayerNeighbours::skillHooks.end = [&b](RunPlayer& player, const sim::EventEndInGameSkill& e) {
-        b.SkillsOf(player).Handler().OnEventEndInGameSkill(e);
-    };
-    RunPlayerNeighbours::skillHooks.clear = [&b](RunPlayer& player) {
-        if (const auto it = b.skills.find(&player); it != b.skills.end()) it->second->Handler().ClearNow();
-    };
-    RunPlayerNeighbours::skillHooks.destroy = [&b](RunPlayer& player) {
-        if (const auto it = b.skills.find(&player); it != b.skills.end()) {
-            it->second->Handler().ClearNow();
-            b.skills.erase(it);
-        }
-    };
+    RunPlayerNeighbours::Set(&b.players);
 
     SimulationStart::Hooks& start = SimulationStart::hooks();
     start.SetRoomMap = [rooms = m_rooms](const std::vector<sim::MapInfo>& map, bool isTopView) {
@@ -492,8 +511,7 @@ void MatchPresentation::Unbind() {
     if (&CreationStage::Get() == &b.creation) CreationStage::Set(nullptr);
     if (AudioManager* audio = AudioManager::Instance()) audio->isRenderRoom = nullptr;
     MatchWorldViews::Unregister();
-    RunPlayerNeighbours::ballViewPosition = nullptr;
-    RunPlayerNeighbours::skillHooks = RunPlayerNeighbours::SkillHooks{};
+    if (&RunPlayerNeighbours::Get() == &b.players) RunPlayerNeighbours::Set(nullptr);
     SimulationStart::Hooks& start = SimulationStart::hooks();
     start.SetRoomMap = nullptr;
     start.SetInGameCameraType = nullptr;

@@ -206,28 +206,14 @@ const Osvek::NetworkCommon::CInGameItemInfo* RunPlayerNeighbours::GetIngameItem(
 
 // ---- Ball views and skill effects.
 
-std::optional<engine::Vector3> RunPlayerNeighbours::BallViewPosition(EntityRef ball) const {
-    return ballViewPosition ? ballViewPosition(ball) : std::nullopt;
+std::optional<engine::Vector3> RunPlayerNeighbours::BallViewPosition(EntityRef /*ball*/) const {
+    return std::nullopt;
 }
 
-void RunPlayerNeighbours::OnUseInGameSkill(RunPlayer& player, const sim::EventUseInGameSkill& e) {
-    if (skillHooks.use) skillHooks.use(player, e);
-}
-
-void RunPlayerNeighbours::OnShotInGameSkill(RunPlayer& player, const sim::EventShotInGameSkill& e) {
-    if (skillHooks.shot) skillHooks.shot(player, e);
-}
-
-void RunPlayerNeighbours::OnEndInGameSkill(RunPlayer& player, const sim::EventEndInGameSkill& e) {
-    if (skillHooks.end) skillHooks.end(player, e);
-}
-
-void RunPlayerNeighbours::ClearSkillEffects(RunPlayer& player) {
-    if (skillHooks.clear) skillHooks.clear(player);
-}
-
-void RunPlayerNeighbours::DestroySkill(RunPlayer& player) {
-    if (skillHooks.destroy) skillHooks.destroy(player);
-}
+void RunPlayerNeighbours::OnUseInGameSkill(RunPlayer& /*player*/, const sim::EventUseInGameSkill& /*e*/) {}
+void RunPlayerNeighbours::OnShotInGameSkill(RunPlayer& /*player*/, const sim::EventShotInGameSkill& /*e*/) {}
+void RunPlayerNeighbours::OnEndInGameSkill(RunPlayer& /*player*/, const sim::EventEndInGameSkill& /*e*/) {}
+void RunPlayerNeighbours::ClearSkillEffects(RunPlayer& /*player*/) {}
+void RunPlayerNeighbours::DestroySkill(RunPlayer& /*player*/) {}
 
 }  // namespace client

@@ -2,11 +2,10 @@
 // What an agent view asks of the managers around it: the effect pool, the audio manager, the camera,
 // the in-match HUD, the game-server session, the ball views and the skill effects. The installed
 // object is the one in use; the default forwards to the client's managers, and tests install a
-// recorder. The ball views and the skill effects are reached through the hooks below, which their
-// owners set.
+// recorder. The ball views and the skill effects have no default: their owner installs an object
+// that adds them.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -94,26 +93,16 @@ public:
     [[nodiscard]] virtual const Osvek::NetworkCommon::CInGameItemInfo* GetIngameItem(
         std::int16_t uniqueIndex) const;
 
-    // ---- Ball views: where the view of a ball entity stands; none without one.
+    // ---- Ball views: where the view of a ball entity stands; none without one (and by default).
     [[nodiscard]] virtual std::optional<Vector3> BallViewPosition(EntityRef ball) const;
 
-    // ---- Skill effects of a view (started, shot, ended; cleared on death; dropped with the view).
+    // ---- Skill effects of a view (started, shot, ended; cleared on death; dropped with the view);
+    // by default there are none.
     virtual void OnUseInGameSkill(RunPlayer& player, const sim::EventUseInGameSkill& e);
     virtual void OnShotInGameSkill(RunPlayer& player, const sim::EventShotInGameSkill& e);
     virtual void OnEndInGameSkill(RunPlayer& player, const sim::EventEndInGameSkill& e);
     virtual void ClearSkillEffects(RunPlayer& player);
     virtual void DestroySkill(RunPlayer& player);
-
-    // Hooks of the default object, set by the owners of the ball views and the skill effects.
-    static inline std::function<std::optional<Vector3>(EntityRef ball)> ballViewPosition;
-    struct SkillHooks {
-        std::function<void(RunPlayer&, const sim::EventUseInGameSkill&)> use;
-        std::function<void(RunPlayer&, const sim::EventShotInGameSkill&)> shot;
-        std::function<void(RunPlayer&, const sim::EventEndInGameSkill&)> end;
-        std::function<void(RunPlayer&)> clear;
-        std::function<void(RunPlayer&)> destroy;
-    };
-    static inline SkillHooks skillHooks;
 };
 
 }  // namespace client
