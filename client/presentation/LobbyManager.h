@@ -43,7 +43,7 @@ public:
     engine::Transform* GetMainLobbyCamPos(engine::Vector3& left, engine::Vector3& right, float& fov) const;
     void SetInGameReady();
     void SetInGameResult();
-    void OpenMainUIPopup(bool IsTarget);
+    void OpenMainUIPopup(bool IsTarget) override;
     void OpenCustomizeUIPopup();
     void SetTargetPlayerLobby(std::int64_t pid, const std::vector<std::int32_t>* arr_parts);
     void CloseMainUIPopup(bool isTargetClear);
