@@ -28,11 +28,32 @@ bool RelayTransport::Resync() {
     return m_client->SendSession(EncodeFrame(resync));
 }
 
-int32_t RelayTransport::RelayTick() const {
+int64_t RelayTransport::RelayNowMs() const {
+    return m_client->NowMs() + m_client->ServerTimeOffsetMs();
+}
+
+int32_t RelayTransport::TickAt(int64_t relayMs) const {
     if (!m_started || m_settings.TickRate <= 0) return 0;
-    const int64_t relayNow = m_client->NowMs() + m_client->ServerTimeOffsetMs();
     return static_cast<int32_t>(
-        std::max<int64_t>(0, (relayNow - m_sessionStartMs) * m_settings.TickRate / 1000));
+        std::max<int64_t>(0, (relayMs - m_sessionStartMs) * m_settings.TickRate / 1000));
+}
+
+int32_t RelayTransport::RelayTick() const {
+    return TickAt(RelayNowMs());
+}
+
+int32_t RelayTransport::LastClosedTick() const {
+    if (!m_started) return 0;
+    // The runner paced by TargetTick() sends the input of its newest tick lead + delay ticks ahead
+    // of the relay, the margin the relay's late reports have shown to arrive in time; a nearer tick
+    // gets a press only to lose it when the input waits a frame in the send queue or on the way.
+    // So ticks up to one before that newest one count as closed, and a press waits for it. The
+    // clock is read a little behind, so that a relay tick that begins between the caller's pacing
+    // and this call never closes the tick it was paced for; and it is trusted only so far past the
+    // newest confirmation held, so that a wrong estimate cannot close every tick the runner reaches.
+    const int32_t relayTick =
+        std::min(TickAt(RelayNowMs() - kClosedClockGuardMs), m_lastConfirmed + kClosedAheadOfConfirmed);
+    return std::max(m_lastConfirmed, relayTick + m_lead + m_settings.InputDelay - 1);
 }
 
 void RelayTransport::SendInput(int32_t slot, int32_t tick, const lockstep::PlayerTickInput& input) {

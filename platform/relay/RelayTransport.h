@@ -18,6 +18,10 @@ namespace relay {
 class RelayTransport : public lockstep::ITransport, public ISessionHandler {
 public:
     static constexpr int32_t kMaxLeadTicks = 30;
+    /// How far behind its estimate the relay's clock is read when judging which ticks are closed.
+    static constexpr int64_t kClosedClockGuardMs = 2;
+    /// How far past the newest confirmed tick the relay's clock is believed when judging them.
+    static constexpr int32_t kClosedAheadOfConfirmed = 30;
 
     explicit RelayTransport(RelayClient& client);
     ~RelayTransport() override;
@@ -49,6 +53,10 @@ public:
     void SendChecksum(int32_t tick, uint64_t checksum) override;
     bool PollConfirmed(lockstep::TickInput& out) override;
     bool PollChecksumError(int32_t& tick) override;
+    /// Every confirmed tick, and every tick nearer to the relay's clock than the margin the runner
+    /// sends its input with (its lead plus the input delay, less one tick): input for those would
+    /// not reach the relay before their deadline.
+    [[nodiscard]] int32_t LastClosedTick() const override;
 
     void OnSessionStart(const SessionStartMsg& start) override;
     void OnTickConfirmed(TickConfirmedMsg& tick) override;
@@ -57,6 +65,10 @@ public:
     void OnPluginDisconnect(const std::string& reason) override;
 
 private:
+    [[nodiscard]] int64_t RelayNowMs() const;
+    /// The relay's tick at the relay's time `relayMs`.
+    [[nodiscard]] int32_t TickAt(int64_t relayMs) const;
+
     RelayClient* m_client;
     SessionSettings m_settings;
     bool m_started = false;

@@ -4,6 +4,10 @@
 
 namespace relay {
 
+// The runner paced here always reaches a tick past what the transport counts as closed, also when
+// the relay's clock is misjudged and the pace is held near the confirmed tick.
+static_assert(RelayTransport::kClosedAheadOfConfirmed <= SessionRunner::kMaxAheadOfConfirmed);
+
 SessionRunner::SessionRunner(RelayClient& client, SessionRunnerParams params)
     : m_client(&client), m_params(std::move(params)), m_transport(client) {
     m_transport.PluginDisconnected = [this](const std::string& reason) {
