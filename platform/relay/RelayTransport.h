@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/lockstep/ITransport.h"
 #include "platform/relay/RelayClient.h"
@@ -53,10 +54,15 @@ public:
     void SendChecksum(int32_t tick, uint64_t checksum) override;
     bool PollConfirmed(lockstep::TickInput& out) override;
     bool PollChecksumError(int32_t& tick) override;
-    /// Every confirmed tick, and every tick nearer to the relay's clock than the margin the runner
-    /// sends its input with (its lead plus the input delay, less one tick): input for those would
-    /// not reach the relay before their deadline.
+    /// Every confirmed tick, every tick the relay's clock has passed, and the input delay's worth
+    /// of ticks after it less one: input for those would not reach the relay in good time.
     [[nodiscard]] int32_t LastClosedTick() const override;
+
+    /// Until ReleaseSends(), what SendInput() and SendChecksum() send is gathered and then goes
+    /// out in one write, in the order it was sent: the inputs of a catch-up then all leave at once, instead
+    /// of the first now and the rest at the client's next servicing.
+    void HoldSends() noexcept;
+    void ReleaseSends();
 
     void OnSessionStart(const SessionStartMsg& start) override;
     void OnTickConfirmed(TickConfirmedMsg& tick) override;
@@ -65,6 +71,7 @@ public:
     void OnPluginDisconnect(const std::string& reason) override;
 
 private:
+    void Send(std::vector<uint8_t> frame);
     [[nodiscard]] int64_t RelayNowMs() const;
     /// The relay's tick at the relay's time `relayMs`.
     [[nodiscard]] int32_t TickAt(int64_t relayMs) const;
@@ -79,6 +86,8 @@ private:
     int32_t m_lead = 0;
     std::deque<lockstep::TickInput> m_confirmed;
     std::deque<int32_t> m_errors;
+    bool m_holding = false;
+    std::vector<uint8_t> m_held;
 };
 
 }  // namespace relay

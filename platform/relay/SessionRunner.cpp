@@ -48,7 +48,9 @@ void SessionRunner::Update() {
         m_runner->KeepVerifying = [this] {
             return m_client->NowMs() - m_updateStartMs < m_params.VerifyBudgetMs;
         };
+        m_transport.HoldSends();
         m_runner->Start();
+        m_transport.ReleaseSends();
         m_joining = false;
         if (OnGameStart) OnGameStart(*m_runner);
     }
@@ -60,7 +62,9 @@ void SessionRunner::Update() {
                                                m_transport.Settings().InputDelay + kMaxAheadOfConfirmed);
     // The confirmed ticks are taken every frame, also when no local tick is due.
     m_updateStartMs = m_client->NowMs();
+    m_transport.HoldSends();
     m_runner->Update(std::clamp(target - m_runner->LocalTick(), 0, m_params.MaxCatchUpTicks));
+    m_transport.ReleaseSends();
 }
 
 void SessionRunner::Shutdown() {

@@ -414,9 +414,10 @@ TEST(RelayTransportGaps, ATickPastAGapWaitsForTheMissingOnes) {
     EXPECT_EQ(transport.LastConfirmedTick(), 42);
 }
 
-// The ticks the transport counts as closed: every confirmed one, and those nearer to the relay's
-// clock than the runner's lead plus input delay; the estimate is believed only so far past the
-// newest confirmation. The tick the runner is paced to send is never among them.
+// The ticks the transport counts as closed: every confirmed one, those the relay's clock has passed
+// and the input delay's worth after them less one; the clock is believed only so far past the
+// newest confirmation, and a lead changes nothing. The tick the runner is paced to send is never
+// among them.
 TEST(RelayTransportClosedTicks, ConfirmedTicksAndThoseTooNearTheRelaysClockAreClosed) {
     int64_t now = 0;
     RelayClient client([&] { return now; });
@@ -449,8 +450,8 @@ TEST(RelayTransportClosedTicks, ConfirmedTicksAndThoseTooNearTheRelaysClockAreCl
         {"the first tick at the start", 1000, 0, 0, 1},
         {"one tick short of the paced one", 1505, 49, 0, 51},
         {"just into a relay tick: the guard reads the one before", 1501, 49, 0, 50},
-        {"a lead widens the margin", 1505, 49, 3, 54},
-        {"the clock far past the confirmed ticks (the lead stays)", 2505, 60, 0, 94},
+        {"a lead runs the runner ahead, the closed ticks stay", 1505, 49, 3, 51},
+        {"the clock far past the confirmed ticks", 2505, 60, 0, 91},
         {"confirmed ticks the clock has not reached", 2505, 200, 0, 200},
     };
     for (const Case& c : cases) {
@@ -468,6 +469,49 @@ TEST(RelayTransportClosedTicks, ConfirmedTicksAndThoseTooNearTheRelaysClockAreCl
         EXPECT_LT(transport.LastClosedTick(), transport.TargetTick() + 2) << now;
         EXPECT_GE(transport.LastClosedTick(), transport.RelayTick()) << now;
     }
+}
+
+// Frames sent while the transport holds its sends leave only at the release, together and in
+// order: a held input whose tick closes first never counts, and one released in time does.
+TEST_F(RelayFixture, HeldSendsLeaveAtTheReleaseInOrder) {
+    StartRelay();
+    Peer& a = AddPeer("1");
+    JoinRoom(a, Room("held"));
+    RelayTransport transport(a.Client);
+    SessionSettings settings;
+    settings.TickRate = 100;
+    settings.PlayerCount = 1;
+    ASSERT_TRUE(transport.Join("1", 1, settings));
+    ASSERT_TRUE(PumpUntil([&] { return transport.Started(); }));
+    std::map<int32_t, lockstep::PlayerTickInput> seen;
+    transport.OnConfirmed = [&](const lockstep::TickInput& t) { seen[t.Tick] = t.Players[0]; };
+    const auto runTo = [&](int32_t tick) {
+        return PumpUntil([&] {
+            relayNow += 2;
+            return transport.LastConfirmedTick() >= tick;
+        });
+    };
+
+    const int32_t first = transport.LastConfirmedTick() + 20;
+    transport.HoldSends();
+    transport.SendInput(0, first, {7, lockstep::InputFlags::Repeatable, {}});
+    ASSERT_TRUE(runTo(first));
+    EXPECT_EQ(seen[first].Input, 0u) << "held past its tick: never sent in time";
+    transport.ReleaseSends();
+
+    const int32_t second = transport.LastConfirmedTick() + 20;
+    const std::vector<uint8_t> command = {0x00, 0x01, 0xAB};
+    transport.HoldSends();
+    transport.SendInput(0, second, {9, lockstep::InputFlags::Command, command});
+    transport.SendInput(0, second + 1, {11, 0, {}});
+    transport.ReleaseSends();
+    ASSERT_TRUE(runTo(second + 1));
+    EXPECT_EQ(seen[second].Input, 9u);
+    EXPECT_EQ(seen[second + 1].Input, 11u);
+    bool commandSeen = false;
+    for (const auto& [tick, in] : seen)
+        commandSeen = commandSeen || (tick > first && in.Payload == command);
+    EXPECT_TRUE(commandSeen);
 }
 
 TEST_F(RelayFixture, TheTransportCarriesInputCommandsAndJoinDataToEveryMemberSpectatorsIncluded) {
@@ -743,7 +787,10 @@ TEST_F(RelayFixture, APressMadeDuringAStallReachesTheVerifiedInput) {
         if (lockstep::demo::DemoInput::Unpack(word).Drop) pressVerified.push_back(f.Number());
     };
     // One frame of 10 ms: the client services until every tick now due has been confirmed to it,
-    // then runs its runner.
+    // then runs its runner. The frames fall in the middle of the relay's ticks: at a tick's very
+    // start the transport still reads its clock as the tick before, and would count the next tick
+    // open, which this test's clock then closes at the very next frame.
+    relayNow += 5;
     const auto frame = [&] {
         relayNow += 10;
         const auto due = static_cast<int32_t>((relayNow - startMs) / 10);
