@@ -20,6 +20,9 @@ public:
     virtual bool PollConfirmed(TickInput& out) = 0;
     /// A tick for which the server found the peers' checksums different; false when none.
     virtual bool PollChecksumError(int32_t& tick) = 0;
+    /// The newest tick that takes no more input: what is sent now for it or an earlier tick is
+    /// dropped by the server. 0 (the default) for a server that waits for every input.
+    [[nodiscard]] virtual int32_t LastClosedTick() const { return 0; }
 };
 
 }  // namespace lockstep

@@ -33,8 +33,9 @@ void Runner::Start() {
     m_running = true;
     // Events of the initial frame (its OnInit) reach the listeners too.
     m_dispatcher.Dispatch(m_context->Events());
+    const int32_t lastClosed = m_transport->LastClosedTick();
     for (int32_t t = 1; t <= m_config.InputDelay; ++t)
-        SendLocalInput(t);
+        SendLocalInput(t, lastClosed);
     if (OnGameStart) OnGameStart(*m_verified);
 }
 
@@ -52,16 +53,20 @@ void Runner::SendPlayerData(int32_t slot, std::vector<uint8_t> data) {
     m_pendingPayloads[slot].push_back({0, std::move(data)});
 }
 
-void Runner::SendLocalInput(int32_t tick) {
+void Runner::SendLocalInput(int32_t tick, int32_t lastClosed) {
+    // The session drops input for a closed tick: a press polled for it, or a payload sent with it,
+    // would be lost. Both wait for the first open tick; the closed one gets what "no answer" gives.
+    const bool closed = tick <= lastClosed;
     std::vector<PlayerTickInput> inputs;
     inputs.reserve(m_localSlots.size());
     for (int32_t slot : m_localSlots) {
         PlayerTickInput in;
-        if (!OnPollInput || !OnPollInput(slot, tick, in)) in = PlayerTickInput{0, InputFlags::Repeatable, {}};
+        if (closed || !OnPollInput || !OnPollInput(slot, tick, in))
+            in = PlayerTickInput{0, InputFlags::Repeatable, {}};
         in.Flags &= static_cast<uint8_t>(~(InputFlags::Command | InputFlags::PlayerNotPresent));
         in.Payload.clear();
         auto& queue = m_pendingPayloads[slot];
-        if (!queue.empty()) {
+        if (!closed && !queue.empty()) {
             in.Flags |= queue.front().Flags;
             in.Payload = std::move(queue.front().Payload);
             queue.pop_front();
@@ -74,9 +79,11 @@ void Runner::SendLocalInput(int32_t tick) {
 
 void Runner::Update(int32_t ticks) {
     if (!m_running) return;
+    // Read once, so that every tick of a catch-up is judged by the same state of the session.
+    const int32_t lastClosed = ticks > 0 ? m_transport->LastClosedTick() : 0;
     for (int32_t n = 0; n < ticks; ++n) {
         ++m_localTick;
-        SendLocalInput(m_localTick + m_config.InputDelay);
+        SendLocalInput(m_localTick + m_config.InputDelay, lastClosed);
     }
     TickInput in;
     while (m_transport->PollConfirmed(in)) {

@@ -70,13 +70,16 @@ public:
     /// One local tick: polls and sends the input, takes the confirmed ticks, advances the verified frame
     /// (dispatching its events), and rolls back or extends the prediction.
     void Update() { Update(1); }
-    /// `ticks` local ticks at once, as when catching up: every input is polled and sent, then the
-    /// confirmed ticks are taken and the prediction is brought up to date once.
+    /// `ticks` local ticks at once, as when catching up: an input is sent for each, then the
+    /// confirmed ticks are taken and the prediction is brought up to date once. A tick that the
+    /// transport reports closed gets the default input, neither polled nor carrying a payload, so
+    /// that a press or a command is spent on a tick the session still takes.
     void Update(int32_t ticks);
     /// Stops the runner; further updates do nothing.
     void Shutdown() { m_running = false; }
 
-    /// Sends a command for a local slot with the next polled input (one payload per slot and tick).
+    /// Sends a command for a local slot with the input of the next open tick (one payload per slot
+    /// and tick).
     void SendCommand(int32_t slot, DeterministicCommand& command);
     /// Sends join data for a local slot the same way.
     void SendPlayerData(int32_t slot, std::vector<uint8_t> data);
@@ -97,7 +100,7 @@ private:
         uint8_t Flags;
         std::vector<uint8_t> Payload;
     };
-    void SendLocalInput(int32_t tick);
+    void SendLocalInput(int32_t tick, int32_t lastClosed);
     bool AdvanceVerified();
     void Predict(bool rollback, int32_t maxTicks);
     TickInput PredictedInput(int32_t tick) const;

@@ -304,6 +304,10 @@ void RelayClient::Service() {
         if (link->Connected && now - m_lastPingMs >= kKeepAliveMs) {
             m_lastPingMs = now;
             Send(EncodeFrame(PingMsg{now}));
+            // Completes the keep-alive's write here, so that what the caller sends after this
+            // servicing goes out at once rather than with the next one.
+            link->Io.poll();
+            link->Io.restart();
         }
         break;
     }

@@ -28,11 +28,53 @@ bool RelayTransport::Resync() {
     return m_client->SendSession(EncodeFrame(resync));
 }
 
-int32_t RelayTransport::RelayTick() const {
+int64_t RelayTransport::RelayNowMs() const {
+    return m_client->NowMs() + m_client->ServerTimeOffsetMs();
+}
+
+int32_t RelayTransport::TickAt(int64_t relayMs) const {
     if (!m_started || m_settings.TickRate <= 0) return 0;
-    const int64_t relayNow = m_client->NowMs() + m_client->ServerTimeOffsetMs();
     return static_cast<int32_t>(
-        std::max<int64_t>(0, (relayNow - m_sessionStartMs) * m_settings.TickRate / 1000));
+        std::max<int64_t>(0, (relayMs - m_sessionStartMs) * m_settings.TickRate / 1000));
+}
+
+int32_t RelayTransport::RelayTick() const {
+    return TickAt(RelayNowMs());
+}
+
+int32_t RelayTransport::LastClosedTick() const {
+    if (!m_started) return 0;
+    // The relay closes a tick at its deadline by its own clock. Closed here are the ticks the clock
+    // has passed and the InputDelay - 1 ticks after them: input for one of those would arrive with
+    // less time to spare than the session gives every input, and a press spent on it is lost as
+    // soon as the trip takes a little longer. The lead is not added: it runs the runner further
+    // ahead, so the runner's own ticks are open anyway, and counting it would take held steering
+    // away from ticks the relay still takes after every short stall. The clock is read a little
+    // behind, so that a relay tick that begins between the caller's pacing and this call never
+    // closes the tick it was paced for; and it is believed only so far past the newest
+    // confirmation held, so that a wrong estimate cannot close every tick the runner reaches.
+    const int32_t relayTick =
+        std::min(TickAt(RelayNowMs() - kClosedClockGuardMs), m_lastConfirmed + kClosedAheadOfConfirmed);
+    return std::max(m_lastConfirmed, relayTick + m_settings.InputDelay - 1);
+}
+
+void RelayTransport::HoldSends() noexcept {
+    m_holding = true;
+}
+
+void RelayTransport::ReleaseSends() {
+    m_holding = false;
+    if (m_held.empty()) return;
+    (void)m_client->SendSession(std::move(m_held));
+    m_held.clear();
+}
+
+void RelayTransport::Send(std::vector<uint8_t> frame) {
+    if (m_holding) {
+        m_held.insert(m_held.end(), frame.begin(), frame.end());
+        return;
+    }
+    (void)m_client->SendSession(std::move(frame));
 }
 
 void RelayTransport::SendInput(int32_t slot, int32_t tick, const lockstep::PlayerTickInput& input) {
@@ -45,11 +87,11 @@ void RelayTransport::SendInput(int32_t slot, int32_t tick, const lockstep::Playe
         if (input.Flags & lockstep::InputFlags::Command) {
             CommandMsg command;
             static_cast<PayloadMsg&>(command) = std::move(payload);
-            m_client->SendSession(EncodeFrame(command));
+            Send(EncodeFrame(command));
         } else {
             PlayerDataMsg data;
             static_cast<PayloadMsg&>(data) = std::move(payload);
-            m_client->SendSession(EncodeFrame(data));
+            Send(EncodeFrame(data));
         }
     }
     InputMsg message;
@@ -57,14 +99,14 @@ void RelayTransport::SendInput(int32_t slot, int32_t tick, const lockstep::Playe
     message.Slot = static_cast<uint8_t>(slot);
     message.Flags = static_cast<uint8_t>(input.Flags & lockstep::InputFlags::Repeatable);
     message.Word = input.Input;
-    m_client->SendSession(EncodeFrame(message));
+    Send(EncodeFrame(message));
 }
 
 void RelayTransport::SendChecksum(int32_t tick, uint64_t checksum) {
     ChecksumMsg message;
     message.Tick = tick;
     message.Value = checksum;
-    m_client->SendSession(EncodeFrame(message));
+    Send(EncodeFrame(message));
 }
 
 bool RelayTransport::PollConfirmed(lockstep::TickInput& out) {

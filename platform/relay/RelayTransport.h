@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/lockstep/ITransport.h"
 #include "platform/relay/RelayClient.h"
@@ -18,6 +19,10 @@ namespace relay {
 class RelayTransport : public lockstep::ITransport, public ISessionHandler {
 public:
     static constexpr int32_t kMaxLeadTicks = 30;
+    /// How far behind its estimate the relay's clock is read when judging which ticks are closed.
+    static constexpr int64_t kClosedClockGuardMs = 2;
+    /// How far past the newest confirmed tick the relay's clock is believed when judging them.
+    static constexpr int32_t kClosedAheadOfConfirmed = 30;
 
     explicit RelayTransport(RelayClient& client);
     ~RelayTransport() override;
@@ -49,6 +54,15 @@ public:
     void SendChecksum(int32_t tick, uint64_t checksum) override;
     bool PollConfirmed(lockstep::TickInput& out) override;
     bool PollChecksumError(int32_t& tick) override;
+    /// Every confirmed tick, every tick the relay's clock has passed, and the input delay's worth
+    /// of ticks after it less one: input for those would not reach the relay in good time.
+    [[nodiscard]] int32_t LastClosedTick() const override;
+
+    /// Until ReleaseSends(), what SendInput() and SendChecksum() send is gathered and then goes
+    /// out in one write, in the order it was sent: the inputs of a catch-up then all leave at once, instead
+    /// of the first now and the rest at the client's next servicing.
+    void HoldSends() noexcept;
+    void ReleaseSends();
 
     void OnSessionStart(const SessionStartMsg& start) override;
     void OnTickConfirmed(TickConfirmedMsg& tick) override;
@@ -57,6 +71,11 @@ public:
     void OnPluginDisconnect(const std::string& reason) override;
 
 private:
+    void Send(std::vector<uint8_t> frame);
+    [[nodiscard]] int64_t RelayNowMs() const;
+    /// The relay's tick at the relay's time `relayMs`.
+    [[nodiscard]] int32_t TickAt(int64_t relayMs) const;
+
     RelayClient* m_client;
     SessionSettings m_settings;
     bool m_started = false;
@@ -67,6 +86,8 @@ private:
     int32_t m_lead = 0;
     std::deque<lockstep::TickInput> m_confirmed;
     std::deque<int32_t> m_errors;
+    bool m_holding = false;
+    std::vector<uint8_t> m_held;
 };
 
 }  // namespace relay

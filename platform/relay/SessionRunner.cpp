@@ -4,6 +4,10 @@
 
 namespace relay {
 
+// The runner paced here always reaches a tick past what the transport counts as closed, also when
+// the relay's clock is misjudged and the pace is held near the confirmed tick.
+static_assert(RelayTransport::kClosedAheadOfConfirmed <= SessionRunner::kMaxAheadOfConfirmed);
+
 SessionRunner::SessionRunner(RelayClient& client, SessionRunnerParams params)
     : m_client(&client), m_params(std::move(params)), m_transport(client) {
     m_transport.PluginDisconnected = [this](const std::string& reason) {
@@ -44,7 +48,9 @@ void SessionRunner::Update() {
         m_runner->KeepVerifying = [this] {
             return m_client->NowMs() - m_updateStartMs < m_params.VerifyBudgetMs;
         };
+        m_transport.HoldSends();
         m_runner->Start();
+        m_transport.ReleaseSends();
         m_joining = false;
         if (OnGameStart) OnGameStart(*m_runner);
     }
@@ -56,7 +62,9 @@ void SessionRunner::Update() {
                                                m_transport.Settings().InputDelay + kMaxAheadOfConfirmed);
     // The confirmed ticks are taken every frame, also when no local tick is due.
     m_updateStartMs = m_client->NowMs();
+    m_transport.HoldSends();
     m_runner->Update(std::clamp(target - m_runner->LocalTick(), 0, m_params.MaxCatchUpTicks));
+    m_transport.ReleaseSends();
 }
 
 void SessionRunner::Shutdown() {

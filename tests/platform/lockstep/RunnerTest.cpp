@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 
 #include "platform/lockstep/LoopbackHub.h"
@@ -265,6 +266,170 @@ TEST(RunnerTest, ABacklogLeftToLaterUpdatesEndsOnTheSameFramesAsOneLongUpdate) {
     }
     ASSERT_EQ(finals.size(), 2u);
     EXPECT_EQ(finals[0], finals[1]);
+}
+
+// A relay in miniature: input and payloads for a tick at or before the closed one are dropped, as a
+// server that has confirmed it drops late input; a slot whose input was dropped repeats its last
+// confirmed input when that was Repeatable. The closed tick is reported when `Reports` holds.
+class ClosingTransport final : public ITransport {
+public:
+    void SendInput(int32_t slot, int32_t tick, const PlayerTickInput& input) override {
+        Sent[tick] = input;
+        if (tick > Closed && slot == 0) Taken[tick] = input;
+    }
+    void SendChecksum(int32_t, uint64_t) override {}
+    bool PollConfirmed(TickInput& out) override {
+        if (Waiting.empty()) return false;
+        out = std::move(Waiting.front());
+        Waiting.pop_front();
+        return true;
+    }
+    bool PollChecksumError(int32_t&) override { return false; }
+    int32_t LastClosedTick() const override { return Reports ? Closed : 0; }
+    // Confirms every tick up to `to` with what was taken for it.
+    void ConfirmUpTo(int32_t to) {
+        for (; m_confirmed < to; ++m_confirmed) {
+            const int32_t tick = m_confirmed + 1;
+            auto taken = Taken.find(tick);
+            PlayerTickInput in;
+            if (taken != Taken.end()) {
+                in = taken->second;
+            } else if (m_last.Flags & InputFlags::Repeatable) {
+                in = PlayerTickInput{m_last.Input, InputFlags::Repeatable, {}};
+            }
+            m_last = PlayerTickInput{in.Input, static_cast<uint8_t>(in.Flags & InputFlags::Repeatable), {}};
+            Waiting.push_back({tick, {in}});
+        }
+    }
+    int32_t Closed = 0;
+    bool Reports = true;
+    std::map<int32_t, PlayerTickInput> Sent;
+    std::map<int32_t, PlayerTickInput> Taken;
+    std::deque<TickInput> Waiting;
+
+private:
+    int32_t m_confirmed = 0;
+    PlayerTickInput m_last;
+};
+
+// The player's input as the client makes it: a held steering and a press that the first poll
+// takes.
+struct PressingPlayer {
+    bool Pressed = false;
+    std::vector<int32_t> Polled;
+    bool Poll(int32_t tick, PlayerTickInput& in) {
+        Polled.push_back(tick);
+        demo::DemoInput input;
+        input.MoveX = 40;
+        input.Drop = Pressed;
+        Pressed = false;
+        in = PlayerTickInput{input.Pack(), InputFlags::Repeatable, {}};
+        return true;
+    }
+};
+
+std::vector<int32_t> Range(int32_t from, int32_t to) {
+    std::vector<int32_t> ticks;
+    for (int32_t t = from; t <= to; ++t)
+        ticks.push_back(t);
+    return ticks;
+}
+
+// A runner behind its session sends the default input, unpolled, for every tick the transport
+// reports closed; a press made before the catch-up is polled for the first open tick and is in the
+// verified input of that tick, once. A transport that closes ticks without saying so loses it.
+TEST(RunnerClosedTicks, APressMadeWhileCatchingUpLandsOnTheFirstOpenTick) {
+    struct Step {
+        int32_t closed;
+        int32_t ticks;
+    };
+    struct Case {
+        const char* name;
+        bool reports;
+        std::vector<Step> steps;  // the press is made before the first
+        std::vector<int32_t> polled;
+        int32_t pressTick;  // 0: the press never reaches the verified input
+    };
+    const Case cases[] = {
+        {"nothing closed", true, {{0, 6}}, Range(1, 6), 1},
+        {"the batch's first ticks closed", true, {{4, 6}}, Range(5, 6), 5},
+        {"whole batches closed, then open ticks", true, {{20, 8}, {20, 8}, {20, 8}}, Range(21, 24), 21},
+        {"closed but not reported", false, {{4, 6}}, Range(1, 6), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ctx = demo::MakeDemoContext(1, 5);
+        ClosingTransport transport;
+        transport.Reports = c.reports;
+        SessionConfig session;
+        session.InputDelay = 0;
+        session.CatchUpTicks = 16;
+        Runner run(*ctx, transport, session, {0});
+        PressingPlayer player;
+        run.OnPollInput = [&](int32_t, int32_t tick, PlayerTickInput& in) { return player.Poll(tick, in); };
+        std::vector<int32_t> pressedVerified;
+        run.OnVerifiedTick = [&](Frame& f) {
+            uint64_t word = 0;
+            std::memcpy(&word, f.PlayerInputSlot(0), sizeof(word));
+            if (demo::DemoInput::Unpack(word).Drop) pressedVerified.push_back(f.Number());
+        };
+        run.Start();
+        player.Pressed = true;
+        for (const Step& step : c.steps) {
+            transport.Closed = step.closed;
+            run.Update(step.ticks);
+        }
+        EXPECT_EQ(player.Polled, c.polled);
+        for (const auto& [tick, sent] : transport.Sent) {
+            if (c.reports && tick <= transport.Closed) {
+                EXPECT_EQ(sent, (PlayerTickInput{0, InputFlags::Repeatable, {}})) << "tick " << tick;
+            }
+        }
+        transport.ConfirmUpTo(run.LocalTick());
+        run.Update(0);
+        ASSERT_EQ(run.Verified().Number(), run.LocalTick());
+        if (c.pressTick > 0) {
+            EXPECT_EQ(pressedVerified, std::vector<int32_t>{c.pressTick});
+        } else {
+            EXPECT_TRUE(pressedVerified.empty());
+        }
+    }
+}
+
+// A command and join data queued before a catch-up ride on the first open ticks, one a tick, and the
+// command runs on every peer's verified frame of that tick; the closed ticks carry no payload.
+TEST(RunnerClosedTicks, PayloadsQueuedBeforeACatchUpGoOutOnOpenTicks) {
+    auto ctx = demo::MakeDemoContext(1, 5);
+    ClosingTransport transport;
+    SessionConfig session;
+    session.InputDelay = 2;
+    Runner run(*ctx, transport, session, {0});
+    std::vector<int32_t> bursts;
+    run.Events().Subscribe<demo::EventBurst>(&bursts,
+                                             [&](const demo::EventBurst& e) { bursts.push_back(e.Tick); });
+    transport.Closed = 9;  // a late start: the session is past the first ticks
+    run.Start();
+    demo::CommandSpawnBurst burst;
+    burst.Count = 3;
+    burst.Speed = FP::_1;
+    run.SendCommand(0, burst);
+    run.SendPlayerData(0, {1, 2, 3});
+    run.Update(8);  // ticks 3 to 10
+    for (const auto& [tick, sent] : transport.Sent) {
+        if (tick <= 9) {
+            EXPECT_TRUE(sent.Payload.empty()) << "tick " << tick;
+        }
+    }
+    ASSERT_TRUE(transport.Sent.count(10));
+    EXPECT_EQ(transport.Sent[10].Flags & InputFlags::Command, InputFlags::Command);
+    run.Update(1);
+    ASSERT_TRUE(transport.Sent.count(11));
+    EXPECT_EQ(transport.Sent[11].Payload, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(transport.Sent[11].Flags & InputFlags::Command, 0);
+    transport.ConfirmUpTo(11);
+    run.Update(0);
+    ASSERT_EQ(run.Verified().Number(), 11);
+    EXPECT_EQ(bursts, std::vector<int32_t>{10});
 }
 
 }  // namespace

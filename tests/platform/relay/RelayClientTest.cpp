@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -55,7 +57,7 @@ struct Recorder : IRelayCallbacks {
 struct Peer {
     RelayClient Client;
     Recorder Calls;
-    explicit Peer(std::string nick) {
+    explicit Peer(std::string nick, std::function<int64_t()> clock = {}) : Client(std::move(clock)) {
         Client.NickName = std::move(nick);
         Client.AddCallbackTarget(&Calls);
     }
@@ -85,8 +87,8 @@ protected:
         s.FixedRegion = region;
         return s;
     }
-    Peer& AddPeer(const std::string& nick) {
-        peers.push_back(std::make_unique<Peer>(nick));
+    Peer& AddPeer(const std::string& nick, std::function<int64_t()> clock = {}) {
+        peers.push_back(std::make_unique<Peer>(nick, std::move(clock)));
         return *peers.back();
     }
     // Services every peer until `done` holds; false at the deadline.
@@ -412,6 +414,106 @@ TEST(RelayTransportGaps, ATickPastAGapWaitsForTheMissingOnes) {
     EXPECT_EQ(transport.LastConfirmedTick(), 42);
 }
 
+// The ticks the transport counts as closed: every confirmed one, those the relay's clock has passed
+// and the input delay's worth after them less one; the clock is believed only so far past the
+// newest confirmation, and a lead changes nothing. The tick the runner is paced to send is never
+// among them.
+TEST(RelayTransportClosedTicks, ConfirmedTicksAndThoseTooNearTheRelaysClockAreClosed) {
+    int64_t now = 0;
+    RelayClient client([&] { return now; });
+    RelayTransport transport(client);
+    EXPECT_EQ(transport.LastClosedTick(), 0) << "no session yet";
+    SessionStartMsg start;
+    start.Slot = 0;
+    start.SessionStartMs = 1000;
+    start.Settings.TickRate = 100;
+    start.Settings.InputDelay = 2;
+    start.Settings.PlayerCount = 1;
+    transport.OnSessionStart(start);
+    int32_t confirmed = 0;
+    const auto confirmUpTo = [&](int32_t tick) {
+        for (; confirmed < tick; ++confirmed) {
+            TickConfirmedMsg message;
+            message.Tick = confirmed + 1;
+            message.Slots.resize(1);
+            transport.OnTickConfirmed(message);
+        }
+    };
+    struct Case {
+        const char* name;
+        int64_t nowMs;
+        int32_t confirmedUpTo;
+        int32_t lateBy;  // a late report before the reading, 0 for none
+        int32_t closed;
+    };
+    const Case cases[] = {
+        {"the first tick at the start", 1000, 0, 0, 1},
+        {"one tick short of the paced one", 1505, 49, 0, 51},
+        {"just into a relay tick: the guard reads the one before", 1501, 49, 0, 50},
+        {"a lead runs the runner ahead, the closed ticks stay", 1505, 49, 3, 51},
+        {"the clock far past the confirmed ticks", 2505, 60, 0, 91},
+        {"confirmed ticks the clock has not reached", 2505, 200, 0, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        now = c.nowMs;
+        confirmUpTo(c.confirmedUpTo);
+        if (c.lateBy > 0) transport.OnTimeHint(c.lateBy);
+        EXPECT_EQ(transport.LastClosedTick(), c.closed);
+    }
+
+    // Over every millisecond of a stretch of play, with the confirmed ticks a tick behind the clock:
+    // the paced tick stays open, and every tick the relay's clock has passed is closed.
+    for (now = 3000; now < 3100; ++now) {
+        confirmUpTo(transport.RelayTick() - 1);
+        EXPECT_LT(transport.LastClosedTick(), transport.TargetTick() + 2) << now;
+        EXPECT_GE(transport.LastClosedTick(), transport.RelayTick()) << now;
+    }
+}
+
+// Frames sent while the transport holds its sends leave only at the release, together and in
+// order: a held input whose tick closes first never counts, and one released in time does.
+TEST_F(RelayFixture, HeldSendsLeaveAtTheReleaseInOrder) {
+    StartRelay();
+    Peer& a = AddPeer("1");
+    JoinRoom(a, Room("held"));
+    RelayTransport transport(a.Client);
+    SessionSettings settings;
+    settings.TickRate = 100;
+    settings.PlayerCount = 1;
+    ASSERT_TRUE(transport.Join("1", 1, settings));
+    ASSERT_TRUE(PumpUntil([&] { return transport.Started(); }));
+    std::map<int32_t, lockstep::PlayerTickInput> seen;
+    transport.OnConfirmed = [&](const lockstep::TickInput& t) { seen[t.Tick] = t.Players[0]; };
+    const auto runTo = [&](int32_t tick) {
+        return PumpUntil([&] {
+            relayNow += 2;
+            return transport.LastConfirmedTick() >= tick;
+        });
+    };
+
+    const int32_t first = transport.LastConfirmedTick() + 20;
+    transport.HoldSends();
+    transport.SendInput(0, first, {7, lockstep::InputFlags::Repeatable, {}});
+    ASSERT_TRUE(runTo(first));
+    EXPECT_EQ(seen[first].Input, 0u) << "held past its tick: never sent in time";
+    transport.ReleaseSends();
+
+    const int32_t second = transport.LastConfirmedTick() + 20;
+    const std::vector<uint8_t> command = {0x00, 0x01, 0xAB};
+    transport.HoldSends();
+    transport.SendInput(0, second, {9, lockstep::InputFlags::Command, command});
+    transport.SendInput(0, second + 1, {11, 0, {}});
+    transport.ReleaseSends();
+    ASSERT_TRUE(runTo(second + 1));
+    EXPECT_EQ(seen[second].Input, 9u);
+    EXPECT_EQ(seen[second + 1].Input, 11u);
+    bool commandSeen = false;
+    for (const auto& [tick, in] : seen)
+        commandSeen = commandSeen || (tick > first && in.Payload == command);
+    EXPECT_TRUE(commandSeen);
+}
+
 TEST_F(RelayFixture, TheTransportCarriesInputCommandsAndJoinDataToEveryMemberSpectatorsIncluded) {
     StartRelay();
     Peer& a = AddPeer("1");
@@ -640,6 +742,76 @@ TEST_F(RelayFixture, ARunnerBehindItsSessionVerifiesWithinItsBudgetPerUpdate) {
         }
         runner.Shutdown();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A client that stalls (the relay's clock, which it shares here, moves on by many ticks while the
+// client neither services nor updates) and is pressed meanwhile finds the press in its verified
+// input once it has caught up: the press is polled only for a tick the relay still takes, and only
+// once.
+TEST_F(RelayFixture, APressMadeDuringAStallReachesTheVerifiedInput) {
+    StartRelay();
+    Peer& a = AddPeer("1", [this] { return relayNow.load(); });
+    JoinRoom(a, Room("stall"));
+    relay::SessionRunnerParams params;
+    params.ClientId = "x";
+    params.Context = lockstep::demo::MakeDemoContext(1, 42);
+    params.Settings.PlayerCount = 1;
+    params.Settings.TickRate = 100;
+    SessionRunner runner(a.Client, std::move(params));
+    bool pressed = false;
+    std::vector<int32_t> pressPolled;
+    runner.OnPollInput = [&](int32_t, int32_t tick, lockstep::PlayerTickInput& in) {
+        lockstep::demo::DemoInput input;
+        input.MoveZ = 60;
+        input.Drop = pressed;
+        if (pressed) pressPolled.push_back(tick);
+        pressed = false;
+        in = lockstep::PlayerTickInput{input.Pack(), lockstep::InputFlags::Repeatable, {}};
+        return true;
+    };
+    // The clock stands still until the session has started, so the session starts now.
+    const int64_t startMs = relayNow;
+    ASSERT_TRUE(runner.Start());
+    ASSERT_TRUE(PumpUntil([&] {
+        runner.Update();
+        return runner.Game() != nullptr;
+    }));
+    std::vector<int32_t> pressVerified;
+    runner.Game()->OnVerifiedTick = [&](lockstep::Frame& f) {
+        uint64_t word = 0;
+        std::memcpy(&word, f.PlayerInputSlot(0), sizeof(word));
+        if (lockstep::demo::DemoInput::Unpack(word).Drop) pressVerified.push_back(f.Number());
+    };
+    // One frame of 10 ms: the client services until every tick now due has been confirmed to it,
+    // then runs its runner. The frames fall in the middle of the relay's ticks: at a tick's very
+    // start the transport still reads its clock as the tick before, and would count the next tick
+    // open, which this test's clock then closes at the very next frame.
+    relayNow += 5;
+    const auto frame = [&] {
+        relayNow += 10;
+        const auto due = static_cast<int32_t>((relayNow - startMs) / 10);
+        if (!PumpUntil([&] { return runner.Transport().LastConfirmedTick() >= due; })) return false;
+        runner.Update();
+        return true;
+    };
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(frame());
+    ASSERT_GE(runner.Game()->Verified().Number(), 25);
+
+    relayNow += 800;  // the stall: 80 ticks confirmed without this client's input
+    pressed = true;
+    const int32_t stalledAt = runner.Game()->LocalTick();
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(frame());
+    EXPECT_GT(runner.Game()->LocalTick(), stalledAt + 80) << "caught up";
+    ASSERT_EQ(pressPolled.size(), 1u);
+    EXPECT_GT(pressPolled[0], stalledAt + 80) << "polled for a tick after the stall";
+    EXPECT_EQ(pressVerified, pressPolled) << "verified on the tick it was polled for";
+    runner.Shutdown();
 }
 
 }  // namespace
