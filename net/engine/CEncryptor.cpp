@@ -182,6 +182,14 @@ std::size_t CEncryptor::Encrypt(std::span<const std::uint8_t> sharedKey, std::sp
     return TransformChecked(sharedKey, data, true, out.data());
 }
 
+std::size_t CEncryptor::DecryptInto(std::span<const std::uint8_t> sharedKey,
+                                    std::span<const std::uint8_t> data, std::span<std::uint8_t> out) {
+    CheckPass(sharedKey, data);
+    if (out.size() < DecryptRoom(data.size()))
+        throw std::invalid_argument("the buffer has no room for the plain text");
+    return TransformChecked(sharedKey, data, false, out.data());
+}
+
 std::vector<std::uint8_t> CEncryptor::TextKey(std::string_view passPhrase) {
     std::vector<std::uint8_t> key = Utf8ToUtf16Le(passPhrase);
     if (key.size() != 32) throw std::invalid_argument("the pass phrase must have exactly 16 characters");

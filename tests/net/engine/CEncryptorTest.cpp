@@ -181,3 +181,20 @@ TEST(CEncryptor, EncryptingIntoACallersBufferGivesTheOneShotCipherText) {
     EXPECT_THROW((void)CEncryptor::Encrypt(std::vector<std::uint8_t>(20), Utf8Bytes("x"), std::span(room)),
                  std::invalid_argument);
 }
+
+TEST(CEncryptor, DecryptsIntoACallersBufferWithRoomForTheCipherText) {
+    const std::vector<std::uint8_t> key(24, 0x21);
+    for (std::size_t n : {0u, 15u, 16u, 1000u}) {
+        const std::vector<std::uint8_t> data(n, 0x7E);
+        const auto cipher = CEncryptor::Encrypt(key, data);
+        std::vector<std::uint8_t> out(CEncryptor::DecryptRoom(cipher.size()));
+        const std::size_t length = CEncryptor::DecryptInto(key, cipher, out);
+        EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(length)),
+                  data)
+            << n;
+        std::vector<std::uint8_t> tooSmall(cipher.size());
+        EXPECT_THROW((void)CEncryptor::DecryptInto(key, cipher, tooSmall), std::invalid_argument) << n;
+    }
+    std::vector<std::uint8_t> out(64);
+    EXPECT_THROW((void)CEncryptor::DecryptInto(key, std::vector<std::uint8_t>(17), out), CDecryptionError);
+}
