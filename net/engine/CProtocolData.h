@@ -69,7 +69,10 @@ public:
     [[nodiscard]] const CPreparedType* PreparedType() const override { return CachedPreparedType(); }
 
     // Every message lives in a block of AllocateBlock, which may hold its received data after it.
-    static void* operator new(std::size_t size) { return AllocateBlock(size); }
+    static void* operator new(std::size_t size) {
+        static_assert(alignof(Derived) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "a block aligns as operator new");
+        return AllocateBlock(size);
+    }
     static void operator delete(void* block) noexcept { FreeBlock(block); }
 
     [[nodiscard]] static const CPreparedType* CachedPreparedType() {
