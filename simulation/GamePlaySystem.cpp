@@ -1,5 +1,6 @@
 #include "simulation/GamePlaySystem.h"
 
+#include "platform/lockstep/Physics3D.h"
 #include "simulation/AIConfigData.h"
 #include "simulation/AIDefine.h"
 #include "simulation/AIUnit.h"
@@ -49,12 +50,16 @@ void GamePlaySystem::Update(lockstep::Frame& frame) {
     if (state == QGameplayState::CustomMapLoadFailed) return;
     const bool playing = state == QGameplayState::Warmup || state == QGameplayState::MatchStart ||
                          state == QGameplayState::Active;
+    // The systems before this one keep none of the pointers they took, nor do the round's and the
+    // rooms' updates past their return.
+    lockstep::Physics3D::PointersReleased(f);
     if (GamePlay* gamePlay = f.TryGetSingleton<GamePlay>()) {
         if (playing) {
             RoomCheck::ClearRoomCheck(f);
             RoomCheck::UpdateRoomCheck(f);
         }
         gamePlay->Update(f);
+        lockstep::Physics3D::PointersReleased(f);
         if (playing) UpdateAgents(f);
     }
     if (state == QGameplayState::Active) {
@@ -63,12 +68,15 @@ void GamePlaySystem::Update(lockstep::Frame& frame) {
 }
 
 void GamePlaySystem::UpdateAgents(Frame& f) {
-    // Human players first (no AIUnit), then bots and monsters, each pass in the filter's order.
+    // Human players first (no AIUnit), then bots and monsters, each pass in the filter's order. The
+    // pointers an agent's update takes are not kept past it, so the physics need not watch what they
+    // reach through the next agents' queries.
     f.ForEachAgent(/*withAIUnit=*/false, [&](AgentFilter& filter) {
         if (filter.Agent->PID == 0) return;
         filter.Agent->Update(f, filter);
         if (filter.Agent->AgentState == QAgentState::Alive)
             RoomCheck::UpdateArea(f, filter.Agent->RoomID, *filter.Transform);
+        lockstep::Physics3D::PointersReleased(f);
     });
     f.ForEachAgent(/*withAIUnit=*/true, [&](AgentFilter& filter) {
         if (filter.Agent->PID == 0) return;
@@ -76,6 +84,7 @@ void GamePlaySystem::UpdateAgents(Frame& f) {
         filter.Agent->Update(f, filter);
         if (filter.Agent->AgentState == QAgentState::Alive)
             RoomCheck::UpdateArea(f, filter.Agent->RoomID, *filter.Transform);
+        lockstep::Physics3D::PointersReleased(f);
     });
 }
 

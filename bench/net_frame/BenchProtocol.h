@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "net/engine/ByteList.h"
 #include "net/engine/CProtocolAssembly.h"
 #include "net/engine/CProtocolData.h"
 #include "net/engine/CProtocolMethodManager.h"
@@ -31,7 +32,7 @@ struct BenchDefiner {
 
 template <class Self>
 struct Blob : CProtocolDataOf<Self> {
-    std::vector<std::uint8_t> Bytes;
+    ByteList Bytes;
     static constexpr auto Fields() { return std::tuple{Field("Bytes", &Self::Bytes)}; }
 };
 

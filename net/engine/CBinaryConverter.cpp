@@ -103,20 +103,47 @@ std::vector<uint8_t> Serialize(const IProtocolData& protocolData) {
     return writer.TakeBytes();
 }
 
+namespace {
+
+// Reads `bytes` into `object`, of the type `preparedType` describes: null for the null message.
+std::unique_ptr<IProtocolData> ReadMessage(std::unique_ptr<IProtocolData> object, CBinaryReader reader,
+                                           const CPreparedType* preparedType) {
+    bool isDataMissing = false;
+    bool present = Read(reader, preparedType, dynamic_cast<void*>(object.get()), isDataMissing);
+    if (!present && !isDataMissing) return nullptr;  // the null message
+    // Data without even the null flag is the shortest of short messages: a zeroed object, marked.
+    if (isDataMissing) object->DataMissing();
+    return object;
+}
+
+// The error of a failed decode, naming the type.
+[[noreturn]] void ThrowFailedDecode(const CPreparedType* type, bool isProtoBuf, const std::exception& e) {
+    throw std::runtime_error("Failed to deserialize: " + std::string(type->Name()) +
+                             ". isProtoBuf : " + (isProtoBuf ? "True" : "False") + " exception: " + e.what() +
+                             "\r\n" + kNoStackTrace);
+}
+
+}  // namespace
+
 std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
                                            const CPreparedType* preparedType) {
     if (bytes.empty()) ThrowNoBytes();
     CheckedType(preparedType);
     if (preparedType->Creator() == nullptr)
         throw std::invalid_argument(preparedType->FullName() + " is not a message type");
-    std::unique_ptr<IProtocolData> result = preparedType->Creator()();
-    CBinaryReader reader(bytes);
-    bool isDataMissing = false;
-    bool present = Read(reader, preparedType, dynamic_cast<void*>(result.get()), isDataMissing);
-    if (!present && !isDataMissing) return nullptr;  // the null message
-    // Data without even the null flag is the shortest of short messages: a zeroed object, marked.
-    if (isDataMissing) result->DataMissing();
-    return result;
+    return ReadMessage(preparedType->Creator()(), CBinaryReader(bytes), preparedType);
+}
+
+std::unique_ptr<IProtocolData> DeserializeHeld(std::unique_ptr<IProtocolData> object,
+                                               std::span<const uint8_t> bytes,
+                                               const CPreparedType* preparedType) {
+    if (bytes.empty()) ThrowNoBytes();
+    CheckedType(preparedType);
+    try {
+        return ReadMessage(std::move(object), CBinaryReader(bytes, true), preparedType);
+    } catch (const std::exception& e) {
+        ThrowFailedDecode(preparedType, false, e);
+    }
 }
 
 std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
@@ -133,9 +160,7 @@ std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
         if (isProtoBuf) throw std::logic_error("The Protocol Buffers form is not supported");
         return Deserialize(bytes, type);
     } catch (const std::exception& e) {
-        throw std::runtime_error("Failed to deserialize: " + std::string(type->Name()) +
-                                 ". isProtoBuf : " + (isProtoBuf ? "True" : "False") +
-                                 " exception: " + e.what() + "\r\n" + kNoStackTrace);
+        ThrowFailedDecode(type, isProtoBuf, e);
     }
 }
 

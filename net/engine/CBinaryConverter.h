@@ -60,6 +60,12 @@ void Serialize(const IProtocolData& protocolData, CBinaryWriter& writer);
                                                          const CProtocolMethodManager& registry,
                                                          EProtocolID protocolID, bool isProtoBuf);
 
+/// Decodes message data into `object`, a new object of the described message type that holds `bytes`
+/// for its whole life (its byte lists refer to them); the answer is the object, or null as above.
+[[nodiscard]] std::unique_ptr<IProtocolData> DeserializeHeld(std::unique_ptr<IProtocolData> object,
+                                                             std::span<const uint8_t> bytes,
+                                                             const CPreparedType* preparedType);
+
 /// Decodes message data into a new object of the described message type; no data is the same
 /// argument error.
 [[nodiscard]] std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
@@ -122,6 +128,8 @@ struct DecodeState {
     const uint8_t* End;
     std::size_t CollectionBytes = 0;
     bool IsDataMissing = false;
+    /// The data lives as long as the decoded object (see CBinaryReader::BytesStay).
+    bool BytesStay = false;
 
     [[nodiscard]] std::size_t Remaining(const uint8_t* at) const noexcept {
         return static_cast<std::size_t>(End - at);
@@ -179,6 +187,35 @@ constexpr int NestingOf() {
                         NestingOf<typename T::value_type::second_type, Limit>());
     } else {
         return 0;
+    }
+}
+
+/// Whether a T holds a ByteList anywhere, looked for up to `Limit` records deep.
+template <class T, int Limit>
+constexpr bool HoldsByteList();
+
+template <WireClass T, int Limit, std::size_t... I>
+constexpr bool FieldsHoldByteList(std::index_sequence<I...>) {
+    return (HoldsByteList<FieldTypeOf<T, I>, Limit>() || ...);
+}
+
+template <class T, int Limit>
+constexpr bool HoldsByteList() {
+    if constexpr (std::is_same_v<T, ByteList>) {
+        return true;
+    } else if constexpr (WireClass<T>) {
+        if constexpr (Limit <= 0)
+            return false;
+        else
+            return FieldsHoldByteList<T, Limit - 1>(
+                std::make_index_sequence<std::tuple_size_v<decltype(T::Fields())>>{});
+    } else if constexpr (IsOptional<T>::value || IsList<T>::value || IsArray<T>::value) {
+        return HoldsByteList<typename T::value_type, Limit>();
+    } else if constexpr (IsDictionary<T>::value) {
+        return HoldsByteList<typename T::value_type::first_type, Limit>() ||
+               HoldsByteList<typename T::value_type::second_type, Limit>();
+    } else {
+        return false;
     }
 }
 
@@ -378,6 +415,16 @@ const uint8_t* ReadValueAt(const uint8_t* at, State& state, T& value) {
         return at + reader.Position();
     } else if constexpr (std::is_same_v<T, std::string>) {
         return ReadAnyTextAt(at, state, value);
+    } else if constexpr (std::is_same_v<T, ByteList>) {
+        value.clear();
+        const std::optional<int32_t> count = ReadCountAt(at, state);
+        if (!count || *count < 0) return at;
+        const std::size_t n = BoundedCount<uint8_t, 1>(at, state, *count);
+        if (state.BytesStay)
+            value.Borrow({at, n});
+        else
+            value.Assign({at, n});
+        return at + n;
     } else if constexpr (IsOptional<T>::value) {
         using U = typename T::value_type;
         if (at == state.End) [[unlikely]] {
@@ -491,6 +538,7 @@ bool ReadObject(CBinaryReader& reader, T& obj, bool& isDataMissing) {
     reader.Skip(1);
     if (rest[0] != 0) return false;
     detail::DecodeStateFor<T> state(rest.data() + rest.size());
+    state.BytesStay = reader.BytesStay();
     const uint8_t* end = detail::ReadRecordAt(rest.data() + 1, state, obj);
     reader.Skip(static_cast<std::size_t>(end - rest.data() - 1));
     isDataMissing = isDataMissing || state.IsDataMissing;
@@ -531,6 +579,9 @@ void WriteValue(CBinaryWriter& writer, const T& value) {
             writer.Write(uint8_t{0});
             WriteValue(writer, *value);
         }
+    } else if constexpr (std::is_same_v<T, ByteList>) {
+        WriteCount(writer, value.size());
+        writer.WriteBytes(value.data(), value.size());
     } else if constexpr (IsList<T>::value || IsArray<T>::value) {
         WriteCount(writer, value.size());
         using U = typename T::value_type;
@@ -556,6 +607,7 @@ template <WireType T>
 void ReadValue(CBinaryReader& reader, T& value, bool& isDataMissing) {
     const std::span<const uint8_t> rest = reader.Rest();
     detail::DecodeStateFor<T> state(rest.data() + rest.size());
+    state.BytesStay = reader.BytesStay();
     const uint8_t* end = detail::ReadValueAt(rest.data(), state, value);
     reader.Skip(static_cast<std::size_t>(end - rest.data()));
     isDataMissing = isDataMissing || state.IsDataMissing;

@@ -15,6 +15,12 @@ class CBinaryReader {
 public:
     CBinaryReader() = default;
     explicit CBinaryReader(std::span<const uint8_t> bytes) noexcept : m_Bytes(bytes) {}
+    /// `bytesStay`: the bytes stay valid and unchanged as long as the object decoded from them, which
+    /// holds them, so its byte lists may refer to them instead of copying.
+    CBinaryReader(std::span<const uint8_t> bytes, bool bytesStay) noexcept
+        : m_Bytes(bytes), m_BytesStay(bytesStay) {}
+
+    [[nodiscard]] bool BytesStay() const noexcept { return m_BytesStay; }
 
     [[nodiscard]] std::size_t Position() const noexcept { return m_Position; }
     [[nodiscard]] std::size_t Length() const noexcept { return m_Bytes.size(); }
@@ -52,6 +58,7 @@ public:
 private:
     std::span<const uint8_t> m_Bytes;
     std::size_t m_Position = 0;
+    bool m_BytesStay = false;
 };
 
 }  // namespace VRAX::Engine::NetworkCommon

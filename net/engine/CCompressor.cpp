@@ -60,26 +60,65 @@ std::vector<std::uint8_t> CCompressor::Compress(std::span<const std::uint8_t> da
     return out;
 }
 
+namespace {
+
+// A received block's parts, its header checked: the payload, and whether it is an LZ4 block of the
+// given length rather than the stored bytes themselves.
+struct Block {
+    std::span<const std::uint8_t> Payload;
+    std::uint32_t Uncompressed = 0;
+    bool IsLz4 = false;
+};
+
+Block ParseBlock(std::span<const std::uint8_t> data, std::uint32_t maxLength) {
+    if (data.size() < CCompressor::HeaderSize) throw std::runtime_error("inputBuffer size is invalid");
+    const std::uint32_t uncompressed = GetUInt32(data.data());
+    const std::uint32_t stored = GetUInt32(data.data() + 4);
+    const std::span<const std::uint8_t> payload = data.subspan(CCompressor::HeaderSize);
+    if (stored > payload.size())
+        throw std::runtime_error("inputBuffer size is invalid or has been corrupted");
+    if (stored >= uncompressed) return {payload.first(stored), uncompressed, false};
+    if (uncompressed > maxLength || uncompressed > static_cast<std::uint32_t>(LZ4_MAX_INPUT_SIZE))
+        throw std::runtime_error("inputBuffer declares an uncompressed size above the limit");
+    return {payload.first(stored), uncompressed, true};
+}
+
+// Decodes an LZ4 block into `out`, which has room for its declared length.
+void DecodeLz4(const Block& block, std::uint8_t* out) {
+    const int decoded =
+        LZ4_decompress_safe(reinterpret_cast<const char*>(block.Payload.data()), reinterpret_cast<char*>(out),
+                            static_cast<int>(block.Payload.size()), static_cast<int>(block.Uncompressed));
+    if (decoded != static_cast<int>(block.Uncompressed))
+        throw std::runtime_error("inputBuffer has been corrupted: the block does not decode to its length");
+}
+
+}  // namespace
+
 std::span<const std::uint8_t> CCompressor::Decompress(std::span<const std::uint8_t> data,
                                                       std::vector<std::uint8_t>& out,
                                                       std::uint32_t maxLength) {
-    if (data.size() < HeaderSize) throw std::runtime_error("inputBuffer size is invalid");
-    const std::uint32_t uncompressed = GetUInt32(data.data());
-    const std::uint32_t stored = GetUInt32(data.data() + 4);
-    const std::span<const std::uint8_t> payload = data.subspan(HeaderSize);
-    if (stored > payload.size())
-        throw std::runtime_error("inputBuffer size is invalid or has been corrupted");
-    if (stored >= uncompressed) return payload.first(stored);
+    const Block block = ParseBlock(data, maxLength);
+    if (!block.IsLz4) return block.Payload;
+    if (out.size() < block.Uncompressed) out.resize(block.Uncompressed);
+    DecodeLz4(block, out.data());
+    return {out.data(), block.Uncompressed};
+}
 
-    if (uncompressed > maxLength || uncompressed > static_cast<std::uint32_t>(LZ4_MAX_INPUT_SIZE))
-        throw std::runtime_error("inputBuffer declares an uncompressed size above the limit");
-    if (out.size() < uncompressed) out.resize(uncompressed);
-    const int decoded = LZ4_decompress_safe(reinterpret_cast<const char*>(payload.data()),
-                                            reinterpret_cast<char*>(out.data()), static_cast<int>(stored),
-                                            static_cast<int>(uncompressed));
-    if (decoded != static_cast<int>(uncompressed))
-        throw std::runtime_error("inputBuffer has been corrupted: the block does not decode to its length");
-    return {out.data(), uncompressed};
+std::size_t CCompressor::DecompressedSize(std::span<const std::uint8_t> data, std::uint32_t maxLength) {
+    const Block block = ParseBlock(data, maxLength);
+    return block.IsLz4 ? block.Uncompressed : block.Payload.size();
+}
+
+std::size_t CCompressor::DecompressInto(std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
+                                        std::uint32_t maxLength) {
+    const Block block = ParseBlock(data, maxLength);
+    const std::size_t length = block.IsLz4 ? block.Uncompressed : block.Payload.size();
+    if (out.size() < length) throw std::invalid_argument("the buffer has no room for the decompressed data");
+    if (block.IsLz4)
+        DecodeLz4(block, out.data());
+    else if (length != 0)
+        std::memcpy(out.data(), block.Payload.data(), length);
+    return length;
 }
 
 std::vector<std::uint8_t> CCompressor::Decompress(std::span<const std::uint8_t> data,

@@ -36,6 +36,13 @@ public:
     static std::span<const std::uint8_t> Decompress(std::span<const std::uint8_t> data,
                                                     std::vector<std::uint8_t>& out,
                                                     std::uint32_t maxLength = MaxDecompressedLength);
+    // The length that Decompress gives for `data`, its header checked as Decompress checks it.
+    static std::size_t DecompressedSize(std::span<const std::uint8_t> data,
+                                        std::uint32_t maxLength = MaxDecompressedLength);
+    // Decompress into `out`, which must hold DecompressedSize(data) bytes (std::invalid_argument
+    // otherwise), so that the result lands in a buffer of the caller's own; the answer is its length.
+    static std::size_t DecompressInto(std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
+                                      std::uint32_t maxLength = MaxDecompressedLength);
 };
 
 }  // namespace VRAX::Engine::NetworkCommon

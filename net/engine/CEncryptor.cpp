@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "platform/bytes/Base64.h"
 #include "platform/bytes/Hex.h"
@@ -86,11 +87,75 @@ void CheckPass(std::span<const std::uint8_t> key, std::span<const std::uint8_t> 
         throw std::invalid_argument("data is too large for the cipher");
 }
 
+// The thread's decryption context for received messages, which runs on from message to message
+// without being set up again: the library's IV reset costs about as much as decrypting a message of
+// 1 KiB. Without padding, the context decrypts whole blocks and chains each message's first block to
+// the last cipher block of the one before, which Chain keeps; a plain text block is the cipher's
+// output of its block XOR the cipher block before it (the IV, zero, for the first), so XOR-ing the
+// first block with Chain gives exactly what a context started from the zero IV gives.
+struct ThreadDecipher {
+    CipherContext Context{EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free};
+    std::array<std::uint8_t, 32> Key{};
+    std::size_t KeyLength = 0;  // 0: not set up
+    std::array<std::uint8_t, 16> Chain{};
+};
+
+ThreadDecipher& Decipher() {
+    thread_local ThreadDecipher decipher;
+    return decipher;
+}
+
+// Decrypts whole blocks with the thread's running context and takes the PKCS #7 padding off. No
+// answer when the data is not a whole number of blocks, the padding is broken or the library fails:
+// the caller then takes the plain path, which fails with the library's own message.
+std::optional<std::size_t> DecryptRunning(std::span<const std::uint8_t> key,
+                                          std::span<const std::uint8_t> data, std::uint8_t* out) {
+    constexpr std::size_t kBlock = 16;
+    if (data.empty() || data.size() % kBlock != 0) return std::nullopt;
+    ThreadDecipher& decipher = Decipher();
+    EVP_CIPHER_CTX* context = decipher.Context.get();
+    if (context == nullptr) return std::nullopt;
+    const bool same =
+        decipher.KeyLength == key.size() && std::equal(key.begin(), key.end(), decipher.Key.begin());
+    if (!same) {
+        static constexpr unsigned char kZeroIv[16] = {};
+        decipher.KeyLength = 0;
+        if (EVP_CipherInit_ex(context, CipherFor(key.size()), nullptr, key.data(), kZeroIv, 0) != 1 ||
+            EVP_CIPHER_CTX_set_padding(context, 0) != 1) {
+            ERR_clear_error();
+            return std::nullopt;
+        }
+        std::copy(key.begin(), key.end(), decipher.Key.begin());
+        decipher.KeyLength = key.size();
+        decipher.Chain.fill(0);
+    }
+    int written = 0;
+    if (EVP_CipherUpdate(context, out, &written, data.data(), static_cast<int>(data.size())) != 1 ||
+        static_cast<std::size_t>(written) != data.size()) {
+        ERR_clear_error();
+        decipher.KeyLength = 0;
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < kBlock; ++i)
+        out[i] ^= decipher.Chain[i];
+    std::copy(data.end() - kBlock, data.end(), decipher.Chain.begin());
+    const std::uint8_t pad = out[data.size() - 1];
+    if (pad == 0 || pad > kBlock) return std::nullopt;
+    std::uint8_t differ = 0;
+    for (std::size_t i = data.size() - pad; i < data.size(); ++i)
+        differ |= static_cast<std::uint8_t>(out[i] ^ pad);
+    if (differ != 0) return std::nullopt;
+    return data.size() - pad;
+}
+
 // One whole-buffer pass of the cipher, on a key and data that CheckPass accepted, into `out`, which
 // has room for data.size() + 16 bytes when decrypting and for EncryptedSize(data.size()) when
 // encrypting; `encrypt` picks the direction. The answer is the result's length.
 std::size_t TransformChecked(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data,
                              bool encrypt, std::uint8_t* out) {
+    if (!encrypt) {
+        if (const std::optional<std::size_t> length = DecryptRunning(key, data, out)) return *length;
+    }
     EVP_CIPHER_CTX* context = CipherContextFor(key, encrypt);
 
     int written = 0;
@@ -180,6 +245,14 @@ std::size_t CEncryptor::Encrypt(std::span<const std::uint8_t> sharedKey, std::sp
     if (out.size() < EncryptedSize(data.size()))
         throw std::invalid_argument("the buffer has no room for the cipher text");
     return TransformChecked(sharedKey, data, true, out.data());
+}
+
+std::size_t CEncryptor::DecryptInto(std::span<const std::uint8_t> sharedKey,
+                                    std::span<const std::uint8_t> data, std::span<std::uint8_t> out) {
+    CheckPass(sharedKey, data);
+    if (out.size() < DecryptRoom(data.size()))
+        throw std::invalid_argument("the buffer has no room for the plain text");
+    return TransformChecked(sharedKey, data, false, out.data());
 }
 
 std::vector<std::uint8_t> CEncryptor::TextKey(std::string_view passPhrase) {

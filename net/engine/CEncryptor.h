@@ -47,6 +47,16 @@ public:
     static std::size_t Encrypt(std::span<const std::uint8_t> sharedKey, std::span<const std::uint8_t> data,
                                std::span<std::uint8_t> out);
 
+    // The room that decrypting `length` bytes into a caller's buffer needs: the plain text is shorter
+    // than the cipher text, but the cipher may write a block past it before it takes the padding off.
+    [[nodiscard]] static constexpr std::size_t DecryptRoom(std::size_t length) noexcept {
+        return length + 16;
+    }
+    // Decrypts into `out`, which must hold DecryptRoom(data.size()) bytes (std::invalid_argument
+    // otherwise); the answer is the plain text's length.
+    static std::size_t DecryptInto(std::span<const std::uint8_t> sharedKey,
+                                   std::span<const std::uint8_t> data, std::span<std::uint8_t> out);
+
     // Text forms of the resource-server exchange. The key is the UTF-16LE encoding of a 16-character
     // pass phrase (32 bytes, AES-256). Empty text is returned unchanged.
     // Encrypt: UTF-8 bytes of the text -> AES -> Base64.

@@ -11,6 +11,8 @@
 #include "net/engine/CBinaryConverter.h"
 #include "net/engine/CCompressor.h"
 #include "net/engine/CEncryptor.h"
+#include "net/engine/CPreparedType.h"
+#include "net/engine/CProtocolMethod.h"
 #include "net/engine/CProtocolMethodManager.h"
 
 namespace VRAX::Engine::NetworkCommon {
@@ -266,28 +268,75 @@ std::vector<std::uint8_t> CMessage::PlainData(std::span<const std::uint8_t> shar
     return plain;
 }
 
+namespace {
+
+// The message type that the registry's handler of `id` takes when it keeps its data (it holds byte
+// lists), else null.
+const CPreparedType* HoldingType(const CProtocolMethodManager& registry, EProtocolID id) {
+    const CProtocolMethod* method = registry.FindProtocolMethod(id);
+    if (method == nullptr) return nullptr;
+    const CPreparedType* type = method->ParameterPreparedType();
+    return type != nullptr && type->CreatorWithRoom() != nullptr ? type : nullptr;
+}
+
+}  // namespace
+
 std::unique_ptr<IProtocolData> CMessage::ToProtocolData(const CProtocolMethodManager& registry,
                                                         std::span<const std::uint8_t> sharedKey) const {
     const std::span<const std::uint8_t> data = DataBytes();
     if (data.empty()) return nullptr;
     const bool isProtoBuf = m_Header.IsExistOption(EOption::ProtoBuf);
-    // A plain frame decodes from its own bytes, without a copy.
-    if (!m_Header.IsExistOption(EOption::Encrypt) && !m_Header.IsExistOption(EOption::Compress))
-        return CBinaryConverter::Deserialize(data, registry, m_Header.ProtocolID, isProtoBuf);
-    // Decrypted and decompressed into the thread's buffers; the decoded object copies what it keeps.
     const bool encrypted = m_Header.IsExistOption(EOption::Encrypt);
+    const bool compressed = m_Header.IsExistOption(EOption::Compress);
     if (encrypted && sharedKey.empty())
         throw std::runtime_error("Failed Message to ProtocolData - Invalid SecretKey");
+    if (!isProtoBuf) {
+        if (const CPreparedType* type = HoldingType(registry, m_Header.ProtocolID))
+            return ToHoldingObject(type, sharedKey);
+    }
+    // A plain frame decodes from its own bytes, without a copy.
+    if (!encrypted && !compressed)
+        return CBinaryConverter::Deserialize(data, registry, m_Header.ProtocolID, isProtoBuf);
+    // Decrypted and decompressed into the thread's buffers; the decoded object copies what it keeps.
     ThreadBuffers& buffers = Buffers();
     std::span<const std::uint8_t> plain = data;
     if (encrypted) plain = CEncryptor::Decrypt(sharedKey, plain, buffers.Decrypted);
-    if (m_Header.IsExistOption(EOption::Compress))
-        plain = CCompressor::Decompress(plain, buffers.Decompressed);
+    if (compressed) plain = CCompressor::Decompress(plain, buffers.Decompressed);
     std::unique_ptr<IProtocolData> result =
         CBinaryConverter::Deserialize(plain, registry, m_Header.ProtocolID, isProtoBuf);
     LetGoIfLarge(buffers.Decrypted);
     LetGoIfLarge(buffers.Decompressed);
     return result;
+}
+
+std::unique_ptr<IProtocolData> CMessage::ToHoldingObject(const CPreparedType* type,
+                                                         std::span<const std::uint8_t> sharedKey) const {
+    const std::span<const std::uint8_t> data = DataBytes();
+    const bool encrypted = m_Header.IsExistOption(EOption::Encrypt);
+    const bool compressed = m_Header.IsExistOption(EOption::Compress);
+    // The last step writes straight into the object's storage: the decompression, else the
+    // decryption, else a copy of the frame's data. Only a frame both encrypted and compressed goes
+    // through the thread's buffer on the way.
+    ThreadBuffers& buffers = Buffers();
+    std::span<const std::uint8_t> source = data;
+    if (encrypted && compressed) source = CEncryptor::Decrypt(sharedKey, data, buffers.Decrypted);
+    std::size_t room = data.size();
+    if (compressed)
+        room = CCompressor::DecompressedSize(source);
+    else if (encrypted)
+        room = CEncryptor::DecryptRoom(data.size());
+    std::uint8_t* storage = nullptr;
+    std::unique_ptr<IProtocolData> object = type->CreatorWithRoom()(room, storage);
+    const std::span<std::uint8_t> into(storage, room);
+    std::size_t length = data.size();
+    if (compressed)
+        length = CCompressor::DecompressInto(source, into);
+    else if (encrypted)
+        length = CEncryptor::DecryptInto(sharedKey, data, into);
+    else
+        std::memcpy(storage, data.data(), data.size());
+    LetGoIfLarge(buffers.Decrypted);
+    return CBinaryConverter::DeserializeHeld(std::move(object), into.first(length), type);
 }
 
 std::span<const std::uint8_t> CMessage::Wire() const noexcept {

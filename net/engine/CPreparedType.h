@@ -17,6 +17,7 @@
 
 #include "net/engine/CBinaryConverter.h"
 #include "net/engine/CPreparedField.h"
+#include "net/engine/CProtocolData.h"
 #include "net/engine/CProtocolMethodManager.h"
 #include "net/engine/CProtocolOption.h"
 #include "net/engine/ProtocolDataAttribute.h"
@@ -36,6 +37,8 @@ public:
     using WriteFunction = void (*)(CBinaryWriter& writer, const void* obj);
     using ReadFunction = bool (*)(CBinaryReader& reader, void* out, bool& isDataMissing);
     using CreateFunction = std::unique_ptr<IProtocolData> (*)();
+    using CreateWithRoomFunction = std::unique_ptr<IProtocolData> (*)(std::size_t room,
+                                                                      std::uint8_t*& storage);
 
     /// The cached descriptor of T, prepared now when the cache has none. A descriptor is registered before
     /// its fields and elements are prepared, so a type that contains itself finds its own descriptor.
@@ -83,6 +86,10 @@ public:
     [[nodiscard]] ReadFunction Reader() const noexcept { return m_Read; }
     /// Makes a new, zeroed object of a message type; null for other types.
     [[nodiscard]] CreateFunction Creator() const noexcept { return m_Create; }
+    /// For a message type that holds byte lists: makes a new, zeroed object in one block with `room`
+    /// bytes of storage, whose start it stores in `storage`, freed with the object. The decoder writes
+    /// the message's data there and its byte lists refer to it. Null for other types.
+    [[nodiscard]] CreateWithRoomFunction CreatorWithRoom() const noexcept { return m_CreateWithRoom; }
 
 private:
     CPreparedType(std::type_index type, std::string fullName)
@@ -101,6 +108,8 @@ private:
     static void WriteErased(CBinaryWriter& writer, const void* obj);
     template <class T>
     static bool ReadErased(CBinaryReader& reader, void* out, bool& isDataMissing);
+    template <class T>
+    static std::unique_ptr<IProtocolData> CreateWithRoom(std::size_t room, std::uint8_t*& storage);
 
     std::type_index m_Type;
     std::string m_FullName;
@@ -113,6 +122,7 @@ private:
     WriteFunction m_Write = nullptr;
     ReadFunction m_Read = nullptr;
     CreateFunction m_Create = nullptr;
+    CreateWithRoomFunction m_CreateWithRoom = nullptr;
     std::atomic<bool> m_IsComplete{false};
 };
 
@@ -134,6 +144,12 @@ struct ElementTypesOf<std::vector<U>> {
 template <class U>
 struct ElementTypesOf<Array<U>> {
     static void Add(std::vector<const CPreparedType*>& out) { out.push_back(CPreparedType::Prepare<U>()); }
+};
+template <>
+struct ElementTypesOf<ByteList> {
+    static void Add(std::vector<const CPreparedType*>& out) {
+        out.push_back(CPreparedType::Prepare<uint8_t>());
+    }
 };
 template <class K, class V>
 struct ElementTypesOf<OrderedDictionary<K, V>> {
@@ -167,6 +183,24 @@ bool CPreparedType::ReadErased(CBinaryReader& reader, void* out, bool& isDataMis
         CBinaryConverter::ReadValue(reader, *static_cast<T*>(out), isDataMissing);
         return true;
     }
+}
+
+template <class T>
+std::unique_ptr<IProtocolData> CPreparedType::CreateWithRoom(std::size_t room, std::uint8_t*& storage) {
+    // The object first, then the storage; T's own operator delete frees the block as a whole.
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    constexpr std::size_t align = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    constexpr std::size_t head = (sizeof(T) + align - 1) / align * align;
+    void* block = CProtocolData::AllocateBlock(head + room);
+    T* object = nullptr;
+    try {
+        object = ::new (block) T();
+    } catch (...) {
+        CProtocolData::FreeBlock(block);
+        throw;
+    }
+    storage = static_cast<std::uint8_t*>(block) + head;
+    return std::unique_ptr<IProtocolData>(object);
 }
 
 template <class T, std::size_t... I>
@@ -204,6 +238,8 @@ const CPreparedType* CPreparedType::Prepare() {
             type->m_ProtocolOption = CProtocolOption{T::ProtocolData.ProtocolID, T::ProtocolData.IsEncrypt,
                                                      T::ProtocolData.CompressibleSize, false};
             type->m_Create = []() -> std::unique_ptr<IProtocolData> { return std::make_unique<T>(); };
+            if constexpr (CBinaryConverter::detail::HoldsByteList<T, CBinaryConverter::MaxNestingDepth>())
+                type->m_CreateWithRoom = &CreateWithRoom<T>;
         }
         (void)CProtocolMethodManager::AddPreparedType(std::move(created));
         if (created) return CProtocolMethodManager::FindPreparedType(fullName);  // added directly meanwhile

@@ -13,7 +13,9 @@
 //     };
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string_view>
 #include <tuple>
 
@@ -34,6 +36,15 @@ public:
 
     /// A message without fields encodes as its null flag alone; message classes with fields hide this.
     static constexpr std::tuple<> Fields() { return {}; }
+
+    /// The memory of a message object: `size` bytes, aligned as operator new aligns. A received message
+    /// is made in one block with the data it was decoded from (its byte lists refer into that data),
+    /// so that one free lets go of both. Blocks of received messages larger than the allocator's
+    /// per-thread cache are kept by the thread that frees them for its next messages, as the frames
+    /// are; a message of 1 KiB would otherwise cost a trip through the heap's locks.
+    [[nodiscard]] static void* AllocateBlock(std::size_t size);
+    /// Frees a block of AllocateBlock, on any thread.
+    static void FreeBlock(void* block) noexcept;
 
 protected:
     /// Copies the options of the descriptor prepared for the type, when there is one.
@@ -56,6 +67,13 @@ template <class Derived>
 class CProtocolDataOf : public CProtocolData {
 public:
     [[nodiscard]] const CPreparedType* PreparedType() const override { return CachedPreparedType(); }
+
+    // Every message lives in a block of AllocateBlock, which may hold its received data after it.
+    static void* operator new(std::size_t size) {
+        static_assert(alignof(Derived) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "a block aligns as operator new");
+        return AllocateBlock(size);
+    }
+    static void operator delete(void* block) noexcept { FreeBlock(block); }
 
     [[nodiscard]] static const CPreparedType* CachedPreparedType() {
         const CPreparedType* type = s_PreparedType.load(std::memory_order_acquire);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "net/engine/Array.h"
+#include "net/engine/ByteList.h"
 #include "net/engine/DateTime.h"
 #include "net/engine/Decimal.h"
 #include "net/engine/OrderedDictionary.h"
@@ -219,6 +220,20 @@ struct TypeInfo<std::vector<U>> {
     static const std::string& FullName() {
         static const std::string name =
             "System.Collections.Generic.List`1[[" + TypeInfo<U>::FullName() + "]]";
+        return name;
+    }
+};
+
+/// A list of bytes that a received message keeps in its own data; named after the view type of the
+/// peers' runtime, since the plain list of bytes has a descriptor of its own.
+template <>
+struct TypeInfo<ByteList> {
+    static constexpr EDataType DataType = EDataType::List;
+    static constexpr ETypeCode TypeCode = ETypeCode::Object;
+    static constexpr bool IsNullable = false;
+    static constexpr std::size_t MinWireSize = 4;
+    static const std::string& FullName() {
+        static const std::string name = "System.ReadOnlyMemory`1[[System.Byte]]";
         return name;
     }
 };

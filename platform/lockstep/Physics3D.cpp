@@ -61,6 +61,9 @@ struct Suspect {
     // transform and the body can have moved.
     bool Settled = false;
     bool LookUp = true;
+    // Released: no pointer handed out before is held any longer, so after its next check the entity
+    // is no suspect until it is handed out again.
+    bool Released = false;
     bool CheckBody = false;
     bool IsKinematic = false;
     PhysicsBodyStatus Status = PhysicsBodyStatus::None;
@@ -279,10 +282,26 @@ void Resync(const Frame& frame, CachedScene& cache, Suspect& suspect, const Trac
 }
 
 void ResyncAll(const Frame& frame, CachedScene& cache, const TrackedTypes& tracked) {
+    bool anyReleased = false;
     for (Suspect& suspect : cache.Suspects) {
+        anyReleased |= suspect.Released;
         if (suspect.Settled && StillSettled(suspect)) continue;
         Resync(frame, cache, suspect, tracked);
     }
+    if (!anyReleased) return;
+    // The released suspects had their last check: the others keep their order.
+    size_t kept = 0;
+    for (size_t i = 0; i < cache.Suspects.size(); ++i) {
+        const Suspect& suspect = cache.Suspects[i];
+        if (suspect.Released) {
+            cache.SuspectAt[static_cast<size_t>(suspect.Index)] = 0;
+            continue;
+        }
+        if (kept != i) cache.Suspects[kept] = suspect;
+        cache.SuspectAt[static_cast<size_t>(suspect.Index)] = static_cast<int32_t>(kept + 1);
+        ++kept;
+    }
+    cache.Suspects.resize(kept);
 }
 
 // Makes the entity a suspect for the types given. An entity that is one already is checked afresh
@@ -296,6 +315,7 @@ void AddSuspect(CachedScene& cache, int32_t index, uint64_t types, bool layout, 
     int32_t& position = cache.SuspectAt[at];
     if (position != 0) {
         Suspect& suspect = cache.Suspects[static_cast<size_t>(position - 1)];
+        suspect.Released = false;
         suspect.Types |= types;
         if (layout) suspect.LookUp = true;
         if (layout || (types & tracked.Collider) != 0)
@@ -450,6 +470,26 @@ void Physics3D::RegisterComponents(ComponentRegistry& registry) {
     ComponentOptions singleton;
     singleton.Singleton = true;
     registry.Register<PhysicsState3D>("PhysicsState3D", singleton);
+}
+
+void Physics3D::PointersReleased(Frame& frame) {
+    PhysicsWorld3D& world = World(frame.Context());
+    // While a scene is held its queries gather afresh; the frame's notes stay for the cached scene.
+    if (world.Held != 0) return;
+    CachedScene* cache = nullptr;
+    for (CachedScene& c : world.Cached) {
+        if (c.Serial == frame.StateSerial()) cache = &c;
+    }
+    // Without a scene in step with this state, the next query starts afresh from the frame's notes.
+    if (cache == nullptr) return;
+    // In a new tick the suspects of the last one are released too, as its first query would.
+    cache->Number = frame.Number();
+    const TrackedTypes& tracked = Tracked(frame, world);
+    for (int32_t index : frame.TouchedEntities())
+        AddSuspect(*cache, index, frame.TouchedTypes(index), frame.TouchedLayout(index), tracked);
+    frame.ClearTouched();
+    for (Suspect& suspect : cache->Suspects)
+        suspect.Released = true;
 }
 
 void Physics3D::SetLayers(FrameContext& context, PhysicsLayers layers) {

@@ -58,6 +58,12 @@ public:
                                              FPQuaternion rotation, int32_t layerMask, uint32_t options,
                                              int16_t userTag);
 
+    // Tells the physics that the pointers the frame has handed out for writing so far are held no
+    // longer (game code calls it where a unit of work that may hold them ends, such as one agent's
+    // update). The entities they reached are checked once more at the next query, for what was
+    // written after the last one, and then no longer until they are handed out again.
+    static void PointersReleased(Frame& frame);
+
     // The contact step: finds the touching pairs, stores them in the frame and raises the enter,
     // stay and exit signals against the pairs stored by the previous step.
     static void Step(Frame& frame);

@@ -154,3 +154,24 @@ TEST(CCompressor, CompressingIntoAKeptBufferAgreesWithTheOneShotForm) {
         EXPECT_EQ(CCompressor::Decompress(answer), data) << data.size();
     }
 }
+
+TEST(CCompressor, DecompressesIntoACallersBufferOfTheAnnouncedSize) {
+    for (const auto& data : {Repetitive(3000), Noise(500, 7), std::vector<std::uint8_t>{}}) {
+        const std::vector<std::uint8_t> block = CCompressor::Compress(data);
+        const std::size_t size = CCompressor::DecompressedSize(block);
+        EXPECT_EQ(size, data.size());
+        std::vector<std::uint8_t> out(size + 3, 0xCC);
+        EXPECT_EQ(CCompressor::DecompressInto(block, out), data.size());
+        EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(size)),
+                  data);
+        EXPECT_EQ(out.back(), 0xCC);  // nothing written past the result
+        if (size != 0) {
+            std::vector<std::uint8_t> tooSmall(size - 1);
+            EXPECT_THROW((void)CCompressor::DecompressInto(block, tooSmall), std::invalid_argument);
+        }
+    }
+    // The header is checked as Decompress checks it.
+    const std::vector<std::uint8_t> huge = {0, 0, 0, 0x10, 1, 0, 0, 0, 0};
+    EXPECT_THROW((void)CCompressor::DecompressedSize(huge), std::runtime_error);
+    EXPECT_THROW((void)CCompressor::DecompressedSize(std::vector<std::uint8_t>(7)), std::runtime_error);
+}

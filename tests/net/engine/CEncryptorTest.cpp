@@ -1,8 +1,12 @@
 #include "net/engine/CEncryptor.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/bytes/Base64.h"
 #include "tests/net/engine/TestBytes.h"
@@ -13,7 +17,29 @@ using VRAX::Engine::NetworkCommon::CEncryptor;
 
 namespace {
 constexpr std::string_view kPassPhrase = "0123456789abcdef";
+
+// The library's own AES-CBC with PKCS #7 padding from the zero IV, a fresh context for every call:
+// the reference the engine's cipher must match. Null for a failed decryption.
+std::unique_ptr<std::vector<std::uint8_t>> Reference(const std::vector<std::uint8_t>& key,
+                                                     const std::vector<std::uint8_t>& data, bool encrypt) {
+    const EVP_CIPHER* type = key.size() == 16   ? EVP_aes_128_cbc()
+                             : key.size() == 24 ? EVP_aes_192_cbc()
+                                                : EVP_aes_256_cbc();
+    const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
+                                                                                  &EVP_CIPHER_CTX_free);
+    static constexpr unsigned char kIv[16] = {};
+    auto out = std::make_unique<std::vector<std::uint8_t>>(data.size() + 16);
+    int written = 0;
+    int last = 0;
+    if (EVP_CipherInit_ex(context.get(), type, nullptr, key.data(), kIv, encrypt ? 1 : 0) != 1 ||
+        EVP_CipherUpdate(context.get(), out->data(), &written, data.data(), static_cast<int>(data.size())) !=
+            1 ||
+        EVP_CipherFinal_ex(context.get(), out->data() + written, &last) != 1)
+        return nullptr;
+    out->resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(last));
+    return out;
 }
+}  // namespace
 
 TEST(CEncryptor, MatchesTheAesCbcZeroIvKnownAnswer) {
     // NIST SP 800-38A F.2.1 first block is with a non-zero IV; with a zero IV the first cipher block
@@ -180,4 +206,68 @@ TEST(CEncryptor, EncryptingIntoACallersBufferGivesTheOneShotCipherText) {
     std::vector<std::uint8_t> room(16);
     EXPECT_THROW((void)CEncryptor::Encrypt(std::vector<std::uint8_t>(20), Utf8Bytes("x"), std::span(room)),
                  std::invalid_argument);
+}
+
+TEST(CEncryptor, DecryptsIntoACallersBufferWithRoomForTheCipherText) {
+    const std::vector<std::uint8_t> key(24, 0x21);
+    for (std::size_t n : {0u, 15u, 16u, 1000u}) {
+        const std::vector<std::uint8_t> data(n, 0x7E);
+        const auto cipher = CEncryptor::Encrypt(key, data);
+        std::vector<std::uint8_t> out(CEncryptor::DecryptRoom(cipher.size()));
+        const std::size_t length = CEncryptor::DecryptInto(key, cipher, out);
+        EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(length)),
+                  data)
+            << n;
+        std::vector<std::uint8_t> tooSmall(cipher.size());
+        EXPECT_THROW((void)CEncryptor::DecryptInto(key, cipher, tooSmall), std::invalid_argument) << n;
+    }
+    std::vector<std::uint8_t> out(64);
+    EXPECT_THROW((void)CEncryptor::DecryptInto(key, std::vector<std::uint8_t>(17), out), CDecryptionError);
+}
+
+// Many messages in a row on one thread, with keys changing now and then, odd sizes, data tampered with
+// in the middle (which decrypts, as CBC carries no check) or in its padding (which fails), through
+// each form of Decrypt: every answer is the library's own from a fresh start at the zero IV.
+TEST(CEncryptor, DecryptionsInARowMatchTheLibraryFromAFreshStartEachTime) {
+    const std::vector<std::vector<std::uint8_t>> keys = {std::vector<std::uint8_t>(16, 0x11),
+                                                         std::vector<std::uint8_t>(24, 0x22),
+                                                         std::vector<std::uint8_t>(32, 0x33)};
+    std::uint32_t state = 99;
+    auto next = [&state](std::uint32_t bound) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % bound;
+    };
+    std::vector<std::uint8_t> room;
+    for (int i = 0; i < 120; ++i) {
+        const auto& key = keys[(i / 7 + (i % 3 == 0 ? 1 : 0)) % keys.size()];
+        std::vector<std::uint8_t> plain(next(300));
+        for (auto& b : plain)
+            b = static_cast<std::uint8_t>(next(256));
+        std::vector<std::uint8_t> cipher = *Reference(key, plain, true);
+        ASSERT_EQ(CEncryptor::Encrypt(key, plain), cipher) << i;
+        if (i % 11 == 5 && cipher.size() > 16)
+            cipher[next(static_cast<std::uint32_t>(cipher.size()) - 16)] ^= 0x40;
+        if (i % 13 == 8) cipher.back() ^= 0x5A;
+        const std::unique_ptr<std::vector<std::uint8_t>> expected = Reference(key, cipher, false);
+        auto decrypt = [&]() -> std::vector<std::uint8_t> {
+            switch (i % 3) {
+                case 0:
+                    return CEncryptor::Decrypt(key, cipher);
+                case 1: {
+                    const auto out = CEncryptor::Decrypt(key, cipher, room);
+                    return {out.begin(), out.end()};
+                }
+                default: {
+                    std::vector<std::uint8_t> out(CEncryptor::DecryptRoom(cipher.size()));
+                    out.resize(CEncryptor::DecryptInto(key, cipher, out));
+                    return out;
+                }
+            }
+        };
+        if (expected == nullptr) {
+            EXPECT_THROW((void)decrypt(), CDecryptionError) << i;
+        } else {
+            EXPECT_EQ(decrypt(), *expected) << i;
+        }
+    }
 }

@@ -8,7 +8,9 @@
 #include <memory>
 #include <thread>
 
+#include "net/engine/ByteList.h"
 #include "net/engine/C2SSystemProtocolData.h"
+#include "net/engine/CBinaryConverter.h"
 #include "net/engine/CCompressor.h"
 #include "net/engine/CEncryptor.h"
 #include "tests/net/engine/FrameTestProtocol.h"
@@ -537,4 +539,131 @@ TEST_F(CMessageTest, AFrameStillHeldKeepsItsMemoryWhileLaterFramesReuseTheirs) {
         EXPECT_EQ(held->ToArray(), heldBytes);
         EXPECT_EQ(held->Wire().data(), heldMemory);
     }).join();
+}
+
+namespace {
+
+// Bytes that LZ4 shortens, so that a compressed frame really holds an LZ4 block.
+std::vector<std::uint8_t> HeldBytes(std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(i % 7 == 0 ? i / 7 : 0x5A);
+    return bytes;
+}
+
+// Sends a message with `size` bytes in its byte list and decodes its wire form from a buffer that
+// the frame takes over and that is gone before the object is read.
+template <class M>
+std::unique_ptr<IProtocolData> HeldRoundTrip(std::size_t size, EOption expected) {
+    M sent;
+    sent.Bytes = HeldBytes(size);
+    sent.After = 0x01020304;
+    CMessage frame;
+    frame.FromProtocolData(&sent, kKey);
+    EXPECT_EQ(frame.Option(), expected) << size;
+    std::unique_ptr<IProtocolData> data;
+    {
+        const CMessage received(frame.ToArray());
+        data = received.ToProtocolData(*InitializeFrameTestRegistry(), kKey);
+    }
+    return data;
+}
+
+template <class M>
+void ExpectHeldRoundTrip(EOption expected) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{1019}, std::size_t{70000}}) {
+        const std::unique_ptr<IProtocolData> data = HeldRoundTrip<M>(size, expected);
+        const auto* back = dynamic_cast<const M*>(data.get());
+        ASSERT_NE(back, nullptr) << size;
+        EXPECT_FALSE(back->IsDataMissing()) << size;
+        EXPECT_EQ(back->Bytes.ToVector(), HeldBytes(size)) << size;
+        EXPECT_EQ(back->After, 0x01020304) << size;
+        // The list shows the object's own data instead of a copy of it.
+        EXPECT_EQ(back->Bytes.IsBorrowed(), size != 0) << size;
+    }
+}
+
+}  // namespace
+
+TEST_F(CMessageTest, AReceivedByteListShowsTheObjectsOwnDataInEveryFrameForm) {
+    ExpectHeldRoundTrip<HeldPlainMessage>(EOption::None);
+    ExpectHeldRoundTrip<HeldPackedMessage>(EOption::Compress);
+    ExpectHeldRoundTrip<HeldSecretMessage>(EOption::Encrypt);
+    ExpectHeldRoundTrip<HeldPackedSecretMessage>(static_cast<EOption>(3));
+}
+
+TEST_F(CMessageTest, AByteListTravelsAsAListOfBytes) {
+    const std::vector<std::uint8_t> bytes = {0, 1, 0xFE, 0xFF};
+    EXPECT_EQ(CBinaryConverter::Encode(ByteList(bytes)), CBinaryConverter::Encode(bytes));
+    EXPECT_EQ(CBinaryConverter::Encode(ByteList()), CBinaryConverter::Encode(std::vector<std::uint8_t>{}));
+    // Decoded from bytes that do not stay, the list owns a copy.
+    const std::vector<std::uint8_t> wire = CBinaryConverter::Encode(bytes);
+    CBinaryReader reader(wire);
+    ByteList decoded;
+    bool missing = false;
+    CBinaryConverter::ReadValue(reader, decoded, missing);
+    EXPECT_FALSE(missing);
+    EXPECT_FALSE(decoded.IsBorrowed());
+    EXPECT_EQ(decoded.ToVector(), bytes);
+    // A count beyond the data takes what is there, marked; a negative count is the empty list.
+    const std::vector<std::uint8_t> cut = {9, 0, 0, 0, 1, 2};
+    CBinaryReader cutReader(cut);
+    CBinaryConverter::ReadValue(cutReader, decoded, missing);
+    EXPECT_TRUE(missing);
+    EXPECT_EQ(decoded.ToVector(), (std::vector<std::uint8_t>{1, 2}));
+    const std::vector<std::uint8_t> negative = {0xFF, 0xFF, 0xFF, 0xFF, 1};
+    CBinaryReader negativeReader(negative);
+    missing = false;
+    CBinaryConverter::ReadValue(negativeReader, decoded, missing);
+    EXPECT_TRUE(decoded.empty());
+}
+
+TEST_F(CMessageTest, AByteListCopiedOrMovedOutOfItsMessageOwnsItsBytes) {
+    std::unique_ptr<IProtocolData> data = HeldRoundTrip<HeldPackedMessage>(3000, EOption::Compress);
+    auto* back = dynamic_cast<HeldPackedMessage*>(data.get());
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->Bytes.IsBorrowed());
+    ByteList copied = back->Bytes;
+    ByteList moved = std::move(back->Bytes);
+    ByteList assigned;
+    assigned = back->Bytes;
+    data.reset();  // the message and its data are freed together; the lists taken out live on
+    for (const ByteList* list : {&copied, &moved}) {
+        EXPECT_FALSE(list->IsBorrowed());
+        EXPECT_EQ(list->ToVector(), HeldBytes(3000));
+    }
+    EXPECT_FALSE(assigned.IsBorrowed());
+}
+
+TEST_F(CMessageTest, AHeldMessageFromABrokenFrameFailsAsAnyOther) {
+    HeldPackedMessage sent;
+    sent.Bytes = HeldBytes(5000);
+    CMessage frame;
+    frame.FromProtocolData(&sent, kNoKey);
+    std::vector<std::uint8_t> wire = frame.ToArray();
+    wire.resize(wire.size() - 10);  // the LZ4 block cut short
+    EXPECT_EQ(ErrorOf([&] { (void)CMessage(wire).ToProtocolData(*InitializeFrameTestRegistry(), kNoKey); }),
+              "inputBuffer size is invalid or has been corrupted");
+
+    HeldSecretMessage secret;
+    secret.Bytes = HeldBytes(100);
+    frame.FromProtocolData(&secret, kKey);
+    EXPECT_EQ(ErrorOf([&] { (void)frame.ToProtocolData(*InitializeFrameTestRegistry(), kNoKey); }),
+              "Failed Message to ProtocolData - Invalid SecretKey");
+    wire = frame.ToArray();
+    wire.back() ^= 0x01;  // the padding of the last block is broken
+    EXPECT_NE(ErrorOf([&] { (void)CMessage(wire).ToProtocolData(*InitializeFrameTestRegistry(), kKey); }),
+              "");
+
+    // A plain frame whose list claims more bytes than came: what came, marked short.
+    HeldPlainMessage plain;
+    plain.Bytes = HeldBytes(50);
+    frame.FromProtocolData(&plain, kNoKey);
+    wire = frame.ToArray();
+    wire.resize(wire.size() - 20);
+    const auto back = Decode<HeldPlainMessage>(CMessage(wire));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->IsDataMissing());
+    EXPECT_EQ(back->Bytes.size(), 50u - 16u);
+    EXPECT_EQ(back->After, 0);
 }

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "net/engine/ByteList.h"
 #include "net/engine/CPData_NotifyMessages.h"
 #include "net/engine/CProtocolAssembly.h"
 #include "net/engine/CProtocolData.h"
@@ -26,11 +27,21 @@ struct FrameDefiner {
     static constexpr EProtocolID Secret{10001};
     static constexpr EProtocolID Quiet{10002};
     static constexpr EProtocolID Blob{10003};
+    static constexpr EProtocolID HeldPlain{10004};
+    static constexpr EProtocolID HeldPacked{10005};
+    static constexpr EProtocolID HeldSecret{10006};
+    static constexpr EProtocolID HeldPackedSecret{10007};
     static constexpr EProtocolID Numbered{10008};
     static constexpr std::array Constants{
-        CProtocolConstant{"Small", Small},       CProtocolConstant{"Secret", Secret},
-        CProtocolConstant{"Quiet", Quiet, true}, CProtocolConstant{"Blob", Blob},
+        CProtocolConstant{"Small", Small},
+        CProtocolConstant{"Secret", Secret},
+        CProtocolConstant{"Quiet", Quiet, true},
+        CProtocolConstant{"Blob", Blob},
         CProtocolConstant{"Numbered", Numbered},
+        CProtocolConstant{"HeldPlain", HeldPlain},
+        CProtocolConstant{"HeldPacked", HeldPacked},
+        CProtocolConstant{"HeldSecret", HeldSecret},
+        CProtocolConstant{"HeldPackedSecret", HeldPackedSecret},
     };
 };
 
@@ -67,6 +78,33 @@ struct BlobMessage : CProtocolDataOf<BlobMessage> {
     static constexpr auto Fields() { return std::tuple{Field("Bytes", &BlobMessage::Bytes)}; }
 };
 
+// Messages whose byte list a received object keeps in its own data: plain, compressed from the first
+// byte, encrypted, and both. A number follows the list, so that a list read wrong shows in it.
+template <class Self>
+struct HeldBlob : CProtocolDataOf<Self> {
+    ByteList Bytes;
+    std::int32_t After = 0;
+    static constexpr auto Fields() {
+        return std::tuple{Field("Bytes", &Self::Bytes), Field("After", &Self::After)};
+    }
+};
+struct HeldPlainMessage : HeldBlob<HeldPlainMessage> {
+    static constexpr std::string_view FullName = "FrameTest.Messages+HeldPlainMessage";
+    static constexpr ProtocolDataAttribute ProtocolData{FrameDefiner::HeldPlain};
+};
+struct HeldPackedMessage : HeldBlob<HeldPackedMessage> {
+    static constexpr std::string_view FullName = "FrameTest.Messages+HeldPackedMessage";
+    static constexpr ProtocolDataAttribute ProtocolData{FrameDefiner::HeldPacked, false, 1};
+};
+struct HeldSecretMessage : HeldBlob<HeldSecretMessage> {
+    static constexpr std::string_view FullName = "FrameTest.Messages+HeldSecretMessage";
+    static constexpr ProtocolDataAttribute ProtocolData{FrameDefiner::HeldSecret, true};
+};
+struct HeldPackedSecretMessage : HeldBlob<HeldPackedSecretMessage> {
+    static constexpr std::string_view FullName = "FrameTest.Messages+HeldPackedSecretMessage";
+    static constexpr ProtocolDataAttribute ProtocolData{FrameDefiner::HeldPackedSecret, true, 1};
+};
+
 struct NumberedMessage : CProtocolDataOf<NumberedMessage> {
     static constexpr std::string_view FullName = "FrameTest.Messages+NumberedMessage";
     static constexpr ProtocolDataAttribute ProtocolData{FrameDefiner::Numbered};
@@ -85,6 +123,10 @@ struct FrameContentsHandler : IContentsProtocolHandler {
     void OnQuiet(std::unique_ptr<QuietMessage>) {}
     void OnBlob(std::unique_ptr<BlobMessage>) {}
     void OnNumbered(std::unique_ptr<NumberedMessage>) {}
+    void OnHeldPlain(std::unique_ptr<HeldPlainMessage>) {}
+    void OnHeldPacked(std::unique_ptr<HeldPackedMessage>) {}
+    void OnHeldSecret(std::unique_ptr<HeldSecretMessage>) {}
+    void OnHeldPackedSecret(std::unique_ptr<HeldPackedSecretMessage>) {}
     static std::vector<CMethodInfo> ProtocolMethods() {
         return {
             ProtocolMethod(FrameDefiner::Small, "OnSmall", &FrameContentsHandler::OnSmall),
@@ -92,6 +134,11 @@ struct FrameContentsHandler : IContentsProtocolHandler {
             ProtocolMethod(FrameDefiner::Quiet, "OnQuiet", &FrameContentsHandler::OnQuiet),
             ProtocolMethod(FrameDefiner::Blob, "OnBlob", &FrameContentsHandler::OnBlob),
             ProtocolMethod(FrameDefiner::Numbered, "OnNumbered", &FrameContentsHandler::OnNumbered),
+            ProtocolMethod(FrameDefiner::HeldPlain, "OnHeldPlain", &FrameContentsHandler::OnHeldPlain),
+            ProtocolMethod(FrameDefiner::HeldPacked, "OnHeldPacked", &FrameContentsHandler::OnHeldPacked),
+            ProtocolMethod(FrameDefiner::HeldSecret, "OnHeldSecret", &FrameContentsHandler::OnHeldSecret),
+            ProtocolMethod(FrameDefiner::HeldPackedSecret, "OnHeldPackedSecret",
+                           &FrameContentsHandler::OnHeldPackedSecret),
         };
     }
 };
@@ -106,6 +153,10 @@ inline const CProtocolAssembly& FrameTestAssembly() {
             CProtocolClass::Message<QuietMessage>(),
             CProtocolClass::Message<BlobMessage>(),
             CProtocolClass::Message<NumberedMessage>(),
+            CProtocolClass::Message<HeldPlainMessage>(),
+            CProtocolClass::Message<HeldPackedMessage>(),
+            CProtocolClass::Message<HeldSecretMessage>(),
+            CProtocolClass::Message<HeldPackedSecretMessage>(),
             CProtocolClass::ContentsHandler<FrameContentsHandler>("FrameContentsHandler"),
         },
         {}};

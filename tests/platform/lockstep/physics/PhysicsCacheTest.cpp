@@ -529,6 +529,75 @@ TEST(PhysicsCache, AWriteThroughAHeldPointerOfAnyTrackedTypeIsSeenByTheNextQuery
     }
 }
 
+// Pointers released by game code: what was written through them after the last query is seen by the
+// next one, in the same tick or the next; an entity handed out again after the release, even before
+// that query, stays watched for writes through the new pointer across later queries.
+TEST(PhysicsCache, WritesBeforeAReleaseAndThroughPointersTakenAfterItAreSeen) {
+    PhysicsWorld world;
+    auto f = world.Start();
+    Rng rng{11};
+    std::vector<EntityRef> props;
+    for (int i = 0; i < 5; ++i) {
+        const EntityRef e = f->Create();
+        f->Add(e, Transform3D{V(i * 3 - 6, 0, 0), physics::IdentityQ()});
+        PhysicsCollider3D collider;
+        collider.SetShape(Shape3D::CreateSphere(F(1)));
+        f->Add(e, collider);
+        props.push_back(e);
+    }
+    auto move = [&](Transform3D* t) { t->Position = V(rng.Next(-8, 8), 0, rng.Next(-8, 8)); };
+    for (int tick = 1; tick <= 8; ++tick) {
+        f->SetNumber(tick);
+        if (tick % 2 == 0) Physics3D::PointersReleased(*f);  // before the tick's first query
+        const EntityRef a = props[static_cast<size_t>(tick % 5)];
+        const EntityRef b = props[static_cast<size_t>((tick + 2) % 5)];
+        // Written after a query, then released: the next query sees the write.
+        Transform3D* held = f->GetPointer<Transform3D>(a);
+        ExpectLikeAFreshGather(*f, "handed out " + std::to_string(tick));
+        move(held);
+        Physics3D::PointersReleased(*f);
+        ExpectLikeAFreshGather(*f, "released " + std::to_string(tick));
+        // Handed out again after a release: a write through the new pointer across queries is seen.
+        Transform3D* again = f->GetPointer<Transform3D>(a);
+        ExpectLikeAFreshGather(*f, "taken again " + std::to_string(tick));
+        move(again);
+        ExpectLikeAFreshGather(*f, "written again " + std::to_string(tick));
+        // Taken before a release and again after it, before any query: still watched.
+        (void)f->GetPointer<Transform3D>(b);
+        Physics3D::PointersReleased(*f);
+        Transform3D* retaken = f->GetPointer<Transform3D>(b);
+        ExpectLikeAFreshGather(*f, "retaken " + std::to_string(tick));
+        move(retaken);
+        ExpectLikeAFreshGather(*f, "retaken written " + std::to_string(tick));
+        // Written after the tick's last query and released: the next tick's first query sees it.
+        move(retaken);
+        Physics3D::PointersReleased(*f);
+    }
+}
+
+// A release while a scene is held (a character move's callbacks) changes nothing: the held scene's
+// queries gather afresh, and the cached scene still watches every pointer handed out.
+TEST(PhysicsCache, AReleaseWhileASceneIsHeldLeavesTheWatchedEntities) {
+    PhysicsWorld world;
+    auto f = world.Start();
+    const EntityRef e = f->Create();
+    f->Add(e, Transform3D{V(0, 0, 0), physics::IdentityQ()});
+    PhysicsCollider3D collider;
+    collider.SetShape(Shape3D::CreateSphere(F(1)));
+    f->Add(e, collider);
+    f->SetNumber(1);
+    Transform3D* held = f->GetPointer<Transform3D>(e);
+    ExpectLikeAFreshGather(*f, "before");
+    {
+        const Physics3D::SceneLease lease(*f);
+        Physics3D::PointersReleased(*f);
+    }
+    held->Position = V(5, 0, 5);
+    ExpectLikeAFreshGather(*f, "after the lease");
+    held->Position = V(-5, 0, 2);
+    ExpectLikeAFreshGather(*f, "written again");
+}
+
 // Components removed and added again within a tick land in other pool slots: a suspect the cache
 // found settled must look its components up again, or it would read the slot another entity took.
 // Each case runs after every entity was handed out for its transform and queried, as in a tick.
