@@ -71,7 +71,7 @@ fs::path CentreRoomContent(const fs::path& folder) {
 // with (so the pad's directions stay the room's), and the restricted area's first phase two minutes
 // away.
 fs::path CalmChestRoomContent(const fs::path& folder) {
-    const fs::path content = CentreRoomContent(folder);
+    fs::path content = CentreRoomContent(folder);
     const fs::path tables = content / "tables";
     const fs::path ingame = content / "ingame";
     EditTable(tables / "RefMatchGroup.ref", [](std::vector<std::string>& f) {
@@ -216,13 +216,9 @@ TEST(PlayProcess, AScriptedPlayerOpensAChestAndThePickUpListShowsTheItemItTakes)
     const Lines taken = Starting(after, "event GetItem pid " + pid + " ");
     ASSERT_FALSE(taken.empty()) << Joined(lines);
     EXPECT_EQ(TakenItem(taken.front()), item) << taken.front() << "\n" << Joined(offered);
-    EXPECT_TRUE(Has(after, "hud input tick ") &&
-                std::any_of(after.begin(), after.end(),
-                            [&](const std::string& line) {
-                                return line.starts_with("hud input tick ") &&
-                                       line.ends_with(" interaction " + item);
-                            }))
-        << Joined(Starting(lines, "hud input tick "));
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const std::string& line) {
+        return line.starts_with("hud input tick ") && line.ends_with(" interaction " + item);
+    })) << Joined(Starting(lines, "hud input tick "));
     // No pick-up entry shows before a chest is opened.
     EXPECT_FALSE(Has(Lines(lines.begin(), opened), "hud pickup ")) << Joined(lines);
     // The own player went out in the pool, not by the bot or the restricted area.
