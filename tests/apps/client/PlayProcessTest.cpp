@@ -65,6 +65,55 @@ fs::path CentreRoomContent(const fs::path& folder) {
     return content;
 }
 
+// The centre-room match made calm enough for a walk of half a minute through the start room, which
+// holds a chest on both of its chest points: one bot that stands where it starts and neither throws nor
+// takes items, a ball that takes ten minutes to rise, a camera that keeps the direction it started
+// with (so the pad's directions stay the room's), and the restricted area's first phase two minutes
+// away.
+fs::path CalmChestRoomContent(const fs::path& folder) {
+    fs::path content = CentreRoomContent(folder);
+    const fs::path tables = content / "tables";
+    const fs::path ingame = content / "ingame";
+    EditTable(tables / "RefMatchGroup.ref", [](std::vector<std::string>& f) {
+        if (f.size() > 3) f[3] = "2";
+    });
+    EditTable(tables / "RefRoomGroup.ref", [](std::vector<std::string>& f) {
+        if (f.size() > 3 && f[0] == "1") f[3] = f[1] == "5" ? "1" : "0";
+    });
+    // Three chests for the centre room: the game server numbers a room's chests from 0 and the
+    // simulation makes none for number 0, so chests 1 and 2 take the room's two chest points.
+    EditTable(tables / "RefChestSpawnGroup.ref", [](std::vector<std::string>& f) {
+        if (f.size() > 1 && f[0] == "1") f[1] = "5";
+    });
+    EditTable(tables / "RefMap.ref", [](std::vector<std::string>& f) {
+        if (f.size() > 6 && f[0] == "1") f[6] = "3";
+    });
+    // Chase, run-out, hit, skill, room-change (with and without the restricted area) and farming
+    // rates of every bot type.
+    const auto idleBots = [](std::vector<std::string>& f) {
+        for (const std::size_t rate : {4U, 5U, 6U, 8U, 19U, 21U, 23U})
+            if (rate < f.size()) f[rate] = "0";
+    };
+    EditTable(tables / "RefAIType.ref", idleBots);
+    EditTable(ingame / "AITypeData.txt", idleBots);
+    EditTable(ingame / "IngameConfigData.txt", [](std::vector<std::string>& f) {
+        if (f.size() < 2) return;
+        if (f[0] == "IsCameraLockOn") f[1] = "0";
+        if (f[0] == "BallSpawnTime") f[1] = "600000";
+    });
+    bool first = true;
+    EditTable(tables / "RefRestrictionGroup.ref", [&first](std::vector<std::string>& f) {
+        if (first && f.size() > 2) f[2] = "120000";
+        first = false;
+    });
+    first = true;
+    EditTable(ingame / "RestrictionGroupData.txt", [&first](std::vector<std::string>& f) {
+        if (first && f.size() > 1) f[1] = "120000";
+        first = false;
+    });
+    return content;
+}
+
 constexpr const char* kEnterMatch =
     "wait-phase Create; request create-character 1001 1002; wait-phase Main; request random-match; "
     "wait-phase InGame 60; expect-log hud countdown 0; ";
@@ -114,6 +163,68 @@ TEST(PlayProcess, AScriptedPlayerWalksToADoorAndThroughItIntoTheNextRoom) {
     EXPECT_TRUE(std::any_of(inputs.begin(), inputs.end(), [](const std::string& line) {
         return line.ends_with(" interaction -2");
     })) << Joined(inputs);
+}
+
+// The first number of an item action's value: the item taken ("2,4": item 2, the worn item 4 dropped).
+std::string TakenItem(const std::string& event) {
+    const std::size_t at = event.find(" value ");
+    if (at == std::string::npos) return {};
+    const std::string value = event.substr(at + 7);
+    return value.substr(0, value.find(','));
+}
+
+TEST(PlayProcess, AScriptedPlayerOpensAChestAndThePickUpListShowsTheItemItTakes) {
+    TempFolder folder("client-play-chest");
+    const fs::path content = CalmChestRoomContent(folder.Path());
+    // The camera looks along the room's -X axis from the start, so the pad's up-right leads from
+    // any start point into the room's corner at (-X, +Z), by walls without door gaps, and from
+    // there down-left reaches the chest point at (-15, +15) first. Then down, a little to the
+    // right, into the room's water pool: the own player goes out, and the bot wins.
+    const std::string script =
+        std::string(kEnterMatch) +
+        "move 45 16; move 225 6 until hud button BtnInteractionItem shown; interact 6 until hud pickup; "
+        "interact 3 until event GetItem; move 173 8 until hud death; wait-phase InGameResult 60; "
+        "tap BtnResultClose; wait-phase Main; quit";
+    Lines lines;
+    ASSERT_EQ(RunClient({"--data", (folder.Path() / "data").string(), "--match-data", content.string(),
+                         "--script", script},
+                        lines, 150s),
+              0)
+        << Joined(lines);
+    const std::string pid = PidIn(lines, "Main");
+    ASSERT_FALSE(pid.empty()) << Joined(lines);
+
+    // The pick-up button, the chest's timed opening, its item in the pick-up list, the press that
+    // takes it, the chest emptied, and the match's end to the result panel and back to the lobby.
+    EXPECT_TRUE(InOrder(
+        lines, {"hud countdown 0", "hud button BtnInteractionItem shown", "interaction Box started room 5",
+                "interaction Box ended room 5", "hud pickup ", "event GetItem pid " + pid + " ",
+                "interaction Box completed room 5", "event Died pid " + pid + " ", "winner ",
+                "phase InGameResult", "hud result shown", "tap BtnResultClose", "phase Main pid " + pid}))
+        << Joined(lines);
+
+    // The list offers what the opened chest holds, and the item the simulation reports taken is the
+    // one its first entry showed, pressed into the own player's verified input.
+    const auto opened = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("interaction Box ended room ");
+    });
+    ASSERT_NE(opened, lines.end()) << Joined(lines);
+    const Lines after(opened, lines.end());
+    const Lines offered = Starting(after, "hud pickup ");
+    ASSERT_FALSE(offered.empty()) << Joined(lines);
+    const std::string item = offered.front().substr(std::string("hud pickup ").size());
+    const Lines taken = Starting(after, "event GetItem pid " + pid + " ");
+    ASSERT_FALSE(taken.empty()) << Joined(lines);
+    EXPECT_EQ(TakenItem(taken.front()), item) << taken.front() << "\n" << Joined(offered);
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const std::string& line) {
+        return line.starts_with("hud input tick ") && line.ends_with(" interaction " + item);
+    })) << Joined(Starting(lines, "hud input tick "));
+    // No pick-up entry shows before a chest is opened.
+    EXPECT_FALSE(Has(Lines(lines.begin(), opened), "hud pickup ")) << Joined(lines);
+    // The own player went out in the pool, not by the bot or the restricted area.
+    const Lines died = Starting(lines, "event Died pid " + pid + " ");
+    ASSERT_FALSE(died.empty());
+    EXPECT_TRUE(died.front().ends_with(" value 0")) << died.front();
 }
 
 TEST(PlayProcess, PlayingStepsWrittenWrongAreRefusedBeforeTheClientStarts) {
