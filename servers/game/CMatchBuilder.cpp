@@ -90,14 +90,20 @@ NotifyReadyToStart CMatchBuilder::Build(const CMatchRequest& request, std::int32
         return items;
     };
 
-    // Chests: one item each, at most the map's chests per room.
+    // Chests: one item each, at most the map's chests per room. A chest's index names it in the whole
+    // match, from 1: the simulation reads index 0 as an item in no chest, and its bots find a chest's
+    // item by the index alone.
     std::map<std::uint8_t, std::uint8_t> chestsInRoom;
+    std::uint8_t lastChest = 0;
     for (const CSpawnRow& spawn : m_Content.ChestSpawns(map->ChestSpawnGroupID)) {
         const auto room = roomBySpawnID.find(spawn.SpawnRoomID);
         const CDropperRow* chest = m_Content.FindChest(spawn.ID);
         if (room == roomBySpawnID.end() || chest == nullptr) continue;
-        for (std::int32_t i = 0; i < spawn.Amount && chestsInRoom[room->second] < map->MaxChestPerRoom; ++i) {
-            CInGameChestInfo info{spawn.ID, chestsInRoom[room->second]++, room->second, std::nullopt};
+        for (std::int32_t i = 0; i < spawn.Amount && chestsInRoom[room->second] < map->MaxChestPerRoom &&
+                                 lastChest < std::numeric_limits<std::uint8_t>::max();
+             ++i) {
+            ++chestsInRoom[room->second];
+            CInGameChestInfo info{spawn.ID, ++lastChest, room->second, std::nullopt};
             auto items = dropItems(chest->DropItemGroupID, 1, room->second);
             if (!items.empty()) info.InGameItemInfo = items.front();
             ready.InGameChestInfos.emplace_back(info);

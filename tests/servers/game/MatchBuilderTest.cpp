@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,31 @@ TEST(MatchBuilder, StartRoomsOfAPinnedSeedStayThePinnedOnes) {
     const Built built = Build(20260101);
     EXPECT_EQ(built.MapID, 1);
     EXPECT_EQ(StartRooms(built.Ready), (std::vector<int>{21, 16, 11, 25, 22}));
+}
+
+TEST(MatchBuilder, EveryChestHasAnIndexOfItsOwnFromOneAndHoldsAnItemOfItsRoom) {
+    // The simulation makes no chest for index 0, and its bots find a chest's item by the index alone:
+    // an index counted per room from 0 lost each room's first chest and mixed the others up.
+    for (const std::int32_t seed : {20260101, 7, 77}) {
+        SCOPED_TRACE(seed);
+        const Built built = Build(seed);
+        ASSERT_FALSE(built.Ready.InGameChestInfos.empty());
+        std::set<int> indexes;
+        std::map<int, int> perRoom;
+        for (const auto& held : built.Ready.InGameChestInfos) {
+            ASSERT_TRUE(held);
+            const auto& chest = *held;
+            EXPECT_GE(chest.ChestIndex, 1);
+            EXPECT_TRUE(indexes.insert(chest.ChestIndex).second) << "index " << int{chest.ChestIndex};
+            ++perRoom[chest.RoomIndex];
+            ASSERT_TRUE(chest.InGameItemInfo);
+            EXPECT_EQ(chest.InGameItemInfo->RoomIndex, chest.RoomIndex);
+        }
+        const auto* map = Content().FindMap(built.MapID);
+        ASSERT_NE(map, nullptr);
+        for (const auto& [room, chests] : perRoom)
+            EXPECT_LE(chests, map->MaxChestPerRoom) << "room " << room;
+    }
 }
 
 }  // namespace
