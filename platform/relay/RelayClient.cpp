@@ -304,10 +304,9 @@ void RelayClient::Service() {
         if (link->Connected && now - m_lastPingMs >= kKeepAliveMs) {
             m_lastPingMs = now;
             Send(EncodeFrame(PingMsg{now}));
-            // Completes the keep-alive's write here, so that what the caller sends after this
-            // servicing goes out at once rather than with the next one.
-            link->Io.poll();
-            link->Io.restart();
+            // One more round completes the keep-alive's write, so that what the caller sends after
+            // this servicing leaves at once rather than behind it, and takes what arrived meanwhile.
+            continue;
         }
         break;
     }
