@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,13 @@ TEST(HudProcess, AMatchShowsTheHudFromTheCountDownToTheResultAndTheTappedButtons
     }
 }
 
+// Whether the own player of a client's output was never put out.
+bool Outlasted(const Lines& output) {
+    const Lines lines = ClientLines(output);
+    const std::string pid = PidIn(lines, "Main");
+    return !pid.empty() && !Has(lines, "event Died pid " + pid + " ");
+}
+
 TEST(HudProcess, TheExitPopupLeavesWithThePlayersReasonOrTheSpectatorsAndReturnsToTheLobby) {
     struct Case {
         const char* Name;
@@ -135,7 +143,7 @@ TEST(HudProcess, TheExitPopupLeavesWithThePlayersReasonOrTheSpectatorsAndReturns
         SCOPED_TRACE(c.Name);
         TempFolder folder(std::string("client-hud-exit-") + c.Name);
         const std::string script = std::string(kEnterMatch) + c.Steps + "quit";
-        test_support::ChildProcess client;
+        auto client = std::make_unique<test_support::ChildProcess>();
         // The error stream too: the game's diagnostic lines reach the console only with --verbose.
         std::vector<std::string> command{"/bin/sh",
                                          "-c",
@@ -148,9 +156,19 @@ TEST(HudProcess, TheExitPopupLeavesWithThePlayersReasonOrTheSpectatorsAndReturns
                                          "--script",
                                          script};
         command.insert(command.end(), c.Options.begin(), c.Options.end());
-        ASSERT_TRUE(client.Start(command));
-        ASSERT_EQ(client.Wait(In(150s)), 0) << Joined(client.Lines());
-        const Lines lines = ClientLines(client.Lines());
+        ASSERT_TRUE(client->Start(command));
+        int status = client->Wait(In(150s));
+        // An idle player now and then outlasts the bots: such a match has no spectator, and another
+        // one is played, at most three in all.
+        for (int match = 1; match < 3 && status != 0 && c.Reason == 8 && Outlasted(client->Lines());
+             ++match) {
+            fs::remove_all(folder.Path() / "data");
+            client = std::make_unique<test_support::ChildProcess>();
+            ASSERT_TRUE(client->Start(command));
+            status = client->Wait(In(150s));
+        }
+        ASSERT_EQ(status, 0) << Joined(client->Lines());
+        const Lines lines = ClientLines(client->Lines());
         const std::string pid = PidIn(lines, "Main");
         // The game server confirms the leave with the reason the exit popup gave.
         EXPECT_TRUE(InOrder(lines, {"hud countdown 0", "tap BtnExit", "recv NotifyLeaveUser",
@@ -169,8 +187,8 @@ TEST(HudProcess, TheExitPopupLeavesWithThePlayersReasonOrTheSpectatorsAndReturns
         }
         // The game's diagnostic lines keep their level; without --verbose none reaches the console.
         const bool verbose = !c.Options.empty();
-        EXPECT_EQ(Has(client.Lines(), "[error] MakeAI >> "), verbose) << Joined(client.Lines());
-        EXPECT_EQ(Has(client.Lines(), "[error] "), verbose);
+        EXPECT_EQ(Has(client->Lines(), "[error] MakeAI >> "), verbose) << Joined(client->Lines());
+        EXPECT_EQ(Has(client->Lines(), "[error] "), verbose);
     }
 }
 
