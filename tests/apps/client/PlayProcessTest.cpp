@@ -80,13 +80,10 @@ fs::path CalmChestRoomContent(const fs::path& folder) {
     EditTable(tables / "RefRoomGroup.ref", [](std::vector<std::string>& f) {
         if (f.size() > 3 && f[0] == "1") f[3] = f[1] == "5" ? "1" : "0";
     });
-    // Three chests for the centre room: the game server numbers a room's chests from 0 and the
-    // simulation makes none for number 0, so chests 1 and 2 take the room's two chest points.
+    // The map's chests all spawn in the centre room, as many as the map allows a room: one for each
+    // of its two chest points.
     EditTable(tables / "RefChestSpawnGroup.ref", [](std::vector<std::string>& f) {
         if (f.size() > 1 && f[0] == "1") f[1] = "5";
-    });
-    EditTable(tables / "RefMap.ref", [](std::vector<std::string>& f) {
-        if (f.size() > 6 && f[0] == "1") f[6] = "3";
     });
     // Chase, run-out, hit, skill, room-change (with and without the restricted area) and farming
     // rates of every bot type.
