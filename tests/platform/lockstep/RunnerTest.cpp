@@ -157,10 +157,10 @@ TEST(RunnerTest, CommandsReachEveryPeerOnceOnTheSameTick) {
     EXPECT_EQ(hub.ChecksumMismatches(), 0u);
 }
 
-// A transport whose confirmed ticks the test hands over, as many at once as a long frame brings.
-class QueuedTransport final : public ITransport {
+// A transport whose confirmed ticks the test queues in `Waiting`, as many at once as a long frame
+// brings; checksums go nowhere.
+class ConfirmQueue : public ITransport {
 public:
-    void SendInput(int32_t, int32_t, const PlayerTickInput&) override { ++Sent; }
     void SendChecksum(int32_t, uint64_t) override {}
     bool PollConfirmed(TickInput& out) override {
         if (Waiting.empty()) return false;
@@ -169,12 +169,18 @@ public:
         return true;
     }
     bool PollChecksumError(int32_t&) override { return false; }
+    std::deque<TickInput> Waiting;
+};
+
+// Counts the inputs sent.
+class QueuedTransport final : public ConfirmQueue {
+public:
+    void SendInput(int32_t, int32_t, const PlayerTickInput&) override { ++Sent; }
     // Confirms ticks `from` to `to` with an input for both slots that no prediction guessed.
     void Confirm(int32_t from, int32_t to) {
         for (int32_t tick = from; tick <= to; ++tick)
             Waiting.push_back({tick, {PlayerTickInput{7, 0, {}}, PlayerTickInput{9, 0, {}}}});
     }
-    std::deque<TickInput> Waiting;
     int Sent = 0;
 };
 
@@ -271,20 +277,12 @@ TEST(RunnerTest, ABacklogLeftToLaterUpdatesEndsOnTheSameFramesAsOneLongUpdate) {
 // A relay in miniature: input and payloads for a tick at or before the closed one are dropped, as a
 // server that has confirmed it drops late input; a slot whose input was dropped repeats its last
 // confirmed input when that was Repeatable. The closed tick is reported when `Reports` holds.
-class ClosingTransport final : public ITransport {
+class ClosingTransport final : public ConfirmQueue {
 public:
     void SendInput(int32_t slot, int32_t tick, const PlayerTickInput& input) override {
         Sent[tick] = input;
         if (tick > Closed && slot == 0) Taken[tick] = input;
     }
-    void SendChecksum(int32_t, uint64_t) override {}
-    bool PollConfirmed(TickInput& out) override {
-        if (Waiting.empty()) return false;
-        out = std::move(Waiting.front());
-        Waiting.pop_front();
-        return true;
-    }
-    bool PollChecksumError(int32_t&) override { return false; }
     int32_t LastClosedTick() const override { return Reports ? Closed : 0; }
     // Confirms every tick up to `to` with what was taken for it.
     void ConfirmUpTo(int32_t to) {
@@ -305,7 +303,6 @@ public:
     bool Reports = true;
     std::map<int32_t, PlayerTickInput> Sent;
     std::map<int32_t, PlayerTickInput> Taken;
-    std::deque<TickInput> Waiting;
 
 private:
     int32_t m_confirmed = 0;
