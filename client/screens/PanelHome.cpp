@@ -51,10 +51,6 @@ bool IsUsableURL(const std::string& url) {
     return !url.empty() && url != "0";
 }
 
-engine::DateTime ServerTime() {
-    return ClientSeams::ServerTime().ServerTime();
-}
-
 bool IsTutorialFinished() {
     const AccountManager* account = AccountManager::Instance();
     return account && account->IsTutorialFinished();
@@ -181,7 +177,7 @@ void PanelHome::SetStartNotice() {
         ticks >= engine::DateTime::MinTicks && ticks <= engine::DateTime::MaxTicks) {
         const engine::DateTime next =
             engine::DateTime(ticks).AddSeconds(Data().GetCommonConfig<int>("NotiCoolTime"));
-        if (next.Ticks() > ServerTime().Ticks()) return;
+        if (next.Ticks() > ClientSeams::ServerTime().ServerTime().Ticks()) return;
     }
     OpenPopup("PanelPopupNoti");
 }
