@@ -1,6 +1,7 @@
 #include "net/engine/LoopClock.h"
 
 #include <atomic>
+#include <boost/asio/wait_traits.hpp>
 #include <cstdint>
 
 namespace VRAX::Engine::NetworkCommon {
@@ -13,11 +14,21 @@ std::atomic<const INetClock*> g_DrivenBy{nullptr};
 
 LoopClock::time_point LoopClock::now() noexcept {
     if (const INetClock* clock = g_DrivenBy.load(std::memory_order_acquire)) {
-        // Wire ticks are 100 ns each.
-        return time_point(
-            std::chrono::duration_cast<duration>(std::chrono::nanoseconds(clock->UtcNow().Ticks) * 100));
+        // Wire ticks are 100 ns each; counted from 1970 so that nanoseconds fit.
+        const std::int64_t ticks = clock->UtcNow().Ticks - DateTime::UnixEpochTicks;
+        return time_point(std::chrono::duration_cast<duration>(std::chrono::nanoseconds(ticks * 100)));
     }
     return time_point(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+LoopClock::duration LoopWaitTraits::to_wait_duration(const LoopClock::duration& d) {
+    return IsLoopClockDriven() ? LoopClock::duration::zero()
+                               : boost::asio::wait_traits<LoopClock>::to_wait_duration(d);
+}
+
+LoopClock::duration LoopWaitTraits::to_wait_duration(const LoopClock::time_point& t) {
+    return IsLoopClockDriven() ? LoopClock::duration::zero()
+                               : boost::asio::wait_traits<LoopClock>::to_wait_duration(t);
 }
 
 void DriveLoopClock(const INetClock* clock) noexcept {

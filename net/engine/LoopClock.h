@@ -25,7 +25,14 @@ struct LoopClock {
     [[nodiscard]] static time_point now() noexcept;
 };
 
-using LoopTimer = boost::asio::basic_waitable_timer<LoopClock>;
+/// How long a loop may sleep for a timer. A driven loop is polled, never left to sleep, and its clock
+/// moves by hand: it looks at its timers on every poll instead of waiting on real time for them.
+struct LoopWaitTraits {
+    [[nodiscard]] static LoopClock::duration to_wait_duration(const LoopClock::duration& d);
+    [[nodiscard]] static LoopClock::duration to_wait_duration(const LoopClock::time_point& t);
+};
+
+using LoopTimer = boost::asio::basic_waitable_timer<LoopClock, LoopWaitTraits>;
 
 /// Makes every loop timer read `clock` (null: the steady clock again). The caller keeps it alive
 /// until it is put back, and runs every loop of the process from one thread meanwhile.
