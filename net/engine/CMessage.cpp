@@ -171,8 +171,12 @@ CMessage::CMessage(std::vector<std::uint8_t>&& data) : m_Data(std::move(data)) {
     m_Header.SequenceNum = Take<std::int64_t>(bytes, offset);
     m_Header.ProtocolID = static_cast<EProtocolID>(Take<std::int32_t>(bytes, offset));
     m_Header.Option = static_cast<EOption>(Take<std::uint8_t>(bytes, offset));
-    // The kept bytes, then a header that says what was read: cut-off fields as 0 and the length of
-    // the data that is there.
+    // A whole frame, the usual case, keeps its bytes as they came: its header says what was read.
+    if (bytes.size() >= FrameOverhead &&
+        Take<std::int32_t>(bytes, offset) == static_cast<std::int64_t>(bytes.size() - FrameOverhead))
+        return;
+    // Else the kept bytes, then a header that says what was read: cut-off fields as 0 and the length
+    // of the data that is there.
     m_Data.resize(std::max(KeptLength(bytes), static_cast<std::size_t>(FrameOverhead)));
     WriteHeader();
 }
@@ -320,17 +324,20 @@ std::unique_ptr<IProtocolData> CMessage::ToHoldingObject(const CPreparedType* ty
     ThreadBuffers& buffers = Buffers();
     std::span<const std::uint8_t> source = data;
     if (encrypted && compressed) source = CEncryptor::Decrypt(sharedKey, data, buffers.Decrypted);
+    CCompressor::CBlock block;
     std::size_t room = data.size();
-    if (compressed)
-        room = CCompressor::DecompressedSize(source);
-    else if (encrypted)
+    if (compressed) {
+        block = CCompressor::ParseBlock(source);
+        room = block.Size();
+    } else if (encrypted) {
         room = CEncryptor::DecryptRoom(data.size());
+    }
     std::uint8_t* storage = nullptr;
     std::unique_ptr<IProtocolData> object = type->CreatorWithRoom()(room, storage);
     const std::span<std::uint8_t> into(storage, room);
     std::size_t length = data.size();
     if (compressed)
-        length = CCompressor::DecompressInto(source, into);
+        length = CCompressor::DecompressInto(block, into);
     else if (encrypted)
         length = CEncryptor::DecryptInto(sharedKey, data, into);
     else
