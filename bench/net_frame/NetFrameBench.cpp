@@ -179,9 +179,10 @@ void SendOne(const M& message) {
 
 // Receive path: the socket's buffer to the message object, with the registry at hand as the client
 // has it.
-void ReceiveOne(ReceivedBuffers& received, const CProtocolMethodManager& registry) {
+void ReceiveOne(ReceivedBuffers& received, const CProtocolMethodManager& registry,
+                std::span<const std::uint8_t> key) {
     const CMessage frame(received.Next());
-    benchmark::DoNotOptimize(frame.ToProtocolData(registry, BenchKey()));
+    benchmark::DoNotOptimize(frame.ToProtocolData(registry, key));
 }
 
 template <class M>
@@ -198,13 +199,14 @@ void ReceiveFrame(benchmark::State& state) {
     // hand memory back to the system, a cost the socket's one buffer at a time never has.
     ReceivedBuffers received(WireOf(BlobOf<M>(state.range(0))), state.range(0) <= 1024 ? 32 : 1);
     const CProtocolMethodManager& registry = *bench_protocol::InitializeBenchRegistry();
+    const std::span<const std::uint8_t> key = BenchKey();
     for (auto _ : state) {
         if (received.UsedUp()) {
             state.PauseTiming();
             received.Refill();
             state.ResumeTiming();
         }
-        ReceiveOne(received, registry);
+        ReceiveOne(received, registry, key);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
@@ -324,7 +326,8 @@ Operation MakeOperation(const std::string& name, std::size_t size, int batch) {
             WireOf(BlobOf<decltype(message)>(static_cast<std::int64_t>(size))),
             static_cast<std::size_t>(batch));
         const CProtocolMethodManager* registry = bench_protocol::InitializeBenchRegistry().get();
-        return Operation{[received, registry] { ReceiveOne(*received, *registry); },
+        const std::span<const std::uint8_t> key = BenchKey();
+        return Operation{[received, registry, key] { ReceiveOne(*received, *registry, key); },
                          [received] { received->Refill(); }};
     };
     if (name == "SendCompressed") return send(CompressedBlob{});

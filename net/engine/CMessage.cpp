@@ -283,47 +283,20 @@ const CPreparedType* HoldingType(const CProtocolMethodManager& registry, EProtoc
     return type != nullptr && type->CreatorWithRoom() != nullptr ? type : nullptr;
 }
 
-}  // namespace
-
-std::unique_ptr<IProtocolData> CMessage::ToProtocolData(const CProtocolMethodManager& registry,
-                                                        std::span<const std::uint8_t> sharedKey) const {
-    const std::span<const std::uint8_t> data = DataBytes();
-    if (data.empty()) return nullptr;
-    const bool isProtoBuf = m_Header.IsExistOption(EOption::ProtoBuf);
-    const bool encrypted = m_Header.IsExistOption(EOption::Encrypt);
-    const bool compressed = m_Header.IsExistOption(EOption::Compress);
-    if (encrypted && sharedKey.empty())
-        throw std::runtime_error("Failed Message to ProtocolData - Invalid SecretKey");
-    if (!isProtoBuf) {
-        if (const CPreparedType* type = HoldingType(registry, m_Header.ProtocolID))
-            return ToHoldingObject(type, sharedKey);
-    }
-    // A plain frame decodes from its own bytes, without a copy.
-    if (!encrypted && !compressed)
-        return CBinaryConverter::Deserialize(data, registry, m_Header.ProtocolID, isProtoBuf);
-    // Decrypted and decompressed into the thread's buffers; the decoded object copies what it keeps.
-    ThreadBuffers& buffers = Buffers();
-    std::span<const std::uint8_t> plain = data;
-    if (encrypted) plain = CEncryptor::Decrypt(sharedKey, plain, buffers.Decrypted);
-    if (compressed) plain = CCompressor::Decompress(plain, buffers.Decompressed);
-    std::unique_ptr<IProtocolData> result =
-        CBinaryConverter::Deserialize(plain, registry, m_Header.ProtocolID, isProtoBuf);
-    LetGoIfLarge(buffers.Decrypted);
-    LetGoIfLarge(buffers.Decompressed);
-    return result;
-}
-
-std::unique_ptr<IProtocolData> CMessage::ToHoldingObject(const CPreparedType* type,
-                                                         std::span<const std::uint8_t> sharedKey) const {
-    const std::span<const std::uint8_t> data = DataBytes();
-    const bool encrypted = m_Header.IsExistOption(EOption::Encrypt);
-    const bool compressed = m_Header.IsExistOption(EOption::Compress);
+// The message object of a frame with data whose handler's type keeps it: decrypted and decompressed
+// straight into the object's own storage, which its byte lists refer to.
+std::unique_ptr<IProtocolData> ToHoldingObject(const CPreparedType* type, std::span<const std::uint8_t> data,
+                                               bool encrypted, bool compressed,
+                                               std::span<const std::uint8_t> sharedKey) {
     // The last step writes straight into the object's storage: the decompression, else the
     // decryption, else a copy of the frame's data. Only a frame both encrypted and compressed goes
     // through the thread's buffer on the way.
-    ThreadBuffers& buffers = Buffers();
+    ThreadBuffers* buffers = nullptr;
     std::span<const std::uint8_t> source = data;
-    if (encrypted && compressed) source = CEncryptor::Decrypt(sharedKey, data, buffers.Decrypted);
+    if (encrypted && compressed) {
+        buffers = &Buffers();
+        source = CEncryptor::Decrypt(sharedKey, data, buffers->Decrypted);
+    }
     CCompressor::CBlock block;
     std::size_t room = data.size();
     if (compressed) {
@@ -342,8 +315,38 @@ std::unique_ptr<IProtocolData> CMessage::ToHoldingObject(const CPreparedType* ty
         length = CEncryptor::DecryptInto(sharedKey, data, into);
     else
         std::memcpy(storage, data.data(), data.size());
-    LetGoIfLarge(buffers.Decrypted);
+    if (buffers != nullptr) LetGoIfLarge(buffers->Decrypted);
     return CBinaryConverter::DeserializeHeld(std::move(object), into.first(length), type);
+}
+
+}  // namespace
+
+std::unique_ptr<IProtocolData> CMessage::ToProtocolData(const CProtocolMethodManager& registry,
+                                                        std::span<const std::uint8_t> sharedKey) const {
+    const std::span<const std::uint8_t> data = DataBytes();
+    if (data.empty()) return nullptr;
+    const bool isProtoBuf = m_Header.IsExistOption(EOption::ProtoBuf);
+    const bool encrypted = m_Header.IsExistOption(EOption::Encrypt);
+    const bool compressed = m_Header.IsExistOption(EOption::Compress);
+    if (encrypted && sharedKey.empty())
+        throw std::runtime_error("Failed Message to ProtocolData - Invalid SecretKey");
+    if (!isProtoBuf) {
+        if (const CPreparedType* type = HoldingType(registry, m_Header.ProtocolID))
+            return ToHoldingObject(type, data, encrypted, compressed, sharedKey);
+    }
+    // A plain frame decodes from its own bytes, without a copy.
+    if (!encrypted && !compressed)
+        return CBinaryConverter::Deserialize(data, registry, m_Header.ProtocolID, isProtoBuf);
+    // Decrypted and decompressed into the thread's buffers; the decoded object copies what it keeps.
+    ThreadBuffers& buffers = Buffers();
+    std::span<const std::uint8_t> plain = data;
+    if (encrypted) plain = CEncryptor::Decrypt(sharedKey, plain, buffers.Decrypted);
+    if (compressed) plain = CCompressor::Decompress(plain, buffers.Decompressed);
+    std::unique_ptr<IProtocolData> result =
+        CBinaryConverter::Deserialize(plain, registry, m_Header.ProtocolID, isProtoBuf);
+    LetGoIfLarge(buffers.Decrypted);
+    LetGoIfLarge(buffers.Decompressed);
+    return result;
 }
 
 std::span<const std::uint8_t> CMessage::Wire() const noexcept {
