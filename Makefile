@@ -73,8 +73,13 @@ build-release: deps
 bench: deps
 	cmake --preset release >/dev/null
 	JOBS=$(JOBS) bash scripts/build release
-	@set -e; for b in build/release/bin/bench/*; do \
-	  [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_counters_tabular=true; done
+	@set -e; out=$$(mktemp -d); trap 'rm -rf "$$out"' EXIT; \
+	for b in build/release/bin/bench/*; do \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; \
+	  "$$b" --benchmark_counters_tabular=true > "$$out/run" || { cat "$$out/run"; exit 1; }; cat "$$out/run"; \
+	  grep -E '\(goal|content downloads' "$$out/run" | sed -e 's/^ *//' -e "s|^|$$(basename "$$b"): |" >> "$$out/goals" || true; \
+	done; \
+	echo; echo "== every figure beside its goal"; cat "$$out/goals" 2>/dev/null || true
 
 run: deps
 	cmake --preset release >/dev/null

@@ -147,10 +147,14 @@ void RoomCheck::SetNodeData(Frame& f, QNodeChunk& grid, int32_t column, int32_t 
         const int64_t k0 = std::max<int64_t>(column - ring, 0),
                       k1 = std::min<int64_t>(column + ring, columns - 1);
         for (int64_t j = j0; j <= j1; ++j) {
-            const bool edgeRow = std::abs(j - row) == ring;
-            for (int64_t k = k0; k <= k1; ++k) {
-                if (!edgeRow && std::abs(k - column) != ring) continue;
-                AddRisk(nodes[static_cast<size_t>(j * columns + k)], add);
+            if (std::abs(j - row) == ring) {
+                for (int64_t k = k0; k <= k1; ++k)
+                    AddRisk(nodes[static_cast<size_t>(j * columns + k)], add);
+                continue;
+            }
+            // Between the ring's first and last rows only its two side cells lie on it.
+            for (const int64_t k : {column - ring, column + ring}) {
+                if (k >= k0 && k <= k1) AddRisk(nodes[static_cast<size_t>(j * columns + k)], add);
             }
         }
         if (ring + 1 >= size || int64_t{value} - (ring + 1) * decrease < 0 || ring >= lastUsefulRing) break;

@@ -7,6 +7,7 @@
 #include <lz4.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@
 using VRAX::Engine::NetworkCommon::CCompressor;
 using VRAX::Engine::NetworkCommon::CEncryptor;
 using VRAX::Engine::NetworkCommon::CMessage;
+using VRAX::Engine::NetworkCommon::CProtocolMethodManager;
 
 namespace {
 
@@ -135,8 +137,8 @@ M BlobOf(std::int64_t size) {
 }
 
 // Received frames as the socket hands them over: a buffer of its own for each frame, which the frame
-// takes over. Filling them is the socket's work (the bare caller's bytes are at hand too), so it is
-// done between the timed calls.
+// (or a bare caller) takes over and lets go. Filling them is the socket's work, so it is done between
+// the timed calls.
 class ReceivedBuffers {
 public:
     ReceivedBuffers(std::vector<std::uint8_t> wire, std::size_t count)
@@ -175,10 +177,12 @@ void SendOne(const M& message) {
     benchmark::DoNotOptimize(frame.Wire().data());
 }
 
-// Receive path: the socket's buffer to the message object.
-void ReceiveOne(ReceivedBuffers& received) {
+// Receive path: the socket's buffer to the message object, with the registry at hand as the client
+// has it.
+void ReceiveOne(ReceivedBuffers& received, const CProtocolMethodManager& registry,
+                std::span<const std::uint8_t> key) {
     const CMessage frame(received.Next());
-    benchmark::DoNotOptimize(frame.ToProtocolData(*bench_protocol::InitializeBenchRegistry(), BenchKey()));
+    benchmark::DoNotOptimize(frame.ToProtocolData(registry, key));
 }
 
 template <class M>
@@ -194,13 +198,15 @@ void ReceiveFrame(benchmark::State& state) {
     // As many buffers as the paired runs use per batch: more large ones at once would make their frees
     // hand memory back to the system, a cost the socket's one buffer at a time never has.
     ReceivedBuffers received(WireOf(BlobOf<M>(state.range(0))), state.range(0) <= 1024 ? 32 : 1);
+    const CProtocolMethodManager& registry = *bench_protocol::InitializeBenchRegistry();
+    const std::span<const std::uint8_t> key = BenchKey();
     for (auto _ : state) {
         if (received.UsedUp()) {
             state.PauseTiming();
             received.Refill();
             state.ResumeTiming();
         }
-        ReceiveOne(received);
+        ReceiveOne(received, registry, key);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
@@ -226,32 +232,89 @@ void ReceiveEncrypted(benchmark::State& state) {
 
 // One call of a named operation on `size` bytes, its inputs prepared once: the bare library calls and
 // the engine's paths that the goals compare. A receive also has the untimed step that hands it the
-// next `batch` received buffers.
+// next `batch` received buffers. The bare calls work on the very bytes that the engine's frames carry:
+// they compress and encrypt the encoded message, and decompress and decrypt the data of its frame.
 struct Operation {
     std::function<void()> Call;
     std::function<void()> Prepare = [] {};
 };
 
+// The encoded form of the blob message that the engine's frames carry.
+template <class M>
+std::vector<std::uint8_t> EncodedOf(std::size_t size) {
+    return VRAX::Engine::NetworkCommon::CBinaryConverter::Serialize(
+        BlobOf<M>(static_cast<std::int64_t>(size)));
+}
+
+// The data part of the frame of the blob message, as it travels.
+template <class M>
+std::vector<std::uint8_t> FrameDataOf(std::size_t size) {
+    const std::vector<std::uint8_t> wire = WireOf(BlobOf<M>(static_cast<std::int64_t>(size)));
+    return {wire.begin() + CMessage::FrameOverhead, wire.end()};
+}
+
+// The data part of a frame's wire form.
+std::span<const std::uint8_t> DataOfWire(std::span<const std::uint8_t> wire) {
+    return wire.subspan(CMessage::FrameOverhead);
+}
+
+// The bare LZ4 call on the block of the compressed frame, into a buffer of its declared length.
+int BareDecompressInto(std::span<const std::uint8_t> block, std::vector<std::uint8_t>& out) {
+    return LZ4_decompress_safe(reinterpret_cast<const char*>(block.data() + CCompressor::HeaderSize),
+                               reinterpret_cast<char*>(out.data()),
+                               static_cast<int>(block.size() - CCompressor::HeaderSize),
+                               static_cast<int>(out.size()));
+}
+
+// One bare decryption of the data of each received frame, the cipher text `length` bytes long, as
+// BareCipher makes it.
+std::function<void()> BareCipherOfReceived(const std::shared_ptr<ReceivedBuffers>& received,
+                                           std::size_t length) {
+    static constexpr unsigned char kIv[16] = {};
+    std::shared_ptr<EVP_CIPHER_CTX> context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    EVP_CipherInit_ex(context.get(), EVP_aes_192_cbc(), nullptr, BenchKey().data(), kIv, 0);
+    auto out = std::make_shared<std::vector<std::uint8_t>>(length + 16);
+    return [context, received, out, length] {
+        const std::vector<std::uint8_t> buffer = received->Next();
+        int written = 0;
+        int last = 0;
+        EVP_CipherInit_ex(context.get(), nullptr, nullptr, nullptr, kIv, 0);
+        EVP_CipherUpdate(context.get(), out->data(), &written, buffer.data() + CMessage::FrameOverhead,
+                         static_cast<int>(length));
+        EVP_CipherFinal_ex(context.get(), out->data() + written, &last);
+        benchmark::DoNotOptimize(out->data());
+    };
+}
+
 Operation MakeOperation(const std::string& name, std::size_t size, int batch) {
-    const auto data = std::make_shared<const std::vector<std::uint8_t>>(BenchPayload(size));
-    auto out = std::make_shared<std::vector<std::uint8_t>>(size + 64);
-    if (name == "BareCompress")
+    using bench_protocol::CompressedBlob;
+    using bench_protocol::EncryptedBlob;
+    if (name == "BareCompress") {
+        const auto data = std::make_shared<const std::vector<std::uint8_t>>(EncodedOf<CompressedBlob>(size));
+        auto out = std::make_shared<std::vector<std::uint8_t>>(data->size());
         return {[data, out] {
             benchmark::DoNotOptimize(LZ4_compress_default(
                 reinterpret_cast<const char*>(data->data()), reinterpret_cast<char*>(out->data()),
                 static_cast<int>(data->size()), static_cast<int>(data->size())));
         }};
-    if (name == "BareDecompress") {
-        const auto block = std::make_shared<const std::vector<std::uint8_t>>(CCompressor::Compress(*data));
-        return {[block, out, size] {
-            benchmark::DoNotOptimize(LZ4_decompress_safe(
-                reinterpret_cast<const char*>(block->data() + 8), reinterpret_cast<char*>(out->data()),
-                static_cast<int>(block->size() - 8), static_cast<int>(size)));
-        }};
     }
-    if (name == "BareEncrypt" || name == "BareDecrypt") {
-        const bool encrypt = name == "BareEncrypt";
-        return {BareCipher(encrypt ? *data : CEncryptor::Encrypt(BenchKey(), *data), encrypt)};
+    // The bare receives take the same received buffers as the engine's and let them go as it does:
+    // one LZ4 or cipher call on the frame's data, into a buffer kept from call to call.
+    if (name == "BareDecompress") {
+        auto received = std::make_shared<ReceivedBuffers>(WireOf(BlobOf<CompressedBlob>(size)), batch);
+        auto out = std::make_shared<std::vector<std::uint8_t>>(
+            CCompressor::DecompressedSize(FrameDataOf<CompressedBlob>(size)));
+        return {[received, out] {
+                    const std::vector<std::uint8_t> buffer = received->Next();
+                    benchmark::DoNotOptimize(BareDecompressInto(DataOfWire(buffer), *out));
+                },
+                [received] { received->Refill(); }};
+    }
+    if (name == "BareEncrypt") return {BareCipher(EncodedOf<EncryptedBlob>(size), true)};
+    if (name == "BareDecrypt") {
+        auto received = std::make_shared<ReceivedBuffers>(WireOf(BlobOf<EncryptedBlob>(size)), batch);
+        return {BareCipherOfReceived(received, FrameDataOf<EncryptedBlob>(size).size()),
+                [received] { received->Refill(); }};
     }
     auto send = [size](auto message) {
         auto m =
@@ -262,14 +325,43 @@ Operation MakeOperation(const std::string& name, std::size_t size, int batch) {
         auto received = std::make_shared<ReceivedBuffers>(
             WireOf(BlobOf<decltype(message)>(static_cast<std::int64_t>(size))),
             static_cast<std::size_t>(batch));
-        return Operation{[received] { ReceiveOne(*received); }, [received] { received->Refill(); }};
+        const CProtocolMethodManager* registry = bench_protocol::InitializeBenchRegistry().get();
+        const std::span<const std::uint8_t> key = BenchKey();
+        return Operation{[received, registry, key] { ReceiveOne(*received, *registry, key); },
+                         [received] { received->Refill(); }};
     };
-    if (name == "SendCompressed") return send(bench_protocol::CompressedBlob{});
-    if (name == "SendEncrypted") return send(bench_protocol::EncryptedBlob{});
-    if (name == "ReceiveCompressed") return receive(bench_protocol::CompressedBlob{});
-    if (name == "ReceiveEncrypted") return receive(bench_protocol::EncryptedBlob{});
+    if (name == "SendCompressed") return send(CompressedBlob{});
+    if (name == "SendEncrypted") return send(EncryptedBlob{});
+    if (name == "ReceiveCompressed") return receive(CompressedBlob{});
+    if (name == "ReceiveEncrypted") return receive(EncryptedBlob{});
     std::fprintf(stderr, "bench: no operation %s\n", name.c_str());
     std::exit(1);
+}
+
+// Stops the bench when a paired receive and its bare calls do not give the same bytes: the decoded
+// message's list must be the bare call's output after the encoded message's null flag and count.
+template <class M>
+void CheckSameReceive(std::size_t size, const std::vector<std::uint8_t>& bare) {
+    ReceivedBuffers received(WireOf(BlobOf<M>(static_cast<std::int64_t>(size))), 1);
+    const CMessage frame(received.Next());
+    const auto object = frame.ToProtocolData(*bench_protocol::InitializeBenchRegistry(), BenchKey());
+    const auto* message = dynamic_cast<const M*>(object.get());
+    const std::vector<std::uint8_t> encoded = EncodedOf<M>(size);
+    if (message == nullptr || bare != encoded ||
+        !std::equal(message->Bytes.begin(), message->Bytes.end(), encoded.begin() + 5, encoded.end())) {
+        std::fprintf(stderr, "bench: the receive of %zu bytes and its bare calls differ\n", size);
+        std::exit(1);
+    }
+}
+
+void CheckSameWork(std::size_t size) {
+    const std::vector<std::uint8_t> block = FrameDataOf<bench_protocol::CompressedBlob>(size);
+    std::vector<std::uint8_t> decompressed(CCompressor::DecompressedSize(block));
+    if (BareDecompressInto(block, decompressed) != static_cast<int>(decompressed.size()))
+        decompressed.clear();
+    CheckSameReceive<bench_protocol::CompressedBlob>(size, decompressed);
+    CheckSameReceive<bench_protocol::EncryptedBlob>(
+        size, CEncryptor::Decrypt(BenchKey(), FrameDataOf<bench_protocol::EncryptedBlob>(size)));
 }
 
 // Keeps the paired ratios, to print them with their goals after the table.
@@ -321,6 +413,8 @@ BENCHMARK(EngineDecrypt)->Arg(1024)->Arg(65536);
 
 int main(int argc, char** argv) {
     (void)bench_protocol::InitializeBenchRegistry();
+    for (const std::size_t size : {std::size_t{1024}, std::size_t{65536}})
+        CheckSameWork(size);
     for (const BenchPair& pair : BenchPairs()) {
         for (const std::size_t size : {std::size_t{1024}, std::size_t{65536}}) {
             const int batch = size <= 1024 ? 32 : 1;
@@ -329,7 +423,8 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("Paired/" + pair.Engine + "/" + std::to_string(size)).c_str(),
                                          [bare, engine, batch](benchmark::State& state) {
                                              benchsupport::MeasurePaired(state, batch, "x_bare", bare.Call,
-                                                                         engine.Call, engine.Prepare);
+                                                                         engine.Call, bare.Prepare,
+                                                                         engine.Prepare);
                                          });
         }
     }

@@ -214,7 +214,11 @@ int main(int argc, char** argv) {
                          256, "KiB");
     reporter.PrintAtMost("FrameStateOfSixteenPlayers.copy_x_memcpy", "frame copy over a memcpy of its bytes",
                          1.2, "x");
-    reporter.PrintAtMost("SixteenAgentTick.tick_us", "busiest-phase tick of 16 agents", 30, "us");
+    if (reporter.Counter("SixteenAgentTick.tick_us") > 0) {
+        const std::string busiest =
+            "busiest 16-agent tick (the ticks after " + std::to_string(Match().snapshot->Number()) + ")";
+        reporter.PrintAtMost("SixteenAgentTick.tick_us", busiest.c_str(), 30, "us");
+    }
     reporter.PrintAtMost("EightTickRollback.x_tick", "8-tick rollback with its restore over one tick", 9,
                          "x");
     benchmark::Shutdown();

@@ -47,11 +47,11 @@ namespace benchsupport {
 // load changes from one second to the next, and two figures taken side by side in small turns see the
 // same load where two benchmarks run one after the other do not. The counters `<counter>_base_ns` and
 // `<counter>_ns` hold the two medians per call.
-// `prepareBody` runs, untimed, before each batch of `body`: it hands the body inputs that the body
-// uses up (received buffers that a frame takes over), as the baseline's caller has them at hand.
-template <class Baseline, class Body, class Prepare>
+// `prepareBaseline` and `prepareBody` run, untimed, before each batch of their side: they hand it
+// the inputs that it uses up (received buffers that a frame takes over).
+template <class Baseline, class Body, class PrepareBaseline, class PrepareBody>
 void MeasurePaired(benchmark::State& state, int batch, const std::string& counter, Baseline&& baseline,
-                   Body&& body, Prepare&& prepareBody) {
+                   Body&& body, PrepareBaseline&& prepareBaseline, PrepareBody&& prepareBody) {
     std::vector<double> base, measured;
     auto time = [batch](auto& call) {
         const auto start = std::chrono::steady_clock::now();
@@ -63,12 +63,14 @@ void MeasurePaired(benchmark::State& state, int batch, const std::string& counte
     bool baseFirst = true;
     for (auto _ : state) {
         if (baseFirst) {
+            prepareBaseline();
             base.push_back(time(baseline));
             prepareBody();
             measured.push_back(time(body));
         } else {
             prepareBody();
             measured.push_back(time(body));
+            prepareBaseline();
             base.push_back(time(baseline));
         }
         baseFirst = !baseFirst;
@@ -82,6 +84,15 @@ void MeasurePaired(benchmark::State& state, int batch, const std::string& counte
     state.counters[counter + "_base_ns"] = b;
     state.counters[counter + "_ns"] = m;
     state.counters[counter] = b > 0 ? m / b : 0;
+}
+
+// The same where the baseline has its inputs at hand.
+template <class Baseline, class Body, class Prepare>
+void MeasurePaired(benchmark::State& state, int batch, const std::string& counter, Baseline&& baseline,
+                   Body&& body, Prepare&& prepareBody) {
+    MeasurePaired(
+        state, batch, counter, std::forward<Baseline>(baseline), std::forward<Body>(body), [] {},
+        std::forward<Prepare>(prepareBody));
 }
 
 template <class Baseline, class Body>

@@ -62,29 +62,8 @@ std::vector<std::uint8_t> CCompressor::Compress(std::span<const std::uint8_t> da
 
 namespace {
 
-// A received block's parts, its header checked: the payload, and whether it is an LZ4 block of the
-// given length rather than the stored bytes themselves.
-struct Block {
-    std::span<const std::uint8_t> Payload;
-    std::uint32_t Uncompressed = 0;
-    bool IsLz4 = false;
-};
-
-Block ParseBlock(std::span<const std::uint8_t> data, std::uint32_t maxLength) {
-    if (data.size() < CCompressor::HeaderSize) throw std::runtime_error("inputBuffer size is invalid");
-    const std::uint32_t uncompressed = GetUInt32(data.data());
-    const std::uint32_t stored = GetUInt32(data.data() + 4);
-    const std::span<const std::uint8_t> payload = data.subspan(CCompressor::HeaderSize);
-    if (stored > payload.size())
-        throw std::runtime_error("inputBuffer size is invalid or has been corrupted");
-    if (stored >= uncompressed) return {payload.first(stored), uncompressed, false};
-    if (uncompressed > maxLength || uncompressed > static_cast<std::uint32_t>(LZ4_MAX_INPUT_SIZE))
-        throw std::runtime_error("inputBuffer declares an uncompressed size above the limit");
-    return {payload.first(stored), uncompressed, true};
-}
-
 // Decodes an LZ4 block into `out`, which has room for its declared length.
-void DecodeLz4(const Block& block, std::uint8_t* out) {
+void DecodeLz4(const CCompressor::CBlock& block, std::uint8_t* out) {
     const int decoded =
         LZ4_decompress_safe(reinterpret_cast<const char*>(block.Payload.data()), reinterpret_cast<char*>(out),
                             static_cast<int>(block.Payload.size()), static_cast<int>(block.Uncompressed));
@@ -94,10 +73,23 @@ void DecodeLz4(const Block& block, std::uint8_t* out) {
 
 }  // namespace
 
+CCompressor::CBlock CCompressor::ParseBlock(std::span<const std::uint8_t> data, std::uint32_t maxLength) {
+    if (data.size() < HeaderSize) throw std::runtime_error("inputBuffer size is invalid");
+    const std::uint32_t uncompressed = GetUInt32(data.data());
+    const std::uint32_t stored = GetUInt32(data.data() + 4);
+    const std::span<const std::uint8_t> payload = data.subspan(HeaderSize);
+    if (stored > payload.size())
+        throw std::runtime_error("inputBuffer size is invalid or has been corrupted");
+    if (stored >= uncompressed) return {payload.first(stored), uncompressed, false};
+    if (uncompressed > maxLength || uncompressed > static_cast<std::uint32_t>(LZ4_MAX_INPUT_SIZE))
+        throw std::runtime_error("inputBuffer declares an uncompressed size above the limit");
+    return {payload.first(stored), uncompressed, true};
+}
+
 std::span<const std::uint8_t> CCompressor::Decompress(std::span<const std::uint8_t> data,
                                                       std::vector<std::uint8_t>& out,
                                                       std::uint32_t maxLength) {
-    const Block block = ParseBlock(data, maxLength);
+    const CBlock block = ParseBlock(data, maxLength);
     if (!block.IsLz4) return block.Payload;
     if (out.size() < block.Uncompressed) out.resize(block.Uncompressed);
     DecodeLz4(block, out.data());
@@ -105,14 +97,16 @@ std::span<const std::uint8_t> CCompressor::Decompress(std::span<const std::uint8
 }
 
 std::size_t CCompressor::DecompressedSize(std::span<const std::uint8_t> data, std::uint32_t maxLength) {
-    const Block block = ParseBlock(data, maxLength);
-    return block.IsLz4 ? block.Uncompressed : block.Payload.size();
+    return ParseBlock(data, maxLength).Size();
 }
 
 std::size_t CCompressor::DecompressInto(std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
                                         std::uint32_t maxLength) {
-    const Block block = ParseBlock(data, maxLength);
-    const std::size_t length = block.IsLz4 ? block.Uncompressed : block.Payload.size();
+    return DecompressInto(ParseBlock(data, maxLength), out);
+}
+
+std::size_t CCompressor::DecompressInto(const CBlock& block, std::span<std::uint8_t> out) {
+    const std::size_t length = block.Size();
     if (out.size() < length) throw std::invalid_argument("the buffer has no room for the decompressed data");
     if (block.IsLz4)
         DecodeLz4(block, out.data());

@@ -19,6 +19,18 @@ public:
     // message of at most 255 KiB, so this leaves ample room while refusing a 4 GiB allocation.
     static constexpr std::uint32_t MaxDecompressedLength = 16u * 1024u * 1024u;
 
+    // A received block, its header checked: the payload, and whether it is an LZ4 block of the
+    // declared length rather than the stored bytes themselves. A receiver that sizes its buffer
+    // before decompressing reads the header once through this.
+    struct CBlock {
+        std::span<const std::uint8_t> Payload;
+        std::uint32_t Uncompressed = 0;
+        bool IsLz4 = false;
+
+        // The length that the block decompresses to.
+        [[nodiscard]] std::size_t Size() const noexcept { return IsLz4 ? Uncompressed : Payload.size(); }
+    };
+
     // Compresses in the fast mode; data that does not get shorter is stored raw.
     static std::vector<std::uint8_t> Compress(std::span<const std::uint8_t> data);
     // The same into `out`, which is only ever grown, so that a buffer kept from message to message is
@@ -43,6 +55,13 @@ public:
     // otherwise), so that the result lands in a buffer of the caller's own; the answer is its length.
     static std::size_t DecompressInto(std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
                                       std::uint32_t maxLength = MaxDecompressedLength);
+
+    // The header of `data`, checked as Decompress checks it.
+    static CBlock ParseBlock(std::span<const std::uint8_t> data,
+                             std::uint32_t maxLength = MaxDecompressedLength);
+    // Decompresses a parsed block into `out`, which must hold block.Size() bytes (std::invalid_argument
+    // otherwise); the answer is its length.
+    static std::size_t DecompressInto(const CBlock& block, std::span<std::uint8_t> out);
 };
 
 }  // namespace VRAX::Engine::NetworkCommon

@@ -171,8 +171,12 @@ CMessage::CMessage(std::vector<std::uint8_t>&& data) : m_Data(std::move(data)) {
     m_Header.SequenceNum = Take<std::int64_t>(bytes, offset);
     m_Header.ProtocolID = static_cast<EProtocolID>(Take<std::int32_t>(bytes, offset));
     m_Header.Option = static_cast<EOption>(Take<std::uint8_t>(bytes, offset));
-    // The kept bytes, then a header that says what was read: cut-off fields as 0 and the length of
-    // the data that is there.
+    // A whole frame, the usual case, keeps its bytes as they came: its header says what was read.
+    if (bytes.size() >= FrameOverhead &&
+        Take<std::int32_t>(bytes, offset) == static_cast<std::int64_t>(bytes.size() - FrameOverhead))
+        return;
+    // Else the kept bytes, then a header that says what was read: cut-off fields as 0 and the length
+    // of the data that is there.
     m_Data.resize(std::max(KeptLength(bytes), static_cast<std::size_t>(FrameOverhead)));
     WriteHeader();
 }
@@ -279,6 +283,42 @@ const CPreparedType* HoldingType(const CProtocolMethodManager& registry, EProtoc
     return type != nullptr && type->CreatorWithRoom() != nullptr ? type : nullptr;
 }
 
+// The message object of a frame with data whose handler's type keeps it: decrypted and decompressed
+// straight into the object's own storage, which its byte lists refer to.
+std::unique_ptr<IProtocolData> ToHoldingObject(const CPreparedType* type, std::span<const std::uint8_t> data,
+                                               bool encrypted, bool compressed,
+                                               std::span<const std::uint8_t> sharedKey) {
+    // The last step writes straight into the object's storage: the decompression, else the
+    // decryption, else a copy of the frame's data. Only a frame both encrypted and compressed goes
+    // through the thread's buffer on the way.
+    ThreadBuffers* buffers = nullptr;
+    std::span<const std::uint8_t> source = data;
+    if (encrypted && compressed) {
+        buffers = &Buffers();
+        source = CEncryptor::Decrypt(sharedKey, data, buffers->Decrypted);
+    }
+    CCompressor::CBlock block;
+    std::size_t room = data.size();
+    if (compressed) {
+        block = CCompressor::ParseBlock(source);
+        room = block.Size();
+    } else if (encrypted) {
+        room = CEncryptor::DecryptRoom(data.size());
+    }
+    std::uint8_t* storage = nullptr;
+    std::unique_ptr<IProtocolData> object = type->CreatorWithRoom()(room, storage);
+    const std::span<std::uint8_t> into(storage, room);
+    std::size_t length = data.size();
+    if (compressed)
+        length = CCompressor::DecompressInto(block, into);
+    else if (encrypted)
+        length = CEncryptor::DecryptInto(sharedKey, data, into);
+    else
+        std::memcpy(storage, data.data(), data.size());
+    if (buffers != nullptr) LetGoIfLarge(buffers->Decrypted);
+    return CBinaryConverter::DeserializeHeld(std::move(object), into.first(length), type);
+}
+
 }  // namespace
 
 std::unique_ptr<IProtocolData> CMessage::ToProtocolData(const CProtocolMethodManager& registry,
@@ -292,7 +332,7 @@ std::unique_ptr<IProtocolData> CMessage::ToProtocolData(const CProtocolMethodMan
         throw std::runtime_error("Failed Message to ProtocolData - Invalid SecretKey");
     if (!isProtoBuf) {
         if (const CPreparedType* type = HoldingType(registry, m_Header.ProtocolID))
-            return ToHoldingObject(type, sharedKey);
+            return ToHoldingObject(type, data, encrypted, compressed, sharedKey);
     }
     // A plain frame decodes from its own bytes, without a copy.
     if (!encrypted && !compressed)
@@ -307,36 +347,6 @@ std::unique_ptr<IProtocolData> CMessage::ToProtocolData(const CProtocolMethodMan
     LetGoIfLarge(buffers.Decrypted);
     LetGoIfLarge(buffers.Decompressed);
     return result;
-}
-
-std::unique_ptr<IProtocolData> CMessage::ToHoldingObject(const CPreparedType* type,
-                                                         std::span<const std::uint8_t> sharedKey) const {
-    const std::span<const std::uint8_t> data = DataBytes();
-    const bool encrypted = m_Header.IsExistOption(EOption::Encrypt);
-    const bool compressed = m_Header.IsExistOption(EOption::Compress);
-    // The last step writes straight into the object's storage: the decompression, else the
-    // decryption, else a copy of the frame's data. Only a frame both encrypted and compressed goes
-    // through the thread's buffer on the way.
-    ThreadBuffers& buffers = Buffers();
-    std::span<const std::uint8_t> source = data;
-    if (encrypted && compressed) source = CEncryptor::Decrypt(sharedKey, data, buffers.Decrypted);
-    std::size_t room = data.size();
-    if (compressed)
-        room = CCompressor::DecompressedSize(source);
-    else if (encrypted)
-        room = CEncryptor::DecryptRoom(data.size());
-    std::uint8_t* storage = nullptr;
-    std::unique_ptr<IProtocolData> object = type->CreatorWithRoom()(room, storage);
-    const std::span<std::uint8_t> into(storage, room);
-    std::size_t length = data.size();
-    if (compressed)
-        length = CCompressor::DecompressInto(source, into);
-    else if (encrypted)
-        length = CEncryptor::DecryptInto(sharedKey, data, into);
-    else
-        std::memcpy(storage, data.data(), data.size());
-    LetGoIfLarge(buffers.Decrypted);
-    return CBinaryConverter::DeserializeHeld(std::move(object), into.first(length), type);
 }
 
 std::span<const std::uint8_t> CMessage::Wire() const noexcept {

@@ -118,10 +118,6 @@ private:
     [[nodiscard]] std::span<const std::uint8_t> DataBytes() const noexcept {
         return Wire().subspan(FrameOverhead);
     }
-    // The message object of a frame with data whose handler's type keeps it: decrypted and
-    // decompressed straight into the object's own storage, which its byte lists refer to.
-    [[nodiscard]] std::unique_ptr<IProtocolData> ToHoldingObject(
-        const CPreparedType* type, std::span<const std::uint8_t> sharedKey) const;
     // Writes m_Header and the data length into the first 17 bytes of m_Data, making room for them in
     // a frame that had no wire form yet.
     void WriteHeader();

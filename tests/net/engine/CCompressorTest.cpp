@@ -165,13 +165,23 @@ TEST(CCompressor, DecompressesIntoACallersBufferOfTheAnnouncedSize) {
         EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(size)),
                   data);
         EXPECT_EQ(out.back(), 0xCC);  // nothing written past the result
+        // A header read once and decompressed later gives the same bytes.
+        const CCompressor::CBlock parsed = CCompressor::ParseBlock(block);
+        EXPECT_EQ(parsed.Size(), size);
+        EXPECT_EQ(parsed.IsLz4, data.size() == 3000);
+        std::vector<std::uint8_t> again(size);
+        EXPECT_EQ(CCompressor::DecompressInto(parsed, again), size);
+        EXPECT_EQ(again, data);
         if (size != 0) {
             std::vector<std::uint8_t> tooSmall(size - 1);
             EXPECT_THROW((void)CCompressor::DecompressInto(block, tooSmall), std::invalid_argument);
+            EXPECT_THROW((void)CCompressor::DecompressInto(parsed, tooSmall), std::invalid_argument);
         }
     }
     // The header is checked as Decompress checks it.
     const std::vector<std::uint8_t> huge = {0, 0, 0, 0x10, 1, 0, 0, 0, 0};
     EXPECT_THROW((void)CCompressor::DecompressedSize(huge), std::runtime_error);
     EXPECT_THROW((void)CCompressor::DecompressedSize(std::vector<std::uint8_t>(7)), std::runtime_error);
+    EXPECT_THROW((void)CCompressor::ParseBlock(huge), std::runtime_error);
+    EXPECT_THROW((void)CCompressor::ParseBlock(std::vector<std::uint8_t>(7)), std::runtime_error);
 }
