@@ -9,6 +9,7 @@
 // process, made before any loop starts and put back after the last one ends.
 
 #include <boost/asio/basic_waitable_timer.hpp>
+#include <boost/asio/wait_traits.hpp>
 #include <chrono>
 
 #include "net/engine/NetClock.h"
@@ -25,7 +26,15 @@ struct LoopClock {
     [[nodiscard]] static time_point now() noexcept;
 };
 
-using LoopTimer = boost::asio::basic_waitable_timer<LoopClock>;
+/// How long a loop may sleep before its next loop timer is due. A clock moved by hand can pass a due
+/// time at any moment without the loop learning of it, so while the loop clock is driven a loop never
+/// sleeps for a timer and looks at its timers on every pass (every `poll()`).
+struct LoopWaitTraits : boost::asio::wait_traits<LoopClock> {
+    [[nodiscard]] static LoopClock::duration to_wait_duration(const LoopClock::duration& due);
+    [[nodiscard]] static LoopClock::duration to_wait_duration(const LoopClock::time_point& due);
+};
+
+using LoopTimer = boost::asio::basic_waitable_timer<LoopClock, LoopWaitTraits>;
 
 /// Makes every loop timer read `clock` (null: the steady clock again). The caller keeps it alive
 /// until it is put back, and runs every loop of the process from one thread meanwhile.
