@@ -26,9 +26,10 @@ struct LoopClock {
     [[nodiscard]] static time_point now() noexcept;
 };
 
-/// How long a loop may sleep before its next loop timer is due. A clock moved by hand can pass a due
-/// time at any moment without the loop learning of it, so while the loop clock is driven a loop never
-/// sleeps for a timer and looks at its timers on every pass (every `poll()`).
+/// How long a loop may sleep before its next loop timer is due. The reactor looks at its timers only
+/// when its own real-time wake-up says one is due, and a clock moved by hand can pass a due time at
+/// any moment; so while the loop clock is driven that wake-up is always due, and every pass of a
+/// loop (every `poll()`) looks at its timers. A driven loop is polled, never left to `run()`.
 struct LoopWaitTraits : boost::asio::wait_traits<LoopClock> {
     [[nodiscard]] static LoopClock::duration to_wait_duration(const LoopClock::duration& due);
     [[nodiscard]] static LoopClock::duration to_wait_duration(const LoopClock::time_point& due);
