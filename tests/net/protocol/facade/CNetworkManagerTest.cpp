@@ -21,6 +21,7 @@
 
 #include "net/engine/C2SSystemProtocolData.h"
 #include "net/engine/CProtocolMethodManager.h"
+#include "net/engine/LoopClock.h"
 #include "tests/support/ScriptedGameServer.h"
 
 namespace {
@@ -261,6 +262,50 @@ TEST_F(NetworkManagerTest, ALoginOverASocketOnTheCallersLoopStartsNoThread) {
     EXPECT_EQ(threadCount(), threads) << "the client started a thread";
     EXPECT_EQ(client->Log,
               (std::vector<std::string>{"join", "LoginAck(0)", "NotifyMoneyInfo(0)", "NotifyProfileInfo"}));
+    EXPECT_TRUE(client->ExceptionTexts().empty());
+    client.reset();
+    loop.poll();
+}
+
+TEST_F(NetworkManagerTest, ThePingTimerOfASocketOnTheCallersLoopFiresWhenTheDrivenClockPassesIt) {
+    // The loop's timers read the test's clock; the server keeps its own threads on the same clock.
+    struct DrivenLoopClock {
+        explicit DrivenLoopClock(const CManualNetClock& clock) {
+            VRAX::Engine::NetworkCommon::DriveLoopClock(&clock);
+        }
+        ~DrivenLoopClock() { VRAX::Engine::NetworkCommon::DriveLoopClock(nullptr); }
+        DrivenLoopClock(const DrivenLoopClock&) = delete;
+        DrivenLoopClock& operator=(const DrivenLoopClock&) = delete;
+    };
+    auto server = MakeServer();
+    boost::asio::io_context loop;
+    auto work = boost::asio::make_work_guard(loop);
+    const DrivenLoopClock driven(Clock);
+    auto client = std::make_unique<Client>(Clock, &loop);
+    const auto frames = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            loop.poll();
+            client->Facade.Update();
+        }
+        return done();
+    };
+    client->Facade.Connect(server->Url());
+    ASSERT_TRUE(frames([&] { return client->Logged("NotifyProfileInfo"); }))
+        << "no login on " << server->Url();
+    const auto& net = client->Facade.NetClient();
+    ASSERT_EQ(net.PingIntervalSec(), 3);
+    const auto before = net.LastSendPingTime();
+
+    Clock.Advance(2999ms);
+    for (int round = 0; round < 1000; ++round) {
+        loop.poll();
+        client->Facade.Update();
+    }
+    EXPECT_EQ(net.LastSendPingTime(), before) << "a ping before its interval";
+    Clock.Advance(1ms);
+    loop.poll();
+    EXPECT_EQ(net.LastSendPingTime(), Clock.UtcNow()) << "no ping when the clock passed its interval";
     EXPECT_TRUE(client->ExceptionTexts().empty());
     client.reset();
     loop.poll();
