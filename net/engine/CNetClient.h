@@ -7,7 +7,8 @@
 // thread; the callbacks do no more than ask for state changes, queue what arrived and answer pongs. The
 // main thread's Update, once a frame, applies the state changes, sends, delivers and checks deadlines.
 // All handlers except ExceptionHandler run there, inside Update, holding no lock. Every write reaches
-// the socket through its single write queue.
+// the socket through its single write queue. With a socket on the caller's I/O loop (the settings'
+// Loop) there is no socket thread: the loop and Update run on the caller's thread.
 //
 // Where the connection rules leave room for harm, this client
 // - keeps a requested Rejected, Closing or Closed from being overwritten by a later loss, so a

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <variant>
 
+#include "net/engine/LoopClock.h"
 #include "net/engine/NetClock.h"
 
 namespace VRAX::Engine::NetworkCommon {
@@ -93,18 +95,23 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
         : Address(std::move(address)),
           Settings(std::move(settings)),
           Callbacks(std::move(callbacks)),
-          Work(asio::make_work_guard(Io)),
-          Resolver(Io) {}
+          OwnIo(Settings.Loop != nullptr ? nullptr : std::make_unique<asio::io_context>()),
+          Io(Settings.Loop != nullptr ? *Settings.Loop : *OwnIo),
+          Resolver(Io) {
+        if (OwnIo) Work.emplace(asio::make_work_guard(Io));
+    }
 
     CWebSocketAddress Address;
     CWebSocketSettings Settings;
     CCallbacks Callbacks;
-    asio::io_context Io;
-    asio::executor_work_guard<asio::io_context::executor_type> Work;
+    // The socket thread's loop; none on the caller's loop.
+    std::unique_ptr<asio::io_context> OwnIo;
+    asio::io_context& Io;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> Work;
     tcp::resolver Resolver;
     std::optional<asio::ssl::context> Tls;
     std::variant<std::monostate, std::unique_ptr<PlainStream>, std::unique_ptr<SecureStream>> Stream;
-    std::optional<asio::steady_timer> ConnectTimer;
+    std::optional<LoopTimer> ConnectTimer;
     // The message being read, handed over whole once it is in, and the reads' view of it.
     std::vector<std::uint8_t> ReadBytes;
     std::optional<asio::dynamic_vector_buffer<std::uint8_t, std::allocator<std::uint8_t>>> ReadTarget;
@@ -118,15 +125,19 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
     bool Ended = false;  // socket thread only
     std::atomic<bool> IsOpen{false};
     std::thread Thread;
+    bool Started = false;  // on the caller's loop, instead of the thread
 
-    // Held while a callback runs; Dispose takes it to know that none runs and none will.
-    std::mutex CallbackLock;
+    // Held while a callback runs; Dispose takes it to know that none runs and none will. A callback
+    // on the caller's loop may dispose the socket, on the same thread.
+    std::recursive_mutex CallbackLock;
     bool Disposed = false;
+
+    [[nodiscard]] bool OnCallersLoop() const noexcept { return !OwnIo; }
 
     // The owner's periodic work. Socket thread only; a slot's generation changes whenever it is
     // started again or stopped, so a wait of a replaced timer ends without a call.
     struct CTimer {
-        std::optional<asio::steady_timer> Timer;
+        std::optional<LoopTimer> Timer;
         std::uint64_t Generation = 0;
         const INetClock* Clock = nullptr;
         DateTime Next{};
@@ -157,13 +168,27 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
         timer.Callback = nullptr;
     }
 
-    // Waits in real time for as long as the timer's clock allows (a test clock that only moves when
-    // told is looked at again every few milliseconds), then calls and schedules the next tick.
+    // Waits until the timer's clock reaches the due time, then calls and schedules the next tick. On
+    // the caller's loop the wait is on the loop clock, which reads that clock when it drives the
+    // loop; a socket thread waits in real time for as long as the clock allows (a test clock that
+    // only moves when told is looked at again every few milliseconds).
     void WaitForTimer(std::size_t slot, std::uint64_t generation) {
         CTimer& timer = Timers[slot];
         if (TimersStopped || timer.Generation != generation) return;
-        const std::chrono::nanoseconds wait = timer.Clock->RealDelayUntil(timer.Next);
-        if (wait > std::chrono::nanoseconds(0)) {
+        if (OnCallersLoop()) {
+            const DateTime now = timer.Clock->UtcNow();
+            if (now < timer.Next) {
+                timer.Timer->expires_at(LoopClock::now() +
+                                        std::chrono::duration_cast<LoopClock::duration>(
+                                            std::chrono::nanoseconds(timer.Next.Ticks - now.Ticks) * 100));
+                timer.Timer->async_wait(
+                    [self = shared_from_this(), slot, generation](const beast::error_code& error) {
+                        if (!error) self->WaitForTimer(slot, generation);
+                    });
+                return;
+            }
+        } else if (const std::chrono::nanoseconds wait = timer.Clock->RealDelayUntil(timer.Next);
+                   wait > std::chrono::nanoseconds(0)) {
             timer.Timer->expires_after(
                 std::min<std::chrono::nanoseconds>(wait, std::chrono::milliseconds(50)));
             timer.Timer->async_wait(
@@ -193,6 +218,16 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
         TimersStopped = true;
         for (std::size_t slot = 0; slot < TimerSlots; ++slot)
             StopTimer(slot);
+    }
+
+    // Ends everything the socket waits on, so that its loop has no more work of the socket's.
+    void Stop() {
+        Ended = true;
+        Resolver.cancel();
+        if (ConnectTimer) ConnectTimer->cancel();
+        CloseSocket();
+        StopTimers();
+        Work.reset();
     }
 
     template <class F>
@@ -235,7 +270,11 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
         ws.auto_fragment(false);
         ws.read_message_max(Settings.ReadMessageMax);
         websocket::stream_base::timeout timeout{};
-        timeout.handshake_timeout = Settings.ConnectTimeout;
+        // The handshake's own timer reads the steady clock; on the caller's loop the connect timer,
+        // which covers the whole set-up, is the only one.
+        timeout.handshake_timeout = OnCallersLoop()
+                                        ? websocket::stream_base::none()
+                                        : websocket::stream_base::duration(Settings.ConnectTimeout);
         timeout.idle_timeout = websocket::stream_base::none();
         timeout.keep_alive_pings = false;  // the client pings by itself
         ws.set_option(timeout);
@@ -263,6 +302,10 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
         } else {
             Stream = std::make_unique<PlainStream>(Io);
         }
+        // An address needs no lookup (nor the lookup's thread).
+        beast::error_code notLiteral;
+        const asio::ip::address literal = asio::ip::make_address(Address.Host, notLiteral);
+        if (!notLiteral) return Connect(std::array<tcp::endpoint, 1>{tcp::endpoint(literal, Address.Port)});
         Resolver.async_resolve(Address.Host, std::to_string(Address.Port),
                                [self = shared_from_this()](const beast::error_code& error,
                                                            const tcp::resolver::results_type& results) {
@@ -272,12 +315,13 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
                                });
     }
 
-    void Connect(const tcp::resolver::results_type& results) {
+    template <class Endpoints>
+    void Connect(const Endpoints& endpoints) {
         std::visit(
             [&](auto& stream) {
                 if constexpr (!std::is_same_v<std::decay_t<decltype(stream)>, std::monostate>) {
                     beast::get_lowest_layer(*stream).async_connect(
-                        results,
+                        endpoints,
                         [self = shared_from_this()](const beast::error_code& error, const tcp::endpoint&) {
                             if (self->Ended) return;
                             if (error) return self->Fail("connect", error);
@@ -323,6 +367,7 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
         Notify([&] {
             if (Callbacks.Opened) Callbacks.Opened();
         });
+        if (Ended) return;
         Read();
         WriteNext();
     }
@@ -351,7 +396,7 @@ struct CWebSocket::CImpl : std::enable_shared_from_this<CWebSocket::CImpl> {
                               self->Notify([&] {
                                   if (self->Callbacks.Data) self->Callbacks.Data(std::move(message));
                               });
-                              self->Read();
+                              if (!self->Ended) self->Read();
                           });
         });
     }
@@ -381,6 +426,14 @@ CWebSocket::~CWebSocket() {
 }
 
 void CWebSocket::Open() {
+    if (m_Impl->OnCallersLoop()) {
+        if (m_Impl->Started || m_Impl->Disposed) return;
+        m_Impl->Started = true;
+        asio::post(m_Impl->Io, [impl = m_Impl] {
+            if (!impl->Ended) impl->Start();
+        });
+        return;
+    }
     if (m_Impl->Thread.joinable()) return;
     asio::post(m_Impl->Io, [impl = m_Impl] { impl->Start(); });
     m_Impl->Thread = std::thread([impl = m_Impl] { impl->Io.run(); });
@@ -410,14 +463,12 @@ void CWebSocket::Dispose() {
         m_Impl->Disposed = true;
     }
     m_Impl->IsOpen = false;
-    asio::post(m_Impl->Io, [impl = m_Impl] {
-        impl->Ended = true;
-        impl->Resolver.cancel();
-        if (impl->ConnectTimer) impl->ConnectTimer->cancel();
-        impl->CloseSocket();
-        impl->StopTimers();
-        impl->Work.reset();
-    });
+    if (m_Impl->OnCallersLoop()) {
+        // On the loop's thread: the cancelled waits end in the caller's loop, holding what they use.
+        m_Impl->Stop();
+        return;
+    }
+    asio::post(m_Impl->Io, [impl = m_Impl] { impl->Stop(); });
     if (m_Impl->Thread.joinable()) {
         if (m_Impl->Thread.get_id() == std::this_thread::get_id())
             m_Impl->Thread.detach();

@@ -1,14 +1,16 @@
 #pragma once
-// One WebSocket connection of the client (ws:// or wss://) on a socket thread of its own. Callbacks
-// run on that thread. Writes from any thread go through one queue and leave one at a time, in call
-// order. For wss:// the server's certificate is checked against the system store, or against the
-// CA file or PEM text of the settings, and its name against the host.
+// One WebSocket connection of the client (ws:// or wss://) on a socket thread of its own, or on an I/O
+// loop that the caller runs from a thread of its own (CWebSocketSettings::Loop). Callbacks run on the
+// socket thread, or inside the caller's loop. Writes from any thread go through one queue and leave one at a
+// time, in call order. For wss:// the server's certificate is checked against the system store, or against
+// the CA file or PEM text of the settings, and its name against the host.
 //
 // A socket is used once: Open starts the connection (resolve, TCP, TLS, WebSocket handshake, all
 // within the connect time-out); Dispose ends it. No callback runs after Dispose returns.
 //
 // The socket's owner also runs its periodic work (pings, receipt confirmations) on the socket thread,
-// through the socket's timers, so that a connection has exactly one thread of its own.
+// through the socket's timers, so that a connection has exactly one thread of its own (none on the
+// caller's loop).
 
 #include <chrono>
 #include <cstdint>
@@ -18,6 +20,10 @@
 #include <span>
 #include <string>
 #include <vector>
+
+namespace boost::asio {
+class io_context;
+}  // namespace boost::asio
 
 namespace VRAX::Engine::NetworkCommon {
 
@@ -32,6 +38,12 @@ struct CWebSocketSettings {
     std::chrono::milliseconds ConnectTimeout{10'000};
     /// The largest message accepted from the server.
     std::size_t ReadMessageMax = std::size_t{1} << 20;
+    /// The I/O loop to run on, instead of a socket thread: the caller runs it (`poll()` or `run()`)
+    /// from one thread, from which it also opens and disposes the socket, and keeps it alive for as
+    /// long as the socket's handlers may be in it. The socket's timers are then due when their clock
+    /// says, which for a clock that only moves by hand needs that clock to drive the loop clock
+    /// (DriveLoopClock); every time-out of the connection is a loop timer.
+    boost::asio::io_context* Loop = nullptr;
 };
 
 /// The parts of a ws:// or wss:// address.
@@ -67,14 +79,15 @@ public:
     /// to it until they are written, so that kept bytes (a frame that may be resent) go out without a
     /// copy.
     void Send(std::shared_ptr<const void> owner, std::span<const std::uint8_t> message);
-    /// Closes the connection and stops the socket thread and its timers. Not to be called from a
-    /// callback.
+    /// Closes the connection and stops the socket thread and its timers. On a socket thread, not to be
+    /// called from a callback; on the caller's loop, called from the loop's thread, also from a
+    /// callback, and it returns without running the loop.
     void Dispose();
 
     /// Timers of one socket, by slot.
     static constexpr std::size_t TimerSlots = 2;
-    /// Runs `callback` on the socket thread at `due` from now on `clock`, then every `period` (once for
-    /// a period of zero or less); a late call does not make up for the ticks it missed. Starting a slot
+    /// Runs `callback` on the socket thread (or loop) at `due` from now on `clock`, then every `period` (once
+    /// for a period of zero or less); a late call does not make up for the ticks it missed. Starting a slot
     /// again replaces its timer. Works before Open; nothing runs once the socket is disposed. `clock`
     /// must outlive the socket.
     void StartTimer(std::size_t slot, const INetClock& clock, std::chrono::milliseconds due,

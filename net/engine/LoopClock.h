@@ -9,6 +9,7 @@
 // process, made before any loop starts and put back after the last one ends.
 
 #include <boost/asio/basic_waitable_timer.hpp>
+#include <boost/asio/wait_traits.hpp>
 #include <chrono>
 
 #include "net/engine/NetClock.h"
@@ -25,11 +26,13 @@ struct LoopClock {
     [[nodiscard]] static time_point now() noexcept;
 };
 
-/// How long a loop may sleep for a timer. A driven loop is polled, never left to sleep, and its clock
-/// moves by hand: it looks at its timers on every poll instead of waiting on real time for them.
-struct LoopWaitTraits {
-    [[nodiscard]] static LoopClock::duration to_wait_duration(const LoopClock::duration& d);
-    [[nodiscard]] static LoopClock::duration to_wait_duration(const LoopClock::time_point& t);
+/// How long a loop may sleep before its next loop timer is due. The reactor looks at its timers only
+/// when its own real-time wake-up says one is due, and a clock moved by hand can pass a due time at
+/// any moment; so while the loop clock is driven that wake-up is always due, and every pass of a
+/// loop (every `poll()`) looks at its timers. A driven loop is polled, never left to `run()`.
+struct LoopWaitTraits : boost::asio::wait_traits<LoopClock> {
+    [[nodiscard]] static LoopClock::duration to_wait_duration(const LoopClock::duration& due);
+    [[nodiscard]] static LoopClock::duration to_wait_duration(const LoopClock::time_point& due);
 };
 
 using LoopTimer = boost::asio::basic_waitable_timer<LoopClock, LoopWaitTraits>;

@@ -59,7 +59,8 @@ struct CNetworkManagerSettings {
 
     /// The resource-server check: its address ("…/CheckClient.aspx"), pass phrase, trust and time-outs.
     CResourceCheckSettings ResourceCheck;
-    /// The game-server connection: trust for wss://, connect time-out, message cap.
+    /// The game-server connection: trust for wss://, connect time-out, message cap, and the caller's
+    /// I/O loop to run on instead of a socket thread (Socket.Loop, with Clock driving the loop clock).
     VRAX::Engine::NetworkCommon::CWebSocketSettings Socket;
     /// The clock of the engine client; the machine's clock when null. Must outlive the facade.
     const VRAX::Engine::NetworkCommon::INetClock* Clock = nullptr;

@@ -147,7 +147,7 @@ void HttpClient::Pump(int waitMs) {
     auto* multi = static_cast<CURLM*>(m_multi);
     int running = 0;
     curl_multi_perform(multi, &running);
-    if (waitMs > 0 && running > 0) {
+    if (waitMs > 0 && running > 0 && !m_settings.neverWait) {
         curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
         curl_multi_perform(multi, &running);
     }

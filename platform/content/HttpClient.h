@@ -1,6 +1,7 @@
 #pragma once
 // Plain HTTP requests on libcurl's multi interface, driven by Pump() once a frame on the main thread:
-// nothing here starts a thread or blocks longer than the wait Pump is given. http, https and file
+// nothing here starts a thread or blocks longer than the wait Pump is given, nor at all when the
+// settings say never to wait. http, https and file
 // URLs; redirects are not followed. A failure to connect, a time-out or a cut-off body is a
 // connection error; a status of 400 or more is a protocol error; a body over the cap is a data
 // error. Bodies are kept in memory, capped by the settings.
@@ -21,6 +22,9 @@ struct HttpSettings {
     // Extra certificate authorities (PEM file), for local test peers; empty: the system's only.
     std::string caFile;
     std::uint64_t maxBodyBytes = 256ull << 20;
+    // Pump moves the transfers on without ever waiting for network activity, whatever wait it is
+    // given: for a caller that serves the requests from the same thread (a whole match in one test).
+    bool neverWait = false;
 };
 
 enum class HttpResult { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError, Aborted };
@@ -94,8 +98,8 @@ public:
 
     // Starts the request (a request is sent once; sending it again does nothing).
     void Send(const HttpRequestHandle& request);
-    // Moves every transfer on, waiting up to `waitMs` for network activity, and completes the ones
-    // that ended.
+    // Moves every transfer on, waiting up to `waitMs` for network activity (unless the settings say
+    // never to wait), and completes the ones that ended.
     void Pump(int waitMs = 0);
     [[nodiscard]] std::size_t RunningCount() const noexcept { return m_running.size(); }
 

@@ -7,11 +7,13 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <boost/asio.hpp>
 #include <nlohmann/json.hpp>
 
+#include "net/engine/LoopClock.h"
 #include "platform/voice/OpusCodec.h"
 #include "platform/voice/VoiceWire.h"
 
@@ -21,6 +23,8 @@ namespace asio = boost::asio;
 using asio::ip::tcp;
 using asio::ip::udp;
 using nlohmann::json;
+using VRAX::Engine::NetworkCommon::LoopClock;
+using VRAX::Engine::NetworkCommon::LoopTimer;
 
 namespace {
 
@@ -41,57 +45,69 @@ struct Stream {
 
 }  // namespace
 
-class NetworkVoiceService::Impl {
+// The service's state lives as long as a handler of it waits in the loop: on the caller's loop that
+// may be after the service is gone, so every handler holds the state and does nothing once closed.
+class NetworkVoiceService::Impl : public std::enable_shared_from_this<NetworkVoiceService::Impl> {
 public:
     Impl(NetworkVoiceService& owner, NetworkVoiceSettings settings)
         : m_owner(owner),
           m_settings(std::move(settings)),
+          m_ownIo(m_settings.loop != nullptr ? nullptr : std::make_unique<asio::io_context>()),
+          m_io(m_settings.loop != nullptr ? *m_settings.loop : *m_ownIo),
           m_control(m_io),
           m_audio(m_io),
           m_clock(m_io),
-          m_work(asio::make_work_guard(m_io)),
           m_lock(owner.m_lock) {
         if (!m_settings.input) m_settings.input = std::make_unique<SilenceInput>();
         if (!m_settings.output) m_settings.output = std::make_unique<NullOutput>();
-        m_thread = std::thread([this] { m_io.run(); });
+        if (m_ownIo) {
+            m_work.emplace(asio::make_work_guard(m_io));
+            m_thread = std::thread([this] { m_io.run(); });
+        }
     }
 
-    ~Impl() {
-        asio::post(m_io, [this] {
-            boost::system::error_code ignored;
-            m_clock.cancel();
-            m_control.close(ignored);
-            m_audio.close(ignored);
-            m_work.reset();
-            m_io.stop();
-        });
+    // A handler of the service's loop that holds the service's state and does nothing once closed.
+    template <class Handler>
+    auto Guard(Handler handler) {
+        return [self = shared_from_this(), handler = std::move(handler)](auto&&... args) mutable {
+            if (self->m_closed) return;
+            handler(std::forward<decltype(args)>(args)...);
+        };
+    }
+
+    // Ends the connection and the audio clock; no completion or event comes afterwards. The service's
+    // thread ends once the cancelled waits have run out.
+    void Close() {
+        if (!m_ownIo) return CloseNow();
+        asio::post(m_io, [self = shared_from_this()] { self->CloseNow(); });
         m_thread.join();
     }
 
     // --- session ---------------------------------------------------------------------------------
 
     void Connect(VoiceCompletion done) {
-        asio::post(m_io, [this, done = std::move(done)] {
-            if (m_connected) return done(VoiceResult::Ok());
-            boost::system::error_code ec;
-            const auto address = asio::ip::make_address(m_settings.host, ec);
-            if (ec) return done(VoiceResult::Fail("bad voice host " + m_settings.host));
-            m_serverAddress = address;
-            m_control.async_connect(
-                tcp::endpoint(address, m_settings.controlPort),
-                [this, done](boost::system::error_code error) {
-                    if (error) return done(VoiceResult::Fail("voice server unreachable: " + error.message()));
-                    boost::system::error_code ignored;
-                    m_audio.open(udp::v4(), ignored);
-                    m_audio.bind(udp::endpoint(m_serverAddress, 0), ignored);
-                    m_connected = true;
-                    ReadLine();
-                    Receive();
-                    m_next = std::chrono::steady_clock::now() + kFramePeriod;
-                    Tick();
-                    done(VoiceResult::Ok());
-                });
-        });
+        asio::post(m_io, Guard([this, done = std::move(done)] {
+                       if (m_connected) return done(VoiceResult::Ok());
+                       boost::system::error_code ec;
+                       const auto address = asio::ip::make_address(m_settings.host, ec);
+                       if (ec) return done(VoiceResult::Fail("bad voice host " + m_settings.host));
+                       m_serverAddress = address;
+                       m_control.async_connect(tcp::endpoint(address, m_settings.controlPort),
+                                               Guard([this, done](boost::system::error_code error) {
+                                                   if (error)
+                                                       return done(VoiceResult::Fail(
+                                                           "voice server unreachable: " + error.message()));
+                                                   boost::system::error_code ignored;
+                                                   m_audio.open(udp::v4(), ignored);
+                                                   m_audio.bind(udp::endpoint(m_serverAddress, 0), ignored);
+                                                   m_connected = true;
+                                                   ReadLine();
+                                                   Receive();
+                                                   m_next = LoopClock::now() + kFramePeriod;
+                                                   Tick();
+                                                   done(VoiceResult::Ok());
+                                               }));
+                   }));
     }
 
     void Login(const std::string& name, VoiceCompletion done) {
@@ -167,44 +183,54 @@ public:
 private:
     using ReplyHandler = std::function<void(const json&)>;
 
+    void CloseNow() {
+        m_closed = true;
+        boost::system::error_code ignored;
+        m_clock.cancel();
+        m_control.close(ignored);
+        m_audio.close(ignored);
+        m_work.reset();
+    }
+
     // Sends a request on the service's thread; the handler gets the reply, or a refusal when the
     // connection is not there or breaks first.
     void Request(json request, ReplyHandler onReply) {
-        asio::post(m_io, [this, request = std::move(request), onReply = std::move(onReply)]() mutable {
-            if (!m_connected) return onReply(json{{"ok", false}, {"error", "not connected"}});
-            const int id = ++m_nextId;
-            request["id"] = id;
-            m_pending[id] = std::move(onReply);
-            m_outgoing.push_back(request.dump() + "\n");
-            if (m_outgoing.size() == 1) WriteNext();
-        });
+        asio::post(m_io, Guard([this, request = std::move(request), onReply = std::move(onReply)]() mutable {
+                       if (!m_connected) return onReply(json{{"ok", false}, {"error", "not connected"}});
+                       const int id = ++m_nextId;
+                       request["id"] = id;
+                       m_pending[id] = std::move(onReply);
+                       m_outgoing.push_back(request.dump() + "\n");
+                       if (m_outgoing.size() == 1) WriteNext();
+                   }));
     }
 
     void WriteNext() {
         // A write that completes after its connection was dropped must not touch the queue that the drop
         // cleared (or that a new connection refilled).
         asio::async_write(m_control, asio::buffer(m_outgoing.front()),
-                          [this, link = m_link](boost::system::error_code ec, std::size_t) {
+                          Guard([this, link = m_link](boost::system::error_code ec, std::size_t) {
                               if (link != m_link) return;
                               if (ec) return Disconnected();
                               m_outgoing.pop_front();
                               if (!m_outgoing.empty()) WriteNext();
-                          });
+                          }));
     }
 
     void ReadLine() {
-        asio::async_read_until(
-            m_control, m_input, '\n', [this, link = m_link](boost::system::error_code ec, std::size_t n) {
-                if (link != m_link) return;
-                if (ec) return Disconnected();
-                const std::string line(
-                    asio::buffers_begin(m_input.data()),
-                    asio::buffers_begin(m_input.data()) + static_cast<std::ptrdiff_t>(n - 1));
-                m_input.consume(n);
-                const json message = json::parse(line, nullptr, false);
-                if (message.is_object()) OnMessage(message);
-                ReadLine();
-            });
+        if (m_closed) return;
+        asio::async_read_until(m_control, m_input, '\n',
+                               Guard([this, link = m_link](boost::system::error_code ec, std::size_t n) {
+                                   if (link != m_link) return;
+                                   if (ec) return Disconnected();
+                                   const std::string line(asio::buffers_begin(m_input.data()),
+                                                          asio::buffers_begin(m_input.data()) +
+                                                              static_cast<std::ptrdiff_t>(n - 1));
+                                   m_input.consume(n);
+                                   const json message = json::parse(line, nullptr, false);
+                                   if (message.is_object()) OnMessage(message);
+                                   ReadLine();
+                               }));
     }
 
     void Disconnected() {
@@ -292,18 +318,18 @@ private:
     // --- audio -----------------------------------------------------------------------------------
 
     void SendHello() {
-        asio::post(m_io, [this] {
-            std::lock_guard lock(m_lock);
-            if (!m_owner.m_loggedIn) return;
-            const auto hello = wire::EncodeAudio(m_token, 0, {});
-            boost::system::error_code ignored;
-            m_audio.send_to(asio::buffer(hello), m_audioServer, 0, ignored);
-        });
+        asio::post(m_io, Guard([this] {
+                       std::lock_guard lock(m_lock);
+                       if (!m_owner.m_loggedIn) return;
+                       const auto hello = wire::EncodeAudio(m_token, 0, {});
+                       boost::system::error_code ignored;
+                       m_audio.send_to(asio::buffer(hello), m_audioServer, 0, ignored);
+                   }));
     }
 
     void Receive() {
         m_audio.async_receive_from(
-            asio::buffer(m_datagram), m_from, [this](boost::system::error_code ec, std::size_t n) {
+            asio::buffer(m_datagram), m_from, Guard([this](boost::system::error_code ec, std::size_t n) {
                 if (ec == asio::error::operation_aborted || !m_audio.is_open()) return;
                 if (!ec && m_from == m_audioServer) {
                     if (auto packet = wire::DecodeAudio(std::span<const std::uint8_t>(m_datagram.data(), n));
@@ -319,7 +345,7 @@ private:
                     }
                 }
                 Receive();
-            });
+            }));
     }
 
     bool SourceKnown(std::uint32_t source) const {
@@ -337,10 +363,11 @@ private:
     }
 
     void Tick() {
+        if (m_closed) return;
         m_clock.expires_at(m_next);
-        m_clock.async_wait([this](boost::system::error_code ec) {
+        m_clock.async_wait(Guard([this](boost::system::error_code ec) {
             if (ec) return;
-            const auto now = std::chrono::steady_clock::now();
+            const auto now = LoopClock::now();
             m_next += kFramePeriod;
             // After a stall the clock starts again from now instead of catching up in a burst.
             if (now - m_next > 10 * kFramePeriod) m_next = now + kFramePeriod;
@@ -349,7 +376,7 @@ private:
             CaptureAndSend();
             MixAndPlay();
             Tick();
-        });
+        }));
     }
 
     void CaptureAndSend() {
@@ -405,14 +432,17 @@ private:
 
     NetworkVoiceService& m_owner;
     NetworkVoiceSettings m_settings;
-    asio::io_context m_io;
+    // The service's own loop; none on the caller's loop.
+    std::unique_ptr<asio::io_context> m_ownIo;
+    asio::io_context& m_io;
     tcp::socket m_control;
     udp::socket m_audio;
-    asio::steady_timer m_clock;
-    asio::executor_work_guard<asio::io_context::executor_type> m_work;
+    LoopTimer m_clock;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> m_work;
     std::thread m_thread;
 
-    // The service's thread only.
+    // The service's thread (or the caller's loop) only.
+    bool m_closed = false;
     bool m_connected = false;
     asio::ip::address m_serverAddress;
     asio::streambuf m_input{wire::kMaxControlLine + 1};
@@ -421,7 +451,7 @@ private:
     std::uint64_t m_link = 0;
     std::map<int, ReplyHandler> m_pending;
     int m_nextId = 0;
-    std::chrono::steady_clock::time_point m_next;
+    LoopClock::time_point m_next;
     std::array<std::uint8_t, 2048> m_datagram{};
     udp::endpoint m_from;
     OpusFrameEncoder m_encoder;
@@ -436,8 +466,10 @@ private:
 };
 
 NetworkVoiceService::NetworkVoiceService(NetworkVoiceSettings settings)
-    : m_impl(std::make_unique<Impl>(*this, std::move(settings))) {}
-NetworkVoiceService::~NetworkVoiceService() = default;
+    : m_impl(std::make_shared<Impl>(*this, std::move(settings))) {}
+NetworkVoiceService::~NetworkVoiceService() {
+    m_impl->Close();
+}
 
 std::uint64_t NetworkVoiceService::FramesSent() const noexcept {
     return m_impl->m_sent;

@@ -3,7 +3,8 @@
 // session, the channels and the participant events; the audio socket sends the microphone's Opus
 // frames to the channel that is transmitted to and receives the other participants' frames, which
 // are mixed with their local volumes into the playback. One thread of its own runs the sockets and
-// the 20 ms audio clock; completions and events are raised on that thread.
+// the 20 ms audio clock, or the caller's I/O loop does (NetworkVoiceSettings::loop); completions and
+// events are raised on that thread, or inside the caller's loop.
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,10 @@
 
 #include "platform/voice/AudioIo.h"
 #include "platform/voice/VoiceServiceBase.h"
+
+namespace boost::asio {
+class io_context;
+}  // namespace boost::asio
 
 namespace voice {
 
@@ -22,6 +27,11 @@ struct NetworkVoiceSettings {
     std::unique_ptr<IAudioOutput> output;
     /// Frames buffered per speaker before playback; older frames are dropped beyond it.
     std::size_t maxBufferedFrames = 8;
+    /// The I/O loop to run on, instead of a thread of the service's own: the caller runs it from one
+    /// thread, from which it also makes and destroys the service, and keeps it alive for as long as
+    /// the service's handlers may be in it. The audio clock is a loop timer, due on the clock that
+    /// drives the loop clock (DriveLoopClock), or else the steady clock.
+    boost::asio::io_context* loop = nullptr;
 };
 
 class NetworkVoiceService final : public VoiceServiceBase {
@@ -48,7 +58,7 @@ private:
     VoiceResult Allow(DeviceSetting setting, const std::string& call) override;
     void Changed(DeviceSetting setting) override;
 
-    std::unique_ptr<Impl> m_impl;
+    std::shared_ptr<Impl> m_impl;
 };
 
 }  // namespace voice

@@ -1,6 +1,14 @@
 #include "platform/content/HttpClient.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
 
 #include "platform/content/BuiltinResources.h"
 #include "servers/content/CContentHost.h"
@@ -126,4 +134,100 @@ TEST_F(HttpClientTest, FileUrlsAndAbort) {
     scoped->Pump(10);
     EXPECT_EQ(scoped->RunningCount(), 1u);
     scoped.reset();
+}
+
+namespace {
+
+// An HTTP server that the test thread itself serves, one step at a time between pumps: a
+// non-blocking loopback socket that answers every request with one fixed response and closes.
+class HandServedServer {
+public:
+    explicit HandServedServer(std::string body) : m_body(std::move(body)) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_listener, 4) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("cannot listen on loopback");
+        m_port = ntohs(address.sin_port);
+        std::printf("hand-served server listening on %s\n", Url().c_str());
+    }
+    ~HandServedServer() {
+        if (m_connection >= 0) ::close(m_connection);
+        ::close(m_listener);
+    }
+    HandServedServer(const HandServedServer&) = delete;
+    HandServedServer& operator=(const HandServedServer&) = delete;
+
+    [[nodiscard]] std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/item"; }
+
+    // Does one thing that can be done now without waiting: accept, read what came, or answer once the
+    // request is in, so that the client has to make progress between the steps.
+    void Step() {
+        if (m_connection < 0) {
+            m_connection = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK);
+            return;
+        }
+        if (request.find("\r\n\r\n") == std::string::npos) {
+            char buffer[4096];
+            const ssize_t got = ::recv(m_connection, buffer, sizeof buffer, 0);
+            if (got > 0) request.append(buffer, static_cast<std::size_t>(got));
+            return;
+        }
+        const std::string response = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(m_body.size()) +
+                                     "\r\nConnection: close\r\n\r\n" + m_body;
+        ASSERT_EQ(::send(m_connection, response.data(), response.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(response.size()));
+        ::close(m_connection);
+        m_connection = -1;
+        requests.push_back(std::move(request));
+        request.clear();
+    }
+
+    // The requests answered, in order.
+    std::vector<std::string> requests;
+
+private:
+    std::string m_body;
+    std::string request;
+    int m_listener = -1;
+    int m_connection = -1;
+    std::uint16_t m_port = 0;
+};
+
+}  // namespace
+
+TEST(HttpClientNeverWaiting, RequestsServedFromTheSameThreadComplete) {
+    // A pump that waited for network activity would sit out a wait in every request, while the answer
+    // can only come after it returns (40 requests of a wait each outlast the deadline); this
+    // one moves on at once whatever wait it is given.
+    HandServedServer server("hello");
+    HttpSettings settings;
+    settings.neverWait = true;
+    HttpClient client(settings);
+    constexpr std::size_t kRequests = 40;
+    std::vector<std::shared_ptr<HttpRequest>> done;
+    auto request = HttpRequest::Get(server.Url());
+    client.Send(request);
+    ASSERT_TRUE(content_test::RunUntil(
+        [&] {
+            client.Pump(30'000);
+            server.Step();
+            if (!request->IsDone()) return;
+            done.push_back(request);
+            if (done.size() == kRequests) return;
+            request = HttpRequest::Get(server.Url());
+            client.Send(request);
+        },
+        [&] { return done.size() == kRequests; }, 10));
+    ASSERT_EQ(server.requests.size(), kRequests);
+    EXPECT_EQ(server.requests.front().rfind("GET /item HTTP/1.1\r\n", 0), 0u) << server.requests.front();
+    for (const auto& finished : done) {
+        EXPECT_EQ(finished->Result(), HttpResult::Success) << finished->Error();
+        EXPECT_EQ(finished->BodyText(), "hello");
+    }
+    EXPECT_EQ(client.RunningCount(), 0u);
 }

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <array>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,6 +21,7 @@
 
 #include "net/engine/C2SSystemProtocolData.h"
 #include "net/engine/CProtocolMethodManager.h"
+#include "net/engine/LoopClock.h"
 #include "tests/support/ScriptedGameServer.h"
 
 namespace {
@@ -47,7 +51,8 @@ struct UnknownNotice : VRAX::Engine::NetworkCommon::CProtocolDataOf<UnknownNotic
 /// One client as the game flow would drive it: it logs in whenever a connection is joined and writes
 /// down what the facade reports.
 struct Client {
-    explicit Client(const CManualNetClock& clock) : Facade(Settings(clock)) {
+    explicit Client(const CManualNetClock& clock, boost::asio::io_context* loop = nullptr)
+        : Facade(Settings(clock, loop)) {
         Facade.JoinServerHandler = [this] {
             Log.push_back("join");
             C2GSProtocolData::LoginReq login;
@@ -93,9 +98,10 @@ struct Client {
         return registry;
     }
 
-    static CNetworkManagerSettings Settings(const CManualNetClock& clock) {
+    static CNetworkManagerSettings Settings(const CManualNetClock& clock, boost::asio::io_context* loop) {
         CNetworkManagerSettings settings;
         settings.Clock = &clock;
+        settings.Socket.Loop = loop;
         settings.Registry = Registry();
         return settings;
     }
@@ -230,6 +236,79 @@ TEST_F(NetworkManagerTest, ANewAccountLoginStoresTheIdentityAndRaisesEveryNotice
     const std::vector<std::string> expected{"join", "LoginAck(0)", "NotifyMoneyInfo(0)", "NotifyProfileInfo"};
     EXPECT_EQ(client->Log, expected);
     EXPECT_TRUE(client->ExceptionTexts().empty());
+}
+
+TEST_F(NetworkManagerTest, ALoginOverASocketOnTheCallersLoopStartsNoThread) {
+    // The test thread runs the socket's loop and the client's frames; only the server has threads.
+    const auto threadCount = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+        return -1;
+    };
+    auto server = MakeServer();
+    boost::asio::io_context loop;
+    auto work = boost::asio::make_work_guard(loop);
+    auto client = std::make_unique<Client>(Clock, &loop);
+    const int threads = threadCount();
+    client->Facade.Connect(server->Url());
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!client->Logged("NotifyProfileInfo") && std::chrono::steady_clock::now() < end) {
+        loop.poll();
+        client->Facade.Update();
+    }
+    ASSERT_TRUE(client->Logged("NotifyProfileInfo")) << "no login on " << server->Url();
+    EXPECT_EQ(threadCount(), threads) << "the client started a thread";
+    EXPECT_EQ(client->Log,
+              (std::vector<std::string>{"join", "LoginAck(0)", "NotifyMoneyInfo(0)", "NotifyProfileInfo"}));
+    EXPECT_TRUE(client->ExceptionTexts().empty());
+    client.reset();
+    loop.poll();
+}
+
+TEST_F(NetworkManagerTest, ThePingTimerOfASocketOnTheCallersLoopFiresWhenTheDrivenClockPassesIt) {
+    // The loop's timers read the test's clock; the server keeps its own threads on the same clock.
+    struct DrivenLoopClock {
+        explicit DrivenLoopClock(const CManualNetClock& clock) {
+            VRAX::Engine::NetworkCommon::DriveLoopClock(&clock);
+        }
+        ~DrivenLoopClock() { VRAX::Engine::NetworkCommon::DriveLoopClock(nullptr); }
+        DrivenLoopClock(const DrivenLoopClock&) = delete;
+        DrivenLoopClock& operator=(const DrivenLoopClock&) = delete;
+    };
+    auto server = MakeServer();
+    boost::asio::io_context loop;
+    auto work = boost::asio::make_work_guard(loop);
+    const DrivenLoopClock driven(Clock);
+    auto client = std::make_unique<Client>(Clock, &loop);
+    const auto frames = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            loop.poll();
+            client->Facade.Update();
+        }
+        return done();
+    };
+    client->Facade.Connect(server->Url());
+    ASSERT_TRUE(frames([&] { return client->Logged("NotifyProfileInfo"); }))
+        << "no login on " << server->Url();
+    const auto& net = client->Facade.NetClient();
+    ASSERT_EQ(net.PingIntervalSec(), 3);
+    const auto before = net.LastSendPingTime();
+
+    Clock.Advance(2999ms);
+    for (int round = 0; round < 1000; ++round) {
+        loop.poll();
+        client->Facade.Update();
+    }
+    EXPECT_EQ(net.LastSendPingTime(), before) << "a ping before its interval";
+    Clock.Advance(1ms);
+    loop.poll();
+    EXPECT_EQ(net.LastSendPingTime(), Clock.UtcNow()) << "no ping when the clock passed its interval";
+    EXPECT_TRUE(client->ExceptionTexts().empty());
+    client.reset();
+    loop.poll();
 }
 
 TEST_F(NetworkManagerTest, AFailedLoginChangesNoFacadeState) {
