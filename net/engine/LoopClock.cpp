@@ -13,9 +13,11 @@ std::atomic<const INetClock*> g_DrivenBy{nullptr};
 
 LoopClock::time_point LoopClock::now() noexcept {
     if (const INetClock* clock = g_DrivenBy.load(std::memory_order_acquire)) {
-        // Wire ticks are 100 ns each.
+        // Wire ticks are 100 ns each, counted from year 1: counted from 1970 instead, they fit in
+        // the nanoseconds of the steady clock's duration.
+        using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
         return time_point(
-            std::chrono::duration_cast<duration>(std::chrono::nanoseconds(clock->UtcNow().Ticks) * 100));
+            std::chrono::duration_cast<duration>(Ticks(clock->UtcNow().Ticks - DateTime::UnixEpochTicks)));
     }
     return time_point(std::chrono::steady_clock::now().time_since_epoch());
 }

@@ -9,6 +9,7 @@
 // process, made before any loop starts and put back after the last one ends.
 
 #include <boost/asio/basic_waitable_timer.hpp>
+#include <boost/asio/wait_traits.hpp>
 #include <chrono>
 
 #include "net/engine/NetClock.h"
@@ -25,11 +26,25 @@ struct LoopClock {
     [[nodiscard]] static time_point now() noexcept;
 };
 
-using LoopTimer = boost::asio::basic_waitable_timer<LoopClock>;
+[[nodiscard]] bool IsLoopClockDriven() noexcept;
+
+/// How long a loop's reactor may sleep for its next timer. The sleep is in real time, which a
+/// driven clock does not follow, so while the clock is driven it is none: every poll of a loop then
+/// looks at its timers.
+struct LoopWaitTraits {
+    [[nodiscard]] static LoopClock::duration to_wait_duration(const LoopClock::duration& d) {
+        return IsLoopClockDriven() ? LoopClock::duration::zero() : d;
+    }
+    [[nodiscard]] static LoopClock::duration to_wait_duration(const LoopClock::time_point& t) {
+        return IsLoopClockDriven() ? LoopClock::duration::zero()
+                                   : boost::asio::wait_traits<LoopClock>::to_wait_duration(t);
+    }
+};
+
+using LoopTimer = boost::asio::basic_waitable_timer<LoopClock, LoopWaitTraits>;
 
 /// Makes every loop timer read `clock` (null: the steady clock again). The caller keeps it alive
 /// until it is put back, and runs every loop of the process from one thread meanwhile.
 void DriveLoopClock(const INetClock* clock) noexcept;
-[[nodiscard]] bool IsLoopClockDriven() noexcept;
 
 }  // namespace VRAX::Engine::NetworkCommon
