@@ -793,6 +793,10 @@ void CGameServer::Stop() {
     m_Impl->Thread.join();
 }
 
+asio::io_context* CGameServer::Loop() const noexcept {
+    return m_Impl->Settings.Loop;
+}
+
 const NC::CProtocolMethodManager& CGameServer::Registry() const noexcept {
     return *m_Impl->Registry;
 }

@@ -142,6 +142,8 @@ public:
     void Stop();
 
     [[nodiscard]] int Port() const noexcept { return m_Port; }
+    /// The caller's loop the server runs on; null when it runs on a thread of its own.
+    [[nodiscard]] boost::asio::io_context* Loop() const noexcept;
     [[nodiscard]] const VRAX::Engine::NetworkCommon::CProtocolMethodManager& Registry() const noexcept;
     /// "ws://<host>:<port>/" (wss:// with a certificate).
     [[nodiscard]] std::string Url() const;
