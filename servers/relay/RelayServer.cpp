@@ -68,8 +68,6 @@ struct Connection {
     explicit Connection(asio::io_context& io) : Socket(io) {}
 };
 
-}  // namespace
-
 // A handler that does nothing once its owner is gone: what a relay leaves queued on a caller's loop
 // may run after the relay was stopped and destroyed.
 template <class F>
@@ -81,6 +79,8 @@ struct Guarded {
         if (!Life.expired()) Handler(std::forward<A>(args)...);
     }
 };
+
+}  // namespace
 
 class RelayServer::Impl {
 public:
