@@ -78,18 +78,25 @@ TEST_F(DrivenContentHost, ARequestPastItsByteBudgetIsCutOff) {
     EXPECT_EQ(Host->TotalRequests(), 0);
 }
 
-TEST_F(DrivenContentHost, AnUnfinishedRequestEndsAtItsDeadlineOrQuietTimeAndNotBefore) {
+TEST_F(DrivenContentHost, AnUnfinishedRequestOrHandshakeEndsAtItsDeadlineOrQuietTimeAndNotBefore) {
     const struct {
         const char* Name;
+        bool Tls;
+        std::string Sent;
         std::chrono::milliseconds ReadTimeout;
         std::chrono::milliseconds EndsAt;
         int CutOff;  // past the deadline it counts as cut off; silent for the quiet time, it does not
-    } cases[] = {{"deadline", 5000ms, 3000ms, 1}, {"quiet time", 2000ms, 2000ms, 0}};
+    } cases[] = {
+        // The head never ends.
+        {"request deadline", false, "GET " + kPath + " HTTP/1.1\r\n", 5000ms, 3000ms, 1},
+        {"quiet time", false, "GET " + kPath + " HTTP/1.1\r\n", 2000ms, 2000ms, 0},
+        // A client that never says hello over TLS.
+        {"TLS handshake deadline", true, "", 5000ms, 3000ms, 1},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        StartHost(false, c.ReadTimeout);
-        // The head never ends.
-        HttpOnLoop& client = Request("GET " + kPath + " HTTP/1.1\r\n");
+        StartHost(c.Tls, c.ReadTimeout);
+        HttpOnLoop& client = Request(c.Sent);
         Settle();
         EXPECT_TRUE(Advance(c.EndsAt - 1ms, [&] { return client.Closed; })) << "ended early";
         Advance(1ms);
