@@ -78,7 +78,8 @@ void CContentHost::Start() {
             }
             hooks = held;
         }
-        if (hooks.held) {
+        // On a loop the connection layer holds the request back instead.
+        if (hooks.held && !m_Connections->OnLoop()) {
             std::unique_lock lock(m_Mutex);
             m_Released.wait_for(lock, std::chrono::seconds(60),
                                 [this, &path] { return m_Stopping || !m_Hooks[path].held; });
@@ -118,6 +119,10 @@ void CContentHost::Start() {
                     return true;
                 }
                 if (offset >= body->size()) return true;
+                if (stalled && m_Connections->OnLoop()) {
+                    m_Connections->StallAnswer();
+                    return false;
+                }
                 if (stalled) {
                     std::unique_lock lock(m_Mutex);
                     m_Released.wait_for(lock, std::chrono::seconds(60), [this] { return m_Stopping; });
@@ -132,6 +137,15 @@ void CContentHost::Start() {
         throw std::runtime_error("content host: cannot bind " + m_Settings.Host);
     }
     // The socket listens once bound, so connections made before the loop runs wait in its backlog.
+    if (m_Settings.Loop != nullptr) {
+        m_Connections->SetHold([this](const std::string& path) {
+            std::lock_guard lock(m_Mutex);
+            const auto found = m_Hooks.find(path);
+            return !m_Stopping && found != m_Hooks.end() && found->second.held;
+        });
+        m_Connections->ServeOn(*m_Settings.Loop);
+        return;
+    }
     m_Thread = std::thread([this] { m_Connections->Serve(); });
 }
 

@@ -27,6 +27,9 @@ struct CContentHostSettings {
     std::function<std::unique_ptr<httplib::Server>()> MakeTlsServer{};
     // What a request may send, and how slowly, before it is cut off (over TLS, the handshake too).
     CHttpConnectionLimits Limits{};
+    // When set, the host serves on this loop, whose thread the caller runs, and starts no thread of
+    // its own; Start, Stop and the hooks are then called from that thread.
+    boost::asio::io_context* Loop = nullptr;
 };
 
 class CContentHost {
@@ -36,7 +39,8 @@ public:
     CContentHost(const CContentHost&) = delete;
     CContentHost& operator=(const CContentHost&) = delete;
 
-    // Binds and serves on a thread of its own; returns once the port is bound. Throws
+    // Binds and serves on a thread of its own (or on the given loop once it runs); returns once the
+    // port is bound. Throws
     // std::runtime_error when the port cannot be bound.
     void Start();
     // Stops serving; stalled bodies are released first.

@@ -8,8 +8,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/write.hpp>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "net/engine/LoopClock.h"
 
 namespace servers::content {
 
@@ -229,14 +239,14 @@ int CHttpConnections::Listen(const std::string& host, int port) {
     std::string ip;
     int bound = 0;
     AddressOf(m_listenFd, false, ip, bound);
-    m_workers = std::make_unique<httplib::ThreadPool>(m_limits.Workers);
     // The library sends a streamed body only while it sees its listening socket open.
     svr_sock_ = m_listenFd;
     return bound;
 }
 
 void CHttpConnections::Serve() {
-    if (m_listenFd < 0 || m_stopping) return;
+    if (m_listenFd < 0 || m_stopping || m_loop) return;
+    m_workers = std::make_unique<httplib::ThreadPool>(m_limits.Workers);
     m_serving = true;
     while (!m_stopping) {
         pollfd pollers[2] = {{m_listenFd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
@@ -277,6 +287,7 @@ void CHttpConnections::Serve() {
 }
 
 void CHttpConnections::Shutdown() {
+    if (m_loop) return StopLoop();
     if (m_stopping.exchange(true) || m_wake[1] < 0) return;
     const char byte = 1;
     while (::write(m_wake[1], &byte, 1) < 0 && errno == EINTR) {
@@ -311,6 +322,358 @@ void CHttpConnections::ServeConnection(int fd) {
         if (!answered || closed) break;
     }
     if (ssl) SSL_shutdown(ssl.get());
+}
+
+}  // namespace servers::content
+
+// ---- serving on a caller's loop -----------------------------------------------------------------
+
+namespace servers::content {
+
+namespace {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using VRAX::Engine::NetworkCommon::LoopClock;
+using VRAX::Engine::NetworkCommon::LoopTimer;
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+// The length of the first request in `buffered` once all of it is there: its head up to the empty
+// line, and then the body its Content-Length declares, or a chunked body up to its last chunk.
+std::optional<std::size_t> CompleteRequestLength(std::string_view buffered) {
+    const std::size_t headEnd = buffered.find("\r\n\r\n");
+    if (headEnd == std::string_view::npos) return std::nullopt;
+    const std::size_t bodyStart = headEnd + 4;
+    std::size_t bodyLength = 0;
+    bool chunked = false;
+    std::string_view head = buffered.substr(0, headEnd + 2);
+    for (std::size_t at = head.find("\r\n"); at != std::string_view::npos && at + 2 < head.size();) {
+        const std::size_t next = head.find("\r\n", at + 2);
+        const std::string_view line = head.substr(at + 2, next - at - 2);
+        if (StartsWithNoCase(line, "content-length:")) {
+            std::string_view value = line.substr(15);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+                value.remove_prefix(1);
+            bodyLength = 0;
+            for (const char c : value) {
+                if (c < '0' || c > '9') break;
+                // A declared length past any budget stays past it without overflowing.
+                bodyLength =
+                    std::min<std::size_t>(bodyLength * 10 + static_cast<std::size_t>(c - '0'), SIZE_MAX / 20);
+            }
+        } else if (StartsWithNoCase(line, "transfer-encoding:") &&
+                   line.find("chunked") != std::string_view::npos) {
+            chunked = true;
+        }
+        at = next;
+    }
+    if (chunked) {
+        const std::size_t last = buffered.find("0\r\n\r\n", bodyStart);
+        if (last == std::string_view::npos) return std::nullopt;
+        if (last != bodyStart && buffered.substr(last - 2, 2) != "\r\n") return std::nullopt;
+        return last + 5;
+    }
+    // Possibly past what is buffered: the caller waits for the rest.
+    return bodyStart + bodyLength;
+}
+
+// The path of a request (without its query, decoded), for the hold.
+std::string RequestPath(std::string_view request) {
+    const std::size_t start = request.find(' ');
+    if (start == std::string_view::npos) return {};
+    const std::size_t end = request.find_first_of(" ?", start + 1);
+    if (end == std::string_view::npos) return {};
+    return httplib::detail::decode_url(std::string(request.substr(start + 1, end - start - 1)), false);
+}
+
+// One buffered request for the library, and the answer it writes.
+class BufferedStream final : public httplib::Stream {
+public:
+    BufferedStream(std::string_view request, tcp::socket& socket, std::string& out)
+        : m_request(request), m_socket(socket), m_out(out) {}
+    bool is_readable() const override { return m_pos < m_request.size(); }
+    bool is_writable() const override { return true; }
+    ssize_t read(char* ptr, size_t size) override {
+        const std::size_t n = std::min(size, m_request.size() - m_pos);
+        std::memcpy(ptr, m_request.data() + m_pos, n);
+        m_pos += n;
+        return static_cast<ssize_t>(n);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        m_out.append(ptr, size);
+        return static_cast<ssize_t>(size);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        AddressOf(m_socket.native_handle(), true, ip, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        AddressOf(m_socket.native_handle(), false, ip, port);
+    }
+    socket_t socket() const override { return m_socket.native_handle(); }
+
+private:
+    std::string_view m_request;
+    std::size_t m_pos = 0;
+    tcp::socket& m_socket;
+    std::string& m_out;
+};
+
+}  // namespace
+
+struct CHttpConnections::CLoop {
+    CLoop(asio::io_context& loop, int listenFd, SSL_CTX* tls) : Loop(loop), Acceptor(loop) {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length);
+        // The acceptor owns a copy of the descriptor; the original stays with the server.
+        Acceptor.assign(address.ss_family == AF_INET6 ? tcp::v6() : tcp::v4(),
+                        ::fcntl(listenFd, F_DUPFD_CLOEXEC, 0));
+        if (tls) {
+            SSL_CTX_up_ref(tls);
+            Tls.emplace(tls);
+        }
+    }
+    asio::io_context& Loop;
+    tcp::acceptor Acceptor;
+    std::optional<asio::ssl::context> Tls;
+    std::set<std::shared_ptr<CLoopConnection>> Open;
+};
+
+struct CHttpConnections::CLoopConnection : std::enable_shared_from_this<CLoopConnection> {
+    enum class EState { Handshake, Waiting, Reading, Held, Writing, Stalled, Closed };
+
+    CLoopConnection(CHttpConnections& server, tcp::socket socket)
+        : Server(&server), Timer(socket.get_executor()) {
+        if (server.m_loop->Tls)
+            Secure.emplace(std::move(socket), *server.m_loop->Tls);
+        else
+            Plain.emplace(std::move(socket));
+    }
+
+    tcp::socket& Socket() { return Secure ? Secure->next_layer() : *Plain; }
+    const CHttpConnectionLimits& Limits() const { return Server->m_limits; }
+
+    void Begin() {
+        if (!Secure) return WaitForRequest();
+        State = EState::Handshake;
+        Arm(LoopClock::now() + Limits().RequestDeadline);
+        Secure->async_handshake(asio::ssl::stream_base::server,
+                                [self = shared_from_this()](const boost::system::error_code& error) {
+                                    if (self->State != EState::Handshake) return;
+                                    if (error) return self->Close();
+                                    self->WaitForRequest();
+                                });
+    }
+
+    void WaitForRequest() {
+        State = EState::Waiting;
+        Arm(LoopClock::now() + Limits().KeepAliveTimeout);
+        if (!Answer()) Read();
+    }
+
+    void Read() {
+        if (Reading) return;
+        Reading = true;
+        auto done = [self = shared_from_this()](const boost::system::error_code& error, std::size_t n) {
+            self->Reading = false;
+            if (self->State == EState::Closed) return;
+            if (error) return self->Close();
+            self->Received(n);
+        };
+        if (Secure)
+            Secure->async_read_some(asio::buffer(Chunk), std::move(done));
+        else
+            Plain->async_read_some(asio::buffer(Chunk), std::move(done));
+    }
+
+    void Received(std::size_t n) {
+        const auto now = LoopClock::now();
+        if (State == EState::Waiting) {
+            State = EState::Reading;
+            RequestStart = now;
+        }
+        Buffered.append(Chunk.data(), n);
+        LastByte = now;
+        if (State != EState::Reading) return;  // bytes of a later request, kept for it
+        if (!Answer()) {
+            if (Buffered.size() > Limits().MaxRequestBytes) return CutOff();
+            ArmReading();
+            Read();
+        }
+    }
+
+    void ArmReading() {
+        Arm(std::min(RequestStart + Limits().RequestDeadline, LastByte + Limits().ReadTimeout));
+    }
+
+    // Answers the buffered request once it is complete; false while it is not.
+    bool Answer() {
+        const std::optional<std::size_t> length = CompleteRequestLength(Buffered);
+        if (!length || *length > Buffered.size()) {
+            if (length && *length > Limits().MaxRequestBytes) CutOff();
+            return State == EState::Closed;
+        }
+        if (*length > Limits().MaxRequestBytes) {
+            CutOff();
+            return true;
+        }
+        if (State == EState::Waiting) RequestStart = LastByte = LoopClock::now();
+        const std::string_view request(Buffered.data(), *length);
+        if (Server->m_held && !Server->m_stopping && Server->m_held(RequestPath(request))) {
+            State = EState::Held;
+            Arm(LoopClock::now() + std::chrono::milliseconds(1));
+            return true;
+        }
+        --RequestsLeft;
+        bool closed = false;
+        Out.clear();
+        Server->m_stallAnswer = false;
+        BufferedStream stream(request, Socket(), Out);
+        const bool answered =
+            Server->Process(stream, RequestsLeft == 0, closed, Secure ? Secure->native_handle() : nullptr);
+        const bool stall = Server->m_stallAnswer;
+        Server->m_stallAnswer = false;
+        Buffered.erase(0, *length);
+        CloseAfter = !answered || closed || RequestsLeft == 0;
+        Write(stall);
+        return true;
+    }
+
+    void Write(bool stall) {
+        State = EState::Writing;
+        Arm(LoopClock::now() + Limits().WriteTimeout);
+        auto done = [self = shared_from_this(), stall](const boost::system::error_code& error, std::size_t) {
+            if (self->State != EState::Writing) return;
+            if (error) return self->Close();
+            if (stall) {
+                self->State = EState::Stalled;
+                self->Timer.cancel();
+                return;
+            }
+            if (self->CloseAfter) return self->Close();
+            self->WaitForRequest();
+        };
+        if (Secure)
+            asio::async_write(*Secure, asio::buffer(Out), std::move(done));
+        else
+            asio::async_write(*Plain, asio::buffer(Out), std::move(done));
+    }
+
+    void Arm(LoopClock::time_point due) {
+        Timer.expires_at(due);
+        Timer.async_wait([self = shared_from_this()](const boost::system::error_code& error) {
+            if (!error) self->Due();
+        });
+    }
+
+    void Due() {
+        const auto now = LoopClock::now();
+        switch (State) {
+            case EState::Handshake:
+                return CutOff();
+            case EState::Reading:
+                if (now < std::min(RequestStart + Limits().RequestDeadline, LastByte + Limits().ReadTimeout))
+                    return ArmReading();
+                // Past its deadline the request is cut off; silent for the quiet time, the connection
+                // is closed.
+                if (RequestStart + Limits().RequestDeadline <= LastByte + Limits().ReadTimeout)
+                    return CutOff();
+                return Close();
+            case EState::Held:
+                State = EState::Waiting;
+                if (!Answer()) Read();
+                return;
+            case EState::Waiting:
+            case EState::Writing:
+                return Close();
+            case EState::Stalled:
+            case EState::Closed:
+                return;
+        }
+    }
+
+    void CutOff() {
+        ++Server->m_cutOff;
+        Close();
+    }
+
+    void Close() {
+        if (State == EState::Closed) return;
+        State = EState::Closed;
+        Timer.cancel();
+        boost::system::error_code ignored;
+        Socket().shutdown(tcp::socket::shutdown_both, ignored);
+        Socket().close(ignored);
+        Server->m_loop->Open.erase(shared_from_this());
+    }
+
+    CHttpConnections* Server;
+    std::optional<tcp::socket> Plain;
+    std::optional<asio::ssl::stream<tcp::socket>> Secure;
+    LoopTimer Timer;
+    EState State = EState::Waiting;
+    std::array<char, 4096> Chunk{};
+    bool Reading = false;
+    std::string Buffered;
+    std::string Out;
+    LoopClock::time_point RequestStart{};
+    LoopClock::time_point LastByte{};
+    std::size_t RequestsLeft = 0;
+    bool CloseAfter = false;
+};
+
+bool CHttpConnections::Process(httplib::Stream& stream, bool last, bool& closed, void* ssl) {
+    const auto setUp = [ssl](httplib::Request& request) { request.ssl = static_cast<SSL*>(ssl); };
+    return process_request(stream, last, closed, setUp);
+}
+
+void CHttpConnections::ServeOn(asio::io_context& loop) {
+    if (m_listenFd < 0 || m_stopping || m_serving) return;
+    m_loop = std::make_shared<CLoop>(loop, m_listenFd, m_tls);
+    m_serving = true;
+    Accept();
+}
+
+void CHttpConnections::Accept() {
+    // The loop may run this after the server is gone; it holds the loop part only.
+    m_loop->Acceptor.async_accept(
+        [this, loop = std::weak_ptr(m_loop)](const boost::system::error_code& error, tcp::socket socket) {
+            const auto alive = loop.lock();
+            if (!alive || error == asio::error::operation_aborted || m_stopping) return;
+            if (!error) {
+                auto connection = std::make_shared<CLoopConnection>(*this, std::move(socket));
+                connection->RequestsLeft = m_limits.MaxRequestsPerConnection;
+                alive->Open.insert(connection);
+                connection->Begin();
+            }
+            Accept();
+        });
+}
+
+void CHttpConnections::StopLoop() {
+    if (m_stopping.exchange(true)) return;
+    svr_sock_ = INVALID_SOCKET;
+    boost::system::error_code ignored;
+    m_loop->Acceptor.close(ignored);
+    for (const auto& connection : std::set(m_loop->Open))
+        connection->Close();
+    m_serving = false;
+}
+
+void CHttpConnections::SetHold(std::function<bool(const std::string& path)> held) {
+    m_held = std::move(held);
+}
+
+void CHttpConnections::StallAnswer() noexcept {
+    m_stallAnswer = true;
 }
 
 }  // namespace servers::content

@@ -6,6 +6,10 @@
 // client sending endless or huge headers keeps a worker and its memory for as long as it likes. A
 // request (or a handshake) that reads past its byte budget or its deadline is cut off: the
 // connection is closed.
+//
+// It serves either with worker threads (Serve) or on a caller's I/O loop (ServeOn): there each
+// connection is read into a buffer, a request is handed to the library only once it is complete
+// (within the same budget and deadlines, kept on the loop clock), and its answer is written back.
 
 #include <httplib.h>
 #include <openssl/ssl.h>
@@ -13,10 +17,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+
+namespace boost::asio {
+class io_context;
+}
 
 namespace servers::content {
 
@@ -47,14 +56,31 @@ public:
     int Listen(const std::string& host, int port);
     // Accepts and serves until Shutdown; returns at once when not listening.
     void Serve();
-    // Ends Serve, cuts the open connections and waits for their workers.
+    // Accepts and serves on `loop`, whose thread the caller runs, instead of Serve; returns at once.
+    // The caller keeps the loop alive until this is destroyed and calls Shutdown from its thread.
+    void ServeOn(boost::asio::io_context& loop);
+    // Ends Serve, cuts the open connections and waits for their workers (on a loop: closes them).
     void Shutdown();
+    // On a loop, a complete request whose path this holds for waits unanswered until it no longer
+    // does or the server shuts down (a handler there cannot wait, as the loop would wait with it).
+    void SetHold(std::function<bool(const std::string& path)> held);
+    // Called by a content provider on a loop instead of waiting: what the answer has so far is
+    // sent, and the connection then stays open and silent until the server shuts down.
+    void StallAnswer() noexcept;
+    [[nodiscard]] bool OnLoop() const noexcept { return m_loop != nullptr; }
     [[nodiscard]] bool IsServing() const noexcept { return m_serving; }
     // Requests cut off for sending too much or too slowly, since the start.
     [[nodiscard]] int CutOff() const noexcept { return m_cutOff; }
 
 private:
+    struct CLoop;
+    struct CLoopConnection;
+
     void ServeConnection(int fd);
+    void StopLoop();
+    void Accept();
+    // One complete request read by the loop, answered into the stream.
+    bool Process(httplib::Stream& stream, bool last, bool& closed, void* ssl);
 
     CHttpConnectionLimits m_limits;
     SSL_CTX* m_tls = nullptr;
@@ -67,6 +93,9 @@ private:
     bool m_workersDown = false;
     std::mutex m_mutex;
     std::set<int> m_open;  // connections being served
+    std::shared_ptr<CLoop> m_loop;
+    std::function<bool(const std::string&)> m_held;
+    bool m_stallAnswer = false;
 };
 
 }  // namespace servers::content

@@ -1,10 +1,13 @@
 #include "servers/game/CGameLogic.h"
 
+#include <boost/asio/io_context.hpp>
+
 #include <cstdio>
 #include <exception>
 
 #include "net/engine/CBinaryConverter.h"
 #include "net/engine/CPreparedType.h"
+#include "net/engine/LoopClock.h"
 #include "net/protocol/C2GSProtocol.h"
 #include "net/protocol/GameProtocolAssembly.h"
 
@@ -58,6 +61,24 @@ const NC::CProtocolAssembly& CGameLogic::ProtocolAssembly() {
     return assembly;
 }
 
+// The rooms' timer on the server's loop. Its handler may still be queued there after Stop, so it
+// holds this and finds it stopped.
+struct CGameLogic::CLoopTicks : std::enable_shared_from_this<CLoopTicks> {
+    CLoopTicks(boost::asio::io_context& loop, std::chrono::milliseconds period, CGameLogic& logic)
+        : Timer(loop), Period(period), Logic(&logic) {}
+    void Next() {
+        Timer.expires_after(Period);
+        Timer.async_wait([self = shared_from_this()](const boost::system::error_code& error) {
+            if (error || self->Logic == nullptr) return;
+            self->Logic->Tick();
+            self->Next();
+        });
+    }
+    NC::LoopTimer Timer;
+    std::chrono::milliseconds Period;
+    CGameLogic* Logic;
+};
+
 CGameLogic::CGameLogic(CGameWorld& world, CGameServer& server, CGameLogicSettings settings)
     : m_World(world), m_Server(server), m_Settings(std::move(settings)) {
     CGameServer::CHandlers handlers;
@@ -79,14 +100,24 @@ void CGameLogic::Start() {
                 server->Send(peer, message);
             });
     }
-    if (m_Settings.TickInterval.count() > 0)
-        m_Timer = std::make_unique<NC::CNetTimer>(m_World.Clock(), m_Settings.TickInterval,
-                                                  m_Settings.TickInterval, [this] { Tick(); });
+    if (m_Settings.TickInterval.count() <= 0) return;
+    if (boost::asio::io_context* loop = m_Server.Loop()) {
+        m_LoopTicks = std::make_shared<CLoopTicks>(*loop, m_Settings.TickInterval, *this);
+        m_LoopTicks->Next();
+        return;
+    }
+    m_Timer = std::make_unique<NC::CNetTimer>(m_World.Clock(), m_Settings.TickInterval,
+                                              m_Settings.TickInterval, [this] { Tick(); });
 }
 
 void CGameLogic::Stop() {
     if (m_Timer) m_Timer->Dispose();
     m_Timer.reset();
+    if (m_LoopTicks) {
+        m_LoopTicks->Logic = nullptr;
+        m_LoopTicks->Timer.cancel();
+    }
+    m_LoopTicks.reset();
 }
 
 void CGameLogic::SendMatchesTo(const CGameLogic& host) {

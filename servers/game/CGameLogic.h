@@ -5,8 +5,8 @@
 // comes before the login or breaks a rule is answered with its answer and an error code (requests
 // without an answer are dropped); nothing a client sends stops the server.
 //
-// A timer on the world's clock runs the rooms' waits and time-outs; tests on a hand-moved clock may
-// call Tick themselves instead.
+// A timer on the world's clock runs the rooms' waits and time-outs (on the server's loop when the
+// server runs on the caller's); tests on a hand-moved clock may call Tick themselves instead.
 
 #include <chrono>
 #include <cstdint>
@@ -80,6 +80,8 @@ private:
     std::map<EPeerID, std::int64_t> m_Players;
     CGameLogicStats m_Stats;
     std::unique_ptr<VRAX::Engine::NetworkCommon::CNetTimer> m_Timer;
+    struct CLoopTicks;
+    std::shared_ptr<CLoopTicks> m_LoopTicks;
 };
 
 }  // namespace servers::game

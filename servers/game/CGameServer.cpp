@@ -5,7 +5,6 @@
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
@@ -28,6 +27,7 @@
 #include "net/engine/CPData_NotifyMessages.h"
 #include "net/engine/CPreparedType.h"
 #include "net/engine/CProtocolMethodManager.h"
+#include "net/engine/LoopClock.h"
 #include "platform/bytes/Hex.h"
 #include "servers/game/CGameLogic.h"
 
@@ -119,6 +119,9 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
         bool Ended = false;
         std::shared_ptr<CSession> Session;
         asio::ip::address Address;
+        // On a caller's loop the server keeps the socket deadlines itself, on the driving clock.
+        std::int64_t OpenedAt = 0;
+        std::int64_t LastHeardAt = 0;
         std::optional<std::vector<std::uint8_t>> HeldIn;
         std::optional<std::vector<std::uint8_t>> HeldOut;
 
@@ -144,6 +147,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
           Clock(Settings.Clock != nullptr ? *Settings.Clock : NC::INetClock::System()),
           Registry(Settings.Registry ? Settings.Registry
                                      : NC::CProtocolMethodManager::Create(CGameLogic::ProtocolAssembly())),
+          Io(Settings.Loop != nullptr ? *Settings.Loop : OwnIo.emplace()),
           Acceptor(Io),
           AcceptRetry(Io),
           Tick(Io),
@@ -153,15 +157,21 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
     const NC::INetClock& Clock;
     std::shared_ptr<const NC::CProtocolMethodManager> Registry;
     CHandlers Handlers;
-    asio::io_context Io;
+    std::optional<asio::io_context> OwnIo;
+    asio::io_context& Io;
     std::optional<asio::ssl::context> Tls;
     tcp::acceptor Acceptor;
-    asio::steady_timer AcceptRetry;
+    NC::LoopTimer AcceptRetry;
     std::int32_t AcceptRetryMs = 0;  // 0 while accepts succeed
     bool RefusalLogged = false;
-    asio::steady_timer Tick;
+    NC::LoopTimer Tick;
     std::thread Thread;
+    bool Serving = false;
     bool Stopping = false;
+
+    [[nodiscard]] bool OnCallersLoop() const noexcept { return Settings.Loop != nullptr; }
+    // Where an operation runs at once rather than on the server's own thread.
+    [[nodiscard]] bool RunsHere() const noexcept { return OnCallersLoop() || !Thread.joinable(); }
 
     std::map<EPeerID, std::shared_ptr<CSession>> SessionsByPeer;
     std::int32_t NextPeerID = 0;
@@ -296,6 +306,11 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
         timeout.keep_alive_pings = false;
         timeout.handshake_timeout = std::chrono::seconds(std::max(1, Settings.HandshakeTimeoutSec));
         timeout.idle_timeout = std::chrono::seconds(std::max(1, Settings.IdleTimeoutSec));
+        // The stream's own deadlines wait in real time; on a caller's loop the tick keeps them.
+        if (OnCallersLoop())
+            timeout.handshake_timeout = timeout.idle_timeout = websocket::stream_base::none();
+        connection->OpenedAt = NowTicks();
+        connection->LastHeardAt = connection->OpenedAt;
         if (Tls) {
             auto ws = std::make_unique<SecureStream>(std::move(socket), *Tls);
             ws->set_option(timeout);
@@ -323,6 +338,11 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
         connection->WithStream([&](auto& ws) {
             ws.binary(true);
             ws.read_message_max(std::size_t{1} << 20);
+            if (OnCallersLoop())
+                ws.control_callback([self = shared_from_this(), weak = std::weak_ptr(connection)](
+                                        websocket::frame_type, beast::string_view) {
+                    if (auto heard = weak.lock()) heard->LastHeardAt = self->NowTicks();
+                });
             ws.async_accept([self = shared_from_this(), connection](const beast::error_code& error) {
                 if (error) return self->Ended(connection);
                 connection->Open = true;
@@ -336,6 +356,7 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
             ws.async_read(connection->Buffer, [self = shared_from_this(), connection](
                                                   const beast::error_code& error, std::size_t) {
                 if (error) return self->Ended(connection);
+                connection->LastHeardAt = self->NowTicks();
                 const auto data = connection->Buffer.cdata();
                 std::vector<std::uint8_t> bytes(static_cast<const std::uint8_t*>(data.data()),
                                                 static_cast<const std::uint8_t*>(data.data()) + data.size());
@@ -674,6 +695,20 @@ struct CGameServer::CImpl : std::enable_shared_from_this<CGameServer::CImpl> {
         }
         for (EPeerID peer : expired)
             Forget(peer);
+        if (OnCallersLoop()) CloseOverdueSockets(now);
+    }
+
+    // A socket that has not finished its handshakes in time, or has then gone silent for the idle
+    // time, is closed as the stream's own deadlines would close it.
+    void CloseOverdueSockets(std::int64_t now) {
+        const std::int64_t handshake =
+            std::int64_t{std::max(1, Settings.HandshakeTimeoutSec)} * NC::TicksPerSecond;
+        const std::int64_t idle = std::int64_t{std::max(1, Settings.IdleTimeoutSec)} * NC::TicksPerSecond;
+        for (const auto& connection : std::vector(Connections)) {
+            const bool overdue = connection->Open ? now - connection->LastHeardAt > idle
+                                                  : now - connection->OpenedAt > handshake;
+            if (overdue) Ended(connection);
+        }
     }
 
     void Forget(EPeerID peer) {
@@ -716,7 +751,7 @@ CGameServer::~CGameServer() {
 }
 
 void CGameServer::SetHandlers(CHandlers handlers) {
-    if (!m_Impl->Thread.joinable()) {
+    if (m_Impl->RunsHere()) {
         m_Impl->Handlers = std::move(handlers);
         return;
     }
@@ -730,16 +765,23 @@ void CGameServer::SetHandlers(CHandlers handlers) {
 }
 
 void CGameServer::Start() {
-    if (m_Impl->Thread.joinable()) return;
+    if (m_Impl->Serving) return;
     m_Impl->Listen();
     m_Port = m_Impl->Acceptor.local_endpoint().port();
     m_Impl->Accept();
     m_Impl->StartTicking();
-    m_Impl->Thread = std::thread([impl = m_Impl] { impl->Io.run(); });
+    m_Impl->Serving = true;
+    if (!m_Impl->OnCallersLoop()) m_Impl->Thread = std::thread([impl = m_Impl] { impl->Io.run(); });
 }
 
 void CGameServer::Stop() {
-    if (!m_Impl->Thread.joinable()) return;
+    if (!m_Impl->Serving) return;
+    m_Impl->Serving = false;
+    if (m_Impl->OnCallersLoop()) {
+        // The handlers left on the loop hold the server until they have run, and find it stopping.
+        m_Impl->Shutdown();
+        return;
+    }
     std::promise<void> done;
     asio::post(m_Impl->Io, [impl = m_Impl, &done] {
         impl->Shutdown();
@@ -749,6 +791,10 @@ void CGameServer::Stop() {
     // Every operation was cancelled; the thread ends once their handlers have run, which also
     // releases what they hold.
     m_Impl->Thread.join();
+}
+
+asio::io_context* CGameServer::Loop() const noexcept {
+    return m_Impl->Settings.Loop;
 }
 
 const NC::CProtocolMethodManager& CGameServer::Registry() const noexcept {
@@ -819,8 +865,7 @@ void CGameServer::DropSession(EPeerID peer) {
 }
 
 void CGameServer::InjectFrames(const std::vector<std::vector<std::uint8_t>>& frames) {
-    std::promise<void> done;
-    asio::post(m_Impl->Io, [impl = m_Impl, &frames, &done] {
+    auto inject = [impl = m_Impl, &frames] {
         auto connection = std::make_shared<CImpl::CConnection>();
         connection->Server = impl.get();
         connection->Stream = std::make_unique<PlainStream>(impl->Io);  // never opened: writes are dropped
@@ -828,10 +873,15 @@ void CGameServer::InjectFrames(const std::vector<std::vector<std::uint8_t>>& fra
             impl->Take(connection, frame);
         if (connection->Session) impl->Forget(connection->Session->PeerID);
         connection->Ended = true;
+    };
+    if (m_Impl->OnCallersLoop()) return inject();
+    std::promise<void> done;
+    asio::post(m_Impl->Io, [&] {
+        inject();
         done.set_value();
     });
     if (!m_Impl->Thread.joinable()) {
-        // Not started: the frames are handled on the caller's thread.
+        // Not started: the frames are handled on the caller's thread, after what was asked before.
         m_Impl->Io.restart();
         m_Impl->Io.poll();
     }
@@ -839,12 +889,14 @@ void CGameServer::InjectFrames(const std::vector<std::vector<std::uint8_t>>& fra
 }
 
 std::size_t CGameServer::UnconfirmedFrames(EPeerID peer) const {
-    std::promise<std::size_t> count;
-    asio::post(m_Impl->Io, [impl = m_Impl, peer, &count] {
+    auto count = [impl = m_Impl, peer]() -> std::size_t {
         auto session = impl->Find(peer);
-        count.set_value(session ? session->Processor.SendingMessageCount() : 0);
-    });
-    return count.get_future().get();
+        return session ? session->Processor.SendingMessageCount() : 0;
+    };
+    if (m_Impl->RunsHere()) return count();
+    std::promise<std::size_t> answer;
+    asio::post(m_Impl->Io, [&] { answer.set_value(count()); });
+    return answer.get_future().get();
 }
 
 CGameServerStats CGameServer::Stats() const {

@@ -12,8 +12,10 @@
 // back, delays or cuts frames (numbered frames and confirmations, in both directions), withholds
 // pongs or confirmations, delays the handshake answer, sends raw frames and kills sockets.
 //
-// All session state lives on the server's one thread; the public operations may be called from any
-// thread and are carried out on it in call order. Handlers run on it.
+// All session state lives on the server's one thread (its own, or the caller's when it is given a
+// loop to run on); the public operations may be called from any thread and are carried out on it in
+// call order. Handlers run on it. On a caller's loop, the operations that return nothing are carried
+// out when the loop next runs, and the ones that answer read the state at once.
 
 #include <boost/system/error_code.hpp>
 #include <cstdint>
@@ -28,6 +30,10 @@
 #include "net/engine/IProtocolData.h"
 #include "net/engine/NetClock.h"
 #include "net/engine/S2CSystemProtocolData.h"
+
+namespace boost::asio {
+class io_context;
+}
 
 namespace servers::game {
 
@@ -84,6 +90,10 @@ struct CGameServerSettings {
     const VRAX::Engine::NetworkCommon::INetClock* Clock = nullptr;
     /// The server's protocol registry; when null, the one of the game server's module (CGameLogic).
     std::shared_ptr<const VRAX::Engine::NetworkCommon::CProtocolMethodManager> Registry;
+    /// When set, the server runs on this loop and starts no thread: the caller runs the loop and calls
+    /// every operation from one thread, and keeps the loop alive until the server's last handler has
+    /// run or the loop is destroyed. The socket deadlines (handshake, idle) then follow Clock too.
+    boost::asio::io_context* Loop = nullptr;
 };
 
 struct CGameServerStats {
@@ -124,11 +134,16 @@ public:
 
     /// Before Start, or while serving: then the handlers are swapped between two events.
     void SetHandlers(CHandlers handlers);
-    /// Binds and starts serving on a thread of its own; returns once the port is bound.
+    /// Binds and starts serving on a thread of its own (on the given loop: once the caller runs it);
+    /// returns once the port is bound.
     void Start();
+    /// Closes every socket and forgets every session. On the given loop it must be called from the
+    /// loop's thread; what is still queued there for the server does nothing when it runs.
     void Stop();
 
     [[nodiscard]] int Port() const noexcept { return m_Port; }
+    /// The caller's loop the server runs on; null when it runs on a thread of its own.
+    [[nodiscard]] boost::asio::io_context* Loop() const noexcept;
     [[nodiscard]] const VRAX::Engine::NetworkCommon::CProtocolMethodManager& Registry() const noexcept;
     /// "ws://<host>:<port>/" (wss:// with a certificate).
     [[nodiscard]] std::string Url() const;

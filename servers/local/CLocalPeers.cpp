@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "servers/content/CContentHost.h"
@@ -63,7 +64,16 @@ void CLocalPeers::Start() {
         region.DelayMs = m_Settings.RelayDelayMs;
         region.JitterMs = m_Settings.RelayJitterMs;
     }
-    running->Relay = std::make_unique<relay::server::RelayServer>(relayConfig);
+    std::function<std::int64_t()> relayClock;
+    if (const VRAX::Engine::NetworkCommon::INetClock* clock = m_Settings.Clock) {
+        const VRAX::Engine::NetworkCommon::DateTime origin = clock->UtcNow();
+        relayClock = [clock, origin] {
+            return (clock->UtcNow().Ticks - origin.Ticks) /
+                   VRAX::Engine::NetworkCommon::DateTime::TicksPerMillisecond;
+        };
+    }
+    running->Relay =
+        std::make_unique<relay::server::RelayServer>(relayConfig, std::move(relayClock), m_Settings.Loop);
     std::string error;
     if (!running->Relay->Start(error)) throw std::runtime_error("relay: " + error);
 
@@ -71,6 +81,7 @@ void CLocalPeers::Start() {
     worldSettings.ContentDir = m_Settings.DataDir;
     worldSettings.StorePath = m_Settings.StorePath;
     if (m_Settings.StartGold) worldSettings.Lobby.StartGold = *m_Settings.StartGold;
+    worldSettings.Clock = m_Settings.Clock;
     for (const auto& region : running->Relay->Config().Regions)
         worldSettings.Rooms.RelayRegions.push_back(region.Code);
     running->World = std::make_unique<game::CGameWorld>(worldSettings);
@@ -78,6 +89,8 @@ void CLocalPeers::Start() {
         game::CGameServerSettings settings;
         settings.Host = host;
         settings.TimeOutReConnectSec = m_Settings.ReconnectSeconds;
+        settings.Clock = m_Settings.Clock;
+        settings.Loop = m_Settings.Loop;
         running->Games[i] = std::make_unique<game::CGameServer>(settings);
         running->Logic[i] = std::make_unique<game::CGameLogic>(*running->World, *running->Games[i]);
         running->Games[i]->Start();
@@ -87,8 +100,9 @@ void CLocalPeers::Start() {
     running->GamesRunning = true;
     running->Logic[0]->SendMatchesTo(*running->Logic[1]);
 
-    running->ContentHost = std::make_unique<content::CContentHost>(
-        content::CContentHostSettings{host, 0, m_Settings.ContentDir});
+    content::CContentHostSettings contentSettings{host, 0, m_Settings.ContentDir};
+    contentSettings.Loop = m_Settings.Loop;
+    running->ContentHost = std::make_unique<content::CContentHost>(contentSettings);
     running->ContentHost->Start();
 
     const auto issued = running->Authority.IssueServerCertificate({"localhost"}, {host});
@@ -96,6 +110,7 @@ void CLocalPeers::Start() {
     resourceSettings.Host = host;
     resourceSettings.CertificatePem = issued.CertificatePem;
     resourceSettings.PrivateKeyPem = issued.PrivateKeyPem;
+    resourceSettings.Loop = m_Settings.Loop;
     const std::string base = running->ContentHost->BaseUrl();
     resourceSettings.Answer.ServerGroupType = VRAX::Engine::NetworkCommon::EServerGroupType::Review;
     resourceSettings.Answer.ServerURL = running->GameUrls[0];
@@ -108,10 +123,12 @@ void CLocalPeers::Start() {
 
     voice::server::VoiceServerSettings voiceSettings;
     voiceSettings.Host = host;
+    voiceSettings.Loop = m_Settings.Loop;
     running->Voice = std::make_unique<voice::server::VoiceServer>(voiceSettings);
     if (!running->Voice->Start(error)) throw std::runtime_error(error);
     // The legal texts of the sample set, over HTTPS with a certificate of the same authority.
     content::CContentHostSettings legalSettings{host, 0, m_Settings.DataDir, {}};
+    legalSettings.Loop = m_Settings.Loop;
     legalSettings.MakeTlsServer = [issued] {
         return resource::MakeTlsServer(issued.CertificatePem, issued.PrivateKeyPem);
     };

@@ -6,6 +6,10 @@
 //
 // The protocol registry is the caller's: the servers only ask it which ids are numbered, which the
 // game server's and the client's modules answer alike.
+//
+// Every peer runs on a thread of its own, or all of them on one loop that the caller runs (a whole
+// match in one test process): then Start binds every port and returns, nothing is served until the
+// caller polls the loop, and the caller calls Start and Stop from the loop's thread.
 
 #include <cstdint>
 #include <filesystem>
@@ -14,7 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "net/engine/NetClock.h"
 #include "servers/relay/RelayConfig.h"
+
+namespace boost::asio {
+class io_context;
+}
 
 namespace servers::local {
 
@@ -35,6 +44,12 @@ struct CLocalPeersSettings {
     std::int32_t RelayDelayMs = 0;
     /// Up to this much more on each message the relay sends, in ms, drawn per message.
     std::int32_t RelayJitterMs = 0;
+    /// When set, every peer runs on this loop instead of threads of their own; the caller keeps it
+    /// alive until the peers are stopped and their handlers have run (or the loop is destroyed).
+    boost::asio::io_context* Loop = nullptr;
+    /// The clock of the peers' times (the game servers' and their rooms', the relay's); the machine's
+    /// when null. Their loop timers read the loop clock, which the caller drives with the same clock.
+    const VRAX::Engine::NetworkCommon::INetClock* Clock = nullptr;
 };
 
 class CLocalPeers {
@@ -46,8 +61,8 @@ public:
     CLocalPeers(const CLocalPeers&) = delete;
     CLocalPeers& operator=(const CLocalPeers&) = delete;
 
-    /// Starts every peer; throws std::runtime_error with the peer's name when one cannot start, and
-    /// then leaves none running.
+    /// Starts every peer (on the loop: binds every port); throws std::runtime_error with the peer's
+    /// name when one cannot start, and then leaves none running.
     void Start();
     /// Stops every peer still running; safe to call twice.
     void Stop() noexcept;

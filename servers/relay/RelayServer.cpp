@@ -7,11 +7,13 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include <boost/asio.hpp>
 
+#include "net/engine/LoopClock.h"
 #include "platform/relay/Protocol.h"
 #include "servers/relay/RelayRoom.h"
 
@@ -20,6 +22,8 @@ namespace relay::server {
 namespace asio = boost::asio;
 using asio::ip::tcp;
 using asio::ip::udp;
+using VRAX::Engine::NetworkCommon::LoopClock;
+using VRAX::Engine::NetworkCommon::LoopTimer;
 
 namespace {
 
@@ -64,20 +68,33 @@ struct Connection {
     explicit Connection(asio::io_context& io) : Socket(io) {}
 };
 
+// A handler that does nothing once its owner is gone: what a relay leaves queued on a caller's loop
+// may run after the relay was stopped and destroyed.
+template <class F>
+struct Guarded {
+    std::weak_ptr<void> Life;
+    F Handler;
+    template <class... A>
+    auto operator()(A&&... args) -> decltype(Handler(std::forward<A>(args)...)) {
+        if (!Life.expired()) Handler(std::forward<A>(args)...);
+    }
+};
+
 }  // namespace
 
 class RelayServer::Impl {
 public:
-    Impl(RelayConfig config, std::function<int64_t()> clock)
+    Impl(RelayConfig config, std::function<int64_t()> clock, asio::io_context* loop)
         : m_config(std::move(config)),
           m_clock(std::move(clock)),
+          m_io(loop != nullptr ? *loop : m_ownIo.emplace()),
+          m_driven(loop != nullptr),
           m_timer(m_io),
           m_jitter(m_config.JitterSeed) {
         if (!m_clock) {
-            const auto origin = std::chrono::steady_clock::now();
+            const auto origin = LoopClock::now();
             m_clock = [origin] {
-                return std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now() - origin)
+                return std::chrono::duration_cast<std::chrono::milliseconds>(LoopClock::now() - origin)
                     .count();
             };
         }
@@ -110,14 +127,22 @@ public:
             ReceiveEcho(i);
         }
         Tick();
-        m_thread = std::thread([this] { m_io.run(); });
+        m_running = true;
+        if (!m_driven) m_thread = std::thread([this] { m_io.run(); });
         return true;
     }
 
     void Stop() {
-        if (!m_thread.joinable()) return;
-        m_io.stop();
-        m_thread.join();
+        if (!m_running) return;
+        m_running = false;
+        if (m_driven) {
+            // The caller's loop goes on: what it still holds for the relay must find it gone.
+            m_life.reset();
+            m_timer.cancel();
+        } else {
+            m_io.stop();
+            m_thread.join();
+        }
         // Handlers still queued hold their connections, so every socket is closed here, at once.
         boost::system::error_code ignored;
         for (auto& [id, c] : m_connections)
@@ -135,32 +160,44 @@ public:
     const RelayConfig& Config() const { return m_config; }
 
     void SetRegionEnabled(const std::string& code, bool enabled) {
-        asio::post(m_io, [this, code, enabled] {
+        auto apply = [this, code, enabled] {
             for (auto& region : m_regions)
                 if (region->Config.Code == code) region->Config.Enabled = enabled;
-        });
+        };
+        if (m_driven)
+            apply();
+        else
+            asio::post(m_io, Guard(apply));
         std::lock_guard lock(m_configMutex);
         for (RegionConfig& rc : m_config.Regions)
             if (rc.Code == code) rc.Enabled = enabled;
     }
 
     int32_t ConfirmedTick(const std::string& regionCode, const std::string& room) {
-        std::promise<int32_t> answer;
-        auto result = answer.get_future();
-        asio::post(m_io, [&] {
+        auto find = [this, &regionCode, &room] {
             int32_t tick = -1;
             for (auto& region : m_regions) {
                 if (region->Config.Code != regionCode) continue;
                 auto it = region->Rooms.find(room);
                 if (it != region->Rooms.end()) tick = it->second->Session().LastConfirmed();
             }
-            answer.set_value(tick);
-        });
+            return tick;
+        };
+        // On the caller's loop, the caller is the relay's thread.
+        if (m_driven || !m_running) return find();
+        std::promise<int32_t> answer;
+        auto result = answer.get_future();
+        asio::post(m_io, [&] { answer.set_value(find()); });
         return result.wait_for(std::chrono::seconds(5)) == std::future_status::ready ? result.get() : -1;
     }
 
 private:
     int64_t Now() const { return m_clock(); }
+
+    template <class F>
+    Guarded<F> Guard(F handler) const {
+        return {m_life, std::move(handler)};
+    }
 
     Region* RegionOf(const Connection& c) {
         return c.RegionIndex < 0 ? nullptr : m_regions[static_cast<size_t>(c.RegionIndex)].get();
@@ -171,7 +208,7 @@ private:
             regionIndex < 0 ? *m_nameServer : *m_regions[static_cast<size_t>(regionIndex)]->Acceptor;
         auto connection = std::make_shared<Connection>(m_io);
         acceptor.async_accept(
-            connection->Socket, [this, regionIndex, connection](boost::system::error_code ec) {
+            connection->Socket, Guard([this, regionIndex, connection](boost::system::error_code ec) {
                 if (ec == asio::error::operation_aborted) return;
                 if (ec) return AcceptFailed(regionIndex, ec);
                 m_acceptRetryMs[regionIndex] = 0;
@@ -203,7 +240,7 @@ private:
                 }
                 Read(connection);
                 Accept(regionIndex);
-            });
+            }));
     }
 
     // A failed accept (no free file descriptor, say) leaves the connection queued, so it would fail
@@ -214,15 +251,15 @@ private:
             std::fprintf(stderr, "relay: accept failed (%s); retrying with a back-off\n",
                          ec.message().c_str());
         retry = retry == 0 ? 50 : std::min(retry * 2, 1000);
-        auto timer = std::make_shared<asio::steady_timer>(m_io, std::chrono::milliseconds(retry));
-        timer->async_wait([this, regionIndex, timer](boost::system::error_code waited) {
+        auto timer = std::make_shared<LoopTimer>(m_io, std::chrono::milliseconds(retry));
+        timer->async_wait(Guard([this, regionIndex, timer](boost::system::error_code waited) {
             if (!waited) Accept(regionIndex);
-        });
+        }));
     }
 
     void Read(const std::shared_ptr<Connection>& c) {
         c->Socket.async_read_some(asio::buffer(c->ReadBuffer),
-                                  [this, c](boost::system::error_code ec, size_t n) {
+                                  Guard([this, c](boost::system::error_code ec, size_t n) {
                                       if (c->Closed) return;
                                       if (ec) {
                                           Close(*c);
@@ -244,7 +281,7 @@ private:
                                           return;
                                       }
                                       Read(c);
-                                  });
+                                  }));
     }
 
     int64_t HalfDelay(const Connection& c) const {
@@ -285,7 +322,7 @@ private:
         c.WriteBusy = true;
         auto keep = m_connections[c.Id];
         asio::async_write(c.Socket, asio::buffer(c.Writing.front()),
-                          [this, keep](boost::system::error_code ec, size_t) {
+                          Guard([this, keep](boost::system::error_code ec, size_t) {
                               if (keep->Closed) return;
                               keep->PendingBytes -= keep->Writing.front().size();
                               keep->Writing.pop_front();
@@ -294,7 +331,7 @@ private:
                                   return;
                               }
                               WriteNext(*keep);
-                          });
+                          }));
     }
 
     /// Says why, then closes once the frame has gone.
@@ -534,23 +571,23 @@ private:
         Region& region = *m_regions[index];
         region.Echo->async_receive_from(
             asio::buffer(region.EchoBuffer), region.EchoFrom,
-            [this, index](boost::system::error_code ec, size_t n) {
+            Guard([this, index](boost::system::error_code ec, size_t n) {
                 if (ec == asio::error::operation_aborted) return;
                 Region& r = *m_regions[index];
                 if (!ec && r.Config.Enabled) {
                     auto bytes = std::make_shared<std::vector<uint8_t>>(
                         r.EchoBuffer.begin(), r.EchoBuffer.begin() + static_cast<std::ptrdiff_t>(n));
-                    auto timer = std::make_shared<asio::steady_timer>(
-                        m_io, std::chrono::milliseconds(r.Config.DelayMs));
+                    auto timer =
+                        std::make_shared<LoopTimer>(m_io, std::chrono::milliseconds(r.Config.DelayMs));
                     const udp::endpoint to = r.EchoFrom;
-                    timer->async_wait([this, index, bytes, timer, to](boost::system::error_code wait) {
+                    timer->async_wait(Guard([this, index, bytes, timer, to](boost::system::error_code wait) {
                         if (wait) return;
                         boost::system::error_code ignored;
                         m_regions[index]->Echo->send_to(asio::buffer(*bytes), to, 0, ignored);
-                    });
+                    }));
                 }
                 ReceiveEcho(index);
-            });
+            }));
     }
 
     /// Once a millisecond: frames that are due, time-outs, the rooms' clocks.
@@ -586,16 +623,20 @@ private:
             m_connections.erase(id);
         m_closed.clear();
         m_timer.expires_after(std::chrono::milliseconds(1));
-        m_timer.async_wait([this](boost::system::error_code ec) {
+        m_timer.async_wait(Guard([this](boost::system::error_code ec) {
             if (!ec) Tick();
-        });
+        }));
     }
 
     RelayConfig m_config;
     std::mutex m_configMutex;
     std::function<int64_t()> m_clock;
-    asio::io_context m_io;
-    asio::steady_timer m_timer;
+    std::optional<asio::io_context> m_ownIo;
+    asio::io_context& m_io;
+    bool m_driven;
+    bool m_running = false;
+    std::shared_ptr<void> m_life = std::make_shared<int>(0);
+    LoopTimer m_timer;
     std::mt19937 m_jitter;
     std::unique_ptr<tcp::acceptor> m_nameServer;
     std::map<int, int32_t> m_acceptRetryMs;  // by region index (-1: the name server); 0 while accepts succeed
@@ -606,8 +647,8 @@ private:
     std::thread m_thread;
 };
 
-RelayServer::RelayServer(RelayConfig config, std::function<int64_t()> clock)
-    : m_impl(std::make_unique<Impl>(std::move(config), std::move(clock))) {}
+RelayServer::RelayServer(RelayConfig config, std::function<int64_t()> clock, boost::asio::io_context* loop)
+    : m_impl(std::make_unique<Impl>(std::move(config), std::move(clock), loop)) {}
 RelayServer::~RelayServer() {
     m_impl->Stop();
 }

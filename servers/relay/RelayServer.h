@@ -1,8 +1,9 @@
 #pragma once
 // The relay service on loopback: a name server that lists the enabled regions, and per region a
 // master server (TCP, the rooms and their lockstep sessions) and an echo (UDP) for pings, each on its
-// own port with the region's artificial delay and jitter. One thread runs everything; the rules live
-// in RelayRoom and LockstepSession, this class moves frames between them and the sockets.
+// own port with the region's artificial delay and jitter. One thread runs everything (the relay's
+// own, or the caller's when it is given a loop to run on); the rules live in RelayRoom and
+// LockstepSession, this class moves frames between them and the sockets.
 
 #include <cstdint>
 #include <functional>
@@ -11,19 +12,28 @@
 
 #include "servers/relay/RelayConfig.h"
 
+namespace boost::asio {
+class io_context;
+}
+
 namespace relay::server {
 
 class RelayServer {
 public:
-    /// `clock` gives milliseconds; the default is the steady clock.
-    explicit RelayServer(RelayConfig config, std::function<int64_t()> clock = {});
+    /// `clock` gives milliseconds; the default is the loop clock (the steady clock unless a test
+    /// drives it). With a `loop`, the relay runs on it and starts no thread: the caller runs the loop
+    /// (and calls every member) from one thread, and keeps the loop alive until the relay is gone.
+    explicit RelayServer(RelayConfig config, std::function<int64_t()> clock = {},
+                         boost::asio::io_context* loop = nullptr);
     ~RelayServer();
     RelayServer(const RelayServer&) = delete;
     RelayServer& operator=(const RelayServer&) = delete;
 
-    /// Binds every port and starts the thread; false with a message when a port cannot be bound.
+    /// Binds every port and starts the thread (on a given loop: starts serving once the loop runs);
+    /// false with a message when a port cannot be bound.
     bool Start(std::string& error);
-    /// Closes every socket at once (as a killed relay would) and stops the thread.
+    /// Closes every socket at once (as a killed relay would) and stops the thread. On a given loop,
+    /// what is still queued there for the relay does nothing when it runs.
     void Stop();
 
     [[nodiscard]] uint16_t NameServerPort() const;

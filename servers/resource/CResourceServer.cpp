@@ -8,6 +8,7 @@
 
 #include "net/engine/CEncryptor.h"
 #include "net/engine/JsonConvert.h"
+#include "servers/content/CHttpConnections.h"
 
 namespace servers::resource {
 
@@ -98,6 +99,21 @@ void CResourceServer::Start() {
     } catch (const std::runtime_error&) {
         throw std::runtime_error("resource server: the certificate or key is not usable");
     }
+    content::CHttpConnections* onLoop = nullptr;
+    if (m_Settings.Loop != nullptr) {
+        // The loop's connection layer serves with the TLS context of the server just made, within
+        // the bounds that server keeps: the same quiet times, and room for the largest check.
+        content::CHttpConnectionLimits limits;
+        limits.MaxRequestBytes = 80 * 1024;
+        limits.RequestDeadline = std::chrono::seconds(10);
+        limits.ReadTimeout = std::chrono::seconds(10);
+        limits.KeepAliveTimeout = std::chrono::seconds(5);
+        limits.WriteTimeout = std::chrono::seconds(10);
+        auto connections = std::make_unique<content::CHttpConnections>(
+            limits, static_cast<httplib::SSLServer&>(*m_Server).ssl_context());
+        onLoop = connections.get();
+        m_Server = std::move(connections);
+    }
     // A check request is a few hundred bytes; refuse anything far larger before reading it.
     m_Server->set_payload_max_length(64 * 1024);
     m_Server->set_read_timeout(10, 0);
@@ -120,19 +136,26 @@ void CResourceServer::Start() {
         response.set_content(Answer(body), "text/plain; charset=utf-8");
     });
 
-    m_Port = m_Settings.Port == 0
-                 ? m_Server->bind_to_any_port(m_Settings.Host)
-                 : (m_Server->bind_to_port(m_Settings.Host, m_Settings.Port) ? m_Settings.Port : -1);
+    if (onLoop != nullptr)
+        m_Port = onLoop->Listen(m_Settings.Host, m_Settings.Port);
+    else
+        m_Port = m_Settings.Port == 0
+                     ? m_Server->bind_to_any_port(m_Settings.Host)
+                     : (m_Server->bind_to_port(m_Settings.Host, m_Settings.Port) ? m_Settings.Port : -1);
     if (m_Port <= 0) {
         m_Server.reset();
         throw std::runtime_error("resource server: cannot bind " + m_Settings.Host);
     }
+    if (onLoop != nullptr) return onLoop->ServeOn(*m_Settings.Loop);
     m_Thread = std::thread([server = m_Server.get()] { server->listen_after_bind(); });
 }
 
 void CResourceServer::Stop() {
     if (!m_Server) return;
-    m_Server->stop();
+    if (auto* onLoop = dynamic_cast<content::CHttpConnections*>(m_Server.get()))
+        onLoop->Shutdown();
+    else
+        m_Server->stop();
     if (m_Thread.joinable()) m_Thread.join();
     m_Server.reset();
 }

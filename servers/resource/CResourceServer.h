@@ -16,6 +16,10 @@ namespace httplib {
 class Server;
 }
 
+namespace boost::asio {
+class io_context;
+}
+
 namespace servers::resource {
 
 struct CResourceServerSettings {
@@ -31,6 +35,9 @@ struct CResourceServerSettings {
     // How many request texts are kept for RequestTexts; older ones are dropped, so that a server
     // that runs long does not grow with every check.
     size_t RequestTextsKept = 64;
+    // When set, the server serves on this loop, whose thread the caller runs, and starts no thread of
+    // its own; Start and Stop are then called from that thread. The answers are the same bytes.
+    boost::asio::io_context* Loop = nullptr;
 };
 
 // The local resource server: answers "CheckClient.aspx" over HTTPS in the client's form (the
@@ -47,7 +54,8 @@ public:
     CResourceServer(const CResourceServer&) = delete;
     CResourceServer& operator=(const CResourceServer&) = delete;
 
-    // Binds and starts serving on a thread of its own; returns once the port is bound.
+    // Binds and starts serving on a thread of its own (or on the given loop once it runs); returns
+    // once the port is bound.
     void Start();
     void Stop();
 

@@ -58,12 +58,25 @@ struct Session {
     explicit Session(asio::io_context& io) : Socket(io) {}
 };
 
+// A handler that does nothing once its owner is gone: what the server leaves queued on a caller's
+// loop may run after it was stopped and destroyed.
+template <class F>
+struct Guarded {
+    std::weak_ptr<void> Life;
+    F Handler;
+    template <class... A>
+    auto operator()(A&&... args) -> decltype(Handler(std::forward<A>(args)...)) {
+        if (!Life.expired()) Handler(std::forward<A>(args)...);
+    }
+};
+
 }  // namespace
 
 class VoiceServer::Impl {
 public:
     explicit Impl(VoiceServerSettings settings)
         : m_settings(std::move(settings)),
+          m_io(m_settings.Loop != nullptr ? *m_settings.Loop : m_ownIo.emplace()),
           m_acceptor(m_io),
           m_audio(m_io),
           m_random(std::random_device{}()) {}
@@ -87,21 +100,32 @@ public:
         m_audioPort = m_audio.local_endpoint().port();
         Accept();
         Receive();
-        m_thread = std::thread([this] { m_io.run(); });
+        m_running = true;
+        if (m_settings.Loop == nullptr) m_thread = std::thread([this] { m_io.run(); });
         return true;
     }
 
     void Stop() noexcept {
-        if (!m_thread.joinable()) return;
-        asio::post(m_io, [this] {
+        if (!m_running) return;
+        m_running = false;
+        auto close = [this] {
             boost::system::error_code ignored;
             m_acceptor.close(ignored);
             m_audio.close(ignored);
             for (auto& [id, session] : m_sessions)
                 session->Socket.close(ignored);
-            m_io.stop();
-        });
-        m_thread.join();
+        };
+        if (m_settings.Loop != nullptr) {
+            // The caller's loop goes on: what it still holds for the server must find it gone.
+            m_life.reset();
+            close();
+        } else {
+            asio::post(m_io, [this, close] {
+                close();
+                m_io.stop();
+            });
+            m_thread.join();
+        }
         m_sessions.clear();
     }
 
@@ -113,22 +137,27 @@ public:
     const VoiceServerSettings& Settings() const noexcept { return m_settings; }
 
 private:
+    template <class F>
+    Guarded<F> Guard(F handler) const {
+        return {m_life, std::move(handler)};
+    }
+
     // --- control ---------------------------------------------------------------------------------
 
     void Accept() {
         auto session = std::make_shared<Session>(m_io);
-        m_acceptor.async_accept(session->Socket, [this, session](boost::system::error_code ec) {
-            if (ec) return;  // closed
-            session->Id = ++m_nextSessionId;
-            m_sessions[session->Id] = session;
-            ReadLine(session);
-            Accept();
-        });
+        m_acceptor.async_accept(session->Socket, Guard([this, session](boost::system::error_code ec) {
+                                    if (ec) return;  // closed
+                                    session->Id = ++m_nextSessionId;
+                                    m_sessions[session->Id] = session;
+                                    ReadLine(session);
+                                    Accept();
+                                }));
     }
 
     void ReadLine(const std::shared_ptr<Session>& session) {
         asio::async_read_until(session->Socket, session->Input, '\n',
-                               [this, session](boost::system::error_code ec, std::size_t n) {
+                               Guard([this, session](boost::system::error_code ec, std::size_t n) {
                                    if (session->Closed) return;
                                    // An over-long line fills the bounded buffer and ends here too.
                                    if (ec) return Close(*session);
@@ -138,7 +167,7 @@ private:
                                    session->Input.consume(n);
                                    Handle(*session, line);
                                    if (!session->Closed) ReadLine(session);
-                               });
+                               }));
     }
 
     void Send(Session& session, const json& message) {
@@ -158,12 +187,12 @@ private:
         }
         session->Writing = true;
         asio::async_write(session->Socket, asio::buffer(session->Outgoing.front()),
-                          [this, session](boost::system::error_code ec, std::size_t) {
+                          Guard([this, session](boost::system::error_code ec, std::size_t) {
                               if (session->Closed) return;
                               if (ec) return Close(*session);
                               session->Outgoing.pop_front();
                               WriteNext(session->Id);
-                          });
+                          }));
     }
 
     void Close(Session& session) {
@@ -174,7 +203,7 @@ private:
         boost::system::error_code ignored;
         session.Socket.close(ignored);
         // Erased once the handlers running now have returned; until then Closed keeps it silent.
-        asio::post(m_io, [this, id = session.Id] { m_sessions.erase(id); });
+        asio::post(m_io, Guard([this, id = session.Id] { m_sessions.erase(id); }));
     }
 
     static json Reply(const json& request, bool ok, std::string error = {}) {
@@ -379,12 +408,12 @@ private:
 
     void Receive() {
         m_audio.async_receive_from(asio::buffer(m_datagram), m_from,
-                                   [this](boost::system::error_code ec, std::size_t n) {
+                                   Guard([this](boost::system::error_code ec, std::size_t n) {
                                        if (ec == asio::error::operation_aborted || !m_audio.is_open()) return;
                                        if (!ec)
                                            OnDatagram(std::span<const std::uint8_t>(m_datagram.data(), n));
                                        Receive();
-                                   });
+                                   }));
     }
 
     void OnDatagram(std::span<const std::uint8_t> bytes) {
@@ -420,7 +449,10 @@ private:
     }
 
     VoiceServerSettings m_settings;
-    asio::io_context m_io;
+    std::optional<asio::io_context> m_ownIo;
+    asio::io_context& m_io;
+    bool m_running = false;
+    std::shared_ptr<void> m_life = std::make_shared<int>(0);
     tcp::acceptor m_acceptor;
     udp::socket m_audio;
     std::thread m_thread;

@@ -2,7 +2,8 @@
 // The voice service on loopback: a control port (TCP, JSON lines) for login, channels, mute,
 // transmission and the participant events, and an audio port (UDP) that forwards each speaker's Opus
 // frames to the other members of the channel it transmits to. Speech is detected by level from the
-// decoded frames. One thread runs everything. The wire is written down in platform/voice/VoiceWire.h.
+// decoded frames. One thread runs everything (the server's own, or the caller's when it is given a
+// loop to run on). The wire is written down in platform/voice/VoiceWire.h.
 //
 // Nothing a client sends is trusted: a datagram that is short, long, foreign, of an unknown token or
 // not a valid Opus frame is dropped and counted; a control line that is not JSON is refused, an
@@ -11,6 +12,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
+namespace boost::asio {
+class io_context;
+}
 
 namespace voice::server {
 
@@ -21,6 +26,9 @@ struct VoiceServerSettings {
     std::uint16_t AudioPort = 0;
     /// Control lines waiting to be written to one client before it is disconnected.
     std::size_t MaxQueuedLines = 256;
+    /// When set, the server runs on this loop and starts no thread: the caller runs the loop and calls
+    /// Start and Stop from its thread, and keeps the loop alive until the server is gone.
+    boost::asio::io_context* Loop = nullptr;
 };
 
 struct VoiceServerStats {
@@ -36,9 +44,11 @@ public:
     VoiceServer(const VoiceServer&) = delete;
     VoiceServer& operator=(const VoiceServer&) = delete;
 
-    /// Binds both ports and starts the thread; false with a message when a port cannot be bound.
+    /// Binds both ports and starts the thread (on a given loop: serves once the caller runs it);
+    /// false with a message when a port cannot be bound.
     bool Start(std::string& error);
-    /// Closes every connection and stops the thread; safe to call twice.
+    /// Closes every connection and stops the thread; safe to call twice. On a given loop, what is
+    /// still queued there for the server does nothing when it runs.
     void Stop() noexcept;
 
     [[nodiscard]] std::uint16_t ControlPort() const noexcept;
