@@ -1,5 +1,7 @@
 #include "apps/client/ClientApp.h"
 
+#include <boost/asio/io_context.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -47,6 +49,7 @@
 #include "client/screens/UIInGameItemEquipSlot.h"
 #include "client/services/PlatformServices.h"
 #include "client/services/VoiceChatManager.h"
+#include "net/engine/NetClock.h"
 #include "net/protocol/CResultResourceServer.h"
 #include "net/protocol/EErrorCode.h"
 #include "net/protocol/ExtensionMethod.h"
@@ -434,6 +437,11 @@ bool ClientApp::SetUp() {
     contextSettings.AppFolder = folders.App;
     contextSettings.SettingsStore = std::move(stores.Settings);
     contextSettings.CredentialStore = std::move(stores.Credentials);
+    contextSettings.Network.Socket.Loop = m_Options.Loop;
+    contextSettings.Network.Clock = m_Options.NetClock;
+    // On the caller's loop the downloads are served from the thread that steps the client: waiting
+    // for the network there would only hold up the server.
+    contextSettings.Http.neverWait = m_Options.Loop != nullptr;
     scene.Context = std::make_unique<ClientContext>(std::move(contextSettings));
     scene.Context->Driver().GetWorld().GetLog().m_echo = false;
 
@@ -471,6 +479,15 @@ bool ClientApp::SetUp() {
                 static_cast<std::uint16_t>(std::stoi(m_Options.Relay.substr(colon + 1)));
         }
     }
+    if (m_Options.Loop)
+        check.WhileWaiting = [loop = m_Options.Loop] {
+            loop->restart();
+            loop->poll();
+        };
+    if (m_Options.NetClock)
+        ClientManager::SetRelayClock([clock = m_Options.NetClock] {
+            return clock->UtcNow().Ticks / VRAX::Engine::NetworkCommon::DateTime::TicksPerMillisecond;
+        });
     scene.Context->Network().SetResourceCheckSettings(check);
 
     scene.Match = std::make_unique<MatchHost>(
@@ -482,6 +499,7 @@ bool ClientApp::SetUp() {
     }
     RegisterImplementations(*scene.Context, scene.Flow, scene.Round, *scene.Match, scene.Platform);
 
+    m_Options.Voice.Loop = m_Options.Loop;
     if (!m_Options.Voice.Server.empty()) {
         scene.Voice =
             std::make_unique<ClientVoice>(m_Options.Voice, [this](const std::string& line) { Write(line); });

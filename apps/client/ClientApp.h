@@ -19,6 +19,14 @@
 #include "platform/lockstep/Log.h"
 #include "platform/relay/RelayClient.h"
 
+namespace boost::asio {
+class io_context;
+}
+
+namespace VRAX::Engine::NetworkCommon {
+class INetClock;
+}
+
 namespace engine {
 class Clock;
 class World;
@@ -57,6 +65,13 @@ struct ClientOptions {
     /// script, the region check's timer and the wait for a match's end. It must outlive the client;
     /// none: the steady clock.
     const engine::Clock* Clock = nullptr;
+    /// The I/O loop every connection of the client runs on (the game server's socket, the resource
+    /// check, the downloads, voice) when the caller runs one for the whole process, from the thread
+    /// that steps the client; none: threads of their own.
+    boost::asio::io_context* Loop = nullptr;
+    /// The clock of the network's times (the game server's pings and resends, the relay's); none: the
+    /// machine's. A caller that runs the loop drives the loop clock with the same one.
+    const VRAX::Engine::NetworkCommon::INetClock* NetClock = nullptr;
 };
 
 /// The exit codes of the client.

@@ -20,6 +20,7 @@ ClientContext::ClientContext(ClientContextSettings settings)
     engine::ContentSettings content;
     content.appFolder = settings.AppFolder;
     content.temporaryCacheFolder = settings.Data / "cache";
+    content.http = settings.Http;
     m_Content = std::make_unique<engine::ContentContext>(content);
     settings.Network.Registry = m_Registry;
     m_Network = std::make_unique<Osvek::NetworkCommon::CNetworkManager>(std::move(settings.Network));

@@ -36,6 +36,8 @@ struct ClientContextSettings {
     std::unique_ptr<engine::CredentialStore> CredentialStore;
     /// The game-server connection; its registry is the context's own.
     Osvek::NetworkCommon::CNetworkManagerSettings Network;
+    /// The content's downloads.
+    engine::HttpSettings Http;
 };
 
 class ClientContext {

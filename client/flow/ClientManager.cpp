@@ -191,7 +191,7 @@ void ClientManager::StartConnectToNameServer() {
 
 void ClientManager::ConnectToNameServer() {
     const relay::AppSettings copy = Settings().AppSettings;
-    if (!shared().Client) shared().Client = std::make_unique<relay::RelayClient>();
+    if (!shared().Client) shared().Client = std::make_unique<relay::RelayClient>(shared().RelayClock);
     shared().Client->RegionListCallback = [this](relay::RegionHandler&) {
         if (shared().Client) OnRegionListCallback(shared().Client->Regions());
     };
@@ -200,7 +200,7 @@ void ClientManager::ConnectToNameServer() {
 
 void ClientManager::ConnectingQuantum() {
     relay::AppSettings copy = Settings().AppSettings;
-    if (!shared().Client) shared().Client = std::make_unique<relay::RelayClient>();
+    if (!shared().Client) shared().Client = std::make_unique<relay::RelayClient>(shared().RelayClock);
     shared().Client->RegionListCallback = nullptr;
     shared().Client->AddCallbackTarget(this);
     if (!m_RegionHandler) copy.UseNameServer = true;

@@ -168,6 +168,9 @@ public:
     void OnRegionListCallback(const std::shared_ptr<relay::RegionHandler>& regionHandler);
     void OnCustomRegionPingCompleted(const std::shared_ptr<relay::RegionHandler>& regionHandler);
 
+    /// The clock (milliseconds) of the relay client made from now on; none: the steady clock.
+    static void SetRelayClock(std::function<int64_t()> clock) { shared().RelayClock = std::move(clock); }
+
     /// Drops the process's relay client (tests and a new application run).
     static void ResetClient() noexcept {
         ShutdownSession();
@@ -191,6 +194,7 @@ private:
     // the relay client it runs on.
     struct Shared {
         RelaySettings Settings;
+        std::function<int64_t()> RelayClock;
         lockstep::Runner* DefaultRunner = nullptr;
         std::unique_ptr<relay::RelayClient> Client;
         std::unique_ptr<relay::SessionRunner> Session;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -15,6 +17,8 @@
 #include "apps/client/ClientApp.h"
 #include "apps/client/ClientScript.h"
 #include "apps/common/DataFolders.h"
+#include "net/engine/LoopClock.h"
+#include "net/engine/NetClock.h"
 #include "platform/engine/Clock.h"
 #include "servers/local/CLocalPeers.h"
 #include "tests/platform/engine/TempDir.h"
@@ -25,6 +29,7 @@ using client::app::ClientApp;
 using client::app::ClientOptions;
 using client::app::ExitCode;
 using Lines = std::vector<std::string>;
+namespace NC = VRAX::Engine::NetworkCommon;
 
 // Creation, the lobby, one random match played to its result, and back to the lobby.
 constexpr const char* kPlayMatch =
@@ -34,6 +39,16 @@ constexpr const char* kPlayMatch =
 
 // The longest the whole run may take by the clients' clock.
 constexpr double kRunSeconds = 400;
+// A frame of the run on the manual clock (60 a second).
+constexpr std::chrono::milliseconds kFrame{16};
+
+// The threads of the process now.
+int ThreadCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
 
 // The one clock of the run: both clients read it, and the run's deadline is measured on it. The
 // peers run on threads of their own, on real time, so this clock is the steady one.
@@ -102,6 +117,37 @@ struct Player {
     std::unique_ptr<ClientApp> App;
 };
 
+// Both clients finished with Done, were in one room as two accounts, saw one winner and a result,
+// and agree on every checksum both logged.
+void ExpectOneMatchAgreedOn(const std::vector<std::unique_ptr<Player>>& players) {
+    std::vector<Lines> logs;
+    for (const auto& player : players) {
+        logs.push_back(LogLines(player->Log));
+        ASSERT_EQ(player->App->Exit(), ExitCode::Done) << Joined(logs.back());
+    }
+    const Lines& first = logs.front();
+    const std::string winner = ValueOf(first, "winner ");
+    EXPECT_FALSE(winner.empty()) << Joined(first);
+    EXPECT_NE(ValueOf(first, "room "), "");
+    for (const Lines& lines : logs) {
+        EXPECT_EQ(ValueOf(lines, "room "), ValueOf(first, "room ")) << "one room";
+        EXPECT_EQ(Starting(lines, "winner ").size(), 1u) << Joined(lines);
+        EXPECT_EQ(ValueOf(lines, "winner "), winner);
+        EXPECT_FALSE(ValueOf(lines, "result rank ").empty()) << Joined(lines);
+    }
+    // The two players are two accounts, each with its own log.
+    EXPECT_NE(ValueOf(logs[0], "phase Main pid "), ValueOf(logs[1], "phase Main pid "));
+    const auto mine = Checksums(logs[0]);
+    const auto theirs = Checksums(logs[1]);
+    int shared = 0;
+    for (const auto& [tick, sum] : mine)
+        if (const auto other = theirs.find(tick); other != theirs.end()) {
+            EXPECT_EQ(sum, other->second) << "tick " << tick;
+            ++shared;
+        }
+    EXPECT_GE(shared, 2) << Joined(logs[0]) << Joined(logs[1]);
+}
+
 TEST(TwoClients, PlayOneMatchTogetherInOneProcessToOneWinnerWithEqualChecksums) {
     const app::DataFolders folders = app::FindDataFolders();
     engine::testing::TempDir peersFolder;
@@ -145,32 +191,110 @@ TEST(TwoClients, PlayOneMatchTogetherInOneProcessToOneWinnerWithEqualChecksums) 
         ASSERT_LT(time.Now(), deadline) << "the clients did not finish";
     }
 
-    std::vector<Lines> logs;
-    for (const auto& player : players) {
-        logs.push_back(LogLines(player->Log));
-        ASSERT_EQ(player->App->Exit(), ExitCode::Done) << Joined(logs.back());
+    ExpectOneMatchAgreedOn(players);
+}
+
+// The network's clock as the clients' clock: one clock for the whole run, in seconds since the
+// run began.
+class NetSeconds final : public engine::Clock {
+public:
+    explicit NetSeconds(const NC::INetClock& clock) : m_Clock(clock), m_Start(clock.UtcNow()) {}
+    [[nodiscard]] double Now() const override {
+        return static_cast<double>(m_Clock.UtcNow().Ticks - m_Start.Ticks) /
+               static_cast<double>(NC::TicksPerSecond);
     }
-    const Lines& first = logs.front();
-    const std::string winner = ValueOf(first, "winner ");
-    EXPECT_FALSE(winner.empty()) << Joined(first);
-    EXPECT_NE(ValueOf(first, "room "), "");
-    for (const Lines& lines : logs) {
-        EXPECT_EQ(ValueOf(lines, "room "), ValueOf(first, "room ")) << "one room";
-        EXPECT_EQ(Starting(lines, "winner ").size(), 1u) << Joined(lines);
-        EXPECT_EQ(ValueOf(lines, "winner "), winner);
-        EXPECT_FALSE(ValueOf(lines, "result rank ").empty()) << Joined(lines);
+
+private:
+    const NC::INetClock& m_Clock;
+    NC::DateTime m_Start;
+};
+
+// Every loop timer of the process reads the run's clock for as long as the run lasts.
+struct DrivenLoopClock {
+    explicit DrivenLoopClock(const NC::INetClock& clock) { NC::DriveLoopClock(&clock); }
+    ~DrivenLoopClock() { NC::DriveLoopClock(nullptr); }
+    DrivenLoopClock(const DrivenLoopClock&) = delete;
+    DrivenLoopClock& operator=(const DrivenLoopClock&) = delete;
+};
+
+// Runs what is ready on the loop until nothing is: loopback sockets deliver at once, but an answer
+// may take a few rounds to come back.
+void Settle(boost::asio::io_context& loop) {
+    for (int round = 0, idle = 0; round < 10'000 && idle < 4; ++round) {
+        loop.restart();
+        idle = loop.poll() == 0 ? idle + 1 : 0;
     }
-    // The two players are two accounts, each with its own log.
-    EXPECT_NE(ValueOf(logs[0], "phase Main pid "), ValueOf(logs[1], "phase Main pid "));
-    const auto mine = Checksums(logs[0]);
-    const auto theirs = Checksums(logs[1]);
-    int shared = 0;
-    for (const auto& [tick, sum] : mine)
-        if (const auto other = theirs.find(tick); other != theirs.end()) {
-            EXPECT_EQ(sum, other->second) << "tick " << tick;
-            ++shared;
+}
+
+// The same match with nothing of its own on real time: the peers and both clients' connections on
+// one loop that the test thread runs, every time read from one clock that the test moves a frame at
+// a time. The run is the same on every machine, however fast, and waits for nothing.
+TEST(TwoClients, PlayOneMatchOnOneManualClockWithNoThreadOrRealTimeWait) {
+    NC::CManualNetClock netClock;
+    const NetSeconds clock(netClock);
+    const DrivenLoopClock driven(netClock);
+    boost::asio::io_context loop;
+    const auto busy = boost::asio::make_work_guard(loop);
+
+    const app::DataFolders folders = app::FindDataFolders();
+    engine::testing::TempDir peersFolder;
+    servers::local::CLocalPeersSettings peerSettings;
+    peerSettings.DataDir = folders.Data;
+    peerSettings.ContentDir = folders.Content;
+    peerSettings.StorePath = peersFolder.Path() / "accounts.db";
+    peerSettings.Loop = &loop;
+    peerSettings.Clock = &netClock;
+    servers::local::CLocalPeers peers(peerSettings);
+    peers.Start();
+    for (const std::string& line : peers.ListeningLines())
+        std::printf("local peers: %s\n", line.c_str());
+    const std::filesystem::path trust = peersFolder.Path() / "ca.pem";
+    std::ofstream(trust) << peers.CertificateAuthorityPem();
+
+    const client::app::ScriptParse script = client::app::ParseScript(kPlayMatch);
+    ASSERT_TRUE(script.Error.empty()) << script.Error;
+    const int threadsBefore = ThreadCount();
+
+    std::vector<std::unique_ptr<Player>> players;
+    for (int i = 0; i < 2; ++i) {
+        auto player = std::make_unique<Player>();
+        ClientOptions options;
+        options.Data = player->Data.Path();
+        options.Server = peers.ResourceCheckUrl();
+        options.Trust = trust;
+        options.Relay = peerSettings.Host + ":" + std::to_string(peers.RelayNameServerPort());
+        options.Script = script.Steps;
+        options.LogFile = player->Log;
+        options.StepTimeout = 60;
+        options.Clock = &clock;
+        options.Loop = &loop;
+        options.NetClock = &netClock;
+        player->App = std::make_unique<ClientApp>(std::move(options));
+        ASSERT_TRUE(player->App->Start()) << Joined(LogLines(player->Log));
+        players.push_back(std::move(player));
+        Settle(loop);
+    }
+
+    // A frame of the clock, then every peer's and client's I/O, then each client's frame in turn.
+    const double deadline = clock.Now() + kRunSeconds;
+    for (bool running = true; running;) {
+        netClock.Advance(kFrame);
+        Settle(loop);
+        running = false;
+        for (const auto& player : players) {
+            running = player->App->Step() || running;
+            Settle(loop);
         }
-    EXPECT_GE(shared, 2) << Joined(logs[0]) << Joined(logs[1]);
+        ASSERT_LT(clock.Now(), deadline) << "the clients did not finish:\n"
+                                         << Joined(LogLines(players[0]->Log)) << "----\n"
+                                         << Joined(LogLines(players[1]->Log));
+    }
+    EXPECT_EQ(ThreadCount(), threadsBefore) << "nothing of the run has a thread of its own";
+
+    ExpectOneMatchAgreedOn(players);
+    players.clear();
+    peers.Stop();
+    Settle(loop);
 }
 
 }  // namespace
