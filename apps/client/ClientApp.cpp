@@ -21,6 +21,7 @@
 #include "client/flow/AccountManager.h"
 #include "client/flow/ClientManager.h"
 #include "client/flow/ClientPhases.h"
+#include "client/flow/CostumeRegionPinger.h"
 #include "client/flow/EquipItemManager.h"
 #include "client/flow/FlowScreens.h"
 #include "client/flow/GiftManager.h"
@@ -489,6 +490,9 @@ bool ClientApp::SetUp() {
             return clock->UtcNow().Ticks / VRAX::Engine::NetworkCommon::DateTime::TicksPerMillisecond;
         });
     scene.Context->Network().SetResourceCheckSettings(check);
+    // The region pings are timed on the client's clock too.
+    if (const engine::Clock* clock = m_Options.Clock)
+        CostumeRegionPinger::Clock() = [clock] { return static_cast<std::int64_t>(clock->Now() * 1000); };
 
     scene.Match = std::make_unique<MatchHost>(
         folders.Maps, m_Options.ChecksumEvery, [this](const std::string& line) { Write(line); },

@@ -176,7 +176,8 @@ void UIObjectCustomizeSlot::UpdateScale(bool isLeft, bool isCenter) {
     const float side = isLeft ? -s_LATERAL_SPACING() : s_LATERAL_SPACING();
     if (root) root->SetLocalPosition(WithXY(root->LocalPosition(), side, -s_VERTICAL_SPACING()));
     if (modelTransform) {
-        modelTransform->SetLocalPosition(WithXY(modelTransform->LocalPosition(), s_DEFAULT_MODEL_POS().x + side,
+        modelTransform->SetLocalPosition(WithXY(modelTransform->LocalPosition(),
+                                                s_DEFAULT_MODEL_POS().x + side,
                                                 s_DEFAULT_MODEL_POS().y + s_MODEL_DIFF_Y()));
         model->SetEnableAnimator(false);
         modelTransform->SetLocalScale(engine::Vector3::One() * s_DEFAULT_MODEL_SCALE_VALUE());

@@ -46,27 +46,39 @@ public:
     struct DEFAULTMODELSCALEVALUESlot {
         float Value = 120;
     };
-    [[nodiscard]] static float& s_DEFAULT_MODEL_SCALE_VALUE() noexcept { return CurrentSlot<DEFAULTMODELSCALEVALUESlot>().Value; }
+    [[nodiscard]] static float& s_DEFAULT_MODEL_SCALE_VALUE() noexcept {
+        return CurrentSlot<DEFAULTMODELSCALEVALUESlot>().Value;
+    }
     struct SELECTEDMODELSCALERATESlot {
         float Value = 2;
     };
-    [[nodiscard]] static float& s_SELECTED_MODEL_SCALE_RATE() noexcept { return CurrentSlot<SELECTEDMODELSCALERATESlot>().Value; }
+    [[nodiscard]] static float& s_SELECTED_MODEL_SCALE_RATE() noexcept {
+        return CurrentSlot<SELECTEDMODELSCALERATESlot>().Value;
+    }
     struct DEFAULTMODELPOSSlot {
         engine::Vector2 Value = engine::Vector2{0, -140};
     };
-    [[nodiscard]] static engine::Vector2& s_DEFAULT_MODEL_POS() noexcept { return CurrentSlot<DEFAULTMODELPOSSlot>().Value; }
+    [[nodiscard]] static engine::Vector2& s_DEFAULT_MODEL_POS() noexcept {
+        return CurrentSlot<DEFAULTMODELPOSSlot>().Value;
+    }
     struct DEFAULTMODELROTSlot {
         engine::Quaternion Value = engine::Quaternion::Euler({0, 160, 0});
     };
-    [[nodiscard]] static engine::Quaternion& s_DEFAULT_MODEL_ROT() noexcept { return CurrentSlot<DEFAULTMODELROTSlot>().Value; }
+    [[nodiscard]] static engine::Quaternion& s_DEFAULT_MODEL_ROT() noexcept {
+        return CurrentSlot<DEFAULTMODELROTSlot>().Value;
+    }
     struct LATERALSPACINGSlot {
         float Value = 50;
     };
-    [[nodiscard]] static float& s_LATERAL_SPACING() noexcept { return CurrentSlot<LATERALSPACINGSlot>().Value; }
+    [[nodiscard]] static float& s_LATERAL_SPACING() noexcept {
+        return CurrentSlot<LATERALSPACINGSlot>().Value;
+    }
     struct VERTICALSPACINGSlot {
         float Value = 60;
     };
-    [[nodiscard]] static float& s_VERTICAL_SPACING() noexcept { return CurrentSlot<VERTICALSPACINGSlot>().Value; }
+    [[nodiscard]] static float& s_VERTICAL_SPACING() noexcept {
+        return CurrentSlot<VERTICALSPACINGSlot>().Value;
+    }
     struct MODELDIFFYSlot {
         float Value = 0;
     };
@@ -74,7 +86,9 @@ public:
     struct SELECTEDMODELDIFFYSlot {
         float Value = -3;
     };
-    [[nodiscard]] static float& s_SELECTED_MODEL_DIFF_Y() noexcept { return CurrentSlot<SELECTEDMODELDIFFYSlot>().Value; }
+    [[nodiscard]] static float& s_SELECTED_MODEL_DIFF_Y() noexcept {
+        return CurrentSlot<SELECTEDMODELDIFFYSlot>().Value;
+    }
     static void SetMagicValues(float modelScale, float centerScaleRate, engine::Vector2 modelPos,
                                engine::Quaternion modelRot, float lateralSpace, float verticalSpace,
                                float modelDiffY, float selectedModelDiffY);
