@@ -1,5 +1,7 @@
 #include "apps/client/ClientApp.h"
 
+#include <boost/asio/io_context.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -19,6 +21,7 @@
 #include "client/flow/AccountManager.h"
 #include "client/flow/ClientManager.h"
 #include "client/flow/ClientPhases.h"
+#include "client/flow/CostumeRegionPinger.h"
 #include "client/flow/EquipItemManager.h"
 #include "client/flow/FlowScreens.h"
 #include "client/flow/GiftManager.h"
@@ -29,6 +32,7 @@
 #include "client/flow/SimulationStart.h"
 #include "client/flow/TouchPad.h"
 #include "client/flow/UIMoveVirtualPad.h"
+#include "client/foundation/ClientSlots.h"
 #include "client/foundation/ui/ClientSeams.h"
 #include "client/foundation/ui/DisplayPopupManager.h"
 #include "client/foundation/ui/FontManager.h"
@@ -46,11 +50,13 @@
 #include "client/screens/UIInGameItemEquipSlot.h"
 #include "client/services/PlatformServices.h"
 #include "client/services/VoiceChatManager.h"
+#include "net/engine/NetClock.h"
 #include "net/protocol/CResultResourceServer.h"
 #include "net/protocol/EErrorCode.h"
 #include "net/protocol/ExtensionMethod.h"
 #include "platform/content/ContentContext.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Clock.h"
 #include "platform/engine/CredentialStore.h"
 #include "platform/engine/HeadlessDriver.h"
 #include "platform/engine/Layers.h"
@@ -75,15 +81,24 @@ using Phase = PhaseManager::Phase;
 using Osvek::NetworkCommon::CNetworkManager;
 using Osvek::NetworkCommon::ERankingType;
 
-// The log of the title screen's steps: the screen reports each index it is told.
-std::function<void(int)> g_titleIndex;
+// What the headless title screen and the logged phases report to their own client's log.
+struct Reports {
+    // The title screen reports each index it is told.
+    std::function<void(int)> TitleIndex;
+    // Every entry into a phase, re-entries included, is reported before the phase's own enter step.
+    std::function<void(Phase)> PhaseEntered;
+};
+
+Reports& CurrentReports() {
+    return CurrentSlot<Reports>();
+}
 
 // The title screen without drawing: it keeps and reports the indices.
 class HeadlessPanelTitle final : public IPanelTitle {
 public:
     void UpdateData(int index) override {
         IPanelTitle::UpdateData(index);
-        if (g_titleIndex) g_titleIndex(index);
+        if (const auto& report = CurrentReports().TitleIndex) report(index);
     }
 };
 
@@ -114,14 +129,11 @@ private:
     engine::Delegate<void()> m_onCreated = [this] { IsCharacterCreateSuccess = true; };
 };
 
-// Every entry into a phase, re-entries included, is reported before the phase's own enter step.
-std::function<void(Phase)> g_phaseEntered;
-
 template <class P, Phase kPhase>
 class LoggedPhase final : public P {
 public:
     void OnEnter(Phase prevPhase) override {
-        if (g_phaseEntered) g_phaseEntered(kPhase);
+        if (const auto& report = CurrentReports().PhaseEntered) report(kPhase);
         P::OnEnter(prevPhase);
     }
 };
@@ -284,7 +296,7 @@ struct ClientApp::Holding {
     void LetGo() {
         if (!Touching) return;
         if (engine::GameObject* knob = Knob.Get()) ui::UICamera::Notify(knob, "OnPress", false);
-        TouchPad::Touch = Replaced;
+        TouchPad::Touch() = Replaced;
         Knob = engine::Ref<engine::GameObject>();
         Touching = false;
     }
@@ -361,11 +373,10 @@ void RegisterImplementations(ClientContext& context, IGameFlowSource& flow, IRou
 ClientApp::ClientApp(ClientOptions options) : m_Options(std::move(options)) {}
 
 ClientApp::~ClientApp() {
+    // The client's parts go with its own context current, whichever client ran last.
+    if (m_Scene && m_Scene->Context) m_Scene->Context->MakeCurrent();
     if (m_Scene) ReleaseHold();
     lockstep::Log::SetSink(nullptr);
-    g_titleIndex = nullptr;
-    g_phaseEntered = nullptr;
-    StartupScreens::SetLog(nullptr);
     m_Scene.reset();
     if (m_Log && m_Log != stdout) std::fclose(m_Log);
 }
@@ -392,17 +403,18 @@ bool ClientApp::SetUp() {
 
     // The game's own diagnostic lines keep their level; they reach the console only when asked for,
     // and a log file always.
-    lockstep::Log::SetSink(
-        [file = m_Log, verbose = m_Options.Verbose](lockstep::LogLevel level, std::string_view text) {
-            const char* tag = level == lockstep::LogLevel::Error  ? "error"
-                              : level == lockstep::LogLevel::Warn ? "warn"
-                                                                  : "info";
-            for (std::FILE* out : {file, verbose ? stdout : nullptr}) {
-                if (!out) continue;
-                std::fprintf(out, "client: [%s] %.*s\n", tag, static_cast<int>(text.size()), text.data());
-                std::fflush(out);
-            }
-        });
+    m_DiagnosticSink = [file = m_Log, verbose = m_Options.Verbose](lockstep::LogLevel level,
+                                                                   std::string_view text) {
+        const char* tag = level == lockstep::LogLevel::Error  ? "error"
+                          : level == lockstep::LogLevel::Warn ? "warn"
+                                                              : "info";
+        for (std::FILE* out : {file, verbose ? stdout : nullptr}) {
+            if (!out) continue;
+            std::fprintf(out, "client: [%s] %.*s\n", tag, static_cast<int>(text.size()), text.data());
+            std::fflush(out);
+        }
+    };
+    lockstep::Log::SetSink(m_DiagnosticSink);
 
     // The stores are checked before anything reads them: a damaged one is never taken for a new player.
     DataStores stores;
@@ -426,11 +438,16 @@ bool ClientApp::SetUp() {
     contextSettings.AppFolder = folders.App;
     contextSettings.SettingsStore = std::move(stores.Settings);
     contextSettings.CredentialStore = std::move(stores.Credentials);
+    contextSettings.Network.Socket.Loop = m_Options.Loop;
+    contextSettings.Network.Clock = m_Options.NetClock;
+    // On the caller's loop the downloads are served from the thread that steps the client: waiting
+    // for the network there would only hold up the server.
+    contextSettings.Http.neverWait = m_Options.Loop != nullptr;
     scene.Context = std::make_unique<ClientContext>(std::move(contextSettings));
     scene.Context->Driver().GetWorld().GetLog().m_echo = false;
 
     VRAX::Engine::NetworkCommon::CResourceCheckSettings check;
-    ClientManager::Settings = RelaySettings{};
+    ClientManager::Settings() = RelaySettings{};
     if (m_Options.Server.empty()) {
         servers::local::CLocalPeersSettings peers;
         peers.DataDir = folders.Data;
@@ -451,28 +468,42 @@ bool ClientApp::SetUp() {
         check.CaPem = scene.Peers->CertificateAuthorityPem();
         if (m_Options.Voice.Server.empty())
             m_Options.Voice.Server = peers.Host + ":" + std::to_string(scene.Peers->VoiceControlPort());
-        ClientManager::Settings.AppSettings.Server = peers.Host;
-        ClientManager::Settings.AppSettings.Port = scene.Peers->RelayNameServerPort();
+        ClientManager::Settings().AppSettings.Server = peers.Host;
+        ClientManager::Settings().AppSettings.Port = scene.Peers->RelayNameServerPort();
     } else {
         check.Url = m_Options.Server;
         check.CaFile = m_Options.Trust.string();
         if (!m_Options.Relay.empty()) {
             const auto colon = m_Options.Relay.rfind(':');
-            ClientManager::Settings.AppSettings.Server = m_Options.Relay.substr(0, colon);
-            ClientManager::Settings.AppSettings.Port =
+            ClientManager::Settings().AppSettings.Server = m_Options.Relay.substr(0, colon);
+            ClientManager::Settings().AppSettings.Port =
                 static_cast<std::uint16_t>(std::stoi(m_Options.Relay.substr(colon + 1)));
         }
     }
+    if (m_Options.Loop)
+        check.WhileWaiting = [loop = m_Options.Loop] {
+            loop->restart();
+            loop->poll();
+        };
+    if (m_Options.NetClock)
+        ClientManager::SetRelayClock([clock = m_Options.NetClock] {
+            return clock->UtcNow().Ticks / VRAX::Engine::NetworkCommon::DateTime::TicksPerMillisecond;
+        });
     scene.Context->Network().SetResourceCheckSettings(check);
+    // The region pings are timed on the client's clock too.
+    if (const engine::Clock* clock = m_Options.Clock)
+        CostumeRegionPinger::Clock() = [clock] { return static_cast<std::int64_t>(clock->Now() * 1000); };
 
-    scene.Match = std::make_unique<MatchHost>(folders.Maps, m_Options.ChecksumEvery,
-                                              [this](const std::string& line) { Write(line); });
+    scene.Match = std::make_unique<MatchHost>(
+        folders.Maps, m_Options.ChecksumEvery, [this](const std::string& line) { Write(line); },
+        [this] { return Now(); });
     if (std::string mapError; !scene.Match->Load(mapError)) {
         std::fprintf(stderr, "client: the maps: %s\n", mapError.c_str());
         return false;
     }
     RegisterImplementations(*scene.Context, scene.Flow, scene.Round, *scene.Match, scene.Platform);
 
+    m_Options.Voice.Loop = m_Options.Loop;
     if (!m_Options.Voice.Server.empty()) {
         scene.Voice =
             std::make_unique<ClientVoice>(m_Options.Voice, [this](const std::string& line) { Write(line); });
@@ -483,21 +514,21 @@ bool ClientApp::SetUp() {
         VoiceChatManager::Instance()->SetVolumeDuck(&scene.Audio);
     }
 
-    g_titleIndex = [this](int index) {
+    CurrentReports().TitleIndex = [this](int index) {
         Write("title " + std::to_string(index));
         // How long the region check took, and what it chose: the pings decide it on a first start.
         if (index == 4) {
-            m_RegionCheckStart = std::chrono::steady_clock::now();
+            m_RegionCheckStart = Now();
         } else if (m_RegionCheckStart) {
-            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - *m_RegionCheckStart);
+            const auto took =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Now() - *m_RegionCheckStart);
             m_RegionCheckStart.reset();
             ClientManager* relay = ClientManager::Instance();
             Write("region " + (relay ? relay->FixedRegion() : std::string()) + " after " +
                   std::to_string(took.count()) + " ms");
         }
     };
-    g_phaseEntered = [this](Phase phase) {
+    CurrentReports().PhaseEntered = [this](Phase phase) {
         Write(std::string("phase ") + EnumName(phase) + " pid " +
               std::to_string(AccountManager::Instance()->PID));
     };
@@ -649,11 +680,12 @@ void ClientApp::Observe() {
 void ClientApp::Frame() {
     // The frame time is the real time since the last frame, held to a quarter second so that one
     // blocking call does not leap the clock.
-    const auto now = Clock::now();
-    const double elapsed = m_LastFrame == Clock::time_point{}
-                               ? engine::HeadlessDriver::kDefaultFrameTime
-                               : std::chrono::duration<double>(now - m_LastFrame).count();
+    const auto now = Now();
+    const double elapsed = m_LastFrame ? std::chrono::duration<double>(now - *m_LastFrame).count()
+                                       : engine::HeadlessDriver::kDefaultFrameTime;
     m_LastFrame = now;
+    // The game's diagnostic lines of this frame go to this client's log.
+    lockstep::Log::SetSink(m_DiagnosticSink);
     m_Scene->Context->Step(static_cast<float>(std::clamp(elapsed, 0.001, 0.25)));
     Observe();
     if (AfterFrame) AfterFrame(m_Scene->Context->Driver().GetWorld());
@@ -804,7 +836,7 @@ ClientApp::StepResult ClientApp::Request(const ScriptStep& step) {
 }
 
 ClientApp::StepResult ClientApp::Hold(const ScriptStep& step, bool first) {
-    const auto now = Clock::now();
+    const auto now = Now();
     if (first) {
         std::string error;
         const std::optional<HoldStep> hold = ParseHold(step, error);
@@ -854,9 +886,9 @@ void ClientApp::PlayHold() {
         if (!held.Touching) {
             // The finger stays on the knob, at its full reach in the step's direction.
             held.Touching = true;
-            held.Replaced = TouchPad::Touch;
-            TouchPad::Touch.CurrentRay = [pad = engine::Ref<UIMoveVirtualPad>(pad),
-                                          degrees = held.Step.Degrees] {
+            held.Replaced = TouchPad::Touch();
+            TouchPad::Touch().CurrentRay = [pad = engine::Ref<UIMoveVirtualPad>(pad),
+                                            degrees = held.Step.Degrees] {
                 return KnobRay(pad.Get(), degrees);
             };
             ui::UICamera::Notify(knob, "OnPress", true);
@@ -865,7 +897,7 @@ void ClientApp::PlayHold() {
         ui::UICamera::Notify(knob, "OnDrag", engine::Vector2());
         return;
     }
-    const auto now = Clock::now();
+    const auto now = Now();
     if (now < held.NextTap) return;
     engine::GameObject* button = nullptr;
     switch (held.Step.What) {
@@ -901,7 +933,7 @@ void ClientApp::ReleaseHold() {
 }
 
 ClientApp::StepResult ClientApp::RunStep(const ScriptStep& step, bool first) {
-    const auto now = Clock::now();
+    const auto now = Now();
     if (first) {
         Write("step " + std::to_string(m_Scene->ScriptAt + 1) + ": " + step.Text);
         double timeout = m_Options.StepTimeout;
@@ -998,53 +1030,77 @@ ClientApp::StepResult ClientApp::RunStep(const ScriptStep& step, bool first) {
     return result;
 }
 
-ExitCode ClientApp::Run() {
+std::chrono::steady_clock::time_point ClientApp::Now() const {
+    if (!m_Options.Clock) return Clock::now();
+    return Clock::time_point(
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_Options.Clock->Now())));
+}
+
+bool ClientApp::Start() {
+    if (m_Scene || m_Exit) return !m_Exit;
+    bool started = false;
     try {
-        if (!SetUp()) return ExitCode::StartFailed;
+        started = SetUp();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "client: %s\n", e.what());
-        return ExitCode::StartFailed;
     }
+    if (!started) {
+        m_Exit = ExitCode::StartFailed;
+        return false;
+    }
+    m_Started = Now();
+    return true;
+}
+
+void ClientApp::Finish(ExitCode code) {
+    m_Exit = code;
+    ReleaseHold();
+    if (m_Scene->Voice) Write(m_Scene->Voice->Summary());
+}
+
+bool ClientApp::Step() {
+    if (m_Exit || !m_Scene) return false;
     Scene& scene = *m_Scene;
-    const auto started = Clock::now();
-    auto nextFrame = started;
+    scene.Context->MakeCurrent();
+    Frame();
+    if (engine::Application::QuitRequested()) {
+        Write("quit requested");
+        Finish(ExitCode::Done);
+    } else if (scene.ScriptAt < m_Options.Script.size()) {
+        const ScriptStep& step = m_Options.Script[scene.ScriptAt];
+        const StepResult result = RunStep(step, !scene.StepStarted);
+        scene.StepStarted = true;
+        if (result == StepResult::Failed) {
+            Write("script failed at line " + std::to_string(step.Line) + ": " + m_Failure);
+            Finish(ExitCode::ScriptFailed);
+        } else if (result == StepResult::Done) {
+            // What the step changed is logged before the next frame can undo it: a request's
+            // overlay goes down again in the frame its answer arrives.
+            Observe();
+            scene.StepStarted = false;
+            ++scene.ScriptAt;
+            if (step.Verb == "quit") {
+                Write("script done");
+                Finish(ExitCode::Done);
+            }
+        }
+    } else if (!m_Options.Script.empty()) {
+        Write("script done");
+        Finish(ExitCode::Done);
+    } else if (m_Options.RunSeconds > 0 &&
+               Now() - m_Started >= std::chrono::duration<double>(m_Options.RunSeconds)) {
+        Finish(ExitCode::Done);
+    }
+    return !m_Exit;
+}
+
+ExitCode ClientApp::Run() {
+    if (!Start()) return ExitCode::StartFailed;
+    // Real time: one frame every 1/60 s, without catching up after a slow frame.
     const auto frameTime = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(engine::HeadlessDriver::kDefaultFrameTime));
-    ExitCode code = ExitCode::Done;
-    for (;;) {
-        Frame();
-        if (engine::Application::QuitRequested()) {
-            Write("quit requested");
-            break;
-        }
-        if (scene.ScriptAt < m_Options.Script.size()) {
-            const ScriptStep& step = m_Options.Script[scene.ScriptAt];
-            const StepResult result = RunStep(step, !scene.StepStarted);
-            scene.StepStarted = true;
-            if (result == StepResult::Failed) {
-                Write("script failed at line " + std::to_string(step.Line) + ": " + m_Failure);
-                code = ExitCode::ScriptFailed;
-                break;
-            }
-            if (result == StepResult::Done) {
-                // What the step changed is logged before the next frame can undo it: a request's
-                // overlay goes down again in the frame its answer arrives.
-                Observe();
-                scene.StepStarted = false;
-                ++scene.ScriptAt;
-                if (step.Verb == "quit") {
-                    Write("script done");
-                    break;
-                }
-            }
-        } else if (!m_Options.Script.empty()) {
-            Write("script done");
-            break;
-        } else if (m_Options.RunSeconds > 0 &&
-                   Clock::now() - started >= std::chrono::duration<double>(m_Options.RunSeconds)) {
-            break;
-        }
-        // Real time: one frame every 1/60 s, without catching up after a slow frame.
+    auto nextFrame = Clock::now();
+    while (Step()) {
         nextFrame += frameTime;
         const auto now = Clock::now();
         if (nextFrame > now)
@@ -1052,9 +1108,7 @@ ExitCode ClientApp::Run() {
         else
             nextFrame = now;
     }
-    ReleaseHold();
-    if (scene.Voice) Write(scene.Voice->Summary());
-    return code;
+    return *m_Exit;
 }
 
 }  // namespace client::app

@@ -16,11 +16,21 @@
 #include "apps/client/ClientScript.h"
 #include "apps/client/ClientVoice.h"
 #include "net/protocol/CResourceServerCheck.h"
+#include "platform/lockstep/Log.h"
 #include "platform/relay/RelayClient.h"
 
-namespace engine {
-class World;
+namespace boost::asio {
+class io_context;
 }
+
+namespace VRAX::Engine::NetworkCommon {
+class INetClock;
+}
+
+namespace engine {
+class Clock;
+class World;
+}  // namespace engine
 
 namespace client::app {
 
@@ -51,6 +61,17 @@ struct ClientOptions {
     bool StartupScreens = false;
     /// The game's diagnostic lines reach the console too, not only a log file.
     bool Verbose = false;
+    /// The clock every time of the client is read from: the frame times, the waits and holds of the
+    /// script, the region check's timer and the wait for a match's end. It must outlive the client;
+    /// none: the steady clock.
+    const engine::Clock* Clock = nullptr;
+    /// The I/O loop every connection of the client runs on (the game server's socket, the resource
+    /// check, the downloads, voice) when the caller runs one for the whole process, from the thread
+    /// that steps the client; none: threads of their own.
+    boost::asio::io_context* Loop = nullptr;
+    /// The clock of the network's times (the game server's pings and resends, the relay's); none: the
+    /// machine's. A caller that runs the loop drives the loop clock with the same one.
+    const VRAX::Engine::NetworkCommon::INetClock* NetClock = nullptr;
 };
 
 /// The exit codes of the client.
@@ -68,8 +89,18 @@ public:
     ClientApp(const ClientApp&) = delete;
     ClientApp& operator=(const ClientApp&) = delete;
 
-    /// Sets everything up and runs until the script ends, a step fails or the player quits.
+    /// Sets everything up and runs until the script ends, a step fails or the player quits, one frame
+    /// every 1/60 s of real time.
     [[nodiscard]] ExitCode Run();
+
+    /// Sets everything up and loads the first scene; false (the exit code StartFailed) when the data
+    /// folder, the log, the local peers or the maps cannot be set up. The caller then calls Step.
+    [[nodiscard]] bool Start();
+    /// One frame with the client's context current, then its script's step; false once the client has
+    /// finished (its script ended or failed, or the player quit), and at every call after that.
+    bool Step();
+    /// How the client finished; none while it runs.
+    [[nodiscard]] std::optional<ExitCode> Exit() const noexcept { return m_Exit; }
 
     /// Called at the end of every frame with the client's world (drawing, screenshots, a window's
     /// events); a quit asked for there ends the client after that frame.
@@ -82,6 +113,8 @@ private:
     enum class StepResult { Pending, Done, Failed };
 
     bool SetUp();
+    void Finish(ExitCode code);
+    [[nodiscard]] std::chrono::steady_clock::time_point Now() const;
     void BuildScene();
     void Frame();
     void Observe();
@@ -107,7 +140,11 @@ private:
     std::string m_Failure;
     std::chrono::steady_clock::time_point m_StepDeadline;
     std::chrono::steady_clock::time_point m_WaitUntil;
-    std::chrono::steady_clock::time_point m_LastFrame;
+    std::optional<std::chrono::steady_clock::time_point> m_LastFrame;
+    std::chrono::steady_clock::time_point m_Started;
+    std::optional<ExitCode> m_Exit;
+    // The sink of the game's diagnostic lines into this client's log, set again at every frame.
+    lockstep::Log::Sink m_DiagnosticSink;
 
     // What the log has reported, to write only changes.
     std::string m_LastNotice;

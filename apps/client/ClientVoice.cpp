@@ -36,6 +36,7 @@ bool ClientVoice::Install(FlowServices& services, std::string& error) {
     }
     settings.host = m_options.Server.substr(0, colon);
     settings.controlPort = static_cast<std::uint16_t>(std::stoi(m_options.Server.substr(colon + 1)));
+    settings.loop = m_options.Loop;
     settings.input = voice::MakeAudioInput(m_options.Capture, error);
     if (!settings.input) return false;
     settings.output = voice::MakeAudioOutput(m_options.Playback, error);

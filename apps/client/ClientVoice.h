@@ -15,11 +15,17 @@ namespace voice {
 class NetworkVoiceService;
 }
 
+namespace boost::asio {
+class io_context;
+}
+
 namespace client::app {
 
 struct ClientVoiceOptions {
     /// The voice service's control address, HOST:PORT.
     std::string Server;
+    /// The I/O loop the voice service runs on when the caller runs one; none: a thread of its own.
+    boost::asio::io_context* Loop = nullptr;
     /// "device", "silence", "tone:HZ" or "file:PATH"; the client has no window, so no device by default.
     std::string Capture = "silence";
     /// "device", "none" or "file:PATH", several joined with ",".

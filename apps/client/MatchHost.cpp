@@ -102,14 +102,15 @@ struct MatchHost::Claims {
     LogLine Log;
 };
 
-MatchHost::MatchHost(std::filesystem::path mapFolder, int checksumEvery, LogLine log)
+MatchHost::MatchHost(std::filesystem::path mapFolder, int checksumEvery, LogLine log, Now now)
     : m_MapFolder(std::move(mapFolder)),
       m_ChecksumEvery(checksumEvery),
       m_Log(std::move(log)),
+      m_Now(std::move(now)),
       m_Claims(std::make_shared<Claims>(Claims{{}, m_Log})) {}
 
 MatchHost::~MatchHost() {
-    SimulationStart::assets = SimulationStart::Assets{};
+    SimulationStart::assets() = SimulationStart::Assets{};
     SimulationStart::hooks() = SimulationStart::Hooks{};
     RoundManager::hooks() = RoundManager::Hooks{};
     GamePlayManager::hooks().PID = nullptr;
@@ -167,7 +168,7 @@ void MatchHost::Install() {
         });
 
     // The settings assets start every match from the map's defaults; the round state fills the rest.
-    SimulationStart::assets.GamePlaySettings = [this](std::string_view path) -> sim::GamePlaySettings* {
+    SimulationStart::assets().GamePlaySettings = [this](std::string_view path) -> sim::GamePlaySettings* {
         const simulate::MatchSetup* setup = SetupOfRound();
         if (!setup) return nullptr;
         sim::GamePlaySettings& settings =
@@ -175,7 +176,7 @@ void MatchHost::Install() {
         settings = setup->Settings;
         return &settings;
     };
-    SimulationStart::assets.InGameItemData = [this](std::string_view) {
+    SimulationStart::assets().InGameItemData = [this](std::string_view) {
         m_Items = sim::InGameItemData{};
         m_Items.Id = simulate::MatchSetup::kItemsId;
         return &m_Items;
@@ -239,7 +240,7 @@ void MatchHost::Install() {
         const int32_t margin =
             session ? session->Transport().Settings().TickRate * kEndNoticeMarginSeconds : 0;
         m_EndNotice = EndNotice{isGameLeave, session ? session->Transport().RelayTick() + margin : 0,
-                                std::chrono::steady_clock::now() + kEndNoticeWait};
+                                m_Now() + kEndNoticeWait};
         if (SimulationReachedEnd()) ShowEnd();
     };
 
@@ -276,8 +277,7 @@ bool MatchHost::SimulationReachedEnd() const {
     lockstep::Runner* game = session ? session->Game() : nullptr;
     // A match the server ended on other grounds is over once the simulation has caught up with the
     // relay's clock at the notice.
-    return !game || game->Verified().Number() >= m_EndNotice->RelayTick ||
-           std::chrono::steady_clock::now() >= m_EndNotice->Deadline;
+    return !game || game->Verified().Number() >= m_EndNotice->RelayTick || m_Now() >= m_EndNotice->Deadline;
 }
 
 void MatchHost::ShowEnd() {

@@ -29,9 +29,11 @@ namespace client::app {
 class MatchHost {
 public:
     using LogLine = std::function<void(const std::string&)>;
+    using Now = std::function<std::chrono::steady_clock::time_point()>;
 
     /// The maps of the sample content by room group: group 1 plays the 3 x 3 grid, group 2 the 5 x 5.
-    MatchHost(std::filesystem::path mapFolder, int checksumEvery, LogLine log);
+    /// `now` is the client's clock, which the wait for the end notice reads.
+    MatchHost(std::filesystem::path mapFolder, int checksumEvery, LogLine log, Now now);
     ~MatchHost();
     MatchHost(const MatchHost&) = delete;
     MatchHost& operator=(const MatchHost&) = delete;
@@ -70,6 +72,7 @@ private:
     std::filesystem::path m_MapFolder;
     int m_ChecksumEvery;
     LogLine m_Log;
+    Now m_Now;
     std::map<int32_t, simulate::MatchSetup> m_Setups;  // by room group
     sim::GamePlaySettings m_BackViewSettings;
     sim::GamePlaySettings m_TopViewSettings;

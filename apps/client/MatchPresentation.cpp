@@ -60,7 +60,7 @@ bool SamePlace(engine::Vector3 a, engine::Vector3 b) {
 }
 
 lockstep::Runner* RunningGame() {
-    lockstep::Runner* game = ClientManager::DefaultRunner;
+    lockstep::Runner* game = ClientManager::DefaultRunner();
     return game && game->IsRunning() ? game : nullptr;
 }
 
@@ -525,7 +525,7 @@ void MatchPresentation::Unbind() {
 void MatchPresentation::ListenToGame(lockstep::Runner* game) {
     if (game == m_subscribedGame) return;
     // A game that is no longer the client's may be gone already, and its dispatcher with it.
-    if (m_subscribedGame && ClientManager::DefaultRunner == m_subscribedGame)
+    if (m_subscribedGame && ClientManager::DefaultRunner() == m_subscribedGame)
         m_subscribedGame->Events().Unsubscribe(this);
     m_subscribedGame = game;
     if (!game) return;

@@ -142,14 +142,14 @@ void MatchWorldViews::Register() {
     engine::Resources::Register(ChestPath, BuildChest);
     engine::Resources::Register(DropItemPath, BuildDropItem);
     engine::Resources::Register(RestrictedAreaPath, BuildRestrictedArea);
-    MatchViewTemplates::otherKinds = {Kind<sim::Ball>("Ball", BallPath),
-                                      Kind<sim::ItemBox>("Chest", ChestPath),
-                                      Kind<sim::DropInGameItem>("DropItem", DropItemPath),
-                                      Kind<sim::RestrictedArea>("RestrictedArea", RestrictedAreaPath)};
+    MatchViewTemplates::otherKinds() = {Kind<sim::Ball>("Ball", BallPath),
+                                        Kind<sim::ItemBox>("Chest", ChestPath),
+                                        Kind<sim::DropInGameItem>("DropItem", DropItemPath),
+                                        Kind<sim::RestrictedArea>("RestrictedArea", RestrictedAreaPath)};
 }
 
 void MatchWorldViews::Unregister() {
-    MatchViewTemplates::otherKinds.clear();
+    MatchViewTemplates::otherKinds().clear();
 }
 
 }  // namespace client::app

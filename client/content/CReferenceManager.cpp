@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "client/foundation/ClientSlots.h"
+
 namespace VRAX::ReferenceTable {
 
 namespace {
@@ -31,8 +33,7 @@ const std::unordered_map<std::string_view, TableLoader>& Loaders() {
 }  // namespace
 
 CReferenceManager& CReferenceManager::Instance() {
-    static CReferenceManager instance;
-    return instance;
+    return client::CurrentSlot<CReferenceManager>();
 }
 
 CReferenceLoadResult CReferenceManager::Load(std::span<const std::uint8_t> bytesFileData) {

@@ -116,7 +116,7 @@ struct CReferenceLoadResult {
 
 class CReferenceManager {
 public:
-    /// The process's manager, created on first use (thread-safe).
+    /// The current client's manager, created on first use.
     static CReferenceManager& Instance();
 
     CReferenceManager() = default;

@@ -7,6 +7,7 @@
 #include "client/content/ClientVersion.h"
 #include "client/content/CommonDefine.h"
 #include "client/content/TableText.h"
+#include "client/foundation/ClientSlots.h"
 #include "platform/content/BuiltinResources.h"
 #include "platform/content/ContentContext.h"
 
@@ -99,8 +100,7 @@ std::optional<std::string> ToType<std::string>(const std::optional<std::string>&
 }
 
 DataManager& DataManager::Instance() {
-    static DataManager instance;
-    return instance;
+    return client::CurrentSlot<DataManager>();
 }
 
 std::optional<std::filesystem::path> DataManager::CachedTableFile() {

@@ -85,6 +85,8 @@ struct WebDataInfos {
 
 class ResourceManager {
 public:
+    // The loaded assets and bundles by path are shared by every client of the process: a path names the
+    // same content in each. Only the main thread uses them.
     static inline std::map<std::string, engine::AssetHandle, std::less<>> m_LoadObjects;
     static inline std::map<std::string, AssetbundleInfos, std::less<>> m_AssetBundleLoadObject;
     static inline std::map<std::string, AssetbundleInfos, std::less<>> m_VolatileAssetBundleLoadObject;

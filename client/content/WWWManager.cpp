@@ -262,19 +262,19 @@ std::string WWWManager::WWWRequest::GetStringHeaders() const {
 // ---- WWWManager ---------------------------------------------------------------------------------
 
 WWWManager* WWWManager::Instance() {
-    if (m_instance) return m_instance.Get();
+    if (m_instance()) return m_instance().Get();
     if (WWWManager* found = engine::World::Current().FindObjectOfType<WWWManager>()) {
-        m_instance = found;
+        m_instance() = found;
         return found;
     }
     engine::GameObject* go = engine::GameObject::Create("_WWWManager");
     WWWManager* created = go->AddComponent<WWWManager>();
-    m_instance = created;
+    m_instance() = created;
     return created;
 }
 
 void WWWManager::Awake() {
-    if (!m_instance) m_instance = this;
+    if (!m_instance()) m_instance() = this;
     m_ignoreTimeScaleTimer = GetGameObject()->GetComponent<IgnoreTimeScaleTimer>();
     if (!m_ignoreTimeScaleTimer)
         m_ignoreTimeScaleTimer = GetGameObject()->AddComponent<IgnoreTimeScaleTimer>();

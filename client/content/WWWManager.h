@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "client/foundation/ClientSlots.h"
 #include "client/foundation/MonoBehaviourObject.h"
 #include "platform/content/ContentAsset.h"
 #include "platform/content/HttpClient.h"
@@ -251,7 +252,12 @@ private:
     std::optional<std::string> m_baseWebPath;
     std::int32_t m_lastTotalLoadinCount = 0;
     IgnoreTimeScaleTimer* m_ignoreTimeScaleTimer = nullptr;
-    static inline engine::Ref<WWWManager> m_instance;
+    struct InstanceSlot {
+        engine::Ref<WWWManager> Value{};
+    };
+    [[nodiscard]] static engine::Ref<WWWManager>& m_instance() noexcept {
+        return CurrentSlot<InstanceSlot>().Value;
+    }
 };
 
 }  // namespace client

@@ -8,7 +8,8 @@ ClientContext* g_current = nullptr;
 }  // namespace
 
 ClientContext::ClientContext(ClientContextSettings settings)
-    : m_Settings(settings.SettingsStore
+    : m_Driver(std::make_unique<engine::HeadlessDriver>()),
+      m_Settings(settings.SettingsStore
                      ? std::move(settings.SettingsStore)
                      : std::make_unique<engine::SettingsStore>(settings.Data / "settings.db")),
       m_Credentials(settings.CredentialStore
@@ -19,6 +20,7 @@ ClientContext::ClientContext(ClientContextSettings settings)
     engine::ContentSettings content;
     content.appFolder = settings.AppFolder;
     content.temporaryCacheFolder = settings.Data / "cache";
+    content.http = settings.Http;
     m_Content = std::make_unique<engine::ContentContext>(content);
     settings.Network.Registry = m_Registry;
     m_Network = std::make_unique<Osvek::NetworkCommon::CNetworkManager>(std::move(settings.Network));
@@ -26,9 +28,24 @@ ClientContext::ClientContext(ClientContextSettings settings)
 }
 
 ClientContext::~ClientContext() {
+    ClientContext* previous = g_current != this ? g_current : nullptr;
+    engine::World* previousWorld = engine::World::CurrentOrNull();
+    if (previousWorld == &m_Driver->GetWorld() || previous) previousWorld = nullptr;
+    MakeCurrent();
     m_Network->Close(true);
-    if (g_current != this) return;
+    m_Driver.reset();
+    m_Slots.Clear();
+    if (previous) {
+        previous->MakeCurrent();
+        return;
+    }
+    ClearCurrent();
+    engine::World::MakeCurrent(previousWorld);
+}
+
+void ClientContext::ClearCurrent() noexcept {
     g_current = nullptr;
+    ClientSlots::MakeCurrent(nullptr);
     FlowServices::MakeCurrent(nullptr);
     FlowHooks::MakeCurrent(nullptr);
     ClientSeams::MakeCurrent(nullptr);
@@ -39,6 +56,8 @@ ClientContext::~ClientContext() {
 
 void ClientContext::MakeCurrent() noexcept {
     g_current = this;
+    engine::World::MakeCurrent(&m_Driver->GetWorld());
+    ClientSlots::MakeCurrent(&m_Slots);
     FlowServices::MakeCurrent(&m_Services);
     FlowHooks::MakeCurrent(&m_Hooks);
     ClientSeams::MakeCurrent(&m_Seams);
@@ -53,7 +72,7 @@ ClientContext* ClientContext::Current() noexcept {
 
 void ClientContext::Step(float frameTime) {
     MakeCurrent();
-    m_Driver.Step(frameTime);
+    m_Driver->Step(frameTime);
 }
 
 }  // namespace client

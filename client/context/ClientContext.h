@@ -15,6 +15,7 @@
 
 #include "client/flow/FlowHooks.h"
 #include "client/flow/FlowServices.h"
+#include "client/foundation/ClientSlots.h"
 #include "client/foundation/ui/ClientSeams.h"
 #include "net/engine/CProtocolMethodManager.h"
 #include "net/protocol/CNetworkManager.h"
@@ -35,13 +36,17 @@ struct ClientContextSettings {
     std::unique_ptr<engine::CredentialStore> CredentialStore;
     /// The game-server connection; its registry is the context's own.
     Osvek::NetworkCommon::CNetworkManagerSettings Network;
+    /// The content's downloads.
+    engine::HttpSettings Http;
 };
 
 class ClientContext {
 public:
     /// Builds every part and makes the context the current one.
     explicit ClientContext(ClientContextSettings settings);
-    /// Closes the game-server connection; when current, the process's defaults become current again.
+    /// Closes the game-server connection and ends the world and the parts' state with this context
+    /// current; then the context that was current before, if another, is current again, else the
+    /// process's defaults.
     ~ClientContext();
     ClientContext(const ClientContext&) = delete;
     ClientContext& operator=(const ClientContext&) = delete;
@@ -54,7 +59,7 @@ public:
     /// Steps one frame of the client's world with this context current.
     void Step(float frameTime = engine::HeadlessDriver::kDefaultFrameTime);
 
-    [[nodiscard]] engine::HeadlessDriver& Driver() noexcept { return m_Driver; }
+    [[nodiscard]] engine::HeadlessDriver& Driver() noexcept { return *m_Driver; }
     [[nodiscard]] engine::SettingsStore& Settings() noexcept { return *m_Settings; }
     [[nodiscard]] engine::CredentialStore& Credentials() noexcept { return *m_Credentials; }
     [[nodiscard]] engine::ContentContext& Content() noexcept { return *m_Content; }
@@ -68,9 +73,15 @@ public:
     [[nodiscard]] FlowHooks& Hooks() noexcept { return m_Hooks; }
     /// The screen framework's services (server time, configuration, game flow, audio).
     [[nodiscard]] ClientSeamSet& Seams() noexcept { return m_Seams; }
+    /// The state the parts reach through their static names (singletons, installed sources).
+    [[nodiscard]] ClientSlots& Slots() noexcept { return m_Slots; }
 
 private:
-    engine::HeadlessDriver m_Driver;
+    void ClearCurrent() noexcept;
+
+    // Declared first, ended last: the world's objects reach the parts' state as they go.
+    ClientSlots m_Slots;
+    std::unique_ptr<engine::HeadlessDriver> m_Driver;
     std::unique_ptr<engine::SettingsStore> m_Settings;
     std::unique_ptr<engine::CredentialStore> m_Credentials;
     std::unique_ptr<engine::ContentContext> m_Content;

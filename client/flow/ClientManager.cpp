@@ -61,25 +61,25 @@ void ClientManager::Awake() {
 
 void ClientManager::Update() {
     // Every relay callback, ping completions included, arrives from here.
-    if (s_client) s_client->Service();
-    if (s_session) {
-        if (!s_sessionEnded) s_session->Update();
-        if (s_session->TimedOut()) {
+    if (shared().Client) shared().Client->Service();
+    if (shared().Session) {
+        if (!shared().SessionEnded) shared().Session->Update();
+        if (shared().Session->TimedOut()) {
             engine::Log::Warning("the simulation did not start within its start time-out");
             ShutdownSession();
         }
         // Ended from inside its own update (a checksum error clears the relay state): it goes here.
-        if (s_sessionEnded) s_session.reset();
-        s_sessionEnded = false;
+        if (shared().SessionEnded) shared().Session.reset();
+        shared().SessionEnded = false;
     }
 }
 
 void ClientManager::ShutdownSession() {
-    if (s_session)
+    if (shared().Session)
         if (GamePlayManager* gameplay = GamePlayManager::Instance()) gameplay->Unsubscribe();
-    if (s_session) s_session->Shutdown();
-    DefaultRunner = nullptr;
-    s_sessionEnded = s_session != nullptr;
+    if (shared().Session) shared().Session->Shutdown();
+    DefaultRunner() = nullptr;
+    shared().SessionEnded = shared().Session != nullptr;
 }
 
 bool ClientManager::StartGameQuantum(int64_t mapGuid, int32_t maxPlayerCount, int32_t randomSeed) {
@@ -93,10 +93,10 @@ bool ClientManager::StartGameQuantum(int64_t mapGuid, int32_t maxPlayerCount, in
                 config = *copy;
     config.Map = sim::AssetId{mapGuid};
     config.Seed = randomSeed;
-    if (!s_client || !hooks().MakeContext) return true;
+    if (!shared().Client || !hooks().MakeContext) return true;
     ShutdownSession();
-    s_session.reset();
-    s_sessionEnded = false;
+    shared().Session.reset();
+    shared().SessionEnded = false;
     relay::SessionRunnerParams params;
     params.ClientId = std::to_string(hooks().PID ? hooks().PID() : 0);
     params.Context = hooks().MakeContext(config);
@@ -106,13 +106,13 @@ bool ClientManager::StartGameQuantum(int64_t mapGuid, int32_t maxPlayerCount, in
     params.Settings.RuntimeConfig = sim::RuntimeConfig::ToByteArray(config);
     params.LocalPlayerCount = hooks().IsSpectate && hooks().IsSpectate() ? 0 : 1;
     params.StartTimeoutMs = 10000;
-    s_session = std::make_unique<relay::SessionRunner>(*s_client, std::move(params));
-    s_session->OnPollInput = [](int32_t, int32_t, lockstep::PlayerTickInput& input) {
+    shared().Session = std::make_unique<relay::SessionRunner>(*shared().Client, std::move(params));
+    shared().Session->OnPollInput = [](int32_t, int32_t, lockstep::PlayerTickInput& input) {
         LocalInput* local = LocalInput::Current();
         return local && local->PollInput(input);
     };
-    s_session->OnGameStart = [](lockstep::Runner& game) {
-        DefaultRunner = &game;
+    shared().Session->OnGameStart = [](lockstep::Runner& game) {
+        DefaultRunner() = &game;
         if (GamePlayManager* gameplay = GamePlayManager::Instance()) gameplay->Subscribe(game.Events());
         if (auto* callbacks =
                 engine::World::CurrentOrNull()
@@ -120,17 +120,17 @@ bool ClientManager::StartGameQuantum(int64_t mapGuid, int32_t maxPlayerCount, in
                     : nullptr)
             callbacks->OnGameStart(game);
     };
-    s_session->OnChecksumError = [](int32_t tick, const std::string& dump) {
+    shared().Session->OnChecksumError = [](int32_t tick, const std::string& dump) {
         if (auto* callbacks =
                 engine::World::CurrentOrNull()
                     ? engine::World::CurrentOrNull()->FindObjectOfType<CustomQunantumCallbacks>()
                     : nullptr)
             callbacks->OnChecksumError(tick, dump);
     };
-    s_session->OnPluginDisconnect = [](const std::string& reason) {
+    shared().Session->OnPluginDisconnect = [](const std::string& reason) {
         if (ClientManager* manager = Instance()) manager->OnCallbackPluginDisconnect(reason);
     };
-    s_session->Start();
+    shared().Session->Start();
     return true;
 }
 
@@ -142,12 +142,12 @@ void ClientManager::OnDestroy() {
 
 std::string ClientManager::FixedRegion() {
     if (!m_isInit) InitFixedRegion(false);
-    return Settings.AppSettings.FixedRegion;
+    return Settings().AppSettings.FixedRegion;
 }
 
 void ClientManager::FixedRegion(const std::string& region) {
     Utility::TrySetString(kFixedRegionKey, region);
-    Settings.AppSettings.FixedRegion = region;
+    Settings().AppSettings.FixedRegion = region;
 }
 
 void ClientManager::InitFixedRegion(bool isForceInit) {
@@ -156,7 +156,7 @@ void ClientManager::InitFixedRegion(bool isForceInit) {
         FixedRegion(std::string());
     } else if (!m_isInit) {
         m_isInit = true;
-        Settings.AppSettings.FixedRegion = Utility::TryGetString(kFixedRegionKey, "");
+        Settings().AppSettings.FixedRegion = Utility::TryGetString(kFixedRegionKey, "");
     }
 }
 
@@ -190,22 +190,22 @@ void ClientManager::StartConnectToNameServer() {
 }
 
 void ClientManager::ConnectToNameServer() {
-    const relay::AppSettings copy = Settings.AppSettings;
-    if (!s_client) s_client = std::make_unique<relay::RelayClient>();
-    s_client->RegionListCallback = [this](relay::RegionHandler&) {
-        if (s_client) OnRegionListCallback(s_client->Regions());
+    const relay::AppSettings copy = Settings().AppSettings;
+    if (!shared().Client) shared().Client = std::make_unique<relay::RelayClient>(shared().RelayClock);
+    shared().Client->RegionListCallback = [this](relay::RegionHandler&) {
+        if (shared().Client) OnRegionListCallback(shared().Client->Regions());
     };
-    s_client->ConnectToNameServer(copy);
+    shared().Client->ConnectToNameServer(copy);
 }
 
 void ClientManager::ConnectingQuantum() {
-    relay::AppSettings copy = Settings.AppSettings;
-    if (!s_client) s_client = std::make_unique<relay::RelayClient>();
-    s_client->RegionListCallback = nullptr;
-    s_client->AddCallbackTarget(this);
+    relay::AppSettings copy = Settings().AppSettings;
+    if (!shared().Client) shared().Client = std::make_unique<relay::RelayClient>(shared().RelayClock);
+    shared().Client->RegionListCallback = nullptr;
+    shared().Client->AddCallbackTarget(this);
     if (!m_RegionHandler) copy.UseNameServer = true;
-    s_client->NickName = std::to_string(hooks().PID ? hooks().PID() : 0);
-    s_client->ConnectUsingSettings(copy);
+    shared().Client->NickName = std::to_string(hooks().PID ? hooks().PID() : 0);
+    shared().Client->ConnectUsingSettings(copy);
 }
 
 void ClientManager::StopRoutine(engine::RoutineId& id) {
@@ -227,7 +227,7 @@ engine::Routine ClientManager::NameServerRoutine() {
     int32_t reconnects = 0;  // counted, never read
     bool disconnectCheck = true;
     double deadline = Now() + m_QuantumReconnectTime;
-    if (s_client) {
+    if (shared().Client) {
         ClearRelayState();
     } else {
         ConnectToNameServer();
@@ -240,7 +240,7 @@ engine::Routine ClientManager::NameServerRoutine() {
             co_await engine::NextFrame();
             break;
         }
-        if (disconnectCheck && !s_client->IsConnected()) {
+        if (disconnectCheck && !shared().Client->IsConnected()) {
             disconnectCheck = false;
             ConnectToNameServer();
             ++reconnects;
@@ -250,8 +250,9 @@ engine::Routine ClientManager::NameServerRoutine() {
         }
         co_await engine::NextFrame();
         for (;;) {
-            if (s_client->Server() == relay::ServerConnection::NameServer && s_client->Regions()) {
-                OnRegionListCallback(s_client->Regions());
+            if (shared().Client->Server() == relay::ServerConnection::NameServer &&
+                shared().Client->Regions()) {
+                OnRegionListCallback(shared().Client->Regions());
                 deadline = Now() + m_QuantumReconnectTime;
                 co_await engine::NextFrame();
                 listed = true;
@@ -341,10 +342,10 @@ void ClientManager::JoinOrCreateRoom() {
 
 engine::Routine ClientManager::JoinOrCreateRoutine() {
     bool disconnectCheck = false;
-    if (s_client) {
-        if (IsConnectToNameServer() || s_client->Server() != relay::ServerConnection::MasterServer) {
-            s_client->RemoveCallbackTarget(this);
-            s_client->Disconnect();
+    if (shared().Client) {
+        if (IsConnectToNameServer() || shared().Client->Server() != relay::ServerConnection::MasterServer) {
+            shared().Client->RemoveCallbackTarget(this);
+            shared().Client->Disconnect();
             StopNameServerRoutine();
         }
         disconnectCheck = true;
@@ -352,9 +353,9 @@ engine::Routine ClientManager::JoinOrCreateRoutine() {
         ConnectingQuantum();
     }
     const double limit = Now() + kJoinOrCreateTimeLimit;
-    while (!(s_client->State() == relay::ClientState::ConnectedToMasterServer &&
-             s_client->IsConnectedAndReady())) {
-        if (disconnectCheck && !s_client->IsConnected()) {
+    while (!(shared().Client->State() == relay::ClientState::ConnectedToMasterServer &&
+             shared().Client->IsConnectedAndReady())) {
+        if (disconnectCheck && !shared().Client->IsConnected()) {
             disconnectCheck = false;
             ConnectingQuantum();
         }
@@ -371,12 +372,12 @@ engine::Routine ClientManager::JoinOrCreateRoutine() {
     params.IsVisible = false;
     params.MaxPlayers = kGamePlayerMax;
     params.Plugins = {kPluginName};
-    params.PlayerTtlMs = Settings.PlayerTTLInSeconds * 1000;
-    params.EmptyRoomTtlMs = Settings.EmptyRoomTTLInSeconds * 1000;
+    params.PlayerTtlMs = Settings().PlayerTTLInSeconds * 1000;
+    params.EmptyRoomTtlMs = Settings().EmptyRoomTTLInSeconds * 1000;
     params.CustomRoomProperties = {{"HIDE-ROOM", relay::PropertyValue::Of(true)},
                                    {"MAP-GUID", relay::PropertyValue::Of(int32_t{0})}};
     m_EnterRoomParams = params;
-    if (!s_client->OpJoinOrCreateRoom(params) && hooks().ShowErrorNotice)
+    if (!shared().Client->OpJoinOrCreateRoom(params) && hooks().ShowErrorNotice)
         hooks().ShowErrorNotice("Failed to send join random operation", [this] { FailedJoinOrCreate(); });
 }
 
@@ -399,25 +400,25 @@ bool ClientManager::IsInGameConnecting() const {
 }
 
 int32_t ClientManager::GetQuantumGamePing() const {
-    if (!DefaultRunner || !s_client) return -1;
-    return s_client->RoundTripTimeMs();
+    if (!DefaultRunner() || !shared().Client) return -1;
+    return shared().Client->RoundTripTimeMs();
 }
 
 lockstep::Frame* ClientManager::GetFramePredicted() const {
-    return DefaultRunner && DefaultRunner->IsRunning() ? &DefaultRunner->Predicted() : nullptr;
+    return DefaultRunner() && DefaultRunner()->IsRunning() ? &DefaultRunner()->Predicted() : nullptr;
 }
 
 lockstep::Frame* ClientManager::GetFrameVerified() const {
-    return DefaultRunner && DefaultRunner->IsRunning() ? &DefaultRunner->Verified() : nullptr;
+    return DefaultRunner() && DefaultRunner()->IsRunning() ? &DefaultRunner()->Verified() : nullptr;
 }
 
 int64_t ClientManager::GetQuantumTotalBytes(bool isIn) const {
-    if (!s_client || !s_client->IsConnected()) return -1;
-    if (!s_client->TrafficStatsEnabled) {
-        s_client->ResetTrafficStats();
-        s_client->TrafficStatsEnabled = true;
+    if (!shared().Client || !shared().Client->IsConnected()) return -1;
+    if (!shared().Client->TrafficStatsEnabled) {
+        shared().Client->ResetTrafficStats();
+        shared().Client->TrafficStatsEnabled = true;
     }
-    return static_cast<int64_t>(isIn ? s_client->BytesIn() : s_client->BytesOut());
+    return static_cast<int64_t>(isIn ? shared().Client->BytesIn() : shared().Client->BytesOut());
 }
 
 void ClientManager::ExitQuantum(float dealyIcon, const std::string& detailReason) {
@@ -454,13 +455,13 @@ void ClientManager::EndQuantumGame(bool immediate) {
     EventClear();
     ShutdownSession();
     if (hooks().ShutdownRunners) hooks().ShutdownRunners(immediate);
-    if (s_client) s_client->TrafficStatsEnabled = false;
+    if (shared().Client) shared().Client->TrafficStatsEnabled = false;
 }
 
 void ClientManager::Disconnect() {
-    if (!s_client) return;
-    s_client->RemoveCallbackTarget(this);
-    if (s_client->IsConnected()) s_client->Disconnect();
+    if (!shared().Client) return;
+    shared().Client->RemoveCallbackTarget(this);
+    if (shared().Client->IsConnected()) shared().Client->Disconnect();
 }
 
 void ClientManager::Clear(bool immediate, bool isClearAll) {
@@ -485,8 +486,8 @@ void ClientManager::OnJoinedRoom() {
     m_RoomState = RoomStates::CreateOrJoin;
     // Back in the room after a lost connection: the running simulation catches up on the ticks it
     // missed; loading the round again would throw the match away.
-    if (s_session && !s_sessionEnded) {
-        s_session->Resync();
+    if (shared().Session && !shared().SessionEnded) {
+        shared().Session->Resync();
         return;
     }
     StartQuantumGame();
@@ -509,7 +510,7 @@ void ClientManager::OnJoinRandomFailed(int16_t, const std::string&) {
 
 void ClientManager::OnDisconnected(relay::DisconnectCause) {
     if (!InMatch()) return;
-    if (s_client && s_client->ReconnectAndRejoin()) return;
+    if (shared().Client && shared().Client->ReconnectAndRejoin()) return;
     const auto is = [](const std::function<bool()>& f) { return f && f(); };
     if (is(hooks().IsNotiPopupError) || is(hooks().IsLeaveRoom) || is(hooks().IsEndGameResult)) return;
     if (hooks().SendNotifyLeaveRoom) hooks().SendNotifyLeaveRoom(0, true, "QuantumTimeOut");

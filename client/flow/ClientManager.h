@@ -22,6 +22,8 @@
 #include "platform/relay/SessionRunner.h"
 #include "simulation/RuntimeConfig.h"
 
+#include "client/foundation/ClientSlots.h"
+
 namespace client {
 
 /// The relay settings asset: the service's application settings and the times to live in seconds.
@@ -91,12 +93,12 @@ public:
     /// The current client's hooks (FlowHooks).
     [[nodiscard]] static Hooks& hooks() noexcept;
 
-    /// The relay client of the process, created at the first connection; none before.
-    static relay::RelayClient* Client() noexcept { return s_client.get(); }
+    /// The relay client of the client, created at the first connection; none before.
+    static relay::RelayClient* Client() noexcept { return shared().Client.get(); }
     /// The relay settings asset (set up by the application).
-    static inline RelaySettings Settings;
+    static RelaySettings& Settings() noexcept { return shared().Settings; }
     /// The default runner of the running simulation, set by the simulation start; none without one.
-    static inline lockstep::Runner* DefaultRunner = nullptr;
+    static lockstep::Runner*& DefaultRunner() noexcept { return shared().DefaultRunner; }
 
     void Awake() override;
     void Update() override;
@@ -114,8 +116,10 @@ public:
     void IsLockRegion(bool value) noexcept { m_isLockRegion = value; }
     void StartConnectToNameServer();
     [[nodiscard]] bool IsConnectToNameServer() const;
-    [[nodiscard]] bool IsConnected() const { return s_client && s_client->IsConnected(); }
-    [[nodiscard]] bool isMaster() const { return s_client && s_client->LocalPlayerIsMasterClient(); }
+    [[nodiscard]] bool IsConnected() const { return shared().Client && shared().Client->IsConnected(); }
+    [[nodiscard]] bool isMaster() const {
+        return shared().Client && shared().Client->LocalPlayerIsMasterClient();
+    }
     [[nodiscard]] std::string GetRegionPingString(const std::string& region) const;
 
     // Match room and simulation.
@@ -124,7 +128,7 @@ public:
     [[nodiscard]] bool IsLoadRoundComplete() const;
     [[nodiscard]] RoomStates RoomState() const noexcept { return m_RoomState; }
     [[nodiscard]] bool IsInGameConnecting() const;
-    [[nodiscard]] lockstep::Runner* GetQuantumGame() const noexcept { return DefaultRunner; }
+    [[nodiscard]] lockstep::Runner* GetQuantumGame() const noexcept { return DefaultRunner(); }
     [[nodiscard]] int32_t GetQuantumGamePing() const;
     [[nodiscard]] lockstep::Frame* GetFramePredicted() const;
     [[nodiscard]] lockstep::Frame* GetFrameVerified() const;
@@ -142,7 +146,7 @@ public:
     /// settings cannot be filled.
     bool StartGameQuantum(int64_t mapGuid, int32_t maxPlayerCount, int32_t randomSeed);
     /// The simulation over the relay, none before StartGameQuantum.
-    [[nodiscard]] static relay::SessionRunner* Session() noexcept { return s_session.get(); }
+    [[nodiscard]] static relay::SessionRunner* Session() noexcept { return shared().Session.get(); }
     /// Shuts the running simulation down.
     static void ShutdownSession();
     /// The simulation plug-in ended the session (delivered while subscribed, see EventActive).
@@ -164,12 +168,15 @@ public:
     void OnRegionListCallback(const std::shared_ptr<relay::RegionHandler>& regionHandler);
     void OnCustomRegionPingCompleted(const std::shared_ptr<relay::RegionHandler>& regionHandler);
 
+    /// The clock (milliseconds) of the relay client made from now on; none: the steady clock.
+    static void SetRelayClock(std::function<int64_t()> clock) { shared().RelayClock = std::move(clock); }
+
     /// Drops the process's relay client (tests and a new application run).
     static void ResetClient() noexcept {
         ShutdownSession();
-        s_session.reset();
-        s_sessionEnded = false;
-        s_client.reset();
+        shared().Session.reset();
+        shared().SessionEnded = false;
+        shared().Client.reset();
     }
 
 private:
@@ -183,9 +190,17 @@ private:
     engine::Routine NameServerRoutine();
     engine::Routine JoinOrCreateRoutine();
 
-    static inline std::unique_ptr<relay::RelayClient> s_client;
-    static inline std::unique_ptr<relay::SessionRunner> s_session;
-    static inline bool s_sessionEnded = false;
+    // What each client holds once, whichever ClientManager object is alive; the session goes before
+    // the relay client it runs on.
+    struct Shared {
+        RelaySettings Settings;
+        std::function<int64_t()> RelayClock;
+        lockstep::Runner* DefaultRunner = nullptr;
+        std::unique_ptr<relay::RelayClient> Client;
+        std::unique_ptr<relay::SessionRunner> Session;
+        bool SessionEnded = false;
+    };
+    static Shared& shared() noexcept { return CurrentSlot<Shared>(); }
 
     std::optional<relay::EnterRoomParams> m_EnterRoomParams;
     RoomStates m_RoomState = RoomStates::None;

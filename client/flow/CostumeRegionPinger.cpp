@@ -15,7 +15,7 @@ namespace client {
 namespace {
 
 int64_t Milliseconds() {
-    return CostumeRegionPinger::Clock ? CostumeRegionPinger::Clock() : relay::SteadyMilliseconds();
+    return CostumeRegionPinger::Clock() ? CostumeRegionPinger::Clock()() : relay::SteadyMilliseconds();
 }
 
 std::vector<std::string> SystemLookup(const std::string& name) {
@@ -52,7 +52,7 @@ void CostumeRegionPinger::SetAbort(bool isAbort) {
 }
 
 std::unique_ptr<relay::IPing> CostumeRegionPinger::GetPingImplementation() const {
-    if (PingFactory) return PingFactory(region);
+    if (PingFactory()) return PingFactory()(region);
     return std::make_unique<relay::SocketPing>(region.PingPort);
 }
 
@@ -61,7 +61,7 @@ std::string CostumeRegionPinger::ResolveHost(std::string hostName) {
         if (hostName.rfind(scheme, 0) == 0) hostName.erase(0, std::char_traits<char>::length(scheme));
     std::vector<std::string> addresses;
     try {
-        addresses = Lookup ? Lookup(hostName) : SystemLookup(hostName);
+        addresses = Lookup() ? Lookup()(hostName) : SystemLookup(hostName);
     } catch (...) {
         return {};
     }
@@ -84,12 +84,12 @@ bool CostumeRegionPinger::Start() {
     Done = false;
     CurrentAttempt = 0;
     rttResults.clear();
-    rttResults.reserve(static_cast<size_t>(Attempts));
+    rttResults.reserve(static_cast<size_t>(Attempts()));
     return !Aborted;
 }
 
 std::string CostumeRegionPinger::GetResults() const {
-    if (rttResults.size() <= static_cast<size_t>(Attempts)) return {};
+    if (rttResults.size() <= static_cast<size_t>(Attempts())) return {};
     return Utility::SafeStringFormat("{0}: {1} Min: {2} Max: {3}", region.Code, region.Ping, MinPing,
                                      MaxPing);
 }
@@ -112,7 +112,7 @@ engine::Routine CostumeRegionPinger::RegionPingCoroutine(std::function<void(cons
                 co_await engine::NextFrame();
                 break;
             }
-            while (!ping->Done() && Milliseconds() - started < MaxMilliseconsPerPing)
+            while (!ping->Done() && Milliseconds() - started < MaxMilliseconsPerPing())
                 co_await engine::NextFrame();
             const int64_t elapsed = Milliseconds() - started;
             int32_t result = -1;
@@ -128,7 +128,7 @@ engine::Routine CostumeRegionPinger::RegionPingCoroutine(std::function<void(cons
             for (int i = 0; i < 4 && !ping->Done(); ++i)
                 co_await engine::WaitForSecondsRealtime(0.1f);
             co_await engine::WaitForSecondsRealtime(0.5f);
-            if (rttResults.size() > static_cast<size_t>(Attempts)) {
+            if (rttResults.size() > static_cast<size_t>(Attempts())) {
                 sum -= rttResults.front();
                 rttResults.erase(rttResults.begin());
                 const auto [low, high] = std::minmax_element(rttResults.begin(), rttResults.end());

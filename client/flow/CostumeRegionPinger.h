@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "client/foundation/ClientSlots.h"
 #include "platform/engine/Routine.h"
 #include "platform/relay/RegionHandler.h"
 #include "platform/relay/SocketPing.h"
@@ -20,17 +21,43 @@ namespace client {
 
 class CostumeRegionPinger {
 public:
-    static inline int32_t Attempts = 5;
-    static inline int32_t MaxMilliseconsPerPing = 800;
-    static inline int32_t PingWhenFailed = 4000;  // not used
+    struct AttemptsSlot {
+        int32_t Value = 5;
+    };
+    [[nodiscard]] static int32_t& Attempts() noexcept { return CurrentSlot<AttemptsSlot>().Value; }
+    struct MaxMilliseconsPerPingSlot {
+        int32_t Value = 800;
+    };
+    [[nodiscard]] static int32_t& MaxMilliseconsPerPing() noexcept {
+        return CurrentSlot<MaxMilliseconsPerPingSlot>().Value;
+    }
+    struct PingWhenFailedSlot {
+        int32_t Value = 4000;
+    };
+    [[nodiscard]] static int32_t& PingWhenFailed() noexcept {
+        return CurrentSlot<PingWhenFailedSlot>().Value;
+    }  // not used
 
     /// Names to addresses (numeric texts) for ResolveHost; the system's lookup by default.
-    static inline std::function<std::vector<std::string>(const std::string&)> Lookup;
-    /// Milliseconds for the stopwatch; the steady clock by default.
-    static inline std::function<int64_t()> Clock;
-    /// Makes the ping object for a region; the relay's UDP ping to the region's echo by default.
-    static inline std::function<std::unique_ptr<relay::IPing>(const relay::Region&)> PingFactory;
-
+    struct LookupSlot {
+        std::function<std::vector<std::string>(const std::string&)> Value{};
+    };
+    [[nodiscard]] static std::function<std::vector<std::string>(const std::string&)>& Lookup() noexcept {
+        return CurrentSlot<LookupSlot>().Value;
+    }  /// Milliseconds for the stopwatch; the steady clock by default.
+    struct ClockSlot {
+        std::function<int64_t()> Value{};
+    };
+    [[nodiscard]] static std::function<int64_t()>& Clock() noexcept {
+        return CurrentSlot<ClockSlot>().Value;
+    }  /// Makes the ping object for a region; the relay's UDP ping to the region's echo by default.
+    struct PingFactorySlot {
+        std::function<std::unique_ptr<relay::IPing>(const relay::Region&)> Value{};
+    };
+    [[nodiscard]] static std::function<std::unique_ptr<relay::IPing>(const relay::Region&)>&
+    PingFactory() noexcept {
+        return CurrentSlot<PingFactorySlot>().Value;
+    }
     explicit CostumeRegionPinger(const relay::Region& pinged) { SetRegion(pinged); }
 
     relay::Region region;

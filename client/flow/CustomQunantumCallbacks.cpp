@@ -21,7 +21,7 @@ void CustomQunantumCallbacks::Clear() {
 }
 
 engine::Routine CustomQunantumCallbacks::JoinDataRoutine(lockstep::Runner* game) {
-    const auto running = [game] { return ClientManager::DefaultRunner == game && game->IsRunning(); };
+    const auto running = [game] { return ClientManager::DefaultRunner() == game && game->IsRunning(); };
     if (!running()) co_return;
     while (hooks().IsPaused && hooks().IsPaused()) {
         co_await engine::NextFrame();

@@ -108,7 +108,7 @@ void GamePlayManager::CloseReadyPopups() {
 }
 
 void GamePlayManager::SendCommand(lockstep::DeterministicCommand& command) {
-    lockstep::Runner* runner = ClientManager::DefaultRunner;
+    lockstep::Runner* runner = ClientManager::DefaultRunner();
     if (!runner || !runner->IsRunning() || runner->GetLocalPlayers().empty()) return;
     runner->SendCommand(runner->GetLocalPlayers().front(), command);
 }

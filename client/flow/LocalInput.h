@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "client/foundation/ClientSlots.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Math.h"
 #include "platform/lockstep/TickInput.h"
@@ -32,7 +33,7 @@ public:
     /// The current client's hooks (FlowHooks).
     [[nodiscard]] static Hooks& hooks() noexcept;
     /// The input component the simulation's poll reaches (the last one created).
-    static LocalInput* Current() noexcept { return s_current; }
+    static LocalInput* Current() noexcept { return current(); }
 
     bool m_isJump = false;
     bool m_isAttack = false;
@@ -49,13 +50,16 @@ public:
     /// marked Repeatable, and the latches are cleared (a spectator answers zero and keeps them).
     bool PollInput(lockstep::PlayerTickInput& out);
 
-    void Awake() override { s_current = this; }
+    void Awake() override { current() = this; }
     void OnDestroy() override {
-        if (s_current == this) s_current = nullptr;
+        if (current() == this) current() = nullptr;
     }
 
 private:
-    static inline LocalInput* s_current = nullptr;
+    struct Registered {
+        LocalInput* Input = nullptr;
+    };
+    static LocalInput*& current() noexcept { return CurrentSlot<Registered>().Input; }
 };
 
 }  // namespace client

@@ -142,7 +142,7 @@ void PhaseTitle::LoadingResouceFiles() {
             popups->SetResourceNoticeError(
                 code, NoticeButtonType::DiscordOk,
                 [] {
-                    const std::string& url = CommunityURL;
+                    const std::string& url = CommunityURL();
                     if (!url.empty() && url != "0") engine::Application::OpenURL(url);
                 },
                 nullptr, UIPopupLevel::Top);

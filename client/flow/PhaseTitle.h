@@ -14,6 +14,7 @@
 #include "client/flow/FlowScreens.h"
 #include "client/flow/PhaseManager.h"
 #include "client/flow/PhaseStateList.h"
+#include "client/foundation/ClientSlots.h"
 #include "net/protocol/CResultResourceServer.h"
 
 namespace client {
@@ -40,7 +41,7 @@ public:
     static constexpr float kRegionWaitSeconds = 5;
 
     /// The community page that the "no connect info" notice opens; none when empty or "0".
-    static inline std::string CommunityURL;
+    [[nodiscard]] static std::string& CommunityURL() noexcept { return CurrentSlot<Community>().Url; }
 
     engine::Ref<IPanelTitle> m_PanelTitle;
     /// Told of every content run that ends, with what it fetched and how long its steps took.
@@ -92,6 +93,11 @@ private:
     /// The localisation update, the table and asset-list downloads and the table load.
     std::unique_ptr<ContentRun> m_contentRun;
     engine::Delegate<void(bool)> m_onLogin;
+
+private:
+    struct Community {
+        std::string Url;
+    };
 };
 
 }  // namespace client

@@ -54,7 +54,7 @@ std::string RunNetworkManager::RejectNoticeText(ERejectReason reason) {
 }
 
 void RunNetworkManager::Awake() {
-    s_instance = this;
+    shared().Instance = this;
     m_isDestroy = false;
     Init();
 }
@@ -136,10 +136,10 @@ void RunNetworkManager::FlushNetworkLog() {
 
 void RunNetworkManager::OnDestroy() {
     m_isDestroy = true;
-    if (s_instance == this) {
+    if (shared().Instance == this) {
         CNetworkManager& net = Net();
         net.Close(true);
-        s_instance = nullptr;
+        shared().Instance = nullptr;
         // The connection is closed, so no socket thread reports any more; the log handlers point here.
         net.ExceptionHandler = nullptr;
         net.InformationHandler = nullptr;
@@ -148,7 +148,7 @@ void RunNetworkManager::OnDestroy() {
 }
 
 void RunNetworkManager::SendProtocol(const IProtocolData& protocolData, bool isCheckLocalClient) {
-    if (isCheckLocalClient && IsLocalClient) return;
+    if (isCheckLocalClient && IsLocalClient()) return;
     Net().SendProtocol(protocolData);
 }
 

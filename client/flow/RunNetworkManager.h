@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "client/foundation/ClientSlots.h"
 #include "net/protocol/CNetworkManager.h"
 #include "net/protocol/ProtocolEnums.h"
 #include "platform/engine/Behaviour.h"
@@ -53,7 +54,7 @@ public:
     VoidDelegate OnEquipCustomizeSetDelegate;
     VoidDelegate OnBuyCustomizeSetDelegate;
 
-    [[nodiscard]] static RunNetworkManager* Instance() noexcept { return s_instance; }
+    [[nodiscard]] static RunNetworkManager* Instance() noexcept { return shared().Instance; }
     [[nodiscard]] static Osvek::NetworkCommon::CNetworkManager& Net() {
         return Osvek::NetworkCommon::CNetworkManager::Instance();
     }
@@ -72,7 +73,7 @@ public:
     void Clear(bool isAll);
     [[nodiscard]] bool IsReject() const noexcept { return m_isReject; }
     /// Whether a round runs as a local client without a server; nothing in the client sets it.
-    static inline bool IsLocalClient = false;
+    [[nodiscard]] static bool& IsLocalClient() noexcept { return shared().IsLocalClient; }
 
     // ---- Lobby requests.
     void SendBuySkillReq(std::int32_t SkillID);
@@ -203,7 +204,12 @@ private:
     engine::Routine ReadyToStartCoroutine(GS::NotifyReadyToStart notice);
     engine::Routine StartGameCoroutine(GS::NotifyStartGame notice);
 
-    static inline RunNetworkManager* s_instance = nullptr;
+    // The session of the current client and its mode.
+    struct Shared {
+        RunNetworkManager* Instance = nullptr;
+        bool IsLocalClient = false;
+    };
+    static Shared& shared() noexcept { return CurrentSlot<Shared>(); }
     bool m_isDestroy = false;
     bool m_isReject = false;
     bool m_isServerChangeJoinPending = false;  // a server change whose room join is not answered yet

@@ -465,7 +465,7 @@ void RunNetworkManager::SendPlayerActionInfoReq(sim::EntityRef entity, std::int6
     req.Value = value;
     m_ListAction.push_back(PlayerActionInfo{eventNum, entity, value, actionType});
     SendProtocol(req, true);
-    if (IsLocalClient) (void)ApplyPlayerActionInfo(eventNum, true);
+    if (IsLocalClient()) (void)ApplyPlayerActionInfo(eventNum, true);
 }
 
 void RunNetworkManager::OnPlayerActionAck(const GS::PlayerActionAck& ack) {

@@ -156,8 +156,9 @@ bool SimulationStart::FillSettings(int32_t maxPlayerCount) {
     RoundManager* round = RoundManager::Instance();
     if (!round) return false;
     sim::GamePlaySettings* settings =
-        assets.GamePlaySettings ? assets.GamePlaySettings(PathGamePlayerSettings(round->IsTopView)) : nullptr;
-    sim::InGameItemData* items = assets.InGameItemData ? assets.InGameItemData(kInGameItemData) : nullptr;
+        assets().GamePlaySettings ? assets().GamePlaySettings(PathGamePlayerSettings(round->IsTopView))
+                                  : nullptr;
+    sim::InGameItemData* items = assets().InGameItemData ? assets().InGameItemData(kInGameItemData) : nullptr;
     if (!settings || !items) return false;
 
     const MatchSettingsInput input = GatherInput(*round, maxPlayerCount, *settings);

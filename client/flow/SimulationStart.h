@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/flow/MatchSettings.h"
+#include "client/foundation/ClientSlots.h"
 #include "platform/engine/Routine.h"
 #include "simulation/GamePlaySettings.h"
 #include "simulation/InGameItemData.h"
@@ -44,7 +45,8 @@ public:
         /// The in-game phase, with sound, stopping sound effects, panels kept open.
         std::function<void()> MovePhaseInGame;
     };
-    static inline Assets assets;
+    /// The current client's settings assets.
+    [[nodiscard]] static Assets& assets() noexcept { return CurrentSlot<Assets>(); }
     /// The current client's hooks (FlowHooks).
     [[nodiscard]] static Hooks& hooks() noexcept;
 

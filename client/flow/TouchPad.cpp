@@ -32,8 +32,8 @@ PadClamp TouchPad::Clamp(engine::Vector3 local, float radius) {
 }
 
 std::optional<engine::Vector3> TouchPad::CastTouch(const DragPlane& plane) {
-    if (!Touch.CurrentRay) return std::nullopt;
-    const std::optional<TouchRay> ray = Touch.CurrentRay();
+    if (!Touch().CurrentRay) return std::nullopt;
+    const std::optional<TouchRay> ray = Touch().CurrentRay();
     if (!ray) return std::nullopt;
     return plane.Hit(*ray);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "client/foundation/ClientSlots.h"
 #include "platform/engine/Math.h"
 
 namespace client {
@@ -43,14 +44,15 @@ public:
         /// The world point where the UI's last ray hit.
         std::function<engine::Vector3()> LastHit;
     };
-    static inline TouchSource Touch;
+    /// The current client's touch source.
+    [[nodiscard]] static TouchSource& Touch() noexcept { return CurrentSlot<TouchSource>(); }
 
     /// The knob's local offset clamped to `radius` by its length in 3D, z dropped.
     [[nodiscard]] static PadClamp Clamp(engine::Vector3 local, float radius);
     /// The current touch on `plane`; none without a touch or a hit.
     [[nodiscard]] static std::optional<engine::Vector3> CastTouch(const DragPlane& plane);
     [[nodiscard]] static engine::Vector3 LastHit() {
-        return Touch.LastHit ? Touch.LastHit() : engine::Vector3();
+        return Touch().LastHit ? Touch().LastHit() : engine::Vector3();
     }
 };
 

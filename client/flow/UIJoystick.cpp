@@ -207,7 +207,7 @@ void UIVirtualPad::OnPress(bool pressed) {
 
 void UIVirtualPad::OnDrag(engine::Vector2) {
     SuppressClick();
-    const auto ray = TouchPad::Touch.CurrentRay ? TouchPad::Touch.CurrentRay() : std::nullopt;
+    const auto ray = TouchPad::Touch().CurrentRay ? TouchPad::Touch().CurrentRay() : std::nullopt;
     if (!ray || !colTouchArea || !CenterObject) return;
     const auto hits = engine::Physics::RaycastAll(ray->Origin, ray->Direction);
     if (std::none_of(hits.begin(), hits.end(),

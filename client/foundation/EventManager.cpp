@@ -4,17 +4,17 @@ namespace client {
 
 void EventManager::SetEventMovePhaseIngame(const Action& action, bool add) {
     if (add)
-        m_EventMovePhaseIngame.Add(action);
+        m_EventMovePhaseIngame().Add(action);
     else
-        m_EventMovePhaseIngame.Remove(action);
+        m_EventMovePhaseIngame().Remove(action);
 }
 
 void EventManager::ExcuteEvent_MovePhaseIngame() {
-    if (m_EventMovePhaseIngame.HasTargets()) m_EventMovePhaseIngame();
+    if (m_EventMovePhaseIngame().HasTargets()) m_EventMovePhaseIngame()();
 }
 
 void EventManager::Clear() {
-    m_EventMovePhaseIngame.Clear();
+    m_EventMovePhaseIngame().Clear();
 }
 
 }  // namespace client

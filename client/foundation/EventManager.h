@@ -1,6 +1,7 @@
 #pragma once
 // An application-wide hook for the move into the match phase; the account logout clears it.
 
+#include "client/foundation/ClientSlots.h"
 #include "platform/engine/Delegate.h"
 #include "platform/engine/Event.h"
 
@@ -14,7 +15,12 @@ public:
     static void Clear();
 
 private:
-    static inline engine::Event<> m_EventMovePhaseIngame;
+    struct EventMovePhaseIngameSlot {
+        engine::Event<> Value{};
+    };
+    [[nodiscard]] static engine::Event<>& m_EventMovePhaseIngame() noexcept {
+        return CurrentSlot<EventMovePhaseIngameSlot>().Value;
+    }
 };
 
 }  // namespace client

@@ -37,14 +37,14 @@ std::string LocalizeUtility::LocalizeFormatArgs(std::string_view term,
 }
 
 LocalizeUtility::Entry* LocalizeUtility::Find(const engine::Behaviour* script) {
-    for (Entry& e : s_dicEventCallbacks)
+    for (Entry& e : s_dicEventCallbacks())
         if (e.script.Get() == script) return &e;
     return nullptr;
 }
 
 // Components destroyed without unregistering leave the registry, so that no callback of theirs runs.
 void LocalizeUtility::PurgeDestroyed() {
-    std::erase_if(s_dicEventCallbacks, [](const Entry& e) { return !e.script; });
+    std::erase_if(s_dicEventCallbacks(), [](const Entry& e) { return !e.script; });
 }
 
 void LocalizeUtility::ObserveLocalizeEvent(engine::Behaviour* script, bool is_add, const Callback& callback) {
@@ -52,7 +52,7 @@ void LocalizeUtility::ObserveLocalizeEvent(engine::Behaviour* script, bool is_ad
     PurgeDestroyed();
     if (is_add) {
         if (!callback) return;
-        if (!Find(script)) s_dicEventCallbacks.push_back({engine::Ref<engine::Behaviour>(script), {}});
+        if (!Find(script)) s_dicEventCallbacks().push_back({engine::Ref<engine::Behaviour>(script), {}});
         callback();
         // The callback may have unregistered or destroyed the component.
         if (Entry* e = Find(script)) {
@@ -82,7 +82,7 @@ void LocalizeUtility::OnLocalized() {
     PurgeDestroyed();
     // Callbacks may register or unregister while this runs: walk a snapshot, and skip components
     // destroyed or emptied on the way.
-    const std::vector<Entry> snapshot = s_dicEventCallbacks;
+    const std::vector<Entry> snapshot = s_dicEventCallbacks();
     for (const Entry& e : snapshot) {
         for (const Callback& cb : e.callbacks) {
             Entry* live = Find(e.script.Get());
@@ -99,7 +99,7 @@ std::size_t LocalizeUtility::RegisteredCallbackCount(const engine::Behaviour* sc
 }
 
 void LocalizeUtility::Reset() {
-    s_dicEventCallbacks.clear();
+    s_dicEventCallbacks().clear();
     LocalizationManager::OnLocalizeEvent().Remove(OnLocalizedHandler());
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/foundation/ClientSlots.h"
 #include "client/foundation/FormatArg.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Delegate.h"
@@ -52,7 +53,13 @@ private:
     static Entry* Find(const engine::Behaviour* script);
     static void PurgeDestroyed();
 
-    static inline std::vector<Entry> s_dicEventCallbacks;
+    struct DicEventCallbacksSlot {
+        std::vector<Entry> Value{};
+    };
+
+    [[nodiscard]] static std::vector<Entry>& s_dicEventCallbacks() noexcept {
+        return CurrentSlot<DicEventCallbacksSlot>().Value;
+    }
 };
 
 }  // namespace client

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "client/foundation/ClientSlots.h"
 #include "client/foundation/MonoBehaviourObject.h"
 #include "platform/engine/TypeName.h"
 #include "platform/engine/World.h"
@@ -25,15 +26,17 @@ public:
         engine::GameObject* go = engine::GameObject::Create("_" + std::string(engine::TypeName<T>()));
         // The creation callback registers the new instance before AddComponent returns.
         T* created = go->AddComponent<T>();
-        if (!_instance) _instance = created;
-        return _instance.Get();
+        engine::Ref<T>& registered = Registered();
+        if (!registered) registered = created;
+        return registered.Get();
     }
     // The same search without creating; may be null.
     static T* Instance_noneCreate() {
-        if (!_instance)
+        engine::Ref<T>& registered = Registered();
+        if (!registered)
             if (engine::World* world = engine::World::CurrentOrNull())
-                _instance = world->FindObjectOfType<T>();
-        return _instance.Get();
+                registered = world->FindObjectOfType<T>();
+        return registered.Get();
     }
 
     // The manager's own initialisation, once the instance is registered.
@@ -43,9 +46,10 @@ public:
     // registers nor survives scene loads. A later instance destroys its whole object at once.
     void Awake() override {
         T* self = static_cast<T*>(this);
-        if (!_instance) {
-            _instance = self;
-        } else if (_instance.Get() != self) {
+        engine::Ref<T>& registered = Registered();
+        if (!registered) {
+            registered = self;
+        } else if (registered.Get() != self) {
             engine::Object::DestroyImmediate(this->GetGameObject());
             return;
         }
@@ -53,8 +57,12 @@ public:
         OnAwake();
     }
 
-protected:
-    static inline engine::Ref<T> _instance;
+private:
+    // The registration is the current client's.
+    struct Registration {
+        engine::Ref<T> Instance;
+    };
+    static engine::Ref<T>& Registered() { return CurrentSlot<Registration>().Instance; }
 };
 
 }  // namespace detail

@@ -1,8 +1,10 @@
 #pragma once
-// A plain single instance, made with T's parameterless constructor on first use and kept until the
-// process ends.
+// A plain single instance of each client, made with T's parameterless constructor on first use and
+// kept until the client ends.
 
 #include <memory>
+
+#include "client/foundation/ClientSlots.h"
 
 namespace client {
 
@@ -10,13 +12,16 @@ template <class T>
 class Singleton {
 public:
     static T* Instance() {
-        if (!s_instance) s_instance = std::make_unique<T>();
-        return s_instance.get();
+        std::unique_ptr<T>& instance = CurrentSlot<Held>().Instance;
+        if (!instance) instance = std::make_unique<T>();
+        return instance.get();
     }
-    static T* Instance_noneCreate() { return s_instance.get(); }
+    static T* Instance_noneCreate() { return CurrentSlot<Held>().Instance.get(); }
 
 private:
-    static inline std::unique_ptr<T> s_instance;
+    struct Held {
+        std::unique_ptr<T> Instance;
+    };
 };
 
 }  // namespace client

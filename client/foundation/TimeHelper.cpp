@@ -41,19 +41,19 @@ void TimeHelper::SlowTime(float scale, float minScale, float maxScale) {
 }
 
 void TimeHelper::NormalTime() {
-    Time::SetTimeScale(m_NomalPlayScale);
+    Time::SetTimeScale(m_NomalPlayScale());
 }
 void TimeHelper::Pause() {
     Time::SetTimeScale(0);
 }
 
 void TimeHelper::Resume() {
-    if (Time::TimeScale() == 0.0f) Time::SetTimeScale(m_fTimeScale);
+    if (Time::TimeScale() == 0.0f) Time::SetTimeScale(m_fTimeScale());
 }
 
 void TimeHelper::RestoreTimeScale(bool /*isForce*/) {
-    m_fTimeScale = m_NomalPlayScale;
-    Time::SetTimeScale(m_fTimeScale);
+    m_fTimeScale() = m_NomalPlayScale();
+    Time::SetTimeScale(m_fTimeScale());
 }
 
 void TimeHelper::Reset() {

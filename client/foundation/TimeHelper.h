@@ -2,6 +2,8 @@
 // Frame times for client code that must not stop with the game: fades and UI animation read these, so
 // they run on at their own pace when the time scale is 0 or small.
 
+#include "client/foundation/ClientSlots.h"
+
 namespace client {
 
 class TimeHelper {
@@ -20,14 +22,23 @@ public:
     static void SlowTime(float scale, float minScale, float maxScale);
     static void NormalTime();
     static void Pause();
-    // Only at a time scale of exactly 0: back to m_fTimeScale.
+    // Only at a time scale of exactly 0: back to m_fTimeScale().
     static void Resume();
     static void RestoreTimeScale(bool isForce);
     static void Reset();
     static float ConvertDaysToSeconds(int days) { return static_cast<float>(days) * 86400.0f; }
 
-    static inline float m_NomalPlayScale = 1;
-    static inline float m_fTimeScale = 1;
+    struct NomalPlayScaleSlot {
+        float Value = 1;
+    };
+
+    [[nodiscard]] static float& m_NomalPlayScale() noexcept {
+        return CurrentSlot<NomalPlayScaleSlot>().Value;
+    }
+    struct FTimeScaleSlot {
+        float Value = 1;
+    };
+    [[nodiscard]] static float& m_fTimeScale() noexcept { return CurrentSlot<FTimeScaleSlot>().Value; }
 };
 
 }  // namespace client

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "client/foundation/CaseTable.h"
+#include "client/foundation/ClientSlots.h"
 #include "platform/bytes/Gzip.h"
 #include "platform/bytes/Utf8.h"
 #include "platform/engine/AndroidBridge.h"
@@ -28,9 +29,13 @@ std::function<int()>& GroupSource() {
     return source;
 }
 
+// The current client's culture of the interface.
+struct UICultureSlot {
+    Culture Value = Culture::Invariant();
+};
+
 Culture& UICultureStorage() {
-    static Culture culture = Culture::Invariant();
-    return culture;
+    return CurrentSlot<UICultureSlot>().Value;
 }
 
 engine::SettingsStore& Store() {
@@ -367,7 +372,7 @@ void Utility::DeleteFolderAndFilesOpt(std::string_view path) {
 // ---- Application
 
 void Utility::OnAppQuit() {
-    IsApplicationQuit = true;
+    IsApplicationQuit() = true;
     engine::Application::Quit();
 }
 
@@ -468,42 +473,43 @@ engine::Routine Utility::CoWait(std::function<bool()> onWait, std::function<void
 // ---- Random list
 
 void Utility::SetRandValueInfo(const std::vector<int>* list) {
-    m_listRandomValueInfos.clear();
+    m_listRandomValueInfos().clear();
     if (!list) return;
     for (int v : *list)
-        m_listRandomValueInfos.push_back(static_cast<float>(v) / 10000.0f);
-    m_RandomIndex = 0;
+        m_listRandomValueInfos().push_back(static_cast<float>(v) / 10000.0f);
+    m_RandomIndex() = 0;
 }
 
 void Utility::ClearRandomValue() {
-    m_RandomIndex = 0;
-    m_listRandomValueInfos.clear();
+    m_RandomIndex() = 0;
+    m_listRandomValueInfos().clear();
 }
 
 void Utility::SetRandomIndex(std::uint8_t index) {
-    m_RandomIndex = index < GetRandomCount() ? index : 0;
+    m_RandomIndex() = index < GetRandomCount() ? index : 0;
 }
 
 float Utility::GetRandomValue(int id) {
-    return IsOutOfArray(m_listRandomValueInfos, id) ? 0.0f
-                                                    : m_listRandomValueInfos[static_cast<std::size_t>(id)];
+    return IsOutOfArray(m_listRandomValueInfos(), id)
+               ? 0.0f
+               : m_listRandomValueInfos()[static_cast<std::size_t>(id)];
 }
 
 float Utility::GetRandomValue() {
-    const float v = GetRandomValue(m_RandomIndex);
-    ++m_RandomIndex;  // 8 bits: a list beyond 256 values cycles through its first 256
-    if (m_RandomIndex >= GetRandomCount()) m_RandomIndex = 0;
+    const float v = GetRandomValue(m_RandomIndex());
+    ++m_RandomIndex();  // 8 bits: a list beyond 256 values cycles through its first 256
+    if (m_RandomIndex() >= GetRandomCount()) m_RandomIndex() = 0;
     return v;
 }
 
 float Utility::RandomRange(float min, float max) {
-    if (m_listRandomValueInfos.empty()) return engine::Random::Range(min, max);
+    if (m_listRandomValueInfos().empty()) return engine::Random::Range(min, max);
     const float v = (max - min) * NextListValue() + min;
     return std::clamp(v, std::min(min, max), std::max(min, max));
 }
 
 int Utility::RandomRange(int min, int max) {
-    if (m_listRandomValueInfos.empty()) return engine::Random::Range(min, max);
+    if (m_listRandomValueInfos().empty()) return engine::Random::Range(min, max);
     const int v = RoundToInt(NextListValue() * static_cast<float>(max - min - 1) + static_cast<float>(min));
     // An empty range [min, max) keeps min instead of an inverted clamp.
     if (max - 1 < min) return min;

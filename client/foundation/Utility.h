@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/foundation/ClientSlots.h"
 #include "client/foundation/CompositeFormat.h"
 #include "client/foundation/TripleDES.h"
 #include "platform/engine/Animation.h"
@@ -222,7 +223,12 @@ public:
     static void DeleteFolderAndFilesOpt(std::string_view path);
 
     // ---- Application.
-    static inline bool IsApplicationQuit = false;
+    struct IsApplicationQuitSlot {
+        bool Value = false;
+    };
+    [[nodiscard]] static bool& IsApplicationQuit() noexcept {
+        return CurrentSlot<IsApplicationQuitSlot>().Value;
+    }
     static void OnAppQuit();
     // Opens the platform's share sheet for plain text.
     static void Share(std::string_view subject, std::string_view text);
@@ -256,8 +262,8 @@ public:
     static void SetRandValueInfo(const std::vector<int>* list);
     static void ClearRandomValue();
     static void SetRandomIndex(std::uint8_t index);
-    static std::uint8_t GetRandomIndex() { return m_RandomIndex; }
-    static int GetRandomCount() { return static_cast<int>(m_listRandomValueInfos.size()); }
+    static std::uint8_t GetRandomIndex() { return m_RandomIndex(); }
+    static int GetRandomCount() { return static_cast<int>(m_listRandomValueInfos().size()); }
     static float GetRandomValue(int id);
     static float GetRandomValue();
     static float RandomRange(float min, float max);
@@ -402,8 +408,18 @@ public:
     static int DayCount();
 
 private:
-    static inline std::uint8_t m_RandomIndex = 0;
-    static inline std::vector<float> m_listRandomValueInfos;
+    struct RandomIndexSlot {
+        std::uint8_t Value = 0;
+    };
+    [[nodiscard]] static std::uint8_t& m_RandomIndex() noexcept {
+        return CurrentSlot<RandomIndexSlot>().Value;
+    }
+    struct ListRandomValueInfosSlot {
+        std::vector<float> Value{};
+    };
+    [[nodiscard]] static std::vector<float>& m_listRandomValueInfos() noexcept {
+        return CurrentSlot<ListRandomValueInfosSlot>().Value;
+    }
 };
 
 }  // namespace client

@@ -8,7 +8,7 @@
 namespace client {
 
 UtilityInvoker::Entry* UtilityInvoker::Find(const engine::Behaviour* script) {
-    for (Entry& e : activeCoroutines)
+    for (Entry& e : activeCoroutines())
         if (e.script.Get() == script) return &e;
     return nullptr;
 }
@@ -19,7 +19,7 @@ bool UtilityInvoker::CanRun(const engine::Behaviour* script) {
 
 // Entries of destroyed components go, so that a later component can never inherit them.
 void UtilityInvoker::PurgeDestroyed() {
-    std::erase_if(activeCoroutines, [](const Entry& e) { return !e.script; });
+    std::erase_if(activeCoroutines(), [](const Entry& e) { return !e.script; });
 }
 
 void UtilityInvoker::CancelInvoke(engine::Behaviour* script, std::string_view key) {
@@ -54,8 +54,8 @@ void UtilityInvoker::Invoke(engine::Behaviour* script, std::function<void()> act
     if (id == 0 || !script->IsRoutineRunning(id)) return;
     Entry* e = Find(script);
     if (!e) {
-        activeCoroutines.push_back({engine::Ref<engine::Behaviour>(script), {}});
-        e = &activeCoroutines.back();
+        activeCoroutines().push_back({engine::Ref<engine::Behaviour>(script), {}});
+        e = &activeCoroutines().back();
     }
     auto it = std::find_if(e->calls.begin(), e->calls.end(), [&](const Call& c) { return c.key == key; });
     if (it != e->calls.end())
@@ -72,7 +72,7 @@ void UtilityInvoker::Forget(const engine::Ref<engine::Behaviour>& script, const 
     Entry* e = Find(script.Get());
     if (!e) return;
     std::erase_if(e->calls, [&](const Call& c) { return c.key == key && c.id == id; });
-    if (e->calls.empty()) std::erase_if(activeCoroutines, [&](const Entry& x) { return &x == e; });
+    if (e->calls.empty()) std::erase_if(activeCoroutines(), [&](const Entry& x) { return &x == e; });
 }
 
 engine::Routine UtilityInvoker::Delay(engine::Ref<engine::Behaviour> script, std::function<void()> action,
@@ -89,7 +89,7 @@ bool UtilityInvoker::IsPending(const engine::Behaviour* script, std::string_view
 
 std::size_t UtilityInvoker::RegisteredComponentCount() {
     PurgeDestroyed();
-    return activeCoroutines.size();
+    return activeCoroutines().size();
 }
 
 }  // namespace client

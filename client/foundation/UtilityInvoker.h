@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/foundation/ClientSlots.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Ref.h"
 
@@ -41,7 +42,13 @@ private:
     static engine::Routine Delay(engine::Ref<engine::Behaviour> script, std::function<void()> action,
                                  float time, std::string key, std::shared_ptr<engine::RoutineId> self);
 
-    static inline std::vector<Entry> activeCoroutines;
+    struct ActiveCoroutinesSlot {
+        std::vector<Entry> Value{};
+    };
+
+    [[nodiscard]] static std::vector<Entry>& activeCoroutines() noexcept {
+        return CurrentSlot<ActiveCoroutinesSlot>().Value;
+    }
 };
 
 }  // namespace client

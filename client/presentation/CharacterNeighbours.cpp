@@ -1,20 +1,15 @@
 #include "client/presentation/CharacterNeighbours.h"
 
+#include "client/foundation/ClientSlots.h"
+
 namespace client {
 
-namespace {
-
-CharacterNeighbours* installed = nullptr;
-
-}  // namespace
-
 CharacterNeighbours& CharacterNeighbours::Get() {
-    static CharacterNeighbours defaults;
-    return installed ? *installed : defaults;
+    return InstalledSource<CharacterNeighbours>::Get();
 }
 
 void CharacterNeighbours::Set(CharacterNeighbours* neighbours) {
-    installed = neighbours;
+    InstalledSource<CharacterNeighbours>::Set(neighbours);
 }
 
 }  // namespace client

@@ -44,7 +44,7 @@ void BindDoor(RoomWallInfo& wall, lockstep::EntityRef door, lockstep::Runner* ga
 }  // namespace
 
 lockstep::Runner* MatchEntityViewUpdater::Game() const {
-    return game ? game : ClientManager::DefaultRunner;
+    return game ? game : ClientManager::DefaultRunner();
 }
 
 void MatchEntityViewUpdater::LateUpdate() {

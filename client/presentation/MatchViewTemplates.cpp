@@ -76,7 +76,7 @@ void BuildUpdater(engine::GameObject& root) {
     auto* updater = root.AddComponent<MatchEntityViewUpdater>();
     updater->kinds.push_back(MatchEntityViewUpdater::KindOf<sim::Agent>(
         "Agent", engine::Resources::Load(MatchViewTemplates::AgentPath)));
-    for (const auto& kind : MatchViewTemplates::otherKinds)
+    for (const auto& kind : MatchViewTemplates::otherKinds())
         updater->kinds.push_back(kind);
     updater->kinds.push_back(
         MatchEntityViewUpdater::RoomKind(engine::Resources::Load(MatchViewTemplates::RoomPath)));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/foundation/ClientSlots.h"
 #include "client/presentation/MatchEntityViewUpdater.h"
 #include "platform/engine/Color.h"
 
@@ -25,10 +26,17 @@ public:
 
     // Kinds of other views (balls, chests, dropped items, the restricted area) that every updater
     // made from the template gets after the agent kind and before the room kind.
-    static inline std::vector<MatchEntityViewUpdater::ViewKind> otherKinds;
+    [[nodiscard]] static std::vector<MatchEntityViewUpdater::ViewKind>& otherKinds() noexcept {
+        return CurrentSlot<OtherKinds>().Kinds;
+    }
 
     // Registers the three templates in the current world.
     static void Register();
+
+private:
+    struct OtherKinds {
+        std::vector<MatchEntityViewUpdater::ViewKind> Kinds;
+    };
 };
 
 }  // namespace client

@@ -1,5 +1,6 @@
 #include "client/presentation/ModelAssets.h"
 
+#include "client/foundation/ClientSlots.h"
 #include "client/presentation/ModelResourceAssets.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/World.h"
@@ -7,8 +8,6 @@
 namespace client {
 
 namespace {
-
-ModelAssets* installed = nullptr;
 
 ModelTemplatePtr CodeTemplate(std::string_view path) {
     auto source = engine::Resources::Load(path);
@@ -18,12 +17,11 @@ ModelTemplatePtr CodeTemplate(std::string_view path) {
 }  // namespace
 
 ModelAssets& ModelAssets::Get() {
-    static ModelResourceAssets defaults;
-    return installed ? *installed : defaults;
+    return InstalledSource<ModelAssets, ModelResourceAssets>::Get();
 }
 
 void ModelAssets::Set(ModelAssets* assets) {
-    installed = assets;
+    InstalledSource<ModelAssets, ModelResourceAssets>::Set(assets);
 }
 
 ModelTemplatePtr ModelAssets::GetBaseCharacter() {

@@ -29,7 +29,7 @@ void RoomInfoObject::LateUpdate() {
 }
 
 void RoomInfoObject::CalculateRoom() {
-    lockstep::Runner* game = ClientManager::DefaultRunner;
+    lockstep::Runner* game = ClientManager::DefaultRunner();
     if (!game || !game->IsRunning() || !m_EntityView) return;
     auto& frame = static_cast<sim::Frame&>(game->Predicted());
     if (!std::as_const(frame).GetPointer<sim::RoomInfo>(m_EntityView->EntityRef)) return;

@@ -18,12 +18,12 @@ using sim::QAnimationState;
 namespace {
 
 sim::Frame* PredictedFrame() {
-    lockstep::Runner* game = ClientManager::DefaultRunner;
+    lockstep::Runner* game = ClientManager::DefaultRunner();
     return game && game->IsRunning() ? static_cast<sim::Frame*>(&game->Predicted()) : nullptr;
 }
 
 sim::Frame* VerifiedFrame() {
-    lockstep::Runner* game = ClientManager::DefaultRunner;
+    lockstep::Runner* game = ClientManager::DefaultRunner();
     return game && game->IsRunning() ? static_cast<sim::Frame*>(&game->Verified()) : nullptr;
 }
 
@@ -41,8 +41,8 @@ void RunPlayer::Awake() {
         view->OnEntityInstantiated.Add([this](lockstep::Runner* game) { OnEntityInstantiated(game); });
         view->OnEntityDestroyed.Add([this](lockstep::Runner* game) { OnEntityDestroyed(game); });
     }
-    m_events = eventSource;
-    if (!m_events && ClientManager::DefaultRunner) m_events = &ClientManager::DefaultRunner->Events();
+    m_events = eventSource();
+    if (!m_events && ClientManager::DefaultRunner()) m_events = &ClientManager::DefaultRunner()->Events();
     if (!m_events) return;
     lockstep::EventDispatcher& d = *m_events;
     d.Subscribe<sim::EventPlayerDataSet>(this, [this](const auto& e) { OnPlayerDataSet(e); });

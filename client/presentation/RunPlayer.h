@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "client/foundation/ClientSlots.h"
 #include "client/presentation/CameraManager.h"
 #include "client/presentation/ClientPlayerInfo.h"
 #include "client/presentation/EffectLifeTime.h"
@@ -155,9 +156,14 @@ public:
     [[nodiscard]] engine::Transform* CameraModel() const override { return PlayerModelTransform(); }
 
     // Events go to the dispatcher of this runner from creation on; none: the client's running game.
-    static inline lockstep::EventDispatcher* eventSource = nullptr;
+    [[nodiscard]] static lockstep::EventDispatcher*& eventSource() noexcept {
+        return CurrentSlot<EventSource>().Dispatcher;
+    }
 
 private:
+    struct EventSource {
+        lockstep::EventDispatcher* Dispatcher = nullptr;
+    };
     void Active(sim::Frame& frame);
     bool InitData(std::int64_t pid);
     [[nodiscard]] bool IsMine() const;

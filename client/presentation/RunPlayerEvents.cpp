@@ -24,7 +24,7 @@ namespace {
 constexpr engine::Vector3 kRaise{0, 1, 0};
 
 bool HasPredictedFrame() {
-    const lockstep::Runner* game = ClientManager::DefaultRunner;
+    const lockstep::Runner* game = ClientManager::DefaultRunner();
     return game && game->IsRunning();
 }
 
@@ -226,7 +226,7 @@ void RunPlayer::PlayAttack(lockstep::EntityRef target, lockstep::FPVector3 hitPo
 }
 
 bool RunPlayer::IsShockWaveAttack(lockstep::EntityRef attacker) const {
-    const lockstep::Runner* game = ClientManager::DefaultRunner;
+    const lockstep::Runner* game = ClientManager::DefaultRunner();
     if (!game || !game->IsRunning()) return false;
     auto& frame = static_cast<sim::Frame&>(const_cast<lockstep::Runner*>(game)->Verified());
     if (!frame.GetSingletonEntityRef<sim::ItemManager>().IsValid()) return false;

@@ -3,6 +3,7 @@
 #include "client/flow/GamePlayManager.h"
 #include "client/flow/RoundManager.h"
 #include "client/flow/RunNetworkManager.h"
+#include "client/foundation/ClientSlots.h"
 #include "client/foundation/ui/PrefabManager.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
 #include "client/presentation/AudioManager.h"
@@ -13,8 +14,6 @@
 namespace client {
 
 namespace {
-
-RunPlayerNeighbours* installed = nullptr;
 
 IPanelInGame* InGamePanel() {
     return PrefabManager::Get<IPanelInGame>(IPanelInGame::kName);
@@ -32,12 +31,11 @@ client::EActionType HudActionType(Osvek::NetworkCommon::EActionType type) {
 }  // namespace
 
 RunPlayerNeighbours& RunPlayerNeighbours::Get() {
-    static RunPlayerNeighbours defaults;
-    return installed ? *installed : defaults;
+    return InstalledSource<RunPlayerNeighbours>::Get();
 }
 
 void RunPlayerNeighbours::Set(RunPlayerNeighbours* neighbours) {
-    installed = neighbours;
+    InstalledSource<RunPlayerNeighbours>::Set(neighbours);
 }
 
 // ---- Effect pool.

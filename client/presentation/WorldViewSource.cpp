@@ -6,6 +6,7 @@
 #include "client/content/ResourceManager.h"
 #include "client/flow/ClientManager.h"
 #include "client/flow/RoundManager.h"
+#include "client/foundation/ClientSlots.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
 #include "client/presentation/RestrictedAreaObject.h"
 #include "simulation/Frame.h"
@@ -14,19 +15,19 @@ namespace client {
 
 namespace {
 
-WorldViewSource* installed = nullptr;
-// Held by handle: a destroyed ring view reads as none, never as a dangling object.
-engine::Ref<RestrictedAreaObject> roundRestrictedArea;
+// The round's ring view, held by handle: a destroyed one reads as none, never as a dangling object.
+struct RestrictedArea {
+    engine::Ref<RestrictedAreaObject> View;
+};
 
 }  // namespace
 
 WorldViewSource& WorldViewSource::Get() {
-    static WorldViewSource defaults;
-    return installed ? *installed : defaults;
+    return InstalledSource<WorldViewSource>::Get();
 }
 
 void WorldViewSource::Set(WorldViewSource* source) {
-    installed = source;
+    InstalledSource<WorldViewSource>::Set(source);
 }
 
 sim::Frame* WorldViewSource::FramePredicted() const {
@@ -44,11 +45,11 @@ float WorldViewSource::InGameConfigFloat(std::string_view key) const {
 }
 
 void WorldViewSource::SetObjRestrictedArea(RestrictedAreaObject* area) {
-    roundRestrictedArea = area;
+    CurrentSlot<RestrictedArea>().View = area;
 }
 
 RestrictedAreaObject* WorldViewSource::ObjRestrictedArea() const {
-    return roundRestrictedArea.Get();
+    return CurrentSlot<RestrictedArea>().View.Get();
 }
 
 void WorldViewSource::ShowRestrictedArea() {

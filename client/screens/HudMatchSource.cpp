@@ -6,19 +6,13 @@
 #include "client/flow/GamePlayManager.h"
 #include "client/flow/PhaseManager.h"
 #include "client/flow/RoundManager.h"
+#include "client/foundation/ClientSlots.h"
 #include "client/foundation/ui/UIUtility.h"
 #include "client/presentation/AudioManager.h"
 #include "client/presentation/CameraManager.h"
 #include "client/presentation/PlayerManager.h"
 
 namespace client {
-namespace {
-
-IHudMatchSource s_sceneSource;
-IHudMatchSource* s_source = nullptr;
-
-}  // namespace
-
 IHudPlayerView* HudView(const RunPlayerBase* player) {
     return player && player->IsAlive() ? dynamic_cast<IHudPlayerView*>(const_cast<RunPlayerBase*>(player))
                                        : nullptr;
@@ -111,11 +105,11 @@ void IHudMatchSource::PlaySound(CommonDefine::UISoundType type, bool isLoop) {
 }
 
 IHudMatchSource& IHudMatchSource::Get() {
-    return s_source ? *s_source : s_sceneSource;
+    return InstalledSource<IHudMatchSource>::Get();
 }
 
 void IHudMatchSource::Set(IHudMatchSource* source) {
-    s_source = source;
+    InstalledSource<IHudMatchSource>::Set(source);
 }
 
 }  // namespace client

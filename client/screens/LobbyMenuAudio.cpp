@@ -1,17 +1,14 @@
 #include "client/screens/LobbyMenuAudio.h"
 
-namespace client {
-namespace {
-ILobbyMenuAudio s_default;
-ILobbyMenuAudio* s_audio = &s_default;
-}  // namespace
+#include "client/foundation/ClientSlots.h"
 
+namespace client {
 ILobbyMenuAudio& ILobbyMenuAudio::Get() {
-    return *s_audio;
+    return InstalledSource<ILobbyMenuAudio>::Get();
 }
 
 void ILobbyMenuAudio::Set(ILobbyMenuAudio* audio) {
-    s_audio = audio ? audio : &s_default;
+    InstalledSource<ILobbyMenuAudio>::Set(audio);
 }
 
 }  // namespace client

@@ -1,12 +1,8 @@
 #include "client/screens/PanelCharacterCreationStage.h"
 
+#include "client/foundation/ClientSlots.h"
+
 namespace client {
-namespace {
-
-ICreationStage* g_stage = nullptr;
-
-}  // namespace
-
 void BareCreationStage::SetTargetPlayerLobby(std::int64_t pid,
                                              const std::optional<std::vector<std::int32_t>>& parts) {
     GetLobbyTargetPlayerModel(pid, parts);
@@ -50,12 +46,11 @@ void BareCreationStage::SetLocalRotation(engine::Quaternion rotation) {
 }
 
 ICreationStage& CreationStage::Get() {
-    static BareCreationStage fallback;
-    return g_stage ? *g_stage : fallback;
+    return InstalledSource<ICreationStage, BareCreationStage>::Get();
 }
 
 void CreationStage::Set(ICreationStage* stage) {
-    g_stage = stage;
+    InstalledSource<ICreationStage, BareCreationStage>::Set(stage);
 }
 
 }  // namespace client

@@ -16,6 +16,7 @@
 #include "client/flow/RoundManager.h"
 #include "client/flow/RunNetworkManager.h"
 #include "client/flow/UIMoveVirtualPad.h"
+#include "client/foundation/ClientSlots.h"
 #include "client/foundation/GameObjectUtility.h"
 #include "client/foundation/LocalizeUtility.h"
 #include "client/foundation/UtilCoroutine.h"
@@ -37,11 +38,6 @@ namespace {
 
 using GOU = GameObjectUtility;
 using sim::QGameplayState;
-
-IHudMatch s_noMatch;
-IHudMatch* s_match = &s_noMatch;
-IHudAudio s_defaultAudio;
-IHudAudio* s_audio = &s_defaultAudio;
 
 constexpr const char* kIvkUpdateMinimapCurrRoom = "IvkUpdateMinimapCurrRoom";
 
@@ -98,17 +94,17 @@ constexpr engine::Vector3 kMinimapAt{480, 80, 0};
 }  // namespace
 
 IHudMatch& IHudMatch::Get() {
-    return *s_match;
+    return InstalledSource<IHudMatch>::Get();
 }
 void IHudMatch::Set(IHudMatch* match) {
-    s_match = match ? match : &s_noMatch;
+    InstalledSource<IHudMatch>::Set(match);
 }
 
 IHudAudio& IHudAudio::Get() {
-    return *s_audio;
+    return InstalledSource<IHudAudio>::Get();
 }
 void IHudAudio::Set(IHudAudio* audio) {
-    s_audio = audio ? audio : &s_defaultAudio;
+    InstalledSource<IHudAudio>::Set(audio);
 }
 
 void IHudAudio::PlayEffectClip(const Clip& clip, bool isLoop) {

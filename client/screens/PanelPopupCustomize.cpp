@@ -69,14 +69,14 @@ engine::Vector3 WithXY(engine::Vector3 v, float x, float y) {
 void UIObjectCustomizeSlot::SetMagicValues(float modelScale, float centerScaleRate, engine::Vector2 modelPos,
                                            engine::Quaternion modelRot, float lateralSpace,
                                            float verticalSpace, float modelDiffY, float selectedModelDiffY) {
-    s_DEFAULT_MODEL_SCALE_VALUE = modelScale;
-    s_SELECTED_MODEL_SCALE_RATE = centerScaleRate;
-    s_DEFAULT_MODEL_POS = modelPos;
-    s_DEFAULT_MODEL_ROT = modelRot;
-    s_LATERAL_SPACING = lateralSpace;
-    s_VERTICAL_SPACING = verticalSpace;
-    s_MODEL_DIFF_Y = modelDiffY;
-    s_SELECTED_MODEL_DIFF_Y = selectedModelDiffY;
+    s_DEFAULT_MODEL_SCALE_VALUE() = modelScale;
+    s_SELECTED_MODEL_SCALE_RATE() = centerScaleRate;
+    s_DEFAULT_MODEL_POS() = modelPos;
+    s_DEFAULT_MODEL_ROT() = modelRot;
+    s_LATERAL_SPACING() = lateralSpace;
+    s_VERTICAL_SPACING() = verticalSpace;
+    s_MODEL_DIFF_Y() = modelDiffY;
+    s_SELECTED_MODEL_DIFF_Y() = selectedModelDiffY;
 }
 
 void UIObjectCustomizeSlot::Awake() {
@@ -111,9 +111,9 @@ void UIObjectCustomizeSlot::MakeModel() {
     model->GetGameObject()->SetActive(false);
     engine::Transform* t = model->GetTransform();
     t->SetParent(TransSelf(), false);
-    t->SetLocalPosition({s_DEFAULT_MODEL_POS.x, s_DEFAULT_MODEL_POS.y, -100});
-    t->SetLocalRotation(s_DEFAULT_MODEL_ROT);
-    t->SetLocalScale(engine::Vector3::One() * s_DEFAULT_MODEL_SCALE_VALUE);
+    t->SetLocalPosition({s_DEFAULT_MODEL_POS().x, s_DEFAULT_MODEL_POS().y, -100});
+    t->SetLocalRotation(s_DEFAULT_MODEL_ROT());
+    t->SetLocalScale(engine::Vector3::One() * s_DEFAULT_MODEL_SCALE_VALUE());
 }
 
 UIObjectCustomizeSlot::SlotState UIObjectCustomizeSlot::StateOf(const SetRow& info) {
@@ -163,23 +163,24 @@ void UIObjectCustomizeSlot::UpdateScale(bool isLeft, bool isCenter) {
     RunPlayerModel* model = m_loadedModel.Get();
     engine::Transform* modelTransform = model ? model->GetTransform() : nullptr;
     if (isCenter) {
-        if (root) root->SetLocalPosition(WithXY(root->LocalPosition(), 0, s_VERTICAL_SPACING));
+        if (root) root->SetLocalPosition(WithXY(root->LocalPosition(), 0, s_VERTICAL_SPACING()));
         if (modelTransform) {
-            modelTransform->SetLocalPosition(WithXY(modelTransform->LocalPosition(), s_DEFAULT_MODEL_POS.x,
-                                                    s_DEFAULT_MODEL_POS.y + s_SELECTED_MODEL_DIFF_Y));
+            modelTransform->SetLocalPosition(WithXY(modelTransform->LocalPosition(), s_DEFAULT_MODEL_POS().x,
+                                                    s_DEFAULT_MODEL_POS().y + s_SELECTED_MODEL_DIFF_Y()));
             model->SetEnableAnimator(true);
             modelTransform->SetLocalScale(engine::Vector3::One() *
-                                          (s_DEFAULT_MODEL_SCALE_VALUE * s_SELECTED_MODEL_SCALE_RATE));
+                                          (s_DEFAULT_MODEL_SCALE_VALUE() * s_SELECTED_MODEL_SCALE_RATE()));
         }
         return;
     }
-    const float side = isLeft ? -s_LATERAL_SPACING : s_LATERAL_SPACING;
-    if (root) root->SetLocalPosition(WithXY(root->LocalPosition(), side, -s_VERTICAL_SPACING));
+    const float side = isLeft ? -s_LATERAL_SPACING() : s_LATERAL_SPACING();
+    if (root) root->SetLocalPosition(WithXY(root->LocalPosition(), side, -s_VERTICAL_SPACING()));
     if (modelTransform) {
-        modelTransform->SetLocalPosition(WithXY(modelTransform->LocalPosition(), s_DEFAULT_MODEL_POS.x + side,
-                                                s_DEFAULT_MODEL_POS.y + s_MODEL_DIFF_Y));
+        modelTransform->SetLocalPosition(WithXY(modelTransform->LocalPosition(),
+                                                s_DEFAULT_MODEL_POS().x + side,
+                                                s_DEFAULT_MODEL_POS().y + s_MODEL_DIFF_Y()));
         model->SetEnableAnimator(false);
-        modelTransform->SetLocalScale(engine::Vector3::One() * s_DEFAULT_MODEL_SCALE_VALUE);
+        modelTransform->SetLocalScale(engine::Vector3::One() * s_DEFAULT_MODEL_SCALE_VALUE());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "client/foundation/ClientSlots.h"
 #include "client/foundation/MonoBehaviourObject.h"
 #include "client/foundation/ui/CustomUIWrapContent.h"
 #include "client/foundation/ui/UIPopupPanel.h"
@@ -42,14 +43,52 @@ public:
     engine::Ref<engine::GameObject> objEquipped;
 
     // The look shared by every item, copied from the popup's fields when the popup is made.
-    static inline float s_DEFAULT_MODEL_SCALE_VALUE = 120;
-    static inline float s_SELECTED_MODEL_SCALE_RATE = 2;
-    static inline engine::Vector2 s_DEFAULT_MODEL_POS{0, -140};
-    static inline engine::Quaternion s_DEFAULT_MODEL_ROT = engine::Quaternion::Euler({0, 160, 0});
-    static inline float s_LATERAL_SPACING = 50;
-    static inline float s_VERTICAL_SPACING = 60;
-    static inline float s_MODEL_DIFF_Y = 0;
-    static inline float s_SELECTED_MODEL_DIFF_Y = -3;
+    struct DEFAULTMODELSCALEVALUESlot {
+        float Value = 120;
+    };
+    [[nodiscard]] static float& s_DEFAULT_MODEL_SCALE_VALUE() noexcept {
+        return CurrentSlot<DEFAULTMODELSCALEVALUESlot>().Value;
+    }
+    struct SELECTEDMODELSCALERATESlot {
+        float Value = 2;
+    };
+    [[nodiscard]] static float& s_SELECTED_MODEL_SCALE_RATE() noexcept {
+        return CurrentSlot<SELECTEDMODELSCALERATESlot>().Value;
+    }
+    struct DEFAULTMODELPOSSlot {
+        engine::Vector2 Value = engine::Vector2{0, -140};
+    };
+    [[nodiscard]] static engine::Vector2& s_DEFAULT_MODEL_POS() noexcept {
+        return CurrentSlot<DEFAULTMODELPOSSlot>().Value;
+    }
+    struct DEFAULTMODELROTSlot {
+        engine::Quaternion Value = engine::Quaternion::Euler({0, 160, 0});
+    };
+    [[nodiscard]] static engine::Quaternion& s_DEFAULT_MODEL_ROT() noexcept {
+        return CurrentSlot<DEFAULTMODELROTSlot>().Value;
+    }
+    struct LATERALSPACINGSlot {
+        float Value = 50;
+    };
+    [[nodiscard]] static float& s_LATERAL_SPACING() noexcept {
+        return CurrentSlot<LATERALSPACINGSlot>().Value;
+    }
+    struct VERTICALSPACINGSlot {
+        float Value = 60;
+    };
+    [[nodiscard]] static float& s_VERTICAL_SPACING() noexcept {
+        return CurrentSlot<VERTICALSPACINGSlot>().Value;
+    }
+    struct MODELDIFFYSlot {
+        float Value = 0;
+    };
+    [[nodiscard]] static float& s_MODEL_DIFF_Y() noexcept { return CurrentSlot<MODELDIFFYSlot>().Value; }
+    struct SELECTEDMODELDIFFYSlot {
+        float Value = -3;
+    };
+    [[nodiscard]] static float& s_SELECTED_MODEL_DIFF_Y() noexcept {
+        return CurrentSlot<SELECTEDMODELDIFFYSlot>().Value;
+    }
     static void SetMagicValues(float modelScale, float centerScaleRate, engine::Vector2 modelPos,
                                engine::Quaternion modelRot, float lateralSpace, float verticalSpace,
                                float modelDiffY, float selectedModelDiffY);

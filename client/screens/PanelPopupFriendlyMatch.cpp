@@ -83,7 +83,7 @@ const RunPlayerBase* FindPlayerView(std::int64_t pid) {
 
 // The running game's events, where the list and the settings follow the players' states.
 lockstep::EventDispatcher* CurrentEvents() {
-    lockstep::Runner* runner = ClientManager::DefaultRunner;
+    lockstep::Runner* runner = ClientManager::DefaultRunner();
     return runner ? &runner->Events() : nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "client/flow/AccountManager.h"
 #include "client/flow/ClientManager.h"
 #include "client/flow/PhaseManager.h"
+#include "client/foundation/ClientSlots.h"
 #include "client/foundation/GameObjectUtility.h"
 #include "client/foundation/LocalizeUtility.h"
 #include "client/foundation/Utility.h"
@@ -36,8 +37,9 @@ constexpr engine::Color kSelected{0.95f, 0.85f, 0.2f, 1};
 constexpr engine::Color kClose{0.85f, 0.2f, 0.2f, 1};
 constexpr std::string_view kBestRegion = "BestRegion";
 
-ISettingsGyro s_defaultGyro;
-ISettingsGyro* s_gyro = &s_defaultGyro;
+ISettingsGyro& Gyro() {
+    return InstalledSource<ISettingsGyro>::Get();
+}
 
 ILobbyMenuAudio& Audio() {
     return ILobbyMenuAudio::Get();
@@ -96,7 +98,7 @@ std::string EscapeURL(std::string_view text) {
 }
 
 void PanelPopupSetting::SetGyro(ISettingsGyro* gyro) {
-    s_gyro = gyro ? gyro : &s_defaultGyro;
+    InstalledSource<ISettingsGyro>::Set(gyro);
 }
 
 // ---- Entries.
@@ -233,8 +235,8 @@ void PanelPopupSetting::OnIn(bool /*isFirstCall*/) {
     SetViewType(ViewType::Setting);
     SetVibrationOn(VibrationManager::Instance()->IsOn());
     SetVersion();
-    SetGyroMarks(s_gyro->OptEnabled());
-    GOU::SafeValue(sliderGyroSensitivty.Get(), s_gyro->OptSensitivityValue());
+    SetGyroMarks(Gyro().OptEnabled());
+    GOU::SafeValue(sliderGyroSensitivty.Get(), Gyro().OptSensitivityValue());
 }
 
 void PanelPopupSetting::OnOut(bool /*isCloseAll*/) {
@@ -292,9 +294,9 @@ void PanelPopupSetting::OnClickFunction(engine::GameObject* button) {
     } else if (is(m_btnInquire)) {
         SetInquire();
     } else if (is(buttonGyroOn)) {
-        const bool on = !s_gyro->OptEnabled();
-        s_gyro->OptEnabled(on);
-        SetGyroMarks(s_gyro->OptEnabled());
+        const bool on = !Gyro().OptEnabled();
+        Gyro().OptEnabled(on);
+        SetGyroMarks(Gyro().OptEnabled());
     }
 }
 
@@ -417,7 +419,8 @@ std::string PanelPopupSetting::InquireMailUrl() {
         "내용을 작성해주세요. \n\n\n\n" + rule + "\nPID : " + std::to_string(account->PID) +
         "\n\nNickName : " + account->NickName() + "\n\nDevice Model : " + device.deviceModel +
         "\n\nDevice OS : " + device.operatingSystem + "\n\n" + rule;
-    return "mailto:" + SupportMailAddress + "?subject=" + EscapeURL("문의사항") + "&body=" + EscapeURL(body);
+    return "mailto:" + SupportMailAddress() + "?subject=" + EscapeURL("문의사항") +
+           "&body=" + EscapeURL(body);
 }
 
 void PanelPopupSetting::SetInquire() {
@@ -442,7 +445,7 @@ void PanelPopupSetting::OnChangeEffectSoundVolume(float value) {
     Audio().SetEffectVolume(value);
 }
 void PanelPopupSetting::OnChangeGyroSensitivity(float value) {
-    s_gyro->OptSensitivityValue(value);
+    Gyro().OptSensitivityValue(value);
 }
 
 void PanelPopupSetting::BuildTemplate(engine::GameObject& root) {

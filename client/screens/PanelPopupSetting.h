@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/content/CommonDefine.h"
+#include "client/foundation/ClientSlots.h"
 #include "client/foundation/MonoBehaviourObject.h"
 #include "client/foundation/ui/UIPopupPanel.h"
 #include "client/screens/LobbyMenuAudio.h"
@@ -74,8 +75,12 @@ public:
     /// The audio manager is reached through ILobbyMenuAudio.
     static void SetGyro(ISettingsGyro* gyro);
     /// The support address of the inquiry mail.
-    static inline std::string SupportMailAddress = "support@localhost";
-
+    struct SupportMailAddressSlot {
+        std::string Value = "support@localhost";
+    };
+    [[nodiscard]] static std::string& SupportMailAddress() noexcept {
+        return CurrentSlot<SupportMailAddressSlot>().Value;
+    }
     engine::Ref<ui::UISlider> sliderBGM;
     engine::Ref<ui::UISlider> sliderEffectSound;
     engine::Ref<engine::GameObject> btnSFX, objSFXOn, objSFXOff;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "client/foundation/ClientSlots.h"
 #include "client/foundation/ui/FontManager.h"
 #include "client/foundation/ui/PrefabManager.h"
 #include "client/foundation/ui/UIPopupPanelManager.h"
@@ -28,9 +29,16 @@ using namespace startup;
 
 namespace {
 
-std::function<void(const std::string&)> g_log;
-std::unique_ptr<HttpsLegalTextDownloads> g_downloads;
-StartupSettings g_settings;
+// The start-up screens' state in the current client.
+struct Startup {
+    std::function<void(const std::string&)> Log;
+    std::unique_ptr<HttpsLegalTextDownloads> Downloads;
+    StartupSettings Settings;
+};
+
+Startup& State() {
+    return CurrentSlot<Startup>();
+}
 
 void RegisterPanel(const char* name, void (*build)(engine::GameObject&)) {
     engine::Resources::Register(std::string(PrefabManager::kPrefabFolder) + name, build);
@@ -41,7 +49,7 @@ class StartupSequence : public engine::Behaviour {
 public:
     void Start() override {
         StartupScreens::Log("splash");
-        auto* terms = g_settings.askConsent
+        auto* terms = State().Settings.askConsent
                           ? PrefabManager::Get<PanelPopupPlayTerms>(PanelPopupPlayTerms::kName)
                           : nullptr;
         if (!terms) {
@@ -81,7 +89,7 @@ void BuildStartupScene(engine::Scene&) {
 }  // namespace
 
 void StartupScreens::Register(const StartupSettings& settings) {
-    g_settings = settings;
+    State().Settings = settings;
     RegisterPanel(IPanelTitle::kName, PanelTitle::BuildTemplate);
     RegisterPanel(IPanelIntroVideo::kName, PanelIntroVideo::BuildTemplate);
     RegisterPanel(IPanelCreate::kName, PanelCreate::BuildTemplate);
@@ -89,20 +97,20 @@ void StartupScreens::Register(const StartupSettings& settings) {
     RegisterPanel(PanelPopupCreateNickname::kName, PanelPopupCreateNickname::BuildTemplate);
     engine::SceneManager::Register(kStartupScene, BuildStartupScene);
 
-    GDPRManager::Settings.ContentHost = settings.legalTextHost;
+    GDPRManager::Settings().ContentHost = settings.legalTextHost;
     LegalTextHttpSettings http;
     http.caFile = settings.legalTextCaFile;
     sdk::LegalTexts::Set(nullptr);
-    g_downloads = std::make_unique<HttpsLegalTextDownloads>(http);
-    sdk::LegalTexts::Set(g_downloads.get());
+    State().Downloads = std::make_unique<HttpsLegalTextDownloads>(http);
+    sdk::LegalTexts::Set(State().Downloads.get());
 }
 
 void StartupScreens::SetLog(std::function<void(const std::string&)> log) {
-    g_log = std::move(log);
+    State().Log = std::move(log);
 }
 
 void StartupScreens::Log(const std::string& line) {
-    if (g_log) g_log(line);
+    if (const auto& log = State().Log) log(line);
 }
 
 }  // namespace client

@@ -39,7 +39,7 @@ void UIObjectCreateSlot::Awake() {
 }
 
 void UIObjectCreateSlot::OnClick(engine::GameObject* go) {
-    if (go == ObjSelf() && s_callbackClick) s_callbackClick(this);
+    if (go == ObjSelf() && s_callbackClick()) s_callbackClick()(this);
 }
 
 void UIObjectCreateSlot::SetData(Row row, bool isSelected) {

@@ -8,6 +8,7 @@
 
 #include "client/content/RefRowsCharacters.h"
 #include "client/content/ResourceManager.h"
+#include "client/foundation/ClientSlots.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
@@ -23,8 +24,8 @@ public:
     engine::Ref<engine::GameObject> objSelected;
     engine::Ref<ui::UITexture> texIcon;
 
-    static void SetCallback(ClickCallback callback) { s_callbackClick = std::move(callback); }
-    [[nodiscard]] static bool HasCallback() { return static_cast<bool>(s_callbackClick); }
+    static void SetCallback(ClickCallback callback) { s_callbackClick() = std::move(callback); }
+    [[nodiscard]] static bool HasCallback() { return static_cast<bool>(s_callbackClick()); }
 
     void SetData(Row row, bool isSelected);
     void SetSelect(bool isSelected, bool update);
@@ -48,7 +49,12 @@ private:
     std::string m_assetName;
     Row m_info;
     VRAXAssets::ResourceCallback m_iconCallback;
-    static inline ClickCallback s_callbackClick;
+    struct CallbackClickSlot {
+        ClickCallback Value{};
+    };
+    [[nodiscard]] static ClickCallback& s_callbackClick() noexcept {
+        return CurrentSlot<CallbackClickSlot>().Value;
+    }
 };
 
 }  // namespace client

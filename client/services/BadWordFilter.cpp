@@ -19,6 +19,8 @@ struct Point {
     int units;
 };
 
+// The filter follows the process's localisation, whose language every client of the process shares, so
+// its words are the process's; only the main thread uses them.
 std::string s_checkPattern;
 std::vector<std::u32string> s_words;  // folded, in list order, none empty
 std::optional<engine::Delegate<void()>> s_subscription;

@@ -85,15 +85,15 @@ void WrapParagraph(std::string_view paragraph, int perLine, std::string& out) {
 }  // namespace
 
 void GDPRManager::GetPPText(TextCallback onEnd) {
-    GetText(Settings.ContentHost + Format(PP_TEXT_FORMAT, GetLanguageCode()), std::move(onEnd));
+    GetText(Settings().ContentHost + Format(PP_TEXT_FORMAT, GetLanguageCode()), std::move(onEnd));
 }
 
 void GDPRManager::GetPNText(TextCallback onEnd) {
-    GetText(Settings.NoticeHost + Format(PN_TEXT_FORMAT, GetLanguageCode()), std::move(onEnd));
+    GetText(Settings().NoticeHost + Format(PN_TEXT_FORMAT, GetLanguageCode()), std::move(onEnd));
 }
 
 void GDPRManager::GetTOSText(TextCallback onEnd) {
-    GetText(Settings.ContentHost + Format(TOS_TEXT_FORMAT, GetLanguageCode()), std::move(onEnd));
+    GetText(Settings().ContentHost + Format(TOS_TEXT_FORMAT, GetLanguageCode()), std::move(onEnd));
 }
 
 void GDPRManager::GetText(const std::string& url, TextCallback onEnd) {
@@ -113,7 +113,7 @@ engine::Routine GDPRManager::GetTextRoutine(std::string url, TextCallback onEnd)
 }
 
 std::vector<std::string> GDPRManager::ToLines(const std::string& text) {
-    const int perLine = std::max(1, Settings.WrapWidth / std::max(1, Settings.FontSize / 2));
+    const int perLine = std::max(1, Settings().WrapWidth / std::max(1, Settings().FontSize / 2));
     const std::string trimmed = Trim(text);
     std::string wrapped;
     std::size_t at = 0;
@@ -138,13 +138,13 @@ std::vector<std::string> GDPRManager::ToLines(const std::string& text) {
 }
 
 std::string GDPRManager::GetPPHtml() const {
-    return Settings.ContentHost + Format(PP_HTML_FORMAT, GetLanguageCode());
+    return Settings().ContentHost + Format(PP_HTML_FORMAT, GetLanguageCode());
 }
 std::string GDPRManager::GetTOSHtml() const {
-    return Settings.ContentHost + Format(TOS_HTML_FORMAT, GetLanguageCode());
+    return Settings().ContentHost + Format(TOS_HTML_FORMAT, GetLanguageCode());
 }
 std::string GDPRManager::GetPNHtml() const {
-    return Settings.ContentHost + PN_HTML;
+    return Settings().ContentHost + PN_HTML;
 }
 
 std::string GDPRManager::GetLanguageCode() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/foundation/ClientSlots.h"
 #include "client/foundation/MonoSingleton.h"
 #include "platform/engine/Routine.h"
 
@@ -36,9 +37,13 @@ public:
     static constexpr const char* TOS_HTML_FORMAT = "/eula_page/terms_of_service_{0}.html";
     static constexpr const char* kPrevGDPRCountryKey = "IsPrevInGDPRCCountry";
 
-    static inline GDPRSettings Settings;
+    struct SettingsSlot {
+        GDPRSettings Value{};
+    };
 
-    /// The under-16 answer of the terms popup; nothing until the popup has closed once.
+    [[nodiscard]] static GDPRSettings& Settings() noexcept {
+        return CurrentSlot<SettingsSlot>().Value;
+    }  /// The under-16 answer of the terms popup; nothing until the popup has closed once.
     std::optional<bool> IsUnder16;
 
     void GetPPText(TextCallback onEnd);

@@ -3,11 +3,11 @@
 namespace client {
 
 void GPSManager::Awake() {
-    second = 1.0f;
+    second() = 1.0f;
 }
 
 void GPSManager::GetGPSLocation(CompleteCallback _completeCallback) {
-    completeCallback = std::move(_completeCallback);
+    completeCallback() = std::move(_completeCallback);
     sdk::IRuntimePermissions& permissions = sdk::Location::Permissions();
     if (permissions.HasUserAuthorizedPermission(kFineLocation)) {
         StartCoroutine(GetGPSLocationRoutine());
@@ -32,12 +32,12 @@ engine::Routine GPSManager::GetGPSLocationRoutine() {
     service.Start();
     int waits = kMaxWaits;
     while (service.Status() == sdk::LocationServiceStatus::Initializing && waits > 0) {
-        co_await engine::WaitForSeconds(second);
+        co_await engine::WaitForSeconds(second());
         --waits;
     }
     if (waits > 0 && service.Status() != sdk::LocationServiceStatus::Failed) {
-        location = service.LastData();
-        Complete(true, location.latitude, location.longitude);
+        location() = service.LastData();
+        Complete(true, location().latitude, location().longitude);
         service.Stop();
         co_return;
     }
@@ -47,7 +47,7 @@ engine::Routine GPSManager::GetGPSLocationRoutine() {
 }
 
 void GPSManager::Complete(bool success, double latitude, double longitude) {
-    if (completeCallback) completeCallback(success, latitude, longitude);
+    if (completeCallback()) completeCallback()(success, latitude, longitude);
 }
 
 }  // namespace client

@@ -53,22 +53,22 @@ void PlatformPermission_Android::CheckVoiceChatPermission(
     auto report = [onCompleteCallback](bool ok) {
         if (onCompleteCallback) onCompleteCallback(ok);
     };
-    if (stateMicrophonePermission == PermissionRequestResult::Granted) {
-        if (!BluetoothPermissionRequre() || stateBluetoothPermission == PermissionRequestResult::Granted ||
-            stateBluetoothPermission == PermissionRequestResult::NeverUsed)
+    if (stateMicrophonePermission() == PermissionRequestResult::Granted) {
+        if (!BluetoothPermissionRequre() || stateBluetoothPermission() == PermissionRequestResult::Granted ||
+            stateBluetoothPermission() == PermissionRequestResult::NeverUsed)
             return report(true);
         return PermissionRequest(ReqPermissionType::BluetoothConnect,
                                  [report](PermissionRequestResult result) {
-                                     stateBluetoothPermission = result;
+                                     stateBluetoothPermission() = result;
                                      report(true);
                                  });
     }
     PermissionRequest(ReqPermissionType::Microphone, [report](PermissionRequestResult result) {
-        stateMicrophonePermission = result;
+        stateMicrophonePermission() = result;
         if (result == PermissionRequestResult::Granted && BluetoothPermissionRequre()) {
             return PermissionRequest(ReqPermissionType::BluetoothConnect,
                                      [report](PermissionRequestResult bluetooth) {
-                                         stateBluetoothPermission = bluetooth;
+                                         stateBluetoothPermission() = bluetooth;
                                          report(true);
                                      });
         }
@@ -114,8 +114,8 @@ void PlatformPermission_Android::RefreshVoiceChatPermission() {
         return system.HasUserAuthorizedPermission(Name(type)) ? PermissionRequestResult::Granted
                                                               : PermissionRequestResult::Denied;
     };
-    stateMicrophonePermission = read(ReqPermissionType::Microphone);
-    if (BluetoothPermissionRequre()) stateBluetoothPermission = read(ReqPermissionType::BluetoothConnect);
+    stateMicrophonePermission() = read(ReqPermissionType::Microphone);
+    if (BluetoothPermissionRequre()) stateBluetoothPermission() = read(ReqPermissionType::BluetoothConnect);
 }
 
 void PlatformPermission_Android::ShowAppPropertyPage() {
@@ -126,8 +126,8 @@ void PlatformPermission_Android::ShowAppPropertyPage() {
 }
 
 void PlatformPermission_Android::Reset() {
-    stateMicrophonePermission = PermissionRequestResult::NotChecked;
-    stateBluetoothPermission = PermissionRequestResult::NotChecked;
+    stateMicrophonePermission() = PermissionRequestResult::NotChecked;
+    stateBluetoothPermission() = PermissionRequestResult::NotChecked;
 }
 
 }  // namespace client

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string_view>
 
+#include "client/foundation/ClientSlots.h"
+
 namespace client {
 
 class PlatformPermission_Android {
@@ -26,10 +28,19 @@ public:
     static constexpr std::string_view kSupportClass = "com.corvalen.fcm.AndroidSupport";
     static constexpr std::string_view kBuildVersionClass = "android.os.Build$VERSION";
 
-    static inline PermissionRequestResult stateMicrophonePermission = PermissionRequestResult::NotChecked;
-    static inline PermissionRequestResult stateBluetoothPermission = PermissionRequestResult::NotChecked;
+    struct StateMicrophonePermissionSlot {
+        PermissionRequestResult Value = PermissionRequestResult::NotChecked;
+    };
 
-    /// Asks for what is missing and reports once whether voice chat may use the microphone.
+    [[nodiscard]] static PermissionRequestResult& stateMicrophonePermission() noexcept {
+        return CurrentSlot<StateMicrophonePermissionSlot>().Value;
+    }
+    struct StateBluetoothPermissionSlot {
+        PermissionRequestResult Value = PermissionRequestResult::NotChecked;
+    };
+    [[nodiscard]] static PermissionRequestResult& stateBluetoothPermission() noexcept {
+        return CurrentSlot<StateBluetoothPermissionSlot>().Value;
+    }  /// Asks for what is missing and reports once whether voice chat may use the microphone.
     static void CheckVoiceChatPermission(const std::function<void(bool)>& onCompleteCallback);
     [[nodiscard]] static bool BluetoothPermissionRequre();
     /// The device's API level; 0 when it cannot be read.

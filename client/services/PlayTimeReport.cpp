@@ -24,14 +24,14 @@ engine::Routine EtcManager::PlayTimer() {
 }
 
 void EtcManager::Step() {
-    const bool loggedIn = isLoggedIn ? isLoggedIn() : AccountManager::Instance()->IsGameServerLogin();
+    const bool loggedIn = isLoggedIn() ? isLoggedIn()() : AccountManager::Instance()->IsGameServerLogin();
     if (!loggedIn) return;
     ++totalPlayTime;
     Utility::TrySetInt(PLAYERPREFS_TOTALPLAYTIME, totalPlayTime);
     if (totalPlayTime >= kReportEverySeconds && totalPlayTime % kReportEverySeconds == 0) {
         const std::int32_t minute = totalPlayTime / kReportEverySeconds;
-        if (sendPlayMinute)
-            sendPlayMinute(minute);
+        if (sendPlayMinute())
+            sendPlayMinute()(minute);
         else if (RunNetworkManager* net = RunNetworkManager::Instance())
             net->SendWriteTenminRetentionReq(minute);
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "client/foundation/ClientSlots.h"
 #include "client/foundation/MonoSingleton.h"
 #include "platform/engine/Routine.h"
 
@@ -19,10 +20,18 @@ public:
 
     // Whether the account is logged in, and the report of one minute. By default the account
     // manager and the session; tests set their own before the component is made.
-    static inline std::function<bool()> isLoggedIn;
-    static inline std::function<void(std::int32_t playMinute)> sendPlayMinute;
-
-    // Its own creation step: not registered as the instance and not kept over scene loads.
+    struct IsLoggedInSlot {
+        std::function<bool()> Value{};
+    };
+    [[nodiscard]] static std::function<bool()>& isLoggedIn() noexcept {
+        return CurrentSlot<IsLoggedInSlot>().Value;
+    }
+    struct SendPlayMinuteSlot {
+        std::function<void(std::int32_t playMinute)> Value{};
+    };
+    [[nodiscard]] static std::function<void(std::int32_t playMinute)>& sendPlayMinute() noexcept {
+        return CurrentSlot<SendPlayMinuteSlot>().Value;
+    }  // Its own creation step: not registered as the instance and not kept over scene loads.
     void Awake() override;
     [[nodiscard]] int TotalPlayTime() const noexcept { return totalPlayTime; }
     [[nodiscard]] bool IsCounting() const;

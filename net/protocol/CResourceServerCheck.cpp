@@ -48,6 +48,29 @@ void Require(CURLcode code, const char* what) {
     if (code != CURLE_OK) throw std::runtime_error(std::string(what) + ": " + curl_easy_strerror(code));
 }
 
+// The transfer moved on by hand, with `whileWaiting` called between the library's steps: it never
+// waits for the network itself. The transfer's own time-outs still bound it.
+CURLcode PerformWhileWaiting(CURL* handle, const std::function<void()>& whileWaiting) {
+    struct MultiFree {
+        void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+    };
+    std::unique_ptr<CURLM, MultiFree> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    for (int running = 1; running > 0;) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi.get(), &left))
+            if (message->msg == CURLMSG_DONE) result = message->data.result;
+        if (running > 0) whileWaiting();
+    }
+    curl_multi_remove_handle(multi.get(), handle);
+    return result;
+}
+
 // Posts the body and returns the answer text; throws on transport failures and HTTP error statuses.
 std::string Post(const CResourceCheckSettings& settings, const std::string& body) {
     InitialiseCurl();
@@ -85,7 +108,8 @@ std::string Post(const CResourceCheckSettings& settings, const std::string& body
     Require(curl_easy_setopt(handle, CURLOPT_WRITEDATA, &answer), "resource check answer");
     Require(curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText), "resource check errors");
 
-    const CURLcode result = curl_easy_perform(handle);
+    const CURLcode result = settings.WhileWaiting ? PerformWhileWaiting(handle, settings.WhileWaiting)
+                                                  : curl_easy_perform(handle);
     if (answer.overflow) throw std::runtime_error("resource check: the answer exceeds the size limit");
     if (result != CURLE_OK) {
         std::string message = "resource check failed: ";

@@ -22,6 +22,9 @@ struct CResourceCheckSettings {
     long ConnectTimeoutMs = 10000;
     long TimeoutMs = 30000;  // the whole exchange; the call blocks the title phase meanwhile
     std::size_t MaxAnswerBytes = 1024 * 1024;
+    // Called over and over while the exchange waits for the server, instead of sleeping in the
+    // network library: for a caller whose own loop serves the check (a whole match in one process).
+    std::function<void()> WhileWaiting;
 };
 
 // The start-up question to the resource server: one HTTPS form POST of "MSG=" and the encrypted

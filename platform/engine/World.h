@@ -54,6 +54,9 @@ public:
 
     static World& Current();
     static World* CurrentOrNull();
+    // Makes `world` (or none) the one the static engine calls reach between frames, for a process
+    // that steps several worlds in turn.
+    static void MakeCurrent(World* world) noexcept { s_current = world; }
 
     // Runs one frame whose real length is `unscaledDeltaTime` seconds.
     void Step(float unscaledDeltaTime);

@@ -13,11 +13,11 @@ void PrefabManager::OnAwake() {
             UI2DCamera = root->GetGameObject()->GetComponentInChildren<engine::Camera>();
     }
     if (engine::Camera* camera = UI2DCamera.Get()) tranUI2DCamear = camera->GetTransform();
-    m_isOnDestroyed = false;
+    m_isOnDestroyed() = false;
 }
 
 void PrefabManager::OnDestroy() {
-    m_isOnDestroyed = true;
+    m_isOnDestroyed() = true;
 }
 
 ui::UICamera* PrefabManager::UICamera() {
@@ -50,7 +50,7 @@ engine::GameObject* PrefabManager::Load(const std::string& name, engine::Transfo
 
 UIPopupPanel* PrefabManager::GetPanel(const std::string& name, engine::Transform* parent,
                                       std::optional<engine::Vector3> position, PanelOf panelOf) {
-    if (m_isOnDestroyed) return nullptr;
+    if (m_isOnDestroyed()) return nullptr;
     PrefabManager* self = Instance();
     if (!self) return nullptr;
     if (auto it = self->m_dicPopupPanel.find(name); it != self->m_dicPopupPanel.end()) {
@@ -78,7 +78,7 @@ UIPopupPanel* PrefabManager::GetPanel(const std::string& name, engine::Transform
 engine::Component* PrefabManager::GetComponentPrefab(const std::string& name, engine::Transform* parent,
                                                      std::optional<engine::Vector3> position,
                                                      ComponentOf componentOf) {
-    if (m_isOnDestroyed) return nullptr;
+    if (m_isOnDestroyed()) return nullptr;
     PrefabManager* self = Instance();
     if (!self) return nullptr;
     if (auto it = self->m_dicPrefab.find(name); it != self->m_dicPrefab.end()) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/foundation/ClientSlots.h"
 #include "client/foundation/MonoObjectSingletonInScene.h"
 #include "client/foundation/ui/UIPopupPanel.h"
 #include "platform/engine/Camera.h"
@@ -47,7 +48,7 @@ public:
     static ui::UICamera* UICamera();
     static float NotchOffset();
     static void NotchOffset(float value);
-    static bool IsOnDestroyed() { return m_isOnDestroyed; }
+    static bool IsOnDestroyed() { return m_isOnDestroyed(); }
 
     // The loaded panels, by name (tests and the demo).
     const std::map<std::string, engine::Ref<UIPopupPanel>, std::less<>>& Panels() const {
@@ -74,7 +75,10 @@ private:
     std::optional<float> m_notchOffset;
     std::map<std::string, engine::Ref<UIPopupPanel>, std::less<>> m_dicPopupPanel;
     std::map<std::string, engine::Ref<engine::Component>, std::less<>> m_dicPrefab;
-    static inline bool m_isOnDestroyed = false;
+    struct IsOnDestroyedSlot {
+        bool Value = false;
+    };
+    [[nodiscard]] static bool& m_isOnDestroyed() noexcept { return CurrentSlot<IsOnDestroyedSlot>().Value; }
 };
 
 }  // namespace client

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "client/foundation/ClientSlots.h"
 #include "client/foundation/CompositeFormat.h"
 #include "client/foundation/LocalizeUtility.h"
 #include "client/foundation/Utility.h"
@@ -18,9 +19,13 @@
 namespace client {
 namespace {
 
+// The culture the current client's player chose; none: the default.
+struct ChosenCultureSlot {
+    std::optional<Culture> Value;
+};
+
 std::optional<Culture>& ChosenCulture() {
-    static std::optional<Culture> culture;
-    return culture;
+    return CurrentSlot<ChosenCultureSlot>().Value;
 }
 
 std::string FormatIn(const Culture& culture, const FormatArg& value, std::string_view format) {

@@ -10,6 +10,8 @@
 
 #include "client/flow/ClientManager.h"
 #include "client/flow/RoundManager.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/GameObject.h"
 #include "tests/platform/engine/TempDir.h"
 
 namespace client {
@@ -30,6 +32,21 @@ public:
 
 private:
     std::int64_t m_Ticks;
+};
+
+// Records which context and slots were current when its object went.
+class EndProbe final : public engine::Behaviour {
+public:
+    void OnDestroy() override {
+        *context = ClientContext::Current();
+        *slots = &ClientSlots::Current();
+    }
+    ClientContext** context = nullptr;
+    ClientSlots** slots = nullptr;
+};
+
+struct Tally {
+    int Value = 0;
 };
 
 struct TwoClients : ::testing::Test {
@@ -95,6 +112,40 @@ TEST_F(TwoClients, WhatOneClientRegistersTheOtherDoesNotSee) {
     EXPECT_EQ(b->Settings().GetInt("client"), 2);
 }
 
+TEST_F(TwoClients, EachContextHasItsOwnWorldAndPartsState) {
+    for (ClientContext* context : {a.get(), b.get()}) {
+        context->MakeCurrent();
+        EXPECT_EQ(engine::World::CurrentOrNull(), &context->Driver().GetWorld());
+        EXPECT_EQ(&ClientSlots::Current(), &context->Slots());
+        CurrentSlot<Tally>().Value += context == a.get() ? 1 : 2;
+        context->Step();
+    }
+    EXPECT_EQ(a->Slots().Get<Tally>().Value, 1);
+    EXPECT_EQ(b->Slots().Get<Tally>().Value, 2);
+    // A frame leaves its own world current, whichever was before.
+    a->MakeCurrent();
+    b->Step();
+    EXPECT_EQ(engine::World::CurrentOrNull(), &b->Driver().GetWorld());
+}
+
+TEST_F(TwoClients, AContextEndsWithItsOwnStateCurrentAndPutsTheOtherBack) {
+    ClientContext* endedIn = nullptr;
+    ClientSlots* endedWith = nullptr;
+    a->MakeCurrent();
+    auto* probe = engine::GameObject::Create("probe")->AddComponent<EndProbe>();
+    probe->context = &endedIn;
+    probe->slots = &endedWith;
+    ClientContext* const gone = a.get();
+    ClientSlots* const goneSlots = &a->Slots();
+    b->MakeCurrent();
+    a.reset();
+    EXPECT_EQ(endedIn, gone);
+    EXPECT_EQ(endedWith, goneSlots);
+    EXPECT_EQ(ClientContext::Current(), b.get());
+    EXPECT_EQ(&ClientSlots::Current(), &b->Slots());
+    EXPECT_EQ(engine::World::CurrentOrNull(), &b->Driver().GetWorld());
+}
+
 TEST_F(TwoClients, DestroyingTheCurrentContextPutsTheProcessDefaultsBack) {
     RecordingAudio audio;
     b->Services().Register(&audio);
@@ -104,6 +155,7 @@ TEST_F(TwoClients, DestroyingTheCurrentContextPutsTheProcessDefaultsBack) {
     FlowServices::Current().Audio().StopBGM();
     EXPECT_EQ(audio.stops, 0);
     EXPECT_EQ(engine::SettingsStore::Current(), nullptr);
+    EXPECT_EQ(engine::World::CurrentOrNull(), nullptr);
     EXPECT_NE(&CNetworkManager::Instance(), &a->Network());
 
     // Destroying a context that is not current leaves the current one alone.

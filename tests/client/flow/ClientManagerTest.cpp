@@ -66,7 +66,7 @@ protected:
         store = std::make_unique<engine::SettingsStore>(dir.Path() / "prefs.db");
         engine::SettingsStore::SetCurrent(store.get());
         ClientManager::ResetClient();
-        ClientManager::Settings = RelaySettings{};
+        ClientManager::Settings() = RelaySettings{};
         ClientManager::hooks() = ClientManager::Hooks{};
         ClientManager::hooks().IsInMatch = [this] { return inMatch; };
         ClientManager::hooks().IsEndGameResult = [this] { return endGameResult; };
@@ -101,7 +101,7 @@ protected:
         std::string error;
         ASSERT_TRUE(server->Start(error)) << error;
         std::printf("relay name server on 127.0.0.1:%u\n", server->NameServerPort());
-        ClientManager::Settings.AppSettings.Port = server->NameServerPort();
+        ClientManager::Settings().AppSettings.Port = server->NameServerPort();
     }
     // Steps frames (the engine's clock moves a frame each) until `done`; sockets get real time.
     template <class F>
@@ -224,7 +224,7 @@ TEST_F(ClientManagerFixture, TheMatchRoomIsJoinedWithItsOptionsAndStartsTheRound
     StartRelay(RelayConfig::Default());
     MakeManager();
     manager->FixedRegion("kr");
-    ClientManager::Settings.PlayerTTLInSeconds = 20;
+    ClientManager::Settings().PlayerTTLInSeconds = 20;
     manager->JoinOrCreateRoom();
     EXPECT_TRUE(manager->IsInGameConnecting());
     ASSERT_TRUE(StepUntil([&] { return roundLoads == 1; }));
@@ -257,7 +257,7 @@ TEST_F(ClientManagerFixture, ARefusedRoomLeavesWithItsDetailAndALostRelayWithQua
     // Another game's room of the same name, with another plug-in.
     relay::RelayClient other;
     other.NickName = "1";
-    relay::AppSettings settings = ClientManager::Settings.AppSettings;
+    relay::AppSettings settings = ClientManager::Settings().AppSettings;
     settings.FixedRegion = "kr";
     other.ConnectUsingSettings(settings);
     ASSERT_TRUE(StepUntil([&] {
@@ -406,7 +406,7 @@ protected:
         ASSERT_TRUE(
             StepUntil([&] { return manager->RoomState() == ClientManager::RoomStates::CreateOrJoin; }));
         EXPECT_TRUE(manager->StartGameQuantum(simulate::MatchSetup::kDefaultConfig, 16, 5));
-        ASSERT_TRUE(StepUntil([&] { return ClientManager::DefaultRunner != nullptr; }));
+        ASSERT_TRUE(StepUntil([&] { return ClientManager::DefaultRunner() != nullptr; }));
     }
 };
 
@@ -455,10 +455,10 @@ TEST_F(SimulationStartFixture, TheRoundLoadStartsTheRunnerReportsReadyOnceAndARe
     round_test::LoadTables();
     sim::GamePlaySettings topSettings;
     sim::InGameItemData items;
-    SimulationStart::assets.GamePlaySettings = [&](std::string_view path) {
+    SimulationStart::assets().GamePlaySettings = [&](std::string_view path) {
         return path == SimulationStart::kGamePlayerSettingsTopView ? &topSettings : nullptr;
     };
-    SimulationStart::assets.InGameItemData = [&](std::string_view) { return &items; };
+    SimulationStart::assets().InGameItemData = [&](std::string_view) { return &items; };
     SimulationStart::Install();
     int inGamePhases = 0;
     SimulationStart::hooks().PID = [] { return int64_t{4}; };
@@ -503,7 +503,7 @@ TEST_F(SimulationStartFixture, TheRoundLoadStartsTheRunnerReportsReadyOnceAndARe
     EXPECT_EQ(scenesBuilt, 1) << "the round is not loaded again";
     EXPECT_EQ(readyReports, 1);
     EXPECT_TRUE(leaves.empty());
-    SimulationStart::assets = SimulationStart::Assets{};
+    SimulationStart::assets() = SimulationStart::Assets{};
     SimulationStart::hooks() = SimulationStart::Hooks{};
     RoundManager::hooks() = RoundManager::Hooks{};
     DataManager::Instance().ClearInGameData();

@@ -48,22 +48,22 @@ protected:
     std::deque<int> script;
     ScriptedPing* last = nullptr;
     void SetUp() override {
-        CostumeRegionPinger::Clock = [this] {
+        CostumeRegionPinger::Clock() = [this] {
             return static_cast<int64_t>(std::llround(driver.GetClock().Now() * 1000));
         };
-        CostumeRegionPinger::PingFactory = [this](const relay::Region&) {
+        CostumeRegionPinger::PingFactory() = [this](const relay::Region&) {
             auto p = std::make_unique<ScriptedPing>(script, driver.GetClock());
             last = p.get();
             return p;
         };
-        CostumeRegionPinger::Lookup = [](const std::string& name) {
+        CostumeRegionPinger::Lookup() = [](const std::string& name) {
             return std::vector<std::string>{name == "relay.test" ? "10.0.0.1" : name};
         };
     }
     void TearDown() override {
-        CostumeRegionPinger::Clock = nullptr;
-        CostumeRegionPinger::PingFactory = nullptr;
-        CostumeRegionPinger::Lookup = nullptr;
+        CostumeRegionPinger::Clock() = nullptr;
+        CostumeRegionPinger::PingFactory() = nullptr;
+        CostumeRegionPinger::Lookup() = nullptr;
     }
     static relay::Region Region() {
         relay::Region r;
@@ -130,7 +130,7 @@ TEST_F(PingerFixture, TheWindowAverageFollowsTheGivenFormula) {
 }
 
 TEST_F(PingerFixture, AnUnresolvableHostEndsTheRunAtTheFirstSend) {
-    CostumeRegionPinger::Lookup = [](const std::string&) { return std::vector<std::string>{}; };
+    CostumeRegionPinger::Lookup() = [](const std::string&) { return std::vector<std::string>{}; };
     CostumeRegionPinger pinger(Region());
     ASSERT_TRUE(pinger.Start());
     EXPECT_EQ(pinger.regionAddress, "");
@@ -162,18 +162,18 @@ TEST(CostumeRegionPinger, ResolveHostPrefersTheFirstIPv6AddressElseTheFirstOne) 
     };
     std::string asked;
     for (const Case& c : cases) {
-        CostumeRegionPinger::Lookup = [&](const std::string& name) {
+        CostumeRegionPinger::Lookup() = [&](const std::string& name) {
             asked = name;
             return c.answer;
         };
         EXPECT_EQ(CostumeRegionPinger::ResolveHost(c.host), c.resolved) << c.host;
         EXPECT_EQ(asked, "a.test");
     }
-    CostumeRegionPinger::Lookup = [](const std::string&) -> std::vector<std::string> {
+    CostumeRegionPinger::Lookup() = [](const std::string&) -> std::vector<std::string> {
         throw std::runtime_error("dns");
     };
     EXPECT_EQ(CostumeRegionPinger::ResolveHost("a.test"), "");
-    CostumeRegionPinger::Lookup = nullptr;
+    CostumeRegionPinger::Lookup() = nullptr;
     EXPECT_EQ(CostumeRegionPinger::ResolveHost("127.0.0.1"), "127.0.0.1") << "the system's lookup";
 }
 

@@ -178,7 +178,7 @@ protected:
         manager = engine::GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
     }
     void TearDown() override {
-        ClientManager::DefaultRunner = nullptr;
+        ClientManager::DefaultRunner() = nullptr;
         GamePlayManager::hooks() = GamePlayManager::Hooks{};
         ClientManager::hooks() = ClientManager::Hooks{};
     }
@@ -186,7 +186,7 @@ protected:
         runner = std::make_unique<lockstep::Runner>(*context, *transport, lockstep::SessionConfig{},
                                                     std::move(local));
         runner->Start();
-        ClientManager::DefaultRunner = runner.get();
+        ClientManager::DefaultRunner() = runner.get();
     }
     void SetPredictedState(sim::QGameplayState state) {
         static_cast<sim::Frame&>(runner->Predicted()).Global->GamePlayState = state;

@@ -63,8 +63,8 @@ protected:
 
         round_test::LoadTables();
         ClientManager::ResetClient();
-        ClientManager::Settings = RelaySettings{};
-        ClientManager::Settings.AppSettings.Port = relayServer->NameServerPort();
+        ClientManager::Settings() = RelaySettings{};
+        ClientManager::Settings().AppSettings.Port = relayServer->NameServerPort();
         ClientManager::hooks() = ClientManager::Hooks{};
         ClientManager::hooks().PID = [] { return AccountManager::Instance()->PID; };
         ClientManager::hooks().QuantumRoomID = [this] { return round->QuantumRoomID().value_or(""); };

@@ -77,7 +77,7 @@ protected:
     }
     void TearDown() override {
         engine::GameObject::DestroyImmediate(session->GetGameObject());
-        ClientManager::DefaultRunner = nullptr;
+        ClientManager::DefaultRunner() = nullptr;
         ClientManager::ResetClient();
         ClientManager::hooks() = ClientManager::Hooks{};
         GamePlayManager::hooks() = GamePlayManager::Hooks{};
@@ -423,7 +423,7 @@ TEST_F(RoomFlowTest, PlayerActionsGoOutAboveTheWatermarkAndTheirVerdictsApplyOnc
     CommandRecorder transport(*context);
     lockstep::Runner runner(*context, transport, lockstep::SessionConfig{}, {0});
     runner.Start();
-    ClientManager::DefaultRunner = &runner;
+    ClientManager::DefaultRunner() = &runner;
 
     session->OnNotifyReadyToStart(GS::NotifyReadyToStart{});
     EXPECT_EQ(session->SendActionEventIndex(), -1);
@@ -473,7 +473,7 @@ TEST_F(RoomFlowTest, PlayerActionsGoOutAboveTheWatermarkAndTheirVerdictsApplyOnc
     // A new match starts the watermark again.
     session->OnNotifyReadyToStart(GS::NotifyReadyToStart{});
     EXPECT_EQ(session->SendActionEventIndex(), -1);
-    ClientManager::DefaultRunner = nullptr;
+    ClientManager::DefaultRunner() = nullptr;
 }
 
 TEST_F(RoomFlowTest, TheEndNoticeClosesTheOverlayStoresTheResultAndFinishesTheTutorial) {

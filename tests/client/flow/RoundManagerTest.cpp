@@ -98,7 +98,7 @@ protected:
         round = nullptr;
         driver.reset();
         RoundManager::hooks() = RoundManager::Hooks{};
-        SimulationStart::assets = SimulationStart::Assets{};
+        SimulationStart::assets() = SimulationStart::Assets{};
         SimulationStart::hooks() = SimulationStart::Hooks{};
         DataManager::Instance().ClearInGameData();
     }
@@ -112,10 +112,10 @@ protected:
         RoundManager::hooks().PlayInGameBGM = [this](const std::shared_ptr<engine::AudioClip>& c) {
             music.push_back(c);
         };
-        SimulationStart::assets.GamePlaySettings = [this](std::string_view path) {
+        SimulationStart::assets().GamePlaySettings = [this](std::string_view path) {
             return path == SimulationStart::kGamePlayerSettings ? &settings : &topSettings;
         };
-        SimulationStart::assets.InGameItemData = [this](std::string_view) { return &items; };
+        SimulationStart::assets().InGameItemData = [this](std::string_view) { return &items; };
         engine::SceneManager::Register("Main", [](engine::Scene&) {
             engine::GameObject::Create("RoundManager")->AddComponent<RoundManager>();
         });
@@ -427,7 +427,7 @@ protected:
         SimulationStart::hooks().SetInGameCamera = [this] { ++starts; };
         manager = engine::GameObject::Create("ClientManager")->AddComponent<ClientManager>();
         manager->FixedRegion("kr");
-        ClientManager::Settings.AppSettings.Port = 1;  // nothing listens: the client never connects
+        ClientManager::Settings().AppSettings.Port = 1;  // nothing listens: the client never connects
         manager->JoinOrCreateRoom();
         ASSERT_NE(ClientManager::Client(), nullptr);
         ASSERT_TRUE(round->ReadyToStart(ReadyNotice()));
@@ -464,7 +464,7 @@ TEST_F(RoundLoadFixture, AMissingRoundSceneOrMapLeavesWithLoadRoundFailed) {
         {"a missing settings asset",
          [this] {
              RegisterRoundScene(RoundManager::kBackViewScene);
-             SimulationStart::assets.InGameItemData = nullptr;
+             SimulationStart::assets().InGameItemData = nullptr;
          },
          1, "FailedReadytoStart"},
     };
@@ -482,7 +482,7 @@ TEST_F(RoundLoadFixture, AMissingRoundSceneOrMapLeavesWithLoadRoundFailed) {
         ASSERT_EQ(leaves, std::vector<std::string>{c.detail});
         EXPECT_EQ(ClientManager::Session(), nullptr) << "no simulation started";
         EXPECT_EQ(starts, 0);
-        SimulationStart::assets.InGameItemData = [this](std::string_view) { return &items; };
+        SimulationStart::assets().InGameItemData = [this](std::string_view) { return &items; };
     }
 }
 

@@ -27,8 +27,8 @@ protected:
     engine::Transform *base = nullptr, *knob = nullptr;
 
     void SetUp() override {
-        TouchPad::Touch.CurrentRay = [this] { return touch; };
-        TouchPad::Touch.LastHit = [] { return Vector3(0, 0, 0); };
+        TouchPad::Touch().CurrentRay = [this] { return touch; };
+        TouchPad::Touch().LastHit = [] { return Vector3(0, 0, 0); };
         engine::GameObject* root = engine::GameObject::Create("pad");
         root->SetActive(false);  // fields first, then the awake on activation
         root->GetTransform()->SetPosition(Vector3(100, 50, 0));
@@ -53,7 +53,7 @@ protected:
         root->SetActive(true);
         pad->SetEnable(true);
     }
-    void TearDown() override { TouchPad::Touch = TouchPad::TouchSource{}; }
+    void TearDown() override { TouchPad::Touch() = TouchPad::TouchSource{}; }
     // A touch seen straight from in front of the UI plane.
     void TouchAt(float x, float y) { touch = TouchRay{Vector3(x, y, -10), Vector3(0, 0, 1)}; }
     void Press(engine::GameObject* go, bool pressed) { ui::UICamera::Notify(go, "OnPress", pressed); }
@@ -172,10 +172,10 @@ protected:
     Vector3 lastHit;
 
     void SetUp() override {
-        TouchPad::Touch.CurrentRay = [this] { return touch; };
-        TouchPad::Touch.LastHit = [this] { return lastHit; };
+        TouchPad::Touch().CurrentRay = [this] { return touch; };
+        TouchPad::Touch().LastHit = [this] { return lastHit; };
     }
-    void TearDown() override { TouchPad::Touch = TouchPad::TouchSource{}; }
+    void TearDown() override { TouchPad::Touch() = TouchPad::TouchSource{}; }
     void TouchAt(float x, float y) { touch = TouchRay{Vector3(x, y, -10), Vector3(0, 0, 1)}; }
     static engine::Transform* Child(engine::GameObject* parent, const char* name) {
         engine::GameObject* go = engine::GameObject::Create(name);

@@ -78,9 +78,9 @@ TEST_F(PlatformHelpersTest, SmallHelpers) {
 
     EXPECT_EQ(FileLog::fileUrl(), engine::Application::TemporaryCachePath() + "/log.txt");
     Utility::OnAppQuit();
-    EXPECT_TRUE(Utility::IsApplicationQuit);
+    EXPECT_TRUE(Utility::IsApplicationQuit());
     EXPECT_TRUE(engine::Application::QuitRequested());
-    Utility::IsApplicationQuit = false;
+    Utility::IsApplicationQuit() = false;
 }
 
 TEST_F(PlatformHelpersTest, HierarchySearches) {

@@ -14,11 +14,11 @@ using State = PanelPopupPlayTerms::State;
 class PanelPopupPlayTermsTest : public ::testing::Test, public test::StartupScreensFixture {
 protected:
     void SetUp() override {
-        GDPRManager::Settings.ContentHost = "https://legal.test";
+        GDPRManager::Settings().ContentHost = "https://legal.test";
         popup = PrefabManager::Get<PanelPopupPlayTerms>(PanelPopupPlayTerms::kName);
         ASSERT_NE(popup, nullptr);
     }
-    void TearDown() override { GDPRManager::Settings = {}; }
+    void TearDown() override { GDPRManager::Settings() = {}; }
     void Open(bool gdpr) {
         popup->Init(gdpr, [this] { ++ends; });
         UIPopupPanelManager::PlayPopup(popup, true, UIPopupLevel::Bottom, true);

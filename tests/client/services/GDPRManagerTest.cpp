@@ -27,14 +27,14 @@ class GDPRManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         sdk::LegalTexts::Set(&downloads);
-        GDPRManager::Settings = {};
-        GDPRManager::Settings.ContentHost = "https://legal.test";
-        GDPRManager::Settings.NoticeHost = "https://notice.test";
+        GDPRManager::Settings() = {};
+        GDPRManager::Settings().ContentHost = "https://legal.test";
+        GDPRManager::Settings().NoticeHost = "https://notice.test";
         engine::Application::Device().systemLanguage = "English";
     }
     void TearDown() override {
         sdk::LegalTexts::Set(nullptr);
-        GDPRManager::Settings = {};
+        GDPRManager::Settings() = {};
         engine::Application::Device().systemLanguage = "English";
     }
     // Steps frames until the callback ran; the wait has a deadline of real time.
@@ -95,7 +95,7 @@ TEST_F(GDPRManagerTest, AddressesJoinTheHostsWithTheDocumentPaths) {
 }
 
 TEST_F(GDPRManagerTest, TextsBecomeDisplayLines) {
-    GDPRManager::Settings.WrapWidth = 100;  // ten code points a line at font size 20
+    GDPRManager::Settings().WrapWidth = 100;  // ten code points a line at font size 20
     struct Case {
         const char* text;
         Lines lines;
@@ -166,7 +166,7 @@ protected:
         std::printf("legal text host listening on %s\n", host->BaseUrl().c_str());
         caFile = root / "ca.pem";
         std::ofstream(caFile) << authority.CertificatePem();
-        GDPRManager::Settings.ContentHost = host->BaseUrl();
+        GDPRManager::Settings().ContentHost = host->BaseUrl();
     }
     void TearDown() override {
         host->Stop();

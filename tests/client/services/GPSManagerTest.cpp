@@ -25,7 +25,7 @@ protected:
     void TearDown() override {
         sdk::Location::SetService(nullptr);
         sdk::Location::SetPermissions(nullptr);
-        GPSManager::completeCallback = nullptr;
+        GPSManager::completeCallback() = nullptr;
     }
     void Request() {
         gps->GetGPSLocation([this](bool ok, double lat, double lon) {
@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(GPSManagerTest, ItsOwnCreationStepNeitherRegistersNorSurvives) {
-    EXPECT_EQ(GPSManager::second, 1.0f);
+    EXPECT_EQ(GPSManager::second(), 1.0f);
     EXPECT_EQ(GPSManager::Instance_noneCreate(), gps) << "found in the scene, not registered";
 }
 

@@ -10,12 +10,12 @@ class PlayTimeReportTest : public ServicesTest {
 protected:
     void SetUp() override {
         ServicesTest::SetUp();
-        EtcManager::isLoggedIn = [this] { return loggedIn; };
-        EtcManager::sendPlayMinute = [this](std::int32_t minute) { sent.push_back(minute); };
+        EtcManager::isLoggedIn() = [this] { return loggedIn; };
+        EtcManager::sendPlayMinute() = [this](std::int32_t minute) { sent.push_back(minute); };
     }
     void TearDown() override {
-        EtcManager::isLoggedIn = nullptr;
-        EtcManager::sendPlayMinute = nullptr;
+        EtcManager::isLoggedIn() = nullptr;
+        EtcManager::sendPlayMinute() = nullptr;
         ServicesTest::TearDown();
     }
     // Seconds of real time in whole frames of 0.25 s; the routine's first step runs at creation.

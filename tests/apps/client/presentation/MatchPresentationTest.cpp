@@ -109,7 +109,7 @@ protected:
     }
     void TearDown() override {
         if (presentation) engine::Object::DestroyImmediate(presentation->GetGameObject());
-        ClientManager::DefaultRunner = nullptr;
+        ClientManager::DefaultRunner() = nullptr;
         AccountManager::Instance()->PID = 0;
         TearDownKit();
     }
@@ -163,7 +163,7 @@ protected:
             simtest::PollFrom(*peer.runner, input, lockstep::InputFlags::Repeatable);
         }
         lockstep::Runner& own = *peers[0].runner;
-        ClientManager::DefaultRunner = &own;
+        ClientManager::DefaultRunner() = &own;
         driver_ = engine::GameObject::Create("Session")->AddComponent<SessionDriver>();
         driver_->runners = {&own, peers[1].runner.get()};
         driver_->hub = hub.get();
@@ -260,7 +260,7 @@ TEST_F(MatchPresentationTest, ServesTheFlowsCallsAndGivesThemBackWhenItGoes) {
     EXPECT_NE(typeid(served), typeid(ILobbyStage)) << "the flow's no-op lobby stage is served";
     EXPECT_NE(presentation->Lobby().ObjLobby(), nullptr);
     EXPECT_EQ(dynamic_cast<PlayerManager*>(&round->Roster()), &presentation->Players());
-    EXPECT_EQ(MatchViewTemplates::otherKinds.size(), 4u) << "balls, chests, dropped items and the ring";
+    EXPECT_EQ(MatchViewTemplates::otherKinds().size(), 4u) << "balls, chests, dropped items and the ring";
 
     // The room map of the simulation start reaches room visibility; the flow's clean-up clears it.
     ASSERT_TRUE(SimulationStart::hooks().SetRoomMap);
@@ -285,7 +285,7 @@ TEST_F(MatchPresentationTest, ServesTheFlowsCallsAndGivesThemBackWhenItGoes) {
     EXPECT_EQ(dynamic_cast<PlayerManager*>(&round->Roster()), nullptr);
     EXPECT_FALSE(SimulationStart::hooks().SetRoomMap);
     EXPECT_FALSE(SimulationStart::hooks().SetInGameCamera);
-    EXPECT_TRUE(MatchViewTemplates::otherKinds.empty());
+    EXPECT_TRUE(MatchViewTemplates::otherKinds().empty());
     EXPECT_FALSE(CharacterNeighbours::Get().CameraIsTargetPlayer());
     EXPECT_EQ(MatchPresentation::Find(), nullptr);
 }
@@ -364,7 +364,7 @@ TEST_F(MatchPresentationTest, EveryAgentViewStandsOnItsEntityOnEveryFrameThrough
 
     // The match's end writes the summary.
     driver_->running = false;
-    ClientManager::DefaultRunner = nullptr;
+    ClientManager::DefaultRunner() = nullptr;
     driver.Step();
     ASSERT_FALSE(log.empty());
     const std::string summary = "views worst lag " + std::to_string(presentation->WorstLag()) +

@@ -65,8 +65,8 @@ TEST_F(HeadlessMatchTest, EveryViewFollowsItsEntityThroughRollbacksOnEveryFrame)
     runner = std::make_unique<lockstep::Runner>(*context, session.AddPeer({0}), lockstep::SessionConfig{},
                                                 std::vector<int32_t>{0});
     simtest::PollFrom(*runner, RunAround, lockstep::InputFlags::Repeatable);
-    ClientManager::DefaultRunner = runner.get();
-    RunPlayer::eventSource = &runner->Events();
+    ClientManager::DefaultRunner() = runner.get();
+    RunPlayer::eventSource() = &runner->Events();
     auto* stepper = engine::GameObject::Create("Session")->AddComponent<SessionDriver>();
     stepper->runners = {runner.get(), remote->runner.get()};
     stepper->hub = &session;

@@ -11,10 +11,10 @@ namespace {
 class MatchEntityViewUpdaterTest : public ViewFixture {};
 
 TEST_F(MatchEntityViewUpdaterTest, TheRoundTemplateHoldsTheAgentOtherAndRoomKindsInOrder) {
-    MatchViewTemplates::otherKinds = {MatchEntityViewUpdater::KindOf<sim::Ball>("Ball", nullptr)};
+    MatchViewTemplates::otherKinds() = {MatchEntityViewUpdater::KindOf<sim::Ball>("Ball", nullptr)};
     engine::GameObject* go =
         engine::World::Current().Instantiate(engine::Resources::Load(MatchViewTemplates::UpdaterPath));
-    MatchViewTemplates::otherKinds.clear();
+    MatchViewTemplates::otherKinds().clear();
     auto* made = go->GetComponent<MatchEntityViewUpdater>();
     ASSERT_NE(made, nullptr);
     EXPECT_NE(go->GetComponent<EntityViewUpdater>(), nullptr) << "the round finds it as its updater";

@@ -195,8 +195,8 @@ protected:
     }
     void TearDown() override {
         if (updater) updater->Clear();
-        ClientManager::DefaultRunner = nullptr;
-        RunPlayer::eventSource = nullptr;
+        ClientManager::DefaultRunner() = nullptr;
+        RunPlayer::eventSource() = nullptr;
         RunPlayerNeighbours::Set(nullptr);
         TearDownKit();
     }
@@ -230,8 +230,8 @@ protected:
             in.Flags = lockstep::InputFlags::Repeatable;
             return true;
         };
-        ClientManager::DefaultRunner = runner.get();
-        RunPlayer::eventSource = &runner->Events();
+        ClientManager::DefaultRunner() = runner.get();
+        RunPlayer::eventSource() = &runner->Events();
         driver_ = engine::GameObject::Create("Runner")->AddComponent<RunnerDriver>();
         driver_->runner = runner.get();
         driver_->hub = hub.get();

@@ -26,11 +26,11 @@ protected:
         runner = std::make_unique<lockstep::Runner>(*context, *transport, lockstep::SessionConfig{},
                                                     std::vector<int32_t>{0});
         runner->Start();
-        ClientManager::DefaultRunner = runner.get();
+        ClientManager::DefaultRunner() = runner.get();
         AccountManager::Instance()->IsTutorialMatch(true);
     }
     void TearDown() override {
-        ClientManager::DefaultRunner = nullptr;
+        ClientManager::DefaultRunner() = nullptr;
         AccountManager::Instance()->IsTutorialMatch(false);
         HudFixture::TearDown();
     }

@@ -205,7 +205,7 @@ TEST_F(PanelPopupSettingTest, TheInquiryMailCarriesEveryBlankAsPercent20) {
     AccountManager::Instance()->SetNickName("Kim Lee+1");
     engine::Application::Device().deviceModel = "Pixel 8";
     engine::Application::Device().operatingSystem = "Android OS 14 / API-34";
-    PanelPopupSetting::SupportMailAddress = "help@tarvik.test";
+    PanelPopupSetting::SupportMailAddress() = "help@tarvik.test";
     PanelPopupSetting* popup = OpenSettings();
     Tap(popup->m_btnInquire.Get());
     ASSERT_FALSE(engine::Application::OpenedURLs().empty());

@@ -132,8 +132,8 @@ TEST(PlatformPermission, VoiceChatCheckFollowsTheMicrophoneAlone) {
         SetDevice(c.api, true);
         f->permissions.authorized = c.authorized;
         f->permissions.answers = c.answers;
-        P::stateMicrophonePermission = c.micBefore;
-        P::stateBluetoothPermission = c.btBefore;
+        P::stateMicrophonePermission() = c.micBefore;
+        P::stateBluetoothPermission() = c.btBefore;
         std::vector<bool> reports;
         for (int i = 0; i < c.checks; ++i) {
             P::CheckVoiceChatPermission([&](bool ok) { reports.push_back(ok); });
@@ -141,8 +141,8 @@ TEST(PlatformPermission, VoiceChatCheckFollowsTheMicrophoneAlone) {
         }
         EXPECT_EQ(reports, c.reports);
         EXPECT_EQ(f->permissions.requests, c.requests);
-        EXPECT_EQ(P::stateMicrophonePermission, c.micAfter);
-        EXPECT_EQ(P::stateBluetoothPermission, c.btAfter);
+        EXPECT_EQ(P::stateMicrophonePermission(), c.micAfter);
+        EXPECT_EQ(P::stateBluetoothPermission(), c.btAfter);
     }
 }
 
@@ -169,8 +169,8 @@ TEST(PlatformPermission, RefreshReadsWithoutAskingAndTheSettingsPageGoesThroughT
     SetDevice(31, true);
     f.permissions.authorized = {{kMic, false}, {kBt, true}};
     P::RefreshVoiceChatPermission();
-    EXPECT_EQ(P::stateMicrophonePermission, R::Denied);
-    EXPECT_EQ(P::stateBluetoothPermission, R::Granted);
+    EXPECT_EQ(P::stateMicrophonePermission(), R::Denied);
+    EXPECT_EQ(P::stateBluetoothPermission(), R::Granted);
     EXPECT_TRUE(f.permissions.requests.empty());
     P::ShowAppPropertyPage();
     const auto& calls = engine::AndroidBridge::Calls();

@@ -106,7 +106,7 @@ const std::vector<Scenario>& Scenarios() {
              EXPECT_EQ(Utility::TryGetInt("voicechat.micmute", 0), 1);
              EXPECT_TRUE(f.service->InputMuted()) << "the stored option reached the device after login";
              EXPECT_EQ(f.permissions.requests, std::vector<std::string>{kMic});
-             EXPECT_EQ(PlatformPermission_Android::stateMicrophonePermission,
+             EXPECT_EQ(PlatformPermission_Android::stateMicrophonePermission(),
                        PlatformPermission_Android::PermissionRequestResult::Denied);
          }},
         {"a request while the permission dialog is open changes nothing",
