@@ -11,6 +11,8 @@
 #include <boost/asio/basic_waitable_timer.hpp>
 #include <boost/asio/wait_traits.hpp>
 #include <chrono>
+#include <memory>
+#include <utility>
 
 #include "net/engine/NetClock.h"
 
@@ -36,6 +38,18 @@ struct LoopWaitTraits : boost::asio::wait_traits<LoopClock> {
 };
 
 using LoopTimer = boost::asio::basic_waitable_timer<LoopClock, LoopWaitTraits>;
+
+/// A handler that does nothing once its owner is gone: what a peer leaves queued on a caller's loop
+/// may run after the peer was stopped and destroyed.
+template <class F>
+struct LoopGuarded {
+    std::weak_ptr<void> Life;
+    F Handler;
+    template <class... A>
+    auto operator()(A&&... args) -> decltype(Handler(std::forward<A>(args)...)) {
+        if (!Life.expired()) Handler(std::forward<A>(args)...);
+    }
+};
 
 /// Makes every loop timer read `clock` (null: the steady clock again). The caller keeps it alive
 /// until it is put back, and runs every loop of the process from one thread meanwhile.

@@ -68,18 +68,6 @@ struct Connection {
     explicit Connection(asio::io_context& io) : Socket(io) {}
 };
 
-// A handler that does nothing once its owner is gone: what a relay leaves queued on a caller's loop
-// may run after the relay was stopped and destroyed.
-template <class F>
-struct Guarded {
-    std::weak_ptr<void> Life;
-    F Handler;
-    template <class... A>
-    auto operator()(A&&... args) -> decltype(Handler(std::forward<A>(args)...)) {
-        if (!Life.expired()) Handler(std::forward<A>(args)...);
-    }
-};
-
 }  // namespace
 
 class RelayServer::Impl {
@@ -195,7 +183,7 @@ private:
     int64_t Now() const { return m_clock(); }
 
     template <class F>
-    Guarded<F> Guard(F handler) const {
+    VRAX::Engine::NetworkCommon::LoopGuarded<F> Guard(F handler) const {
         return {m_life, std::move(handler)};
     }
 

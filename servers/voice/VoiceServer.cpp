@@ -12,6 +12,7 @@
 #include <boost/asio.hpp>
 #include <nlohmann/json.hpp>
 
+#include "net/engine/LoopClock.h"
 #include "platform/voice/AudioMeasure.h"
 #include "platform/voice/OpusCodec.h"
 #include "platform/voice/VoiceWire.h"
@@ -56,18 +57,6 @@ struct Session {
     SpeechDetector Speech;
 
     explicit Session(asio::io_context& io) : Socket(io) {}
-};
-
-// A handler that does nothing once its owner is gone: what the server leaves queued on a caller's
-// loop may run after it was stopped and destroyed.
-template <class F>
-struct Guarded {
-    std::weak_ptr<void> Life;
-    F Handler;
-    template <class... A>
-    auto operator()(A&&... args) -> decltype(Handler(std::forward<A>(args)...)) {
-        if (!Life.expired()) Handler(std::forward<A>(args)...);
-    }
 };
 
 }  // namespace
@@ -138,7 +127,7 @@ public:
 
 private:
     template <class F>
-    Guarded<F> Guard(F handler) const {
+    VRAX::Engine::NetworkCommon::LoopGuarded<F> Guard(F handler) const {
         return {m_life, std::move(handler)};
     }
 
