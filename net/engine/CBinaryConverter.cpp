@@ -106,7 +106,7 @@ std::vector<uint8_t> Serialize(const IProtocolData& protocolData) {
 namespace {
 
 // Reads `bytes` into `object`, of the type `preparedType` describes: null for the null message.
-std::unique_ptr<IProtocolData> ReadMessage(std::unique_ptr<IProtocolData> object, CBinaryReader reader,
+std::unique_ptr<IProtocolData> ReadMessage(std::unique_ptr<IProtocolData> object, CBinaryReader& reader,
                                            const CPreparedType* preparedType) {
     bool isDataMissing = false;
     bool present = Read(reader, preparedType, dynamic_cast<void*>(object.get()), isDataMissing);
@@ -131,7 +131,8 @@ std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
     CheckedType(preparedType);
     if (preparedType->Creator() == nullptr)
         throw std::invalid_argument(preparedType->FullName() + " is not a message type");
-    return ReadMessage(preparedType->Creator()(), CBinaryReader(bytes), preparedType);
+    CBinaryReader reader(bytes);
+    return ReadMessage(preparedType->Creator()(), reader, preparedType);
 }
 
 std::unique_ptr<IProtocolData> DeserializeHeld(std::unique_ptr<IProtocolData> object,
@@ -140,7 +141,8 @@ std::unique_ptr<IProtocolData> DeserializeHeld(std::unique_ptr<IProtocolData> ob
     if (bytes.empty()) ThrowNoBytes();
     CheckedType(preparedType);
     try {
-        return ReadMessage(std::move(object), CBinaryReader(bytes, true), preparedType);
+        CBinaryReader reader(bytes, true);
+        return ReadMessage(std::move(object), reader, preparedType);
     } catch (const std::exception& e) {
         ThrowFailedDecode(preparedType, false, e);
     }

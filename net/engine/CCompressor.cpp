@@ -8,6 +8,8 @@
 
 namespace VRAX::Engine::NetworkCommon {
 
+static_assert(CCompressor::MaxLz4Length == static_cast<std::uint32_t>(LZ4_MAX_INPUT_SIZE));
+
 namespace {
 
 void PutUInt32(std::uint8_t* out, std::uint32_t value) {
@@ -15,11 +17,6 @@ void PutUInt32(std::uint8_t* out, std::uint32_t value) {
     out[1] = static_cast<std::uint8_t>(value >> 8);
     out[2] = static_cast<std::uint8_t>(value >> 16);
     out[3] = static_cast<std::uint8_t>(value >> 24);
-}
-
-std::uint32_t GetUInt32(const std::uint8_t* in) {
-    return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
-           static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
 }
 
 // The block header and the bytes themselves: data that LZ4 cannot shorten.
@@ -73,17 +70,16 @@ void DecodeLz4(const CCompressor::CBlock& block, std::uint8_t* out) {
 
 }  // namespace
 
-CCompressor::CBlock CCompressor::ParseBlock(std::span<const std::uint8_t> data, std::uint32_t maxLength) {
-    if (data.size() < HeaderSize) throw std::runtime_error("inputBuffer size is invalid");
-    const std::uint32_t uncompressed = GetUInt32(data.data());
-    const std::uint32_t stored = GetUInt32(data.data() + 4);
-    const std::span<const std::uint8_t> payload = data.subspan(HeaderSize);
-    if (stored > payload.size())
-        throw std::runtime_error("inputBuffer size is invalid or has been corrupted");
-    if (stored >= uncompressed) return {payload.first(stored), uncompressed, false};
-    if (uncompressed > maxLength || uncompressed > static_cast<std::uint32_t>(LZ4_MAX_INPUT_SIZE))
-        throw std::runtime_error("inputBuffer declares an uncompressed size above the limit");
-    return {payload.first(stored), uncompressed, true};
+void CCompressor::ThrowShortBlock() {
+    throw std::runtime_error("inputBuffer size is invalid");
+}
+
+void CCompressor::ThrowCutBlock() {
+    throw std::runtime_error("inputBuffer size is invalid or has been corrupted");
+}
+
+void CCompressor::ThrowBlockTooLarge() {
+    throw std::runtime_error("inputBuffer declares an uncompressed size above the limit");
 }
 
 std::span<const std::uint8_t> CCompressor::Decompress(std::span<const std::uint8_t> data,
