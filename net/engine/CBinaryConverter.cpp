@@ -60,17 +60,24 @@ namespace {
 // Our exceptions carry no stack trace; the texts keep their shape with an empty one.
 constexpr const char* kNoStackTrace = "";
 
-// The argument error of decoding no data, as the engine's callers expect it: it names "bytes".
-[[noreturn]] void ThrowNoBytes() {
-    throw std::invalid_argument("Value cannot be null or empty. (Parameter 'bytes')");
-}
-
 const CPreparedType* CheckedType(const CPreparedType* preparedType) {
     if (preparedType == nullptr) throw std::invalid_argument("preparedType is null");
     return preparedType;
 }
 
 }  // namespace
+
+void detail::ThrowNoBytes() {
+    // As the engine's callers expect it: it names "bytes".
+    throw std::invalid_argument("Value cannot be null or empty. (Parameter 'bytes')");
+}
+
+void detail::ThrowFailedDecode(const CPreparedType* type, bool isProtoBuf, const std::exception& e) {
+    const std::string name = type != nullptr ? std::string(type->Name()) : std::string();
+    throw std::runtime_error("Failed to deserialize: " + name +
+                             ". isProtoBuf : " + (isProtoBuf ? "True" : "False") + " exception: " + e.what() +
+                             "\r\n" + kNoStackTrace);
+}
 
 void Write(CBinaryWriter& writer, const void* obj, const CPreparedType* preparedType) {
     CheckedType(preparedType)->Writer()(writer, obj);
@@ -116,18 +123,11 @@ std::unique_ptr<IProtocolData> ReadMessage(std::unique_ptr<IProtocolData> object
     return object;
 }
 
-// The error of a failed decode, naming the type.
-[[noreturn]] void ThrowFailedDecode(const CPreparedType* type, bool isProtoBuf, const std::exception& e) {
-    throw std::runtime_error("Failed to deserialize: " + std::string(type->Name()) +
-                             ". isProtoBuf : " + (isProtoBuf ? "True" : "False") + " exception: " + e.what() +
-                             "\r\n" + kNoStackTrace);
-}
-
 }  // namespace
 
 std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
                                            const CPreparedType* preparedType) {
-    if (bytes.empty()) ThrowNoBytes();
+    if (bytes.empty()) detail::ThrowNoBytes();
     CheckedType(preparedType);
     if (preparedType->Creator() == nullptr)
         throw std::invalid_argument(preparedType->FullName() + " is not a message type");
@@ -135,25 +135,12 @@ std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
     return ReadMessage(preparedType->Creator()(), reader, preparedType);
 }
 
-std::unique_ptr<IProtocolData> DeserializeHeld(std::unique_ptr<IProtocolData> object,
-                                               std::span<const uint8_t> bytes,
-                                               const CPreparedType* preparedType) {
-    if (bytes.empty()) ThrowNoBytes();
-    CheckedType(preparedType);
-    try {
-        CBinaryReader reader(bytes, true);
-        return ReadMessage(std::move(object), reader, preparedType);
-    } catch (const std::exception& e) {
-        ThrowFailedDecode(preparedType, false, e);
-    }
-}
-
 std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
                                            const CProtocolMethodManager& registry, EProtocolID protocolID,
                                            bool isProtoBuf) {
     // No data is not a message: a frame that is empty once decrypted or decompressed must not reach a
     // handler as a zeroed message (a successful login with PID 0, say).
-    if (bytes.empty()) ThrowNoBytes();
+    if (bytes.empty()) detail::ThrowNoBytes();
     const CProtocolMethod* method = registry.FindProtocolMethod(protocolID);
     if (method == nullptr) throw std::runtime_error("protocolMethod is null - " + ToString(protocolID));
     const CPreparedType* type = method->ParameterPreparedType();
@@ -162,7 +149,7 @@ std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
         if (isProtoBuf) throw std::logic_error("The Protocol Buffers form is not supported");
         return Deserialize(bytes, type);
     } catch (const std::exception& e) {
-        ThrowFailedDecode(type, isProtoBuf, e);
+        detail::ThrowFailedDecode(type, isProtoBuf, e);
     }
 }
 

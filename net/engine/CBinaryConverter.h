@@ -60,12 +60,6 @@ void Serialize(const IProtocolData& protocolData, CBinaryWriter& writer);
                                                          const CProtocolMethodManager& registry,
                                                          EProtocolID protocolID, bool isProtoBuf);
 
-/// Decodes message data into `object`, a new object of the described message type that holds `bytes`
-/// for its whole life (its byte lists refer to them); the answer is the object, or null as above.
-[[nodiscard]] std::unique_ptr<IProtocolData> DeserializeHeld(std::unique_ptr<IProtocolData> object,
-                                                             std::span<const uint8_t> bytes,
-                                                             const CPreparedType* preparedType);
-
 /// Decodes message data into a new object of the described message type; no data is the same
 /// argument error.
 [[nodiscard]] std::unique_ptr<IProtocolData> Deserialize(std::span<const uint8_t> bytes,
@@ -86,6 +80,10 @@ namespace detail {
 [[noreturn]] void ThrowInvalidTicks();
 [[noreturn]] void ThrowInvalidDecimal();
 [[noreturn]] void ThrowNestingTooDeep();
+// The argument error of decoding no data, naming "bytes".
+[[noreturn]] void ThrowNoBytes();
+// The error of a failed decode of a message of `type`, carrying the decoder's own error.
+[[noreturn]] void ThrowFailedDecode(const CPreparedType* type, bool isProtoBuf, const std::exception& e);
 
 template <class T>
 struct IsOptional : std::false_type {};

@@ -280,7 +280,30 @@ const CPreparedType* HoldingType(const CProtocolMethodManager& registry, EProtoc
     const CProtocolMethod* method = registry.FindProtocolMethod(id);
     if (method == nullptr) return nullptr;
     const CPreparedType* type = method->ParameterPreparedType();
-    return type != nullptr && type->CreatorWithRoom() != nullptr ? type : nullptr;
+    return type != nullptr && type->DecoderWithRoom() != nullptr ? type : nullptr;
+}
+
+// What a held message's storage is filled from: the frame's data, decrypted with the key, or the LZ4
+// block parsed from it (from the decrypted data when the frame is both).
+struct HeldSource {
+    std::span<const std::uint8_t> Data;
+    std::span<const std::uint8_t> SharedKey;
+    CCompressor::CBlock Block;
+};
+
+std::size_t FillCopied(const void* source, std::span<std::uint8_t> room) {
+    const std::span<const std::uint8_t> data = static_cast<const HeldSource*>(source)->Data;
+    std::memcpy(room.data(), data.data(), data.size());
+    return data.size();
+}
+
+std::size_t FillDecrypted(const void* source, std::span<std::uint8_t> room) {
+    const auto* held = static_cast<const HeldSource*>(source);
+    return CEncryptor::DecryptInto(held->SharedKey, held->Data, room);
+}
+
+std::size_t FillDecompressed(const void* source, std::span<std::uint8_t> room) {
+    return CCompressor::DecompressInto(static_cast<const HeldSource*>(source)->Block, room);
 }
 
 // The message object of a frame with data whose handler's type keeps it: decrypted and decompressed
@@ -291,32 +314,20 @@ std::unique_ptr<IProtocolData> ToHoldingObject(const CPreparedType* type, std::s
     // The last step writes straight into the object's storage: the decompression, else the
     // decryption, else a copy of the frame's data. Only a frame both encrypted and compressed goes
     // through the thread's buffer on the way.
-    ThreadBuffers* buffers = nullptr;
-    std::span<const std::uint8_t> source = data;
-    if (encrypted && compressed) {
-        buffers = &Buffers();
-        source = CEncryptor::Decrypt(sharedKey, data, buffers->Decrypted);
+    HeldSource source{data, sharedKey, {}};
+    if (!compressed)
+        return type->DecoderWithRoom()(encrypted ? CEncryptor::DecryptRoom(data.size()) : data.size(),
+                                       encrypted ? &FillDecrypted : &FillCopied, &source);
+    if (!encrypted) {
+        source.Block = CCompressor::ParseBlock(data);
+        return type->DecoderWithRoom()(source.Block.Size(), &FillDecompressed, &source);
     }
-    CCompressor::CBlock block;
-    std::size_t room = data.size();
-    if (compressed) {
-        block = CCompressor::ParseBlock(source);
-        room = block.Size();
-    } else if (encrypted) {
-        room = CEncryptor::DecryptRoom(data.size());
-    }
-    std::uint8_t* storage = nullptr;
-    std::unique_ptr<IProtocolData> object = type->CreatorWithRoom()(room, storage);
-    const std::span<std::uint8_t> into(storage, room);
-    std::size_t length = data.size();
-    if (compressed)
-        length = CCompressor::DecompressInto(block, into);
-    else if (encrypted)
-        length = CEncryptor::DecryptInto(sharedKey, data, into);
-    else
-        std::memcpy(storage, data.data(), data.size());
-    if (buffers != nullptr) LetGoIfLarge(buffers->Decrypted);
-    return CBinaryConverter::DeserializeHeld(std::move(object), into.first(length), type);
+    ThreadBuffers& buffers = Buffers();
+    source.Block = CCompressor::ParseBlock(CEncryptor::Decrypt(sharedKey, data, buffers.Decrypted));
+    std::unique_ptr<IProtocolData> object =
+        type->DecoderWithRoom()(source.Block.Size(), &FillDecompressed, &source);
+    LetGoIfLarge(buffers.Decrypted);
+    return object;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -37,8 +38,11 @@ public:
     using WriteFunction = void (*)(CBinaryWriter& writer, const void* obj);
     using ReadFunction = bool (*)(CBinaryReader& reader, void* out, bool& isDataMissing);
     using CreateFunction = std::unique_ptr<IProtocolData> (*)();
-    using CreateWithRoomFunction = std::unique_ptr<IProtocolData> (*)(std::size_t room,
-                                                                      std::uint8_t*& storage);
+    /// Writes a received message's data into `room` and answers how many bytes it wrote: a copy, a
+    /// decryption or a decompression of what `source` describes.
+    using FillFunction = std::size_t (*)(const void* source, std::span<std::uint8_t> room);
+    using DecodeWithRoomFunction = std::unique_ptr<IProtocolData> (*)(std::size_t room, FillFunction fill,
+                                                                      const void* source);
 
     /// The cached descriptor of T, prepared now when the cache has none. A descriptor is registered before
     /// its fields and elements are prepared, so a type that contains itself finds its own descriptor.
@@ -87,9 +91,10 @@ public:
     /// Makes a new, zeroed object of a message type; null for other types.
     [[nodiscard]] CreateFunction Creator() const noexcept { return m_Create; }
     /// For a message type that holds byte lists: makes a new, zeroed object in one block with `room`
-    /// bytes of storage, whose start it stores in `storage`, freed with the object. The decoder writes
-    /// the message's data there and its byte lists refer to it. Null for other types.
-    [[nodiscard]] CreateWithRoomFunction CreatorWithRoom() const noexcept { return m_CreateWithRoom; }
+    /// bytes of storage, freed with the object, has `fill` write the message's data there and decodes
+    /// it, the object's byte lists referring to it. The answer is the object, or null for the null
+    /// message; a decoding fault throws as Deserialize does. Null for other types.
+    [[nodiscard]] DecodeWithRoomFunction DecoderWithRoom() const noexcept { return m_DecodeWithRoom; }
 
 private:
     CPreparedType(std::type_index type, std::string fullName)
@@ -109,7 +114,8 @@ private:
     template <class T>
     static bool ReadErased(CBinaryReader& reader, void* out, bool& isDataMissing);
     template <class T>
-    static std::unique_ptr<IProtocolData> CreateWithRoom(std::size_t room, std::uint8_t*& storage);
+    static std::unique_ptr<IProtocolData> DecodeWithRoom(std::size_t room, FillFunction fill,
+                                                         const void* source);
 
     std::type_index m_Type;
     std::string m_FullName;
@@ -122,7 +128,7 @@ private:
     WriteFunction m_Write = nullptr;
     ReadFunction m_Read = nullptr;
     CreateFunction m_Create = nullptr;
-    CreateWithRoomFunction m_CreateWithRoom = nullptr;
+    DecodeWithRoomFunction m_DecodeWithRoom = nullptr;
     std::atomic<bool> m_IsComplete{false};
 };
 
@@ -186,21 +192,35 @@ bool CPreparedType::ReadErased(CBinaryReader& reader, void* out, bool& isDataMis
 }
 
 template <class T>
-std::unique_ptr<IProtocolData> CPreparedType::CreateWithRoom(std::size_t room, std::uint8_t*& storage) {
+std::unique_ptr<IProtocolData> CPreparedType::DecodeWithRoom(std::size_t room, FillFunction fill,
+                                                             const void* source) {
     // The object first, then the storage; T's own operator delete frees the block as a whole.
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
     constexpr std::size_t align = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
     constexpr std::size_t head = (sizeof(T) + align - 1) / align * align;
     void* block = CProtocolData::AllocateBlock(head + room);
-    T* object = nullptr;
+    std::unique_ptr<T> object;
     try {
-        object = ::new (block) T();
+        object.reset(::new (block) T());
     } catch (...) {
         CProtocolData::FreeBlock(block);
         throw;
     }
-    storage = static_cast<std::uint8_t*>(block) + head;
-    return std::unique_ptr<IProtocolData>(object);
+    std::uint8_t* storage = static_cast<std::uint8_t*>(block) + head;
+    const std::size_t length = fill(source, {storage, room});
+    if (length == 0) CBinaryConverter::detail::ThrowNoBytes();
+    // Read as Deserialize reads a message, with T known: no descriptor to follow on the way.
+    bool isDataMissing = false;
+    try {
+        CBinaryReader reader({storage, length}, true);
+        if (!CBinaryConverter::ReadObject(reader, *object, isDataMissing) && !isDataMissing)
+            return nullptr;  // the null message
+    } catch (const std::exception& e) {
+        CBinaryConverter::detail::ThrowFailedDecode(object->PreparedType(), false, e);
+    }
+    // Data without even the null flag is the shortest of short messages: a zeroed object, marked.
+    if (isDataMissing) object->DataMissing();
+    return object;
 }
 
 template <class T, std::size_t... I>
@@ -239,7 +259,7 @@ const CPreparedType* CPreparedType::Prepare() {
                                                      T::ProtocolData.CompressibleSize, false};
             type->m_Create = []() -> std::unique_ptr<IProtocolData> { return std::make_unique<T>(); };
             if constexpr (CBinaryConverter::detail::HoldsByteList<T, CBinaryConverter::MaxNestingDepth>())
-                type->m_CreateWithRoom = &CreateWithRoom<T>;
+                type->m_DecodeWithRoom = &DecodeWithRoom<T>;
         }
         (void)CProtocolMethodManager::AddPreparedType(std::move(created));
         if (created) return CProtocolMethodManager::FindPreparedType(fullName);  // added directly meanwhile

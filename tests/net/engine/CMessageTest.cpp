@@ -327,16 +327,21 @@ TEST_F(CMessageTest, AFrameWhoseDataIsEmptyOnceUnpackedIsRefused) {
         std::uint8_t option;
         std::vector<std::uint8_t> data;
     } cases[] = {{2, packed}, {3, sealed}};
-    for (const auto& c : cases) {
-        std::vector<std::uint8_t> frame = HexBytes("01 00 00 00 00 00 00 00 10 27 00 00");
-        frame.push_back(c.option);
-        const auto length = static_cast<std::uint32_t>(c.data.size());
-        for (int i = 0; i < 4; ++i)
-            frame.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
-        frame.insert(frame.end(), c.data.begin(), c.data.end());
-        const std::string error =
-            ErrorOf([&] { (void)CMessage(frame).ToProtocolData(*InitializeFrameTestRegistry(), kKey); });
-        EXPECT_NE(error.find("'bytes'"), std::string::npos) << int{c.option} << ": " << error;
+    // Both for a message decoded from the thread's buffer and for one whose byte list holds its data.
+    for (const std::uint8_t id : {std::uint8_t{0x10}, std::uint8_t{0x15}}) {
+        for (const auto& c : cases) {
+            std::vector<std::uint8_t> frame = HexBytes("01 00 00 00 00 00 00 00 10 27 00 00");
+            frame[8] = id;
+            frame.push_back(c.option);
+            const auto length = static_cast<std::uint32_t>(c.data.size());
+            for (int i = 0; i < 4; ++i)
+                frame.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+            frame.insert(frame.end(), c.data.begin(), c.data.end());
+            const std::string error =
+                ErrorOf([&] { (void)CMessage(frame).ToProtocolData(*InitializeFrameTestRegistry(), kKey); });
+            EXPECT_NE(error.find("'bytes'"), std::string::npos)
+                << int{id} << " " << int{c.option} << ": " << error;
+        }
     }
 }
 
@@ -654,6 +659,11 @@ TEST_F(CMessageTest, AHeldMessageFromABrokenFrameFailsAsAnyOther) {
     wire.back() ^= 0x01;  // the padding of the last block is broken
     EXPECT_NE(ErrorOf([&] { (void)CMessage(wire).ToProtocolData(*InitializeFrameTestRegistry(), kKey); }),
               "");
+
+    // A frame whose data is the null flag of a null message hands on no message.
+    EXPECT_EQ(CMessage(HexBytes("01 00 00 00 00 00 00 00 14 27 00 00 00 01 00 00 00 01"))
+                  .ToProtocolData(*InitializeFrameTestRegistry(), kNoKey),
+              nullptr);
 
     // A plain frame whose list claims more bytes than came: what came, marked short.
     HeldPlainMessage plain;
