@@ -106,11 +106,15 @@ TEST(HudProcess, AMatchShowsTheHudFromTheCountDownToTheResultAndTheTappedButtons
     }
 }
 
-// Whether the own player of a client's output was never put out.
-bool Outlasted(const Lines& output) {
+// Whether the match of a client's output had nobody for its own player to watch: the player was never
+// put out, or was the last one put out, and the match ended there.
+bool NothingToWatch(const Lines& output) {
     const Lines lines = ClientLines(output);
     const std::string pid = PidIn(lines, "Main");
-    return !pid.empty() && !Has(lines, "event Died pid " + pid + " ");
+    if (pid.empty()) return false;
+    const std::size_t death = IndexOf(lines, "event Died pid " + pid + " ");
+    return death == lines.size() ||
+           IndexOf(lines, "winner ", death) < IndexOf(lines, "hud watch pid ", death);
 }
 
 TEST(HudProcess, TheExitPopupLeavesWithThePlayersReasonOrTheSpectatorsAndReturnsToTheLobby) {
@@ -158,9 +162,9 @@ TEST(HudProcess, TheExitPopupLeavesWithThePlayersReasonOrTheSpectatorsAndReturns
         command.insert(command.end(), c.Options.begin(), c.Options.end());
         ASSERT_TRUE(client->Start(command));
         int status = client->Wait(In(150s));
-        // An idle player now and then outlasts the bots: such a match has no spectator, and another
-        // one is played, at most three in all.
-        for (int match = 1; match < 3 && status != 0 && c.Reason == 8 && Outlasted(client->Lines());
+        // An idle player now and then outlasts the bots, or is the last one they put out: such a
+        // match has no spectator, and another one is played, at most three in all.
+        for (int match = 1; match < 3 && status != 0 && c.Reason == 8 && NothingToWatch(client->Lines());
              ++match) {
             fs::remove_all(folder.Path() / "data");
             client = std::make_unique<test_support::ChildProcess>();

@@ -177,6 +177,7 @@ TEST(TwoClients, PlayOneMatchTogetherInOneProcessToOneWinnerWithEqualChecksums) 
         options.Script = script.Steps;
         options.LogFile = player->Log;
         options.StepTimeout = 60;
+        options.ChecksumEvery = 1;  // a checksum every second of play: a short match has several
         options.Clock = &time.Clock();
         player->App = std::make_unique<ClientApp>(std::move(options));
         ASSERT_TRUE(player->App->Start()) << Joined(LogLines(player->Log));
@@ -266,6 +267,7 @@ TEST(TwoClients, PlayOneMatchOnOneManualClockWithNoThreadOrRealTimeWait) {
         options.Script = script.Steps;
         options.LogFile = player->Log;
         options.StepTimeout = 60;
+        options.ChecksumEvery = 1;  // a checksum every second of play: a short match has several
         options.Clock = &clock;
         options.Loop = &loop;
         options.NetClock = &netClock;
