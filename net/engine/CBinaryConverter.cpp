@@ -73,8 +73,7 @@ void detail::ThrowNoBytes() {
 }
 
 void detail::ThrowFailedDecode(const CPreparedType* type, bool isProtoBuf, const std::exception& e) {
-    const std::string name = type != nullptr ? std::string(type->Name()) : std::string();
-    throw std::runtime_error("Failed to deserialize: " + name +
+    throw std::runtime_error("Failed to deserialize: " + std::string(type->Name()) +
                              ". isProtoBuf : " + (isProtoBuf ? "True" : "False") + " exception: " + e.what() +
                              "\r\n" + kNoStackTrace);
 }
@@ -116,11 +115,8 @@ namespace {
 std::unique_ptr<IProtocolData> ReadMessage(std::unique_ptr<IProtocolData> object, CBinaryReader& reader,
                                            const CPreparedType* preparedType) {
     bool isDataMissing = false;
-    bool present = Read(reader, preparedType, dynamic_cast<void*>(object.get()), isDataMissing);
-    if (!present && !isDataMissing) return nullptr;  // the null message
-    // Data without even the null flag is the shortest of short messages: a zeroed object, marked.
-    if (isDataMissing) object->DataMissing();
-    return object;
+    const bool present = Read(reader, preparedType, dynamic_cast<void*>(object.get()), isDataMissing);
+    return detail::ReadMessageResult(std::move(object), present, isDataMissing);
 }
 
 }  // namespace

@@ -85,6 +85,15 @@ namespace detail {
 // The error of a failed decode of a message of `type`, carrying the decoder's own error.
 [[noreturn]] void ThrowFailedDecode(const CPreparedType* type, bool isProtoBuf, const std::exception& e);
 
+// The message that a read into `object` gave: null for the null message; data without even the null
+// flag is the shortest of short messages, a zeroed object marked as missing data.
+inline std::unique_ptr<IProtocolData> ReadMessageResult(std::unique_ptr<IProtocolData> object, bool present,
+                                                        bool isDataMissing) noexcept {
+    if (!present && !isDataMissing) return nullptr;
+    if (isDataMissing) object->DataMissing();
+    return object;
+}
+
 template <class T>
 struct IsOptional : std::false_type {};
 template <class U>

@@ -210,17 +210,15 @@ std::unique_ptr<IProtocolData> CPreparedType::DecodeWithRoom(std::size_t room, F
     const std::size_t length = fill(source, {storage, room});
     if (length == 0) CBinaryConverter::detail::ThrowNoBytes();
     // Read as Deserialize reads a message, with T known: no descriptor to follow on the way.
+    bool present = false;
     bool isDataMissing = false;
     try {
         CBinaryReader reader({storage, length}, true);
-        if (!CBinaryConverter::ReadObject(reader, *object, isDataMissing) && !isDataMissing)
-            return nullptr;  // the null message
+        present = CBinaryConverter::ReadObject(reader, *object, isDataMissing);
     } catch (const std::exception& e) {
         CBinaryConverter::detail::ThrowFailedDecode(object->PreparedType(), false, e);
     }
-    // Data without even the null flag is the shortest of short messages: a zeroed object, marked.
-    if (isDataMissing) object->DataMissing();
-    return object;
+    return CBinaryConverter::detail::ReadMessageResult(std::move(object), present, isDataMissing);
 }
 
 template <class T, std::size_t... I>
